@@ -1,0 +1,8 @@
+// The shared library the host loads. All logic lives in app_static; this file only gives the
+// library an exported entry point so the host can hand over its command line.
+#include "common/common_print.h"
+
+extern "C" __attribute__((visibility("default"))) int orvane_app_version()
+{
+    return 1;
+}

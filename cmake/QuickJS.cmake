@@ -1,0 +1,64 @@
+# QuickJS 2021-03-27, taken from the upstream sources that the npm registry package qjsc@0.3.0 ships.
+# The tarball is checked against its pinned sha512 before anything is extracted.
+set(QJS_PACKAGE "qjsc@0.3.0")
+set(QJS_TARBALL_NAME "qjsc-0.3.0.tgz")
+set(QJS_SHA512 "6bbf9c53afc855c65b21e8df7ddb7fc1954c5fa2cbd8c0cbdc743d65be469b6dc6f43bc1312ff3f461c5c73dfd6c0be9d8fbcc38cfb2a52380ca892dd83759db")
+set(QJS_FETCH_DIR ${CMAKE_SOURCE_DIR}/third_party/fetched)
+set(QJS_TARBALL ${QJS_FETCH_DIR}/${QJS_TARBALL_NAME})
+set(QJS_SRC_DIR ${QJS_FETCH_DIR}/quickjs_2021_03_27)
+
+function(_qjs_check_tarball out)
+  if(EXISTS ${QJS_TARBALL})
+    file(SHA512 ${QJS_TARBALL} actual)
+    if(actual STREQUAL QJS_SHA512)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endif()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+_qjs_check_tarball(qjs_ok)
+if(NOT qjs_ok)
+  file(MAKE_DIRECTORY ${QJS_FETCH_DIR})
+  file(REMOVE ${QJS_TARBALL})
+  find_program(NPM_EXECUTABLE npm REQUIRED)
+  message(STATUS "Fetching QuickJS sources: npm pack ${QJS_PACKAGE}")
+  execute_process(COMMAND ${NPM_EXECUTABLE} pack ${QJS_PACKAGE} --silent
+                  WORKING_DIRECTORY ${QJS_FETCH_DIR}
+                  RESULT_VARIABLE npm_rc OUTPUT_QUIET)
+  if(NOT npm_rc EQUAL 0 OR NOT EXISTS ${QJS_TARBALL})
+    message(FATAL_ERROR "QuickJS: 'npm pack ${QJS_PACKAGE}' failed (exit ${npm_rc}); the npm registry must be reachable")
+  endif()
+  _qjs_check_tarball(qjs_ok)
+  if(NOT qjs_ok)
+    file(SHA512 ${QJS_TARBALL} actual)
+    file(REMOVE ${QJS_TARBALL})
+    message(FATAL_ERROR "QuickJS: ${QJS_TARBALL_NAME} does not match its pinned sha512 (got ${actual}); the tarball is corrupted or was altered, refusing to build it")
+  endif()
+  file(REMOVE_RECURSE ${QJS_SRC_DIR})
+endif()
+
+if(NOT EXISTS ${QJS_SRC_DIR}/quickjs.c)
+  set(qjs_extract ${QJS_FETCH_DIR}/extract)
+  file(REMOVE_RECURSE ${qjs_extract})
+  file(ARCHIVE_EXTRACT INPUT ${QJS_TARBALL} DESTINATION ${qjs_extract}
+       PATTERNS package/deps/quickjs_2021_03_27)
+  file(RENAME ${qjs_extract}/package/deps/quickjs_2021_03_27 ${QJS_SRC_DIR})
+  file(REMOVE_RECURSE ${qjs_extract})
+endif()
+
+file(READ ${QJS_SRC_DIR}/VERSION QJS_VERSION)
+string(STRIP "${QJS_VERSION}" QJS_VERSION)
+
+# quickjs-libc.c stays out: scripts get no file or process access.
+add_library(quickjs STATIC
+  ${QJS_SRC_DIR}/quickjs.c
+  ${QJS_SRC_DIR}/libregexp.c
+  ${QJS_SRC_DIR}/libunicode.c
+  ${QJS_SRC_DIR}/cutils.c
+  ${QJS_SRC_DIR}/libbf.c)
+target_compile_definitions(quickjs PRIVATE CONFIG_VERSION="${QJS_VERSION}" _GNU_SOURCE PUBLIC CONFIG_BIGNUM)
+target_compile_options(quickjs PRIVATE -w)
+target_include_directories(quickjs SYSTEM PUBLIC ${QJS_SRC_DIR})
+target_link_libraries(quickjs PUBLIC m Threads::Threads ${CMAKE_DL_LIBS})

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs everything the project needs on a fresh Debian 12 machine. Run as root; safe to run again.
+set -euo pipefail
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps.sh must run as root" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git ca-certificates xz-utils
+  # Qt 6 development packages
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev qt6-5compat-dev libqt6svg6-dev
+  qt6-qpa-plugins libgl-dev libvulkan-dev libxkbcommon-dev
+  # Qt Quick runtime modules (the -dev packages pull none of them)
+  qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
+  qml6-module-qtquick-templates qml6-module-qtquick-controls qml6-module-qtquick-layouts
+  qml6-module-qtquick-window qml6-module-qtquick-shapes qml6-module-qtquick-dialogs
+  qml6-module-qttest qml6-module-qtqml-models qml6-module-qt5compat-graphicaleffects
+  qml6-module-qtquick-effects qml6-module-qtqml-statemachine
+  # libraries
+  qcoro-qt6-dev libyaml-cpp-dev nlohmann-json3-dev libssl-dev
+  libsqlite3-dev sqlite3 libsqlitecpp-dev libcpp-httplib-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # headless display, software GL, fonts
+  xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils fonts-wqy-microhei fonts-dejavu-core
+  # Windows cross build of the helper service and its smoke test
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update
+  # Some module packages are split differently between point releases; install what exists.
+  available=()
+  for p in "${missing[@]}"; do
+    if apt-cache show "$p" >/dev/null 2>&1; then available+=("$p"); else echo "note: package $p not in this release, skipped"; fi
+  done
+  apt-get install -y --no-install-recommends "${available[@]}"
+fi
+
+if ! command -v npm >/dev/null 2>&1; then
+  apt-get update
+  apt-get install -y --no-install-recommends npm
+fi
+
+echo "dependencies installed"

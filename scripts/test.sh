@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every dependency, builds everything and runs every test. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+start=$(date +%s)
+if [ "$(id -u)" -eq 0 ]; then
+  bash scripts/install-deps.sh
+else
+  sudo bash scripts/install-deps.sh
+fi
+deps_done=$(date +%s)
+
+bash scripts/build.sh ci
+build_done=$(date +%s)
+
+# Tests that draw need a display: run the whole suite under one virtual X server.
+status=0
+xvfb-run -a -s "-screen 0 1600x1000x24" \
+  ctest --preset ci -j "$(nproc)" --timeout 300 || status=$?
+tests_done=$(date +%s)
+
+if [ -x scripts/test-windows.sh ]; then
+  bash scripts/test-windows.sh || status=$?
+fi
+end=$(date +%s)
+
+echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, windows $((end - tests_done))s, total $((end - start))s"
+exit $status

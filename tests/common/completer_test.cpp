@@ -1,0 +1,96 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/future_ext.h"
+#include "support/async_test.h"
+
+using namespace std::chrono_literals;
+
+TEST(Completer, EveryWaiterGetsTheValueAndASecondCompleteThrows)
+{
+    Completer<int> completer;
+    std::vector<int> seen;
+    auto wait = [&]() -> QCoro::Task<void> { seen.push_back(co_await completer.future()); };
+    auto a = wait();
+    auto b = wait();
+    EXPECT_TRUE(seen.empty());
+    completer.complete(7);
+    EXPECT_EQ(seen, (std::vector<int>{7, 7}));
+    EXPECT_THROW(completer.complete(8), AppError);
+    completer.safeComplete(); // already completed: nothing happens
+    EXPECT_EQ(runTask(completer.future().task()), 7);
+}
+
+TEST(Completer, ErrorsReachEveryWaiter)
+{
+    Completer<void> completer;
+    completer.completeError(std::make_exception_ptr(AppError("boom")));
+    try {
+        runTask(completer.future().task());
+        FAIL() << "no error";
+    } catch (const AppError &e) {
+        EXPECT_STREQ(e.what(), "boom");
+    }
+}
+
+TEST(Completer, SafeCompleterGivesNoValue)
+{
+    Completer<std::optional<std::string>> completer;
+    CompleterExt::safeCompleter(completer);
+    EXPECT_EQ(runTask(completer.future().task()), std::nullopt);
+}
+
+TEST(WithTimeout, ResultInTimeWinsAndLateFunctionStillRuns)
+{
+    ScopedVirtualScheduler clock;
+    Completer<int> source;
+    int late = 0;
+    std::optional<int> got;
+    auto body = [&]() -> QCoro::Task<void> {
+        got = co_await FutureExt::withTimeout<int>(source.future(), 1000ms, [] { return -1; }, [&] { ++late; });
+    };
+    auto task = body();
+    clock->advance(500ms);
+    source.complete(5);
+    EXPECT_EQ(got, 5);
+    clock->advance(799ms);
+    EXPECT_EQ(late, 0);
+    clock->advance(1ms);
+    EXPECT_EQ(late, 1);
+}
+
+TEST(WithTimeout, TimeoutValueWinsAndTheLateAnswerIsIgnored)
+{
+    ScopedVirtualScheduler clock;
+    Completer<int> source;
+    int late = 0;
+    std::optional<int> got;
+    auto body = [&]() -> QCoro::Task<void> {
+        got = co_await FutureExt::withTimeout<int>(source.future(), 1000ms, [] { return -1; }, [&] { ++late; });
+    };
+    auto task = body();
+    clock->advance(1000ms);
+    EXPECT_EQ(got, -1);
+    source.complete(5);
+    EXPECT_EQ(got, -1);
+    clock->advance(300ms);
+    EXPECT_EQ(late, 1);
+}
+
+TEST(WithTimeout, SourceErrorPassesThrough)
+{
+    ScopedVirtualScheduler clock;
+    Completer<int> source;
+    std::string error;
+    auto body = [&]() -> QCoro::Task<void> {
+        try {
+            co_await FutureExt::withTimeout<int>(source.future(), 1000ms, [] { return -1; });
+        } catch (const AppError &e) {
+            error = e.what();
+        }
+    };
+    auto task = body();
+    source.completeError(std::make_exception_ptr(AppError("refused")));
+    EXPECT_EQ(error, "refused");
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+// Runs a task to completion on a nested event loop (real sockets and processes keep working).
+// Unlike QCoro::waitFor it copes with tasks that are already finished when it starts.
+template<typename T>
+T runTask(QCoro::Task<T> &&task)
+{
+    using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+    std::optional<Stored> value;
+    std::exception_ptr error;
+    bool done = false;
+    auto driver = [](QCoro::Task<T> t, std::optional<Stored> &v, std::exception_ptr &e, bool &d) -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(t);
+                v.emplace();
+            } else {
+                v.emplace(co_await std::move(t));
+            }
+        } catch (...) {
+            e = std::current_exception();
+        }
+        d = true;
+    }(std::move(task), value, error, done);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*value);
+}
+
+// Spins the event loop until the condition holds or the real-time limit passes; returns the
+// condition's last value. For waits on real processes and sockets, never for the app's own timers
+// (those run on virtual time).
+inline bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    QDeadlineTimer deadline(limit.count());
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
