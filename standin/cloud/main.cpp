@@ -1,0 +1,73 @@
+// The cloud stand-in as a program, for the demo run: serves subscription documents from files.
+//   orvane-cloud-standin [--port N] [--doc URL_PATH FILE [--userinfo TEXT] [--filename NAME]]...
+// --userinfo and --filename apply to the --doc before them. Prints the port it listens on.
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "cloud_standin.h"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        CloudStandin server;
+        int port = 0;
+        std::string lastPath;
+        StandinResponse last;
+        auto flush = [&] {
+            if (!lastPath.empty())
+                server.setResponse(lastPath, last);
+        };
+        for (int i = 1; i < argc; ++i) {
+            std::string arg = argv[i];
+            auto next = [&]() -> std::string {
+                if (i + 1 >= argc)
+                    throw std::runtime_error("missing value after " + arg);
+                return argv[++i];
+            };
+            if (arg == "--port") {
+                port = std::stoi(next());
+            } else if (arg == "--doc") {
+                flush();
+                lastPath = next();
+                last = StandinResponse{};
+                last.contentType = "text/yaml; charset=utf-8";
+                last.body = readFile(next());
+            } else if (arg == "--userinfo") {
+                last.userinfo = next();
+            } else if (arg == "--filename") {
+                last.contentDisposition = "attachment; filename=\"" + next() + "\"";
+            } else {
+                throw std::runtime_error("unknown argument " + arg);
+            }
+        }
+        flush();
+        std::signal(SIGINT, [](int) { g_stop = 1; });
+        std::signal(SIGTERM, [](int) { g_stop = 1; });
+        std::cout << server.start(port) << std::endl;
+        while (!g_stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        server.stop();
+        return 0;
+    } catch (const std::exception &e) {
+        std::cerr << "orvane-cloud-standin: " << e.what() << std::endl;
+        return 1;
+    }
+}
