@@ -1,0 +1,125 @@
+#include "private_files.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/rand.h>
+
+#include "app_error.h"
+
+namespace PrivateFiles {
+
+namespace {
+
+[[noreturn]] void fail(const QString &what, const QString &path, int error)
+{
+    throw AppError(QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error))).toStdString());
+}
+
+void writeAll(int fd, const QByteArray &data, const QString &path)
+{
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int error = errno;
+            ::close(fd);
+            fail(QStringLiteral("Cannot write"), path, error);
+        }
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0) {
+        int error = errno;
+        ::close(fd);
+        fail(QStringLiteral("Cannot flush"), path, error);
+    }
+    if (::close(fd) != 0)
+        fail(QStringLiteral("Cannot close"), path, errno);
+}
+
+} // namespace
+
+void ensurePrivateDir(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    QByteArray native = QFile::encodeName(clean);
+    struct stat st{};
+    if (::lstat(native.constData(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            throw AppError(QStringLiteral("Not a folder: %1").arg(clean).toStdString());
+        if (st.st_uid != ::getuid())
+            throw AppError(QStringLiteral("Folder belongs to another user: %1").arg(clean).toStdString());
+        if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+            fail(QStringLiteral("Cannot restrict"), clean, errno);
+        return;
+    }
+    const QString parent = QFileInfo(clean).path();
+    if (parent != clean && !QFileInfo::exists(parent) && !QDir().mkpath(parent))
+        throw AppError(QStringLiteral("Cannot create folder %1").arg(parent).toStdString());
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        fail(QStringLiteral("Cannot create folder"), clean, errno);
+    // Another creator may have won the race: check what is there now.
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        throw AppError(QStringLiteral("Cannot create private folder %1").arg(clean).toStdString());
+    if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        fail(QStringLiteral("Cannot restrict"), clean, errno);
+}
+
+QString randomHex(int bytes)
+{
+    QByteArray raw(bytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(raw.data()), bytes) != 1)
+        throw AppError("The secure random generator failed");
+    return QString::fromLatin1(raw.toHex());
+}
+
+void writeNewFile(const QString &path, const QByteArray &data)
+{
+    QByteArray native = QFile::encodeName(path);
+    int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        fail(QStringLiteral("Cannot create"), path, errno);
+    writeAll(fd, data, path);
+}
+
+QString writeNewTempFile(const QString &folder, const QString &prefix, const QString &suffix, const QByteArray &data)
+{
+    ensurePrivateDir(folder);
+    const QString path = QDir(folder).filePath(prefix + randomHex(16) + suffix);
+    writeNewFile(path, data);
+    return path;
+}
+
+void replaceFile(const QString &path, const QByteArray &data)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!QFileInfo::exists(folder))
+        ensurePrivateDir(folder);
+    const QString temp = QDir(folder).filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".") + randomHex(8) + QStringLiteral(".tmp"));
+    writeNewFile(temp, data);
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        int error = errno;
+        ::unlink(QFile::encodeName(temp).constData());
+        fail(QStringLiteral("Cannot replace"), path, error);
+    }
+}
+
+void safeDelete(const QString &path) noexcept
+{
+    ::unlink(QFile::encodeName(path).constData());
+}
+
+} // namespace PrivateFiles

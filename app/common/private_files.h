@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files that hold secrets or plain profile text (device secret, the plain profile copy lent to the
+// core, the kernel configuration file, validation files) are created exclusively, mode 0600, with
+// random names, inside folders of our own with mode 0700. Every failure throws AppError.
+namespace PrivateFiles {
+
+// Creates the folder (and missing ancestors) when absent; the folders created here get mode 0700.
+// An existing folder must be a real folder (not a link) owned by the current user; it is then
+// restricted to 0700 as well.
+void ensurePrivateDir(const QString &path);
+
+// Lower-case hexadecimal text of `bytes` bytes from the cryptographically secure generator.
+QString randomHex(int bytes);
+
+// Creates `path` exclusively (fails if anything exists there) with mode 0600 and writes `data`.
+void writeNewFile(const QString &path, const QByteArray &data);
+
+// Creates a new file named prefix + random hex + suffix inside the private folder `folder`
+// (created 0700 when missing), writes `data`, and returns its full path.
+QString writeNewTempFile(const QString &folder, const QString &prefix, const QString &suffix,
+                         const QByteArray &data);
+
+// Replaces the content of `path` as a whole: the data goes to a new 0600 file with a random name
+// beside it, which is then renamed over `path`. Readers see the old or the new content, never a
+// torn file. Missing parent folders are created (0700).
+void replaceFile(const QString &path, const QByteArray &data);
+
+// Deletes a file if it exists; never throws.
+void safeDelete(const QString &path) noexcept;
+
+} // namespace PrivateFiles
