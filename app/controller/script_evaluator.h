@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+// One HTTP exchange made by an override script through fetch or XMLHttpRequest.
+struct ScriptHttpRequest
+{
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::string> body;
+};
+
+struct ScriptHttpResponse
+{
+    int status = 0;
+    std::string statusText;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string url;
+};
+
+// Performs a script's HTTP exchange; throws AppError with a readable text on network failure.
+using ScriptFetcher = std::function<QCoro::Task<ScriptHttpResponse>(ScriptHttpRequest)>;
+
+// Bounds of one script evaluation.
+struct ScriptLimits
+{
+    std::size_t memoryBytes = 256u * 1024 * 1024;
+    std::size_t stackBytes = 1024u * 1024;
+    // Wall-clock bound on each stretch of the script's own computing (checked by the engine's
+    // interrupt handler). Real time on purpose: a busy loop never lets the application's clock move.
+    std::chrono::milliseconds runDeadline{10000};
+};
+
+// Runs a user's override script on a kernel configuration: the script defines `main`, which gets
+// the configuration and returns it changed (directly or through a promise). Every evaluation gets a
+// fresh engine with its own memory, stack and run-time limits, so a broken script cannot take the
+// application down or freeze it.
+class ScriptEvaluator
+{
+public:
+    using Limits = ScriptLimits;
+
+    explicit ScriptEvaluator(ScriptFetcher fetcher = {}, Limits limits = Limits{});
+
+    // The changed configuration. Fails with the engine's error text when the script throws or
+    // rejects, and with a type error when the result is not an object.
+    QCoro::Task<nlohmann::ordered_json> evaluate(std::string script, nlohmann::ordered_json config) const;
+
+    // A fetcher on Qt's network stack without any proxy; the application passes its own client.
+    static ScriptFetcher directFetcher(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+private:
+    ScriptFetcher m_fetcher;
+    Limits m_limits;
+};

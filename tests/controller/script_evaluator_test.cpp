@@ -1,0 +1,151 @@
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "common/app_error.h"
+#include "controller/script_evaluator.h"
+#include "support/async_test.h"
+
+using nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string failureOf(const ScriptEvaluator &evaluator, const std::string &script, ordered_json config = ordered_json::object())
+{
+    try {
+        runTask(evaluator.evaluate(script, std::move(config)));
+    } catch (const AppError &e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+// A real HTTP server on a free loopback port, for scripts that fetch.
+class LoopbackServer
+{
+public:
+    LoopbackServer()
+    {
+        m_server.Get("/nodes", [](const httplib::Request &request, httplib::Response &response) {
+            response.set_header("X-Seen-Agent", request.get_header_value("User-Agent"));
+            response.set_content(R"({"extra":"DOMAIN,example.org,DIRECT"})", "application/json");
+        });
+        m_server.Post("/echo", [](const httplib::Request &request, httplib::Response &response) {
+            response.status = 201;
+            response.set_content(request.body, "text/plain");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::yield();
+    }
+    ~LoopbackServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST(ScriptEvaluator, MainChangesTheConfigurationAndKeyOrderSurvives)
+{
+    const ScriptEvaluator evaluator;
+    const auto config = ordered_json::parse(R"({"mode":"rule","proxies":[{"name":"a"}],"rules":["MATCH,DIRECT"]})");
+    const auto result = runTask(evaluator.evaluate(R"(
+        function main(config) {
+          config.rules.unshift('DOMAIN,example.com,REJECT');
+          config['mixed-port'] = 7890;
+          return config;
+        })", config));
+    EXPECT_EQ(result.dump(), R"({"mode":"rule","proxies":[{"name":"a"}],"rules":["DOMAIN,example.com,REJECT","MATCH,DIRECT"],"proxy-providers":{},"mixed-port":7890})");
+}
+
+TEST(ScriptEvaluator, FailuresCarryTheEngineMessage)
+{
+    const ScriptEvaluator evaluator(ScriptEvaluator::directFetcher(), {.memoryBytes = 32u * 1024 * 1024, .stackBytes = 256u * 1024, .runDeadline = 300ms});
+    struct Case
+    {
+        const char *script;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"function main(c) { throw new Error('bad profile'); }", "Error: bad profile"},
+        {"function main(c) { return 42; }", "TypeError: main must return an object"},
+        {"function main(c) { return null; }", "TypeError: main must return an object"},
+        {"function main(c) { return [1]; }", "TypeError: main must return an object"},
+        {"function main(c) { return Promise.reject(new TypeError('nope')); }", "TypeError: nope"},
+        {"function main(c) { return new Promise(function () {}); }", "The script's result never settled"},
+        {"let x = ;", "SyntaxError: unexpected token in expression: ';'"},
+        {"var notMain = 1;", "ReferenceError: 'main' is not defined"},
+        {"function main(c) { for (;;) {} }", "Script stopped: it ran longer than 300 ms"},
+        {"function main(c) { return main(c); }", "InternalError: stack overflow"},
+        {"function main(c) { var a = []; for (;;) a.push('x'.repeat(1 << 20)); }", "InternalError: out of memory"},
+        {"async function main(c) { return await fetch('file:///etc/passwd'); }", "TypeError: Only http and https addresses can be fetched"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(failureOf(evaluator, c.script), c.expected) << c.script;
+}
+
+TEST(ScriptEvaluator, ConfigurationIsDataNotScriptText)
+{
+    const ScriptEvaluator evaluator;
+    // Pasted into the script as an object literal, "__proto__" would replace the prototype and a
+    // crafted text could run code; parsed as JSON it stays an ordinary key.
+    const auto config = ordered_json::parse(R"({"__proto__":{"polluted":true},"name":"})); throw 1; (({"})");
+    const auto result = runTask(evaluator.evaluate(
+        "function main(c) { c.polluted = (c.polluted === undefined) ? 'no' : 'yes'; return c; }", config));
+    EXPECT_EQ(result["polluted"], "no");
+    EXPECT_EQ(result["name"], "})); throw 1; (({");
+    EXPECT_EQ(result["__proto__"]["polluted"], true);
+}
+
+TEST(ScriptEvaluator, FetchAndXmlHttpRequestReachALoopbackServer)
+{
+    LoopbackServer server;
+    const ScriptEvaluator evaluator(ScriptEvaluator::directFetcher());
+    const std::string script = R"(
+        async function main(config) {
+          const response = await fetch(')" + server.url("/nodes") + R"(', { headers: { 'User-Agent': 'script-test' } });
+          const data = await response.json();
+          config.rules.push(data.extra);
+          config.agent = response.headers.get('x-seen-agent');
+          config.status = response.status;
+          const posted = await new Promise(function (resolve, reject) {
+            const xhr = new XMLHttpRequest();
+            xhr.open('POST', ')" + server.url("/echo") + R"(');
+            xhr.onload = function () { resolve(xhr.status + ':' + xhr.responseText); };
+            xhr.onerror = reject;
+            xhr.send('ping');
+          });
+          config.posted = posted;
+          return config;
+        })";
+    const auto result = runTask(evaluator.evaluate(script, ordered_json::parse(R"({"rules":[]})")));
+    EXPECT_EQ(result["rules"], ordered_json::array({"DOMAIN,example.org,DIRECT"}));
+    EXPECT_EQ(result["agent"], "script-test");
+    EXPECT_EQ(result["status"], 200);
+    EXPECT_EQ(result["posted"], "201:ping");
+}
+
+TEST(ScriptEvaluator, FetchFailureRejectsInsideTheScript)
+{
+    const ScriptEvaluator evaluator(ScriptEvaluator::directFetcher(2s));
+    // Port 1 on loopback refuses the connection at once.
+    const auto result = runTask(evaluator.evaluate(R"(
+        async function main(config) {
+          try { await fetch('http://127.0.0.1:1/'); config.fetched = true; }
+          catch (e) { config.fetched = false; config.errorType = e.name; }
+          return config;
+        })", ordered_json::object()));
+    EXPECT_EQ(result["fetched"], false);
+    EXPECT_EQ(result["errorType"], "TypeError");
+}
