@@ -91,7 +91,13 @@ void writeNewFile(const QString &path, const QByteArray &data)
     int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         fail(QStringLiteral("Cannot create"), path, errno);
-    writeAll(fd, data, path);
+    try {
+        writeAll(fd, data, path);
+    } catch (...) {
+        // A half-written file of secret text must not stay behind.
+        ::unlink(native.constData());
+        throw;
+    }
 }
 
 QString writeNewTempFile(const QString &folder, const QString &prefix, const QString &suffix, const QByteArray &data)

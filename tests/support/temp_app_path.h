@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+
+#include <QTemporaryDir>
+
+#include "common/app_path.h"
+#include "common/secure_store.h"
+
+// Points the process-wide file locations into a fresh temporary folder (roaming data, temp and
+// downloads below it; the executable beside the test binary) for the lifetime of the object.
+class TempAppPathPlatform : public AppPathPlatform
+{
+public:
+    explicit TempAppPathPlatform(QString root) : m_root(std::move(root)) {}
+    std::optional<QString> environment(const char *) const override { return std::nullopt; }
+    QString roamingAppDataDir() const override { return m_root + QStringLiteral("/Roaming"); }
+    QString systemTempDir() const override { return m_root + QStringLiteral("/Temp"); }
+    std::optional<QString> knownDownloadsDir() const override { return m_root + QStringLiteral("/Downloads"); }
+
+private:
+    QString m_root;
+};
+
+class ScopedTempAppPath
+{
+public:
+    ScopedTempAppPath()
+        : m_paths(std::make_unique<AppPath>(std::make_shared<TempAppPathPlatform>(m_dir.path())))
+    {
+        setAppPath(m_paths.get());
+    }
+    ~ScopedTempAppPath() { setAppPath(nullptr); }
+
+    AppPath &paths() { return *m_paths; }
+    QString root() const { return m_dir.path(); }
+    QString home() const { return m_paths->homeDirSync(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppPath> m_paths;
+};
+
+// Installs an in-memory secure store for the lifetime of the object.
+class ScopedSecureStore
+{
+public:
+    ScopedSecureStore() { setSecureStore(&store); }
+    ~ScopedSecureStore() { setSecureStore(nullptr); }
+    InMemorySecureStore store;
+};
