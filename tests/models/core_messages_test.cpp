@@ -1,0 +1,134 @@
+#include "models/core_messages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> keysOf(const Json &object)
+{
+    std::vector<std::string> keys;
+    for (const auto &[key, value] : object.items())
+        keys.push_back(key);
+    return keys;
+}
+
+template <typename T>
+std::optional<T> tryRead(const std::string &text)
+{
+    try {
+        return fromJson<T>(Json::parse(text));
+    } catch (const AppError &) {
+        return std::nullopt;
+    }
+}
+
+TEST(CoreMessagesTest, ActionResultCodeAndMethodRules)
+{
+    struct Case {
+        std::string json;
+        std::optional<ResultType> code; // nullopt: the read fails
+    };
+    const std::vector<Case> cases{
+        {R"({"method":"getProxies","data":{"a":1},"id":"getProxies#1"})", ResultType::success},
+        {R"({"method":"getProxies","data":null,"id":null,"code":null})", ResultType::success},
+        {R"({"method":"getConfig","data":"boom","id":"x","code":-1})", ResultType::error},
+        {R"({"method":"getConfig","data":"x","id":"x","code":0})", ResultType::success},
+        {R"({"method":"getConfig","data":"x","id":"x","code":2})", std::nullopt},
+        {R"({"method":"getConfig","data":"x","id":"x","code":"0"})", std::nullopt},
+        {R"({"method":"getConfig","data":"x","id":"x","code":0.5})", std::nullopt},
+        {R"({"method":"noSuchMethod","data":"x","id":"x"})", std::nullopt},
+        {R"({"data":"x","id":"x"})", std::nullopt},
+        {R"({"method":"getConfig","id":7})", std::nullopt},
+        {R"(["method"])", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const auto result = tryRead<ActionResult>(c.json);
+        ASSERT_EQ(result.has_value(), c.code.has_value()) << c.json;
+        if (result) {
+            EXPECT_EQ(result->code, *c.code) << c.json;
+        }
+    }
+
+    const auto read = fromJson<ActionResult>(Json::parse(R"({"method":"getCurrentProfileName","data":[1,"a"],"id":"i"})"));
+    EXPECT_EQ(read.method, ActionMethod::getCurrentProfileName);
+    EXPECT_EQ(read.data, Json::parse(R"([1,"a"])"));
+    EXPECT_EQ(read.id, "i");
+    EXPECT_EQ(toJson(read).dump(), R"({"method":"getCurrentProfileName","data":[1,"a"],"id":"i","code":0})");
+    EXPECT_EQ(fromJson<ActionResult>(toJson(read)), read);
+}
+
+TEST(CoreMessagesTest, WritersEmitWireFormsInOrder)
+{
+    Action action{ActionMethod::changeProxy, Json("{\"group-name\":\"G\"}"), "changeProxy#9"};
+    EXPECT_EQ(toJson(action).dump(), R"({"method":"changeProxy","data":"{\"group-name\":\"G\"}","id":"changeProxy#9"})");
+    EXPECT_EQ(toJson(Action{ActionMethod::getIsInit, nullptr, "g"}).dump(),
+              R"({"method":"getIsInit","data":null,"id":"g"})");
+
+    EXPECT_EQ(toJson(InitParams{"/home/u/.orvane", 3}).dump(), R"({"home-dir":"/home/u/.orvane","version":3})");
+    EXPECT_EQ(toJson(SetupParams{{}, "https://t"}).dump(), R"({"selected-map":{},"test-url":"https://t"})");
+    EXPECT_EQ(toJson(SetupParams{{{"G", "A"}}, ""}).dump(), R"({"selected-map":{"G":"A"},"test-url":""})");
+    EXPECT_EQ(toJson(ChangeProxyParams{"GLOBAL", "DIRECT"}).dump(), R"({"group-name":"GLOBAL","proxy-name":"DIRECT"})");
+
+    UpdateParams update;
+    update.externalController = ExternalControllerStatus::open;
+    update.tun = Tun{}.getRealTun(RouteMode::config);
+    const Json json = toJson(update);
+    EXPECT_EQ(keysOf(json), (std::vector<std::string>{"tun", "mixed-port", "allow-lan", "find-process-mode", "mode",
+                                                       "log-level", "ipv6", "tcp-concurrent", "external-controller",
+                                                       "unified-delay"}));
+    EXPECT_EQ(json["external-controller"], "127.0.0.1:9090");
+    EXPECT_EQ(json["tun"]["auto-route"], true);
+    EXPECT_EQ(json["log-level"], "error");
+}
+
+TEST(CoreMessagesTest, CoreEventAndDelayAndProxiesData)
+{
+    EXPECT_EQ(fromJson<CoreEvent>(Json::parse(R"({"type":"delay","data":{"name":"n"}})")).type, CoreEventType::delay);
+    EXPECT_FALSE(tryRead<CoreEvent>(R"({"type":"Delay","data":1})"));
+    EXPECT_FALSE(tryRead<CoreEvent>(R"({"data":1})"));
+    const CoreEvent event{CoreEventType::crash, "gone"};
+    EXPECT_EQ(fromJson<CoreEvent>(toJson(event)), event);
+
+    struct DelayCase {
+        std::string json;
+        std::optional<Delay> delay;
+    };
+    const std::vector<DelayCase> delays{
+        {R"({"name":"a","url":"u","value":12.7})", Delay{"a", "u", 12}},
+        {R"({"name":"a","url":"u","value":-1})", Delay{"a", "u", -1}},
+        {R"({"name":"a","url":"u"})", Delay{"a", "u", std::nullopt}},
+        {R"({"name":"a","url":"u","value":null})", Delay{"a", "u", std::nullopt}},
+        {R"({"name":"a","url":"u","value":"12"})", std::nullopt},
+        {R"({"name":"a","value":1})", std::nullopt},
+        {R"({"name":5,"url":"u"})", std::nullopt},
+    };
+    for (const auto &c : delays)
+        EXPECT_EQ(tryRead<Delay>(c.json), c.delay) << c.json;
+    EXPECT_EQ(toJson(Delay{"a", "u", std::nullopt}).dump(), R"({"name":"a","url":"u","value":null})");
+
+    const auto proxies = tryRead<ProxiesData>(R"({"proxies":{"GLOBAL":{"type":"Selector"}},"all":["GLOBAL","DIRECT"]})");
+    ASSERT_TRUE(proxies);
+    EXPECT_EQ(proxies->all, (std::vector<std::string>{"GLOBAL", "DIRECT"}));
+    EXPECT_EQ(proxies->proxies.at("GLOBAL")["type"], "Selector");
+    EXPECT_EQ(fromJson<ProxiesData>(toJson(*proxies)), *proxies);
+    EXPECT_FALSE(tryRead<ProxiesData>(R"({"proxies":{},"all":["GLOBAL",3]})"));
+    EXPECT_FALSE(tryRead<ProxiesData>(R"({"proxies":[],"all":[]})"));
+    EXPECT_FALSE(tryRead<ProxiesData>(R"({"all":[]})"));
+}
+
+TEST(CoreMessagesTest, TextFormHashAndEquality)
+{
+    EXPECT_EQ(toString(ChangeProxyParams{"G", "P"}), "ChangeProxyParams(groupName: G, proxyName: P)");
+    EXPECT_EQ(toString(Delay{"a", "u", std::nullopt}), "Delay(name: a, url: u, value: null)");
+    EXPECT_EQ(toString(ActionResult{ActionMethod::getConfig, "bad", "id", ResultType::error}),
+              "ActionResult(method: ActionMethod.getConfig, data: bad, id: id, code: ResultType.error)");
+
+    const ActionResult a{ActionMethod::getProxies, Json::parse(R"({"x":[1,2]})"), "i", ResultType::success};
+    ActionResult b = a;
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(std::hash<ActionResult>{}(a), std::hash<ActionResult>{}(b));
+    b.data["x"].push_back(3);
+    EXPECT_NE(a, b);
+}
+
+} // namespace
