@@ -1,0 +1,117 @@
+#include "string_extension.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QString>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include "app_error.h"
+
+namespace StringExtension {
+
+bool isUrl(const std::string &text)
+{
+    return text.starts_with("http://") || text.starts_with("https://") || text.starts_with("ftp://");
+}
+
+bool isSvg(const std::string &text)
+{
+    return text.ends_with(".svg");
+}
+
+std::string toMd5(const std::string &text)
+{
+    const auto digest = QCryptographicHash::hash(QByteArrayView(text.data(), qsizetype(text.size())),
+                                                 QCryptographicHash::Md5);
+    return digest.toHex().toStdString();
+}
+
+std::optional<std::string> getBase64(const std::string &text)
+{
+    const auto marker = text.find("base64,");
+    if (marker == std::string::npos)
+        return std::nullopt;
+    const auto start = marker + 7;
+    const auto end = text.find_first_of("\r\n", start);
+    const std::string encoded = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (encoded.empty())
+        return std::nullopt;
+    auto result = QByteArray::fromBase64Encoding(QByteArray::fromStdString(encoded),
+                                                 QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return std::nullopt;
+    return result.decoded.toStdString();
+}
+
+std::size_t utf16Length(const std::string &text)
+{
+    std::size_t units = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80)
+            ++units; // a lead byte starts one code point
+        if (c >= 0xF0)
+            ++units; // four-byte sequences need a surrogate pair
+    }
+    return units;
+}
+
+namespace {
+
+struct Decoded
+{
+    nlohmann::ordered_json value;
+    std::string error;
+};
+
+Decoded decodeNow(const std::string &text)
+{
+    try {
+        return {nlohmann::ordered_json::parse(text), {}};
+    } catch (const std::exception &e) {
+        return {{}, e.what()};
+    }
+}
+
+} // namespace
+
+QCoro::Task<nlohmann::ordered_json> decodeJson(std::string text)
+{
+    Decoded decoded;
+    if (utf16Length(text) >= kBackgroundDecodeLength) {
+        // The worker owns its copy of the text; errors come back as data, never across threads.
+        // (A separate statement: g++ 12 mishandles temporaries inside a co_await expression.)
+        QFuture<Decoded> job = QtConcurrent::run(decodeNow, std::move(text));
+        decoded = co_await job;
+    } else {
+        decoded = decodeNow(text);
+    }
+    if (!decoded.error.empty())
+        throw AppError(decoded.error);
+    co_return std::move(decoded.value);
+}
+
+} // namespace StringExtension
+
+namespace StringNullExt {
+
+namespace {
+std::string trimmed(const std::string &text)
+{
+    return QString::fromStdString(text).trimmed().toStdString();
+}
+} // namespace
+
+std::string takeFirstValid(const std::optional<std::string> &text, const std::vector<std::optional<std::string>> &others)
+{
+    if (text && !trimmed(*text).empty())
+        return trimmed(*text);
+    for (const auto &other : others) {
+        if (other && !trimmed(*other).empty())
+            return trimmed(*other);
+    }
+    return "";
+}
+
+} // namespace StringNullExt

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+namespace StringExtension {
+
+// Texts of at least this many UTF-16 units are decoded on a background worker.
+inline constexpr std::size_t kBackgroundDecodeLength = 51200;
+
+// Starts with http://, https:// or ftp:// (case-sensitive).
+bool isUrl(const std::string &text);
+bool isSvg(const std::string &text);
+// MD5 of the UTF-8 bytes, 32 lower-case hex digits.
+std::string toMd5(const std::string &text);
+// The bytes behind "base64," in a data URI; none when absent or undecodable.
+std::optional<std::string> getBase64(const std::string &text);
+
+// Length of a UTF-8 text in UTF-16 units (what the decoding threshold counts).
+std::size_t utf16Length(const std::string &text);
+
+// Decodes JSON; long texts on a background worker so the event loop stays responsive. Throws the
+// JSON reader's error for malformed text.
+QCoro::Task<nlohmann::ordered_json> decodeJson(std::string text);
+
+// Decodes JSON and casts it to T (a type nlohmann can convert to).
+template<typename T>
+QCoro::Task<T> commonToJSON(std::string text)
+{
+    auto value = co_await decodeJson(std::move(text));
+    if constexpr (std::is_same_v<T, nlohmann::ordered_json>)
+        co_return value;
+    else
+        co_return value.template get<T>();
+}
+
+} // namespace StringExtension
+
+namespace StringNullExt {
+// The first non-blank of text and then the list's entries, trimmed; "" when all are blank.
+std::string takeFirstValid(const std::optional<std::string> &text,
+                           const std::vector<std::optional<std::string>> &others);
+} // namespace StringNullExt

@@ -1,0 +1,84 @@
+#include <cstdint>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "common/app_error.h"
+#include "common/scheduler.h"
+#include "common/snowflake.h"
+
+namespace {
+constexpr std::int64_t kEpoch = 1704067200000;
+}
+
+TEST(Snowflake, LayoutIsTimeWorkerAndSequence)
+{
+    std::int64_t now = kEpoch + 12345;
+    Snowflake generator(Snowflake::kMainWorkerId, [&] { return now; });
+    const auto first = generator.id();
+    EXPECT_EQ(first, (std::int64_t(12345) << 22) | 0x1000);
+    const auto second = generator.id();
+    EXPECT_EQ(second, first + 1) << "same millisecond: only the sequence moves";
+    now += 3;
+    const auto third = generator.id();
+    EXPECT_EQ(third, (std::int64_t(12348) << 22) | 0x1000) << "a new millisecond restarts the sequence";
+}
+
+TEST(Snowflake, ReadsTheSchedulerClockByDefault)
+{
+    ScopedVirtualScheduler clock;
+    clock->setWallClock(QDateTime::fromMSecsSinceEpoch(kEpoch + 1000, Qt::UTC));
+    Snowflake generator;
+    EXPECT_EQ(generator.id(), (std::int64_t(1000) << 22) | 0x1000);
+}
+
+TEST(Snowflake, ClockGoingBackRaisesAndLeavesStateAlone)
+{
+    std::int64_t now = kEpoch + 100;
+    Snowflake generator(Snowflake::kMainWorkerId, [&] { return now; });
+    const auto before = generator.id();
+    now -= 5;
+    try {
+        generator.id();
+        FAIL() << "expected the clock error";
+    } catch (const AppError &e) {
+        EXPECT_STREQ(e.what(), "Clock moved backwards. Refusing to generate id for 5 milliseconds");
+    }
+    now += 5;
+    EXPECT_EQ(generator.id(), before + 1) << "the refused call consumed no sequence number";
+}
+
+TEST(Snowflake, SpinsToTheNextMillisecondAfter4096Ids)
+{
+    std::int64_t now = kEpoch + 7;
+    int readsAfterFull = 0;
+    bool full = false;
+    Snowflake generator(Snowflake::kMainWorkerId, [&] {
+        if (full && ++readsAfterFull == 3)
+            ++now; // the clock moves on while the generator spins
+        return now;
+    });
+    std::int64_t last = 0;
+    for (int i = 0; i < 4096; ++i)
+        last = generator.id();
+    EXPECT_EQ(last & 0xFFF, 4095);
+    full = true;
+    const auto next = generator.id();
+    EXPECT_EQ(next, (std::int64_t(8) << 22) | 0x1000);
+    EXPECT_GT(next, last);
+}
+
+TEST(Snowflake, MigrationGeneratorNeverCollidesWithTheMainOne)
+{
+    const std::int64_t now = kEpoch + 42;
+    Snowflake main(Snowflake::kMainWorkerId, [&] { return now; });
+    Snowflake migration(Snowflake::kMigrationWorkerId, [&] { return now; });
+    std::set<std::int64_t> ids;
+    for (int i = 0; i < 100; ++i) {
+        ids.insert(main.id());
+        ids.insert(migration.id());
+    }
+    EXPECT_EQ(ids.size(), 200u);
+    EXPECT_NE(Snowflake::kMainWorkerId, Snowflake::kMigrationWorkerId);
+    EXPECT_EQ((migration.id() >> 12) & 0x3FF, Snowflake::kMigrationWorkerId);
+}

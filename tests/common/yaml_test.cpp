@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
+
+#include "common/yaml.h"
+
+using Json = nlohmann::ordered_json;
+
+TEST(Yaml, WritesTheBlockLayout)
+{
+    const Json config = Json::parse(R"({
+        "mixed-port": 7890,
+        "allow-lan": false,
+        "ratio": 1.5,
+        "secret": null,
+        "mode": "rule",
+        "empty": "",
+        "tricky": "say \"hi\" \\ bye",
+        "dns": {"enable": true, "nameserver": ["1.1.1.1", "8.8.8.8"], "fallback": [], "policy": {}},
+        "proxies": [{"name": "a", "port": 443}, {"name": "b", "opts": {"x": 1}}],
+        "nested": [[1, 2], []]
+    })");
+    const std::string expected =
+        "mixed-port: 7890\n"
+        "allow-lan: false\n"
+        "ratio: 1.5\n"
+        "secret: null\n"
+        "mode: \"rule\"\n"
+        "empty: \"\"\n"
+        "tricky: \"say \\\"hi\\\" \\\\ bye\"\n"
+        "dns:\n"
+        "  enable: true\n"
+        "  nameserver:\n"
+        "    - \"1.1.1.1\"\n"
+        "    - \"8.8.8.8\"\n"
+        "  fallback: []\n"
+        "  policy: {}\n"
+        "proxies:\n"
+        "  - name: \"a\"\n"
+        "    port: 443\n"
+        "  - name: \"b\"\n"
+        "    opts:\n"
+        "      x: 1\n"
+        "nested:\n"
+        "  - - 1\n"
+        "    - 2\n"
+        "  - []\n";
+    EXPECT_EQ(Yaml::encode(config), expected);
+    EXPECT_EQ(Yaml::encode(Json::object()), "{}\n");
+    EXPECT_EQ(Yaml::encode(Json::array()), "[]\n");
+}
+
+TEST(Yaml, MultiLineStringsBecomeLiteralBlocks)
+{
+    const Json doc = {{"script", "line1\nline2\n"}, {"note", "a\n\nb"}, {"list", {"x\ny"}}, {"indented", "  a\nb"}};
+    const std::string text = Yaml::encode(doc);
+    EXPECT_EQ(text,
+              "script: |\n"
+              "  line1\n"
+              "  line2\n"
+              "note: |-\n"
+              "  a\n"
+              "\n"
+              "  b\n"
+              "list:\n"
+              "  - |-\n"
+              "    x\n"
+              "    y\n"
+              "indented: |2-\n"
+              "    a\n"
+              "  b\n");
+    const auto back = YAML::Load(text);
+    EXPECT_EQ(back["script"].as<std::string>(), "line1\nline2\n");
+    EXPECT_EQ(back["note"].as<std::string>(), "a\n\nb");
+    EXPECT_EQ(back["list"][0].as<std::string>(), "x\ny");
+    EXPECT_EQ(back["indented"].as<std::string>(), "  a\nb");
+}
+
+TEST(Yaml, StringValuesReadBackAsTheSameTexts)
+{
+    const std::vector<std::string> values{"yes", "007", "null", "~", "true", "1e3", "*.example.com", "a: b", "x #y",
+                                          "&anchor", "tab\there", "cr\rinside", "nul\x01", "中文", "- item", "[1, 2]"};
+    Json doc = Json::object();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        doc["k" + std::to_string(i)] = values[i];
+    const auto back = YAML::Load(Yaml::encode(doc));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(back["k" + std::to_string(i)].as<std::string>(), values[i]) << i;
+}
+
+TEST(Yaml, UnsafeKeysAreQuotedPlainKeysAreNot)
+{
+    // Keys taken from subscriptions (hosts, nameserver policies) must not change the file's shape.
+    const std::vector<std::string> unsafe{"*.example.com", "a: b", "x #y", "&anchor", "!tag", "[x", "{x", "|x", ">x",
+                                          "%x", "@x", "line\nbreak", "mode: global\nallow-lan", "<<", "", " lead",
+                                          "trail ", "true", "null", "~", "123", "-x", "?x", "'q", "\"q", "#c", "end:",
+                                          "+.5", "tab\tkey"};
+    const std::vector<std::string> plain{"mixed-port", "proxy-groups", "geosite:cn", "+.google.com",
+                                         "example.com", "DOMAIN-SUFFIX,x", "a-b_c/d", "中文", "key with spaces"};
+    Json doc = Json::object();
+    for (const auto &key : unsafe)
+        doc[key] = "v";
+    for (const auto &key : plain)
+        doc[key] = "v";
+    doc["mode"] = "rule";
+    const std::string text = Yaml::encode(doc);
+    const std::string lines = "\n" + text;
+
+    for (const auto &key : plain)
+        EXPECT_NE(lines.find("\n" + key + ": \"v\"\n"), std::string::npos) << key;
+    EXPECT_NE(lines.find("\n\"*.example.com\": \"v\"\n"), std::string::npos);
+
+    const auto back = YAML::Load(text);
+    ASSERT_TRUE(back.IsMap());
+    EXPECT_EQ(back.size(), unsafe.size() + plain.size() + 1) << text;
+    for (const auto &[key, value] : doc.items())
+        EXPECT_EQ(back[key].as<std::string>(), value.get<std::string>()) << key;
+    // The injected "mode: global" stayed inside its key.
+    EXPECT_EQ(back["mode"].as<std::string>(), "rule");
+    for (auto it = back.begin(); it != back.end(); ++it)
+        EXPECT_TRUE(doc.contains(it->first.as<std::string>())) << it->first.as<std::string>();
+}
