@@ -1,0 +1,27 @@
+#include "debouncer.h"
+
+void Debouncer::schedule(FunctionTag tag, std::function<void()> run, Millis duration)
+{
+    if (auto it = m_timers.find(tag); it != m_timers.end()) {
+        it->second.cancel();
+        m_timers.erase(it);
+    }
+    m_timers[tag] = scheduler().singleShot(duration, [this, tag, run = std::move(run)]() {
+        // The tag is free again before the action runs, so the action may debounce itself anew.
+        m_timers.erase(tag);
+        run();
+    });
+}
+
+void Debouncer::cancelAll()
+{
+    for (auto &[tag, timer] : m_timers)
+        timer.cancel();
+    m_timers.clear();
+}
+
+Debouncer &debouncer()
+{
+    static Debouncer instance;
+    return instance;
+}
