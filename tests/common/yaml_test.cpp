@@ -119,3 +119,57 @@ TEST(Yaml, UnsafeKeysAreQuotedPlainKeysAreNot)
     for (auto it = back.begin(); it != back.end(); ++it)
         EXPECT_TRUE(doc.contains(it->first.as<std::string>())) << it->first.as<std::string>();
 }
+
+namespace {
+// yaml-cpp's reading of a document as JSON, with every scalar as text (the writer's output is
+// checked for shape and texts; scalar typing is covered above).
+Json asJson(const YAML::Node &node)
+{
+    if (node.IsMap()) {
+        Json object = Json::object();
+        for (auto it = node.begin(); it != node.end(); ++it)
+            object[it->first.as<std::string>()] = asJson(it->second);
+        return object;
+    }
+    if (node.IsSequence()) {
+        Json list = Json::array();
+        for (const auto &item : node)
+            list.push_back(asJson(item));
+        return list;
+    }
+    return node.IsNull() ? Json() : Json(node.as<std::string>());
+}
+
+Json stringified(const Json &value)
+{
+    if (value.is_object()) {
+        Json object = Json::object();
+        for (const auto &[key, item] : value.items())
+            object[key] = stringified(item);
+        return object;
+    }
+    if (value.is_array()) {
+        Json list = Json::array();
+        for (const auto &item : value)
+            list.push_back(stringified(item));
+        return list;
+    }
+    if (value.is_null() || value.is_string())
+        return value;
+    return value.dump();
+}
+} // namespace
+
+TEST(Yaml, DeepDocumentsReadBackUnchanged)
+{
+    const Json doc = Json::parse(R"({
+        "proxy-groups": [
+            {"name": "auto", "proxies": ["a", "b\nc", "  lead\nx"], "opts": {"url": "http://x/#frag", "n": [[], {}]}},
+            [["deep", {"k": "multi\nline\n"}], "z"]
+        ],
+        "rules": ["DOMAIN-SUFFIX,example.com,auto", "MATCH,DIRECT"],
+        "hosts": {"*.test": "127.0.0.1", "a: b": "c", "x": null}
+    })");
+    const auto back = YAML::Load(Yaml::encode(doc));
+    EXPECT_EQ(asJson(back), stringified(doc)) << Yaml::encode(doc);
+}
