@@ -1,0 +1,271 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "common/completer.h"
+#include "state/arg_text.h"
+#include "state/async_value.h"
+#include "state/ref.h"
+#include "state/stream.h"
+
+namespace state {
+
+// An element whose value is an AsyncValue<T>; coroutines can wait for its data.
+template<typename T>
+class AsyncElement : public Element<AsyncValue<T>>
+{
+public:
+    AsyncElement(ProviderContainer &container, const ProviderBase &provider, bool identityPublish)
+        : Element<AsyncValue<T>>(container, provider.key(), provider.name(), provider.lifetime())
+        , m_identityPublish(identityPublish)
+    {}
+
+    // The current data, or the next data or error when there is none yet.
+    QCoro::Task<T> nextData()
+    {
+        const AsyncValue<T> *current = this->current();
+        if (current && current->hasData())
+            co_return *current->valueOrNull();
+        if (current && current->hasError())
+            std::rethrow_exception(current->error());
+        Completer<T> waiter;
+        m_waiters.push_back(waiter);
+        auto future = waiter.future();
+        co_return co_await future;
+    }
+
+    void setAsync(AsyncValue<T> next)
+    {
+        this->assign(next, [this](const AsyncValue<T> &a, const AsyncValue<T> &b) {
+            return m_identityPublish ? !StateEq<AsyncValue<T>>::equal(a, b) : !(a == b);
+        });
+        if (next.isLoading() || m_waiters.empty())
+            return;
+        auto waiters = std::move(m_waiters);
+        m_waiters.clear();
+        for (auto &waiter : waiters) {
+            if (next.hasData())
+                waiter.complete(*next.valueOrNull());
+            else
+                waiter.completeError(next.error());
+        }
+    }
+
+    std::optional<T> previousValue() const
+    {
+        const AsyncValue<T> *current = this->current();
+        return current ? current->valueOrNone() : std::nullopt;
+    }
+
+protected:
+    void onDispose() override
+    {
+        Element<AsyncValue<T>>::onDispose();
+        auto waiters = std::move(m_waiters);
+        m_waiters.clear();
+        for (auto &waiter : waiters)
+            waiter.completeError(std::make_exception_ptr(AppError("the provider was disposed")));
+    }
+
+private:
+    bool m_identityPublish;
+    std::vector<Completer<T>> m_waiters;
+};
+
+// A provider whose build is a coroutine. Each run of the build is one generation: when an input
+// changes while it waits, a new run starts and the result of the old one is dropped.
+template<typename T>
+class FutureElement final : public AsyncElement<T>
+{
+public:
+    using BuildFn = std::function<QCoro::Task<T>(Ref)>;
+    FutureElement(ProviderContainer &container, const ProviderBase &provider, std::shared_ptr<const BuildFn> build)
+        : AsyncElement<T>(container, provider, false), m_build(std::move(build))
+    {}
+
+protected:
+    void runBuild(Ref &ref) override
+    {
+        this->setAsync(AsyncValue<T>::loading(this->previousValue()));
+        drive(m_build, ref);
+    }
+
+private:
+    static QCoro::Task<void> drive(std::shared_ptr<const BuildFn> build, Ref ref)
+    {
+        std::optional<T> value;
+        std::exception_ptr error;
+        try {
+            value.emplace(co_await (*build)(ref));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!ref.mounted())
+            co_return; // superseded by a newer run, or disposed
+        auto *self = static_cast<FutureElement *>(ref.element());
+        if (error)
+            self->setAsync(AsyncValue<T>::failure(error, self->previousValue()));
+        else
+            self->setAsync(AsyncValue<T>::data(std::move(*value)));
+    }
+
+    std::shared_ptr<const BuildFn> m_build;
+};
+
+template<typename T>
+class AsyncProvider : public ProviderBase
+{
+public:
+    using Data = T;
+    using Value = AsyncValue<T>;
+    using ElementType = FutureElement<T>;
+    using BuildFn = std::function<QCoro::Task<T>(Ref)>;
+
+    AsyncProvider(std::string name, BuildFn build, Lifetime lifetime = Lifetime::autoDispose)
+        : ProviderBase(ProviderKey{this, {}}, std::move(name), lifetime)
+        , m_build(std::make_shared<const BuildFn>(std::move(build)))
+    {}
+    AsyncProvider(ProviderKey key, std::string name, Lifetime lifetime, std::shared_ptr<const BuildFn> build)
+        : ProviderBase(std::move(key), std::move(name), lifetime), m_build(std::move(build))
+    {}
+    AsyncProvider(const AsyncProvider &o) : ProviderBase(o), m_build(o.m_build) {}
+
+    std::unique_ptr<ElementBase> createElement(ProviderContainer &container, const void *override) const override
+    {
+        auto build = override ? std::make_shared<const BuildFn>(*static_cast<const BuildFn *>(override)) : m_build;
+        return std::make_unique<ElementType>(container, *this, std::move(build));
+    }
+    Override overrideWithBuild(BuildFn build) const
+    {
+        return Override(key(), name(), std::make_shared<const BuildFn>(std::move(build)));
+    }
+
+private:
+    std::shared_ptr<const BuildFn> m_build;
+};
+
+template<typename T, typename A>
+class AsyncProviderFamily
+{
+public:
+    using Arg = A;
+    using Member = AsyncProvider<T>;
+    using BuildFn = std::function<QCoro::Task<T>(Ref, A)>;
+
+    AsyncProviderFamily(std::string name, BuildFn build, Lifetime lifetime = Lifetime::autoDispose)
+        : m_name(std::move(name)), m_build(std::move(build)), m_lifetime(lifetime)
+    {}
+    AsyncProviderFamily(const AsyncProviderFamily &) = delete;
+
+    Member operator()(const A &arg) const
+    {
+        auto build = std::make_shared<const typename Member::BuildFn>(
+            [fn = &m_build, arg](Ref ref) { return (*fn)(std::move(ref), arg); });
+        return Member(ProviderKey{this, argKey(arg)}, m_name + "(" + argText(arg) + ")", m_lifetime, std::move(build));
+    }
+
+private:
+    std::string m_name;
+    BuildFn m_build;
+    Lifetime m_lifetime;
+};
+
+// A provider fed by a stream; each delivered value becomes its data (a delivered collection is a new
+// object and is always published).
+template<typename T>
+class StreamElement final : public AsyncElement<T>
+{
+public:
+    using BuildFn = std::function<std::shared_ptr<Stream<T>>(Ref &)>;
+    StreamElement(ProviderContainer &container, const ProviderBase &provider, std::shared_ptr<const BuildFn> build)
+        : AsyncElement<T>(container, provider, true), m_build(std::move(build))
+    {}
+
+protected:
+    void runBuild(Ref &ref) override
+    {
+        this->setAsync(AsyncValue<T>::loading(this->previousValue()));
+        std::shared_ptr<Stream<T>> stream = (*m_build)(ref);
+        auto stop = stream->listen(
+            [ref](const T &value) {
+                if (ref.mounted())
+                    static_cast<StreamElement *>(ref.element())->setAsync(AsyncValue<T>::data(value));
+            },
+            [ref](std::exception_ptr error) {
+                if (!ref.mounted())
+                    return;
+                auto *self = static_cast<StreamElement *>(ref.element());
+                self->setAsync(AsyncValue<T>::failure(error, self->previousValue()));
+            });
+        ref.onDispose([stream, stop] { stop(); });
+    }
+
+private:
+    std::shared_ptr<const BuildFn> m_build;
+};
+
+template<typename T>
+class StreamProvider : public ProviderBase
+{
+public:
+    using Data = T;
+    using Value = AsyncValue<T>;
+    using ElementType = StreamElement<T>;
+    using BuildFn = std::function<std::shared_ptr<Stream<T>>(Ref &)>;
+
+    StreamProvider(std::string name, BuildFn build, Lifetime lifetime = Lifetime::autoDispose)
+        : ProviderBase(ProviderKey{this, {}}, std::move(name), lifetime)
+        , m_build(std::make_shared<const BuildFn>(std::move(build)))
+    {}
+    StreamProvider(ProviderKey key, std::string name, Lifetime lifetime, std::shared_ptr<const BuildFn> build)
+        : ProviderBase(std::move(key), std::move(name), lifetime), m_build(std::move(build))
+    {}
+    StreamProvider(const StreamProvider &o) : ProviderBase(o), m_build(o.m_build) {}
+
+    std::unique_ptr<ElementBase> createElement(ProviderContainer &container, const void *override) const override
+    {
+        auto build = override ? std::make_shared<const BuildFn>(*static_cast<const BuildFn *>(override)) : m_build;
+        return std::make_unique<ElementType>(container, *this, std::move(build));
+    }
+    Override overrideWithBuild(BuildFn build) const
+    {
+        return Override(key(), name(), std::make_shared<const BuildFn>(std::move(build)));
+    }
+
+private:
+    std::shared_ptr<const BuildFn> m_build;
+};
+
+template<typename T, typename A>
+class StreamProviderFamily
+{
+public:
+    using Arg = A;
+    using Member = StreamProvider<T>;
+    using BuildFn = std::function<std::shared_ptr<Stream<T>>(Ref &, const A &)>;
+
+    StreamProviderFamily(std::string name, BuildFn build, Lifetime lifetime = Lifetime::autoDispose)
+        : m_name(std::move(name)), m_build(std::move(build)), m_lifetime(lifetime)
+    {}
+    StreamProviderFamily(const StreamProviderFamily &) = delete;
+
+    Member operator()(const A &arg) const
+    {
+        auto build = std::make_shared<const typename Member::BuildFn>(
+            [fn = &m_build, arg](Ref &ref) { return (*fn)(ref, arg); });
+        return Member(ProviderKey{this, argKey(arg)}, m_name + "(" + argText(arg) + ")", m_lifetime, std::move(build));
+    }
+
+private:
+    std::string m_name;
+    BuildFn m_build;
+    Lifetime m_lifetime;
+};
+
+} // namespace state

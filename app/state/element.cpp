@@ -1,0 +1,151 @@
+#include "state/element.h"
+
+#include <algorithm>
+
+#include "common/app_error.h"
+#include "state/provider_container.h"
+#include "state/ref.h"
+
+namespace state {
+
+void Subscription::close()
+{
+    if (m_listener && m_listener->element)
+        m_listener->element->removeListener(m_listener.get());
+    m_listener.reset();
+}
+
+ElementBase::ElementBase(ProviderContainer &container, ProviderKey key, std::string name, Lifetime lifetime)
+    : m_container(container), m_key(std::move(key)), m_name(std::move(name)), m_lifetime(lifetime)
+{}
+
+ElementBase::~ElementBase() = default;
+
+void ElementBase::ensureFresh()
+{
+    if (!m_built) {
+        rebuild();
+        return;
+    }
+    if (m_freshness == Freshness::clean)
+        return;
+    if (m_freshness == Freshness::check) {
+        // Bring the inputs up to date first; one that really changed marks this element dirty.
+        for (std::size_t i = 0; i < m_dependencies.size() && m_freshness == Freshness::check; ++i)
+            m_dependencies[i]->dependency->ensureFresh();
+        if (m_freshness == Freshness::check) {
+            m_freshness = Freshness::clean;
+            return;
+        }
+    }
+    rebuild();
+}
+
+void ElementBase::invalidate()
+{
+    markDirty();
+    m_container.scheduleFlush();
+}
+
+void ElementBase::rebuild()
+{
+    if (m_building)
+        throw AppError("circular dependency on " + m_name);
+    endComputation();
+    m_computation = std::make_shared<Computation>();
+    m_computation->element = this;
+    m_computation->container = &m_container;
+    m_freshness = Freshness::clean;
+    m_building = true;
+    Ref ref(m_computation);
+    try {
+        runBuild(ref);
+    } catch (...) {
+        m_building = false;
+        m_freshness = Freshness::dirty;
+        throw;
+    }
+    m_building = false;
+    m_built = true;
+}
+
+void ElementBase::endComputation()
+{
+    if (!m_computation)
+        return;
+    auto ending = std::move(m_computation);
+    ending->element = nullptr;
+    auto disposers = std::move(ending->disposers);
+    auto listens = std::move(ending->listens);
+    auto dependencies = std::move(m_dependencies);
+    m_dependencies.clear();
+    for (auto &edge : dependencies)
+        edge->dependency->removeDependent(edge.get());
+    listens.clear();
+    for (auto &fn : disposers)
+        fn();
+}
+
+void ElementBase::addDependency(std::unique_ptr<Edge> edge)
+{
+    edge->dependency->m_dependents.push_back(edge.get());
+    m_dependencies.push_back(std::move(edge));
+}
+
+void ElementBase::removeDependent(Edge *edge)
+{
+    auto it = std::find(m_dependents.begin(), m_dependents.end(), edge);
+    if (it != m_dependents.end())
+        m_dependents.erase(it);
+    m_container.releaseIfUnobserved(this);
+}
+
+void ElementBase::listenerRemoved()
+{
+    --m_listenerCount;
+    m_container.releaseIfUnobserved(this);
+}
+
+void ElementBase::publishChange()
+{
+    for (std::size_t i = 0; i < m_dependents.size(); ++i) {
+        Edge *edge = m_dependents[i];
+        if (!edge->selectionChanged || edge->selectionChanged())
+            edge->dependent->markDirty();
+    }
+    m_container.scheduleFlush();
+}
+
+void ElementBase::markDirty()
+{
+    if (m_freshness == Freshness::dirty)
+        return;
+    const bool wasClean = m_freshness == Freshness::clean;
+    m_freshness = Freshness::dirty;
+    m_container.markPending(this);
+    if (wasClean) {
+        for (Edge *edge : m_dependents)
+            edge->dependent->markCheck();
+    }
+}
+
+void ElementBase::markCheck()
+{
+    if (m_freshness != Freshness::clean)
+        return;
+    m_freshness = Freshness::check;
+    m_container.markPending(this);
+    for (Edge *edge : m_dependents)
+        edge->dependent->markCheck();
+}
+
+void ElementBase::dispose()
+{
+    auto computation = m_computation;
+    endComputation();
+    if (computation)
+        computation->container = nullptr;
+    onDispose();
+}
+
+} // namespace state

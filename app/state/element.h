@@ -1,0 +1,205 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "state/subscription.h"
+
+namespace state {
+
+class ProviderContainer;
+class ElementBase;
+class Ref;
+
+enum class Lifetime { keepAlive, autoDispose };
+
+// Identity of a provider: the global (or family) it belongs to and, for a family member, the key
+// of its argument.
+struct ProviderKey
+{
+    const void *owner = nullptr;
+    std::string arg;
+    bool operator==(const ProviderKey &) const = default;
+};
+
+struct ProviderKeyHash
+{
+    std::size_t operator()(const ProviderKey &k) const
+    {
+        return std::hash<const void *>()(k.owner) ^ (std::hash<std::string>()(k.arg) * 1099511628211ull);
+    }
+};
+
+// A dependent computation watches a dependency. With a selection, only a change of the selected
+// part (compared by value) reaches the dependent.
+struct Edge
+{
+    ElementBase *dependent = nullptr;
+    ElementBase *dependency = nullptr;
+    std::function<bool()> selectionChanged;
+};
+
+// One run of an element's build: it ends when the element is built again or disposed, and then runs
+// what the build registered (disposers, listeners it opened).
+struct Computation
+{
+    ElementBase *element = nullptr;         // null once the run is over
+    ProviderContainer *container = nullptr; // null once the element is disposed
+    std::vector<std::function<void()>> disposers;
+    std::vector<Subscription> listens;
+    bool alive() const { return element != nullptr; }
+};
+
+// The container's record of one provider: its value, who watches it, what it watches.
+class ElementBase
+{
+public:
+    ElementBase(ProviderContainer &container, ProviderKey key, std::string name, Lifetime lifetime);
+    virtual ~ElementBase();
+    ElementBase(const ElementBase &) = delete;
+    ElementBase &operator=(const ElementBase &) = delete;
+
+    const std::string &name() const { return m_name; }
+    const ProviderKey &key() const { return m_key; }
+    Lifetime lifetime() const { return m_lifetime; }
+    ProviderContainer &container() const { return m_container; }
+
+    // Builds on first use; recomputes when a watched input changed since the last build.
+    void ensureFresh();
+    // Marks the element for recomputation (Ref::invalidateSelf).
+    void invalidate();
+
+    std::size_t observerCount() const { return m_dependents.size() + m_listenerCount; }
+    bool hasListeners() const { return m_listenerCount > 0; }
+    const std::shared_ptr<Computation> &computation() const { return m_computation; }
+
+    // Graph upkeep used by Ref and the typed elements.
+    void addDependency(std::unique_ptr<Edge> edge);
+    void listenerAdded() { ++m_listenerCount; }
+    void listenerRemoved();
+    virtual void removeListener(ListenerBase *listener) = 0;
+
+protected:
+    virtual void runBuild(Ref &ref) = 0;
+    // Called by a typed element after its value changed: dirties the dependents whose selection
+    // changed and queues a flush of the container.
+    void publishChange();
+    // The element goes away: fail waiters, drop listeners.
+    virtual void onDispose() {}
+
+private:
+    friend class ProviderContainer;
+    enum class Freshness { clean, check, dirty };
+
+    void rebuild();
+    void markDirty();
+    void markCheck();
+    void endComputation();
+    void dispose();
+    void removeDependent(Edge *edge);
+
+    ProviderContainer &m_container;
+    ProviderKey m_key;
+    std::string m_name;
+    Lifetime m_lifetime;
+    Freshness m_freshness = Freshness::clean;
+    bool m_built = false;
+    bool m_building = false;
+    std::size_t m_listenerCount = 0;
+    std::vector<Edge *> m_dependents;
+    std::vector<std::unique_ptr<Edge>> m_dependencies;
+    std::shared_ptr<Computation> m_computation;
+};
+
+// A typed listener: told (previous, next) on every published change; previous is null for the
+// immediate call.
+template<typename T>
+struct Listener final : ListenerBase
+{
+    std::function<void(const T *, const T &)> fn;
+};
+
+// An element holding a value of type T.
+template<typename T>
+class Element : public ElementBase
+{
+public:
+    using ElementBase::ElementBase;
+
+    const T &value()
+    {
+        ensureFresh();
+        return *m_value;
+    }
+    // The value as it stands, without recomputing; null before the first build.
+    const T *current() const { return m_value ? &*m_value : nullptr; }
+
+    // Sets the value; watchers and listeners hear of it only when `changed(old, next)`.
+    template<typename Changed>
+    void assign(T next, Changed &&changed)
+    {
+        if (!m_value) {
+            m_value.emplace(std::move(next));
+            return;
+        }
+        if (!changed(*m_value, next))
+            return;
+        std::optional<T> previous(std::move(m_value));
+        m_value = std::move(next);
+        publishChange();
+        notifyListeners(&*previous);
+    }
+
+    std::shared_ptr<Listener<T>> addListener(std::function<void(const T *, const T &)> fn)
+    {
+        auto listener = std::make_shared<Listener<T>>();
+        listener->element = this;
+        listener->fn = std::move(fn);
+        m_listeners.push_back(listener);
+        listenerAdded();
+        return listener;
+    }
+    void removeListener(ListenerBase *listener) override
+    {
+        for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
+            if (it->get() == listener) {
+                (*it)->element = nullptr;
+                m_listeners.erase(it);
+                listenerRemoved();
+                return;
+            }
+        }
+    }
+
+protected:
+    void onDispose() override
+    {
+        for (auto &listener : m_listeners)
+            listener->element = nullptr;
+        m_listeners.clear();
+    }
+
+private:
+    void notifyListeners(const T *previous)
+    {
+        if (m_listeners.empty())
+            return;
+        // A listener may close itself or others, or assign again: iterate over a snapshot and skip
+        // the ones closed meanwhile.
+        auto snapshot = m_listeners;
+        for (auto &listener : snapshot) {
+            if (listener->active())
+                listener->fn(previous, *m_value);
+        }
+    }
+
+    std::optional<T> m_value;
+    std::vector<std::shared_ptr<Listener<T>>> m_listeners;
+};
+
+} // namespace state

@@ -1,0 +1,117 @@
+#include "state/provider_container.h"
+
+#include <algorithm>
+
+#include "common/app_error.h"
+#include "common/common_print.h"
+
+namespace state {
+
+namespace {
+ProviderContainer *g_global = nullptr;
+}
+
+ProviderContainer::ProviderContainer(std::vector<Override> overrides) : m_overrides(std::move(overrides))
+{
+    for (const auto &o : m_overrides)
+        m_overrideIndex[o.key()] = &o;
+}
+
+ProviderContainer::~ProviderContainer()
+{
+    m_destroying = true;
+    if (g_global == this)
+        g_global = nullptr;
+    m_pins.clear();
+    // End every build first (timers cancelled, listeners closed), then drop the elements.
+    for (auto &[key, element] : m_elements)
+        element->dispose();
+    m_elements.clear();
+}
+
+ProviderContainer *ProviderContainer::global()
+{
+    return g_global;
+}
+
+void ProviderContainer::setGlobal(ProviderContainer *container)
+{
+    g_global = container;
+}
+
+ElementBase *ProviderContainer::elementForBase(const ProviderBase &provider)
+{
+    if (m_destroying)
+        throw AppError("the provider container is being destroyed");
+    auto it = m_elements.find(provider.key());
+    if (it != m_elements.end())
+        return it->second.get();
+    auto found = m_overrideIndex.find(provider.key());
+    const void *build = found == m_overrideIndex.end() ? nullptr : found->second->build();
+    auto element = provider.createElement(*this, build);
+    auto *raw = element.get();
+    m_elements.emplace(provider.key(), std::move(element));
+    return raw;
+}
+
+void ProviderContainer::scheduleFlush()
+{
+    if (m_flushQueued || m_destroying)
+        return;
+    m_flushQueued = true;
+    QMetaObject::invokeMethod(&m_context, [this] { flush(); }, Qt::QueuedConnection);
+}
+
+void ProviderContainer::releaseIfUnobserved(ElementBase *element)
+{
+    if (m_destroying || element->lifetime() != Lifetime::autoDispose || element->observerCount() > 0)
+        return;
+    m_disposals.push_back(element);
+    scheduleFlush();
+}
+
+void ProviderContainer::flush()
+{
+    m_flushQueued = false;
+    if (m_flushing || m_destroying)
+        return;
+    m_flushing = true;
+    while (!m_pending.empty() || !m_disposals.empty()) {
+        while (!m_pending.empty()) {
+            auto pending = std::move(m_pending);
+            m_pending.clear();
+            for (ElementBase *element : pending) {
+                // Providers that only others watch are brought up to date by those; ones nobody
+                // observes wait for their next read.
+                if (!element->hasListeners())
+                    continue;
+                try {
+                    element->ensureFresh();
+                } catch (...) {
+                    commonPrint().log("[STATE] " + element->name() + ": " + describeException(std::current_exception()));
+                }
+            }
+        }
+        auto disposals = std::move(m_disposals);
+        m_disposals.clear();
+        for (ElementBase *element : disposals) {
+            if (element->observerCount() == 0 && m_elements.count(element->key()) &&
+                m_elements.at(element->key()).get() == element)
+                disposeElement(element);
+        }
+    }
+    m_flushing = false;
+}
+
+void ProviderContainer::disposeElement(ElementBase *element)
+{
+    auto it = m_elements.find(element->key());
+    std::unique_ptr<ElementBase> owned = std::move(it->second);
+    m_elements.erase(it);
+    m_pending.erase(element);
+    element->dispose();
+    // Disposal may have queued this element again (its last edges went); forget those entries.
+    m_disposals.erase(std::remove(m_disposals.begin(), m_disposals.end(), element), m_disposals.end());
+}
+
+} // namespace state

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include <qcoro/qcorotask.h>
+
+#include "common/app_error.h"
+#include "state/provider_container.h"
+
+namespace state {
+
+// Handed to every build: reads, watches and listens to other providers on behalf of one run of the
+// build. Once that run is over (the provider was built again or disposed), watching adds no
+// dependency and listening opens nothing; a provider that was disposed cannot be used at all.
+class Ref
+{
+public:
+    explicit Ref(std::shared_ptr<Computation> computation) : m_computation(std::move(computation)) {}
+
+    bool mounted() const { return m_computation->alive(); }
+    // The element of the run in force (null once it is over).
+    ElementBase *element() const { return m_computation->element; }
+    ProviderContainer &container() const
+    {
+        if (!m_computation->container)
+            throw AppError("the provider was disposed");
+        return *m_computation->container;
+    }
+
+    // The value, and a dependency: this provider is recomputed when it changes.
+    template<typename P>
+    typename P::Value watch(const P &provider) const
+    {
+        auto *element = container().elementFor(provider);
+        typename P::Value value = element->value();
+        depend(element, nullptr);
+        return value;
+    }
+
+    // The selected part of the value, and a dependency on that part only (compared by value).
+    template<typename P, typename F>
+    auto watch(const P &provider, F select) const
+    {
+        using T = typename P::Value;
+        using S = std::decay_t<std::invoke_result_t<F &, const T &>>;
+        auto *element = container().elementFor(provider);
+        S selected = select(element->value());
+        if (mounted()) {
+            depend(element, [element, select = std::move(select), last = selected]() mutable {
+                S next = select(*element->current());
+                if (next == last)
+                    return false;
+                last = std::move(next);
+                return true;
+            });
+        }
+        return selected;
+    }
+
+    // The value, without a dependency.
+    template<typename P>
+    typename P::Value read(const P &provider) const
+    {
+        return container().read(provider);
+    }
+
+    template<typename P>
+    typename P::NotifierType &notifier(const P &provider) const
+    {
+        return container().notifier(provider);
+    }
+
+    // A listener that lives as long as this run of the build.
+    template<typename P, typename F>
+    void listen(const P &provider, F callback, bool fireImmediately = false) const
+    {
+        auto subscription = container().listen(provider, std::move(callback), fireImmediately);
+        if (mounted())
+            m_computation->listens.push_back(std::move(subscription));
+    }
+
+    // Waits for the data of an asynchronous or stream provider (the current data, or the next one
+    // while it loads) and depends on it: a new value recomputes this provider.
+    template<typename P>
+    QCoro::Task<typename P::Data> future(const P &provider) const
+    {
+        auto *element = container().elementFor(provider);
+        element->ensureFresh();
+        depend(element, nullptr);
+        return element->nextData();
+    }
+
+    // Runs when this run of the build ends (rebuild or disposal).
+    void onDispose(std::function<void()> fn) const
+    {
+        if (mounted())
+            m_computation->disposers.push_back(std::move(fn));
+        else
+            fn();
+    }
+
+    // Makes the provider compute again (at the next read or flush).
+    void invalidateSelf() const
+    {
+        if (mounted())
+            m_computation->element->invalidate();
+    }
+
+private:
+    void depend(ElementBase *element, std::function<bool()> selectionChanged) const
+    {
+        if (!mounted())
+            return;
+        auto edge = std::make_unique<Edge>();
+        edge->dependent = m_computation->element;
+        edge->dependency = element;
+        edge->selectionChanged = std::move(selectionChanged);
+        m_computation->element->addDependency(std::move(edge));
+    }
+
+    std::shared_ptr<Computation> m_computation;
+};
+
+} // namespace state
