@@ -23,8 +23,8 @@ constexpr int kKeySize = 32;
 constexpr int kIvSize = 16;
 constexpr int kMacSize = 32;
 
-// The memoised device key: a pending or finished derivation shared by every caller.
-std::optional<Completer<QByteArray>> g_key;
+// The device key once derived (a failed derivation leaves it empty, so the next call retries).
+std::optional<QByteArray> g_key;
 
 QByteArray aes(bool encrypt, const QByteArray &key, const QByteArray &iv, const QByteArray &input)
 {
@@ -192,29 +192,25 @@ std::string ProfileStorage::_loadDeviceSecret()
     return secret;
 }
 
-QCoro::Task<QByteArray> ProfileStorage::_loadKeyBytes()
+QByteArray ProfileStorage::_loadKeyBytes()
 {
     const std::string secret = _loadDeviceSecret();
-    co_return sha256(setting("profileKeyApplicationId") + "|" + setting("profileKeyShortCode") + "|"
-                     + setting("profileKeyStorageLabel") + "|" + secret);
+    return sha256(setting("profileKeyApplicationId") + "|" + setting("profileKeyShortCode") + "|"
+                  + setting("profileKeyStorageLabel") + "|" + secret);
+}
+
+QByteArray ProfileStorage::deviceKey()
+{
+    // The secure store answers synchronously, so one derivation runs to its end before any other
+    // caller can ask: there is never a second one in flight. Only a success is remembered.
+    if (!g_key)
+        g_key = _loadKeyBytes();
+    return *g_key;
 }
 
 QCoro::Task<QByteArray> ProfileStorage::_keyBytes()
 {
-    if (!g_key) {
-        Completer<QByteArray> completer;
-        g_key = completer;
-        try {
-            completer.complete(co_await _loadKeyBytes());
-        } catch (...) {
-            // Forget the failure so the next caller tries again; callers already waiting see it.
-            if (g_key && !g_key->isCompleted())
-                g_key.reset();
-            completer.completeError(std::current_exception());
-        }
-    }
-    auto future = g_key->future();
-    co_return co_await future;
+    co_return deviceKey();
 }
 
 void ProfileStorage::forgetKey()

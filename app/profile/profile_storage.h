@@ -13,7 +13,6 @@
 #include <qcoro/qcorotask.h>
 
 #include "common/app_path.h"
-#include "common/completer.h"
 #include "common/private_files.h"
 #include "common/scheduler.h"
 
@@ -44,6 +43,9 @@ public:
     // The device key (32 bytes), derived once per process; a failed derivation is forgotten so
     // the next call tries again.
     static QCoro::Task<QByteArray> _keyBytes();
+    // The same key without waiting (the preference store's sign-in secrets). Throws when the
+    // secure store cannot be read.
+    static QByteArray deviceKey();
     static QByteArray _legacyKeyBytes();
 
     // Synchronous building blocks (also used for the sign-in secrets of the preference store).
@@ -57,7 +59,7 @@ public:
     static void forgetKey();
 
 private:
-    static QCoro::Task<QByteArray> _loadKeyBytes();
+    static QByteArray _loadKeyBytes();
     static std::string _loadDeviceSecret();
     static QString runtimeCopyName(const QString &path);
 };

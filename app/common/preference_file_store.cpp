@@ -1,0 +1,186 @@
+#include "preference_file_store.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "common_print.h"
+#include "private_files.h"
+#include "profile/profile_storage.h"
+
+namespace {
+
+std::shared_ptr<PreferenceFileStore> g_shared;
+QString g_sharedPath;
+
+bool isStoredValue(const nlohmann::ordered_json &value)
+{
+    if (value.is_string() || value.is_boolean() || value.is_number())
+        return true;
+    if (!value.is_array())
+        return false;
+    for (const auto &item : value)
+        if (!item.is_string())
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<PreferenceFileStore> PreferenceFileStore::open(const QString &path)
+{
+    if (g_shared && g_sharedPath == path)
+        return g_shared;
+    std::shared_ptr<PreferenceFileStore> store(new PreferenceFileStore(path));
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw AppError(QStringLiteral("Cannot read preferences: %1").arg(file.errorString()).toStdString());
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw AppError(QStringLiteral("Cannot read preferences: %1").arg(file.errorString()).toStdString());
+        if (!bytes.isEmpty()) {
+            nlohmann::ordered_json json;
+            try {
+                json = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
+            } catch (const nlohmann::json::exception &e) {
+                throw PreferenceFormatError(e.what());
+            }
+            if (!json.is_object())
+                throw PreferenceFormatError("the preference file is not a JSON object");
+            for (auto &[key, value] : json.items()) {
+                if (!key.starts_with(kPrefix))
+                    continue; // keys of other programs sharing the file
+                if (!isStoredValue(value))
+                    throw PreferenceFormatError("unsupported value for key " + key);
+                store->m_values[key.substr(std::strlen(kPrefix))] = value;
+            }
+        }
+    }
+    g_shared = store;
+    g_sharedPath = path;
+    return store;
+}
+
+void PreferenceFileStore::resetCache()
+{
+    g_shared.reset();
+    g_sharedPath.clear();
+}
+
+bool PreferenceFileStore::isSecretKey(const std::string &key)
+{
+    return key == "token" || key == "authData";
+}
+
+const nlohmann::ordered_json *PreferenceFileStore::find(const std::string &key) const
+{
+    auto it = m_values.find(key);
+    return it == m_values.end() ? nullptr : &*it;
+}
+
+bool PreferenceFileStore::contains(const std::string &key) const
+{
+    return find(key) != nullptr;
+}
+
+std::optional<std::string> PreferenceFileStore::getString(const std::string &key)
+{
+    const auto *value = find(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        throw AppError("Preference " + key + " is not a text");
+    std::string text = value->get<std::string>();
+    if (!isSecretKey(key))
+        return text;
+    if (!ProfileStorage::isEncryptedContent(text)) {
+        // Left in the clear by an older version: keep the value, store it encrypted from now on.
+        setString(key, text);
+        return text;
+    }
+    try {
+        return ProfileStorage::_decryptPayload(ProfileStorage::_decodePayload(text), ProfileStorage::deviceKey());
+    } catch (const std::exception &e) {
+        commonPrint().log(std::string("[Preferences] cannot decrypt a sign-in secret: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> PreferenceFileStore::getBool(const std::string &key) const
+{
+    const auto *value = find(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_boolean())
+        throw AppError("Preference " + key + " is not a boolean");
+    return value->get<bool>();
+}
+
+std::optional<long long> PreferenceFileStore::getInt(const std::string &key) const
+{
+    const auto *value = find(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number_integer())
+        throw AppError("type error: preference " + key + " is not an integer");
+    return value->get<long long>();
+}
+
+bool PreferenceFileStore::setString(const std::string &key, const std::string &value)
+{
+    if (!isSecretKey(key))
+        return put(key, value);
+    try {
+        return put(key, ProfileStorage::encryptWithKey(ProfileStorage::deviceKey(), value));
+    } catch (const std::exception &e) {
+        // Never fall back to storing the secret in the clear.
+        commonPrint().log(std::string("[Preferences] cannot encrypt a sign-in secret: ") + e.what());
+        return false;
+    }
+}
+
+bool PreferenceFileStore::setBool(const std::string &key, bool value)
+{
+    return put(key, value);
+}
+
+bool PreferenceFileStore::setInt(const std::string &key, long long value)
+{
+    return put(key, value);
+}
+
+bool PreferenceFileStore::remove(const std::string &key)
+{
+    if (!contains(key))
+        return true;
+    auto next = m_values;
+    next.erase(key);
+    return persist(next);
+}
+
+bool PreferenceFileStore::clear()
+{
+    return persist(nlohmann::ordered_json::object());
+}
+
+bool PreferenceFileStore::put(const std::string &key, nlohmann::ordered_json value)
+{
+    auto next = m_values;
+    next[key] = std::move(value);
+    return persist(next);
+}
+
+bool PreferenceFileStore::persist(const nlohmann::ordered_json &next)
+{
+    nlohmann::ordered_json file = nlohmann::ordered_json::object();
+    for (const auto &[key, value] : next.items())
+        file[kPrefix + key] = value;
+    try {
+        PrivateFiles::replaceFile(m_path, QByteArray::fromStdString(file.dump()));
+    } catch (const std::exception &e) {
+        commonPrint().log(std::string("[Preferences] write failed: ") + e.what());
+        return false;
+    }
+    m_values = next;
+    return true;
+}

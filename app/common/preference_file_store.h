@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include "app_error.h"
+
+// The preference file could not be parsed. Its text always contains "FormatException", which the
+// facade's recovery decision looks for.
+class PreferenceFormatError : public AppError
+{
+public:
+    explicit PreferenceFormatError(const std::string &detail) : AppError("FormatException: " + detail) {}
+};
+
+// The key-value preference library: every key of the application in one JSON object file, read
+// once when first opened, kept in memory, and rewritten whole (atomically, mode 0600) on every
+// change. Keys carry a fixed prefix in the file that callers never see. Values are strings,
+// booleans, integers, reals or lists of strings.
+//
+// "token" and "authData" are sign-in secrets: they are kept encrypted under the device key of the
+// profile store; callers read and write plain values. A plain value left by an older version is
+// encrypted the first time it is read.
+class PreferenceFileStore
+{
+public:
+    static constexpr const char *kPrefix = "orvane.";
+
+    // The one shared store of `path` for the process; the first call reads the file. Throws
+    // PreferenceFormatError when the file cannot be parsed, AppError when it cannot be read.
+    static std::shared_ptr<PreferenceFileStore> open(const QString &path);
+    // Forgets the shared store and the prefix so the next open rereads the file.
+    static void resetCache();
+
+    std::optional<std::string> getString(const std::string &key);
+    std::optional<bool> getBool(const std::string &key) const;
+    // Throws AppError when the value is not an integer.
+    std::optional<long long> getInt(const std::string &key) const;
+    bool contains(const std::string &key) const;
+
+    bool setString(const std::string &key, const std::string &value);
+    bool setBool(const std::string &key, bool value);
+    bool setInt(const std::string &key, long long value);
+    bool remove(const std::string &key);
+    bool clear();
+
+    const QString &path() const { return m_path; }
+    static bool isSecretKey(const std::string &key);
+
+private:
+    explicit PreferenceFileStore(QString path) : m_path(std::move(path)) {}
+    const nlohmann::ordered_json *find(const std::string &key) const;
+    bool put(const std::string &key, nlohmann::ordered_json value);
+    bool persist(const nlohmann::ordered_json &next);
+
+    QString m_path;
+    nlohmann::ordered_json m_values = nlohmann::ordered_json::object();
+};

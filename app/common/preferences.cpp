@@ -1,0 +1,299 @@
+#include "preferences.h"
+
+#include <set>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include "app_error.h"
+#include "common_print.h"
+
+namespace {
+
+Preferences *g_override = nullptr;
+
+std::optional<nlohmann::ordered_json> decodeObject(const std::optional<std::string> &text)
+{
+    if (!text)
+        return std::nullopt;
+    auto json = nlohmann::ordered_json::parse(*text, nullptr, false);
+    if (!json.is_object())
+        return std::nullopt;
+    return json;
+}
+
+} // namespace
+
+Preferences::Preferences(AppPath &paths) : m_paths(paths)
+{
+    startReady();
+}
+
+QCoro::Task<void> Preferences::startReady()
+{
+    try {
+        co_await ensureReady();
+    } catch (const std::exception &e) {
+        commonPrint().log(std::string("[Preferences] first load failed: ") + e.what());
+    }
+}
+
+std::optional<QString> Preferences::_primaryPreferencesFile() const
+{
+    try {
+        return QDir(m_paths.homeDirSync()).filePath(QString::fromLatin1(AppPath::kPreferencesFileName));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::vector<QString> Preferences::candidateFiles() const
+{
+    const QString name = QString::fromLatin1(AppPath::kPreferencesFileName);
+    std::vector<QString> all;
+    if (auto primary = _primaryPreferencesFile())
+        all.push_back(*primary);
+    if (auto appData = m_paths.platform().environment("APPDATA")) {
+        QDir base(*appData);
+        all.push_back(base.filePath(QString::fromLatin1(AppPath::kApplicationId) + QLatin1Char('/') + name));
+        all.push_back(base.filePath(QStringLiteral("com.tamsel/Orvane/") + name));
+        all.push_back(base.filePath(QStringLiteral("Orvane/") + name));
+    }
+    std::vector<QString> result;
+    std::set<QString> seen;
+    for (const QString &path : all) {
+        if (seen.insert(path.toLower()).second)
+            result.push_back(path);
+    }
+    return result;
+}
+
+void Preferences::_writeEmptyPreferences(const QString &path)
+{
+    const QString folder = QFileInfo(path).path();
+    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
+        throw AppError(QStringLiteral("Cannot create folder %1").arg(folder).toStdString());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError(QStringLiteral("Cannot write %1").arg(path).toStdString());
+    file.write("{}");
+    if (!file.flush())
+        throw AppError(QStringLiteral("Cannot write %1").arg(path).toStdString());
+    file.close();
+}
+
+void Preferences::_sanitizePreferenceFile(const QString &path)
+{
+    try {
+        QFileInfo info(path);
+        if (!info.exists())
+            return;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return;
+        file.close();
+        if (bytes.isEmpty()) {
+            _writeEmptyPreferences(path);
+            return;
+        }
+        if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+            _writeEmptyPreferences(path);
+            return;
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        (void)QString(decoder.decode(bytes));
+        const bool sound = !decoder.hasError()
+                           && nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false).is_object();
+        if (!sound)
+            _writeEmptyPreferences(path);
+    } catch (...) {
+        // A file we cannot repair is left as it is.
+    }
+}
+
+void Preferences::_proactivelySanitizeAllPreferenceFiles() const
+{
+    for (const QString &path : candidateFiles())
+        _sanitizePreferenceFile(path);
+}
+
+void Preferences::_recoverCorruptedPreferencesFile() const
+{
+    _proactivelySanitizeAllPreferenceFiles();
+    if (auto primary = _primaryPreferencesFile())
+        _writeEmptyPreferences(*primary);
+}
+
+bool Preferences::_shouldRecoverFromPreferencesError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PreferenceFormatError &) {
+        return true;
+    } catch (const nlohmann::json::parse_error &) {
+        return true;
+    } catch (const std::exception &e) {
+        const std::string text = e.what();
+        return text.find("FormatException") != std::string::npos || text.find("Unexpected character") != std::string::npos;
+    } catch (...) {
+        return false;
+    }
+}
+
+void Preferences::resetLibrary()
+{
+    try {
+        PreferenceFileStore::resetCache();
+    } catch (...) {
+    }
+}
+
+Preferences::Store Preferences::loadWithRecovery()
+{
+    auto primary = _primaryPreferencesFile();
+    if (!primary)
+        return nullptr;
+    try {
+        return PreferenceFileStore::open(*primary);
+    } catch (...) {
+        auto error = std::current_exception();
+        commonPrint().log("[Preferences] load failed: " + describeException(error));
+        if (!_shouldRecoverFromPreferencesError(error))
+            return nullptr;
+    }
+    try {
+        _recoverCorruptedPreferencesFile();
+    } catch (const std::exception &e) {
+        commonPrint().log(std::string("[Preferences] repair failed: ") + e.what());
+    }
+    resetLibrary();
+    try {
+        return PreferenceFileStore::open(*primary);
+    } catch (const std::exception &e) {
+        commonPrint().log(std::string("[Preferences] load after repair failed: ") + e.what());
+        return nullptr;
+    }
+}
+
+QCoro::Task<Preferences::Store> Preferences::getInstance()
+{
+    if (m_cached)
+        co_return m_cached;
+    if (m_storeSignal.isCompleted()) {
+        Store signalled = co_await m_storeSignal.future();
+        if (signalled) {
+            m_cached = signalled;
+            co_return m_cached;
+        }
+    }
+    Store loaded = loadWithRecovery();
+    m_cached = loaded;
+    if (loaded && !m_storeSignal.isCompleted())
+        m_storeSignal.complete(loaded);
+    co_return loaded;
+}
+
+QCoro::Task<void> Preferences::ensureReady()
+{
+    if (m_ready.isCompleted())
+        co_return;
+    try {
+        _proactivelySanitizeAllPreferenceFiles();
+        co_await getInstance();
+    } catch (...) {
+        m_ready.safeComplete();
+        throw;
+    }
+    m_ready.safeComplete();
+}
+
+QCoro::Task<bool> Preferences::isInit()
+{
+    co_return (co_await getInstance()) != nullptr;
+}
+
+QCoro::Task<bool> Preferences::saveConfig(nlohmann::ordered_json config)
+{
+    Store store = co_await getInstance();
+    if (!store)
+        co_return false;
+    co_return store->setString("config", config.dump());
+}
+
+QCoro::Task<std::optional<nlohmann::ordered_json>> Preferences::objectUnder(std::string key)
+{
+    try {
+        Store store = co_await getInstance();
+        if (!store)
+            co_return std::nullopt;
+        co_return decodeObject(store->getString(key));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<nlohmann::ordered_json>> Preferences::getConfigMap()
+{
+    co_return co_await objectUnder("config");
+}
+
+QCoro::Task<std::optional<nlohmann::ordered_json>> Preferences::getClashConfigMap()
+{
+    co_return co_await objectUnder("clash_config");
+}
+
+QCoro::Task<void> Preferences::clearClashConfig()
+{
+    try {
+        if (Store store = co_await getInstance())
+            store->remove("clash_config");
+    } catch (...) {
+    }
+}
+
+QCoro::Task<long long> Preferences::getVersion()
+{
+    Store store = co_await getInstance();
+    if (!store)
+        co_return 0;
+    co_return store->getInt("version").value_or(0);
+}
+
+QCoro::Task<void> Preferences::setVersion()
+{
+    if (Store store = co_await getInstance())
+        store->setInt("version", 1);
+}
+
+QCoro::Task<void> Preferences::clearPreferences()
+{
+    if (Store store = co_await getInstance())
+        store->clear();
+}
+
+QCoro::Task<void> Preferences::forceRecoverAll()
+{
+    m_cached.reset();
+    m_storeSignal = Completer<Store>();
+    resetLibrary();
+    _proactivelySanitizeAllPreferenceFiles();
+    co_await getInstance();
+}
+
+Preferences &preferences()
+{
+    if (g_override)
+        return *g_override;
+    static Preferences instance;
+    return instance;
+}
+
+void setPreferences(Preferences *replacement)
+{
+    g_override = replacement;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include "app_path.h"
+#include "completer.h"
+#include "preference_file_store.h"
+
+// The process-wide facade over the preference store. It sanitises the store file (and those older
+// installations left in other folders) before the library reads it, repairs and reloads once when
+// loading still fails with a format error, offers the forced repair of the start-up error path,
+// and gives typed access to its own keys ("config", "clash_config", "version"). Other components
+// take the store object from getInstance and use their own keys on it.
+class Preferences
+{
+public:
+    using Store = std::shared_ptr<PreferenceFileStore>;
+
+    explicit Preferences(AppPath &paths = appPath());
+
+    QCoro::Task<void> ensureReady();
+    // Completes once the first pass of ensureReady has ended, successfully or not.
+    Future<void> ready() const { return m_ready.future(); }
+    QCoro::Task<Store> getInstance();
+    QCoro::Task<bool> isInit();
+
+    // The JSON form of the settings document under "config".
+    QCoro::Task<bool> saveConfig(nlohmann::ordered_json config);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getConfigMap();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getClashConfigMap();
+    QCoro::Task<void> clearClashConfig();
+    QCoro::Task<long long> getVersion();
+    QCoro::Task<void> setVersion();
+    QCoro::Task<void> clearPreferences();
+    QCoro::Task<void> forceRecoverAll();
+
+    // The candidate files in sanitising order (duplicates that differ only in case dropped).
+    std::vector<QString> candidateFiles() const;
+    void _proactivelySanitizeAllPreferenceFiles() const;
+    static void _sanitizePreferenceFile(const QString &path);
+    static void _writeEmptyPreferences(const QString &path);
+    std::optional<QString> _primaryPreferencesFile() const;
+    void _recoverCorruptedPreferencesFile() const;
+    static bool _shouldRecoverFromPreferencesError(std::exception_ptr error);
+
+private:
+    QCoro::Task<std::optional<nlohmann::ordered_json>> objectUnder(std::string key);
+    Store loadWithRecovery();
+    static void resetLibrary();
+    QCoro::Task<void> startReady();
+
+    AppPath &m_paths;
+    Store m_cached;
+    Completer<Store> m_storeSignal;
+    Completer<void> m_ready;
+};
+
+// The process-wide facade, created on first use.
+Preferences &preferences();
+// Installs a facade (nullptr restores the default). The caller keeps ownership. Tests.
+void setPreferences(Preferences *replacement);
