@@ -1,0 +1,282 @@
+#include "http_client.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include "common/common_print.h"
+#include "common/completer.h"
+#include "request/redact_url.h"
+#include "request/vantor_http_overrides.h"
+
+namespace {
+
+constexpr int kMaxRedirects = 5;
+
+std::string lower(std::string text)
+{
+    for (auto &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string kindText(HttpErrorKind kind, const QUrl &url)
+{
+    const std::string where = redactUrl(url);
+    switch (kind) {
+    case HttpErrorKind::connectionTimeout: return "Connection timed out: " + where;
+    case HttpErrorKind::sendTimeout: return "Sending the request timed out: " + where;
+    case HttpErrorKind::receiveTimeout: return "Receiving the answer timed out: " + where;
+    case HttpErrorKind::badCertificate: return "The server's certificate was refused: " + where;
+    case HttpErrorKind::badResponse: return "Bad response: " + where;
+    case HttpErrorKind::cancel: return "The request was cancelled: " + where;
+    case HttpErrorKind::connectionError: return "Connection error: " + where;
+    case HttpErrorKind::unknown: return "Request failed: " + where;
+    }
+    return "Request failed: " + where;
+}
+
+// Every connection error of Qt that the socket itself reported; the proxy kinds name the proxy.
+bool isSocketLevel(QNetworkReply::NetworkError error, bool &viaProxy)
+{
+    viaProxy = false;
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+        viaProxy = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string resolvedAddress(const QString &host)
+{
+    if (host.compare("localhost", Qt::CaseInsensitive) == 0)
+        return "127.0.0.1";
+    return host.toStdString();
+}
+
+} // namespace
+
+bool HttpRequestOptions::hasHeader(std::string_view name) const
+{
+    const std::string wanted = lower(std::string(name));
+    for (const auto &[key, value] : headers) {
+        if (lower(key) == wanted)
+            return true;
+    }
+    return false;
+}
+
+HttpClient::HttpClient(Options options)
+    : m_options(std::move(options)),
+      m_manager(std::make_unique<QNetworkAccessManager>()),
+      m_decisions(std::make_shared<std::map<QString, QNetworkProxy>>())
+{
+    if (m_options.proxyPolicy == ProxyPolicy::overrides)
+        VantorHttpOverrides::applyTo(*m_manager, [decisions = m_decisions](const QUrl &url, const QNetworkProxy &proxy) {
+            (*decisions)[url.toString()] = proxy;
+        });
+    else
+        VantorHttpOverrides::applyDirectTo(*m_manager);
+    m_manager->setAutoDeleteReplies(false);
+    m_manager->setTransferTimeout(0);
+}
+
+HttpClient::~HttpClient() = default;
+
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpRequestOptions request)
+{
+    request.method = "GET";
+    request.url = std::move(url);
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequestOptions request)
+{
+    std::optional<HttpError> failure;
+    try {
+        co_return co_await sendOnce(request);
+    } catch (const HttpError &error) {
+        failure = error;
+    }
+    // The direct retry when the local proxy could not be reached.
+    if (!m_options.directFallback || request.extra[kDirectFallbackMarker])
+        throw *failure;
+    if (!shouldRetryDirectAfterLocalProxyFailure(&*failure, request.url, failure->kind()))
+        throw *failure;
+    commonPrint().log("Local proxy unavailable, retry request directly: " + redactUrl(request.url));
+    HttpRequestOptions retry = request;
+    retry.extra[kDirectFallbackMarker] = true;
+    try {
+        co_return co_await m_options.directFallback->send(std::move(retry));
+    } catch (const HttpError &) {
+        throw;
+    } catch (...) {
+    }
+    throw *failure;
+}
+
+QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
+{
+    QNetworkRequest request(options.url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    for (const auto &[name, value] : options.headers)
+        request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    if (!options.hasHeader("User-Agent")) {
+        std::string ua = m_options.userAgentProvider ? m_options.userAgentProvider() : m_options.baseUserAgent;
+        if (!ua.empty())
+            request.setRawHeader("User-Agent", QByteArray::fromStdString(ua));
+    }
+
+    if (options.cancelToken && options.cancelToken->isCancelled())
+        throw HttpError(HttpErrorKind::cancel, kindText(HttpErrorKind::cancel, options.url));
+
+    QNetworkReply *reply = options.body.isEmpty() && options.method == "GET"
+                               ? m_manager->get(request)
+                               : m_manager->sendCustomRequest(request, options.method, options.body);
+    QPointer<QNetworkReply> guard(reply);
+
+    // Why we aborted, when it was us.
+    auto abortKind = std::make_shared<std::optional<HttpErrorKind>>();
+    auto abortWith = [guard, abortKind](HttpErrorKind kind) {
+        if (!guard || guard->isFinished() || *abortKind)
+            return;
+        *abortKind = kind;
+        guard->abort();
+    };
+
+    Completer<void> finished;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [finished]() mutable { finished.safeComplete(); });
+
+    auto connectTimer = std::make_shared<TimerHandle>();
+    auto receiveTimer = std::make_shared<TimerHandle>();
+    TimerHandle totalTimer;
+    auto armReceive = [receiveTimer, abortWith, limit = options.receiveTimeout]() {
+        receiveTimer->cancel();
+        if (limit)
+            *receiveTimer = scheduler().singleShot(*limit, [abortWith]() { abortWith(HttpErrorKind::receiveTimeout); });
+    };
+    if (options.connectTimeout)
+        *connectTimer = scheduler().singleShot(*options.connectTimeout,
+                                               [abortWith]() { abortWith(HttpErrorKind::connectionTimeout); });
+    if (options.totalTimeout)
+        totalTimer = scheduler().singleShot(*options.totalTimeout,
+                                            [abortWith]() { abortWith(HttpErrorKind::receiveTimeout); });
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [connectTimer, armReceive]() {
+        connectTimer->cancel();
+        armReceive();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [connectTimer, armReceive]() {
+        connectTimer->cancel();
+        armReceive();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [armReceive, progress = options.onReceiveProgress](qint64 received, qint64 total) {
+                         armReceive();
+                         if (progress)
+                             progress(received, total);
+                     });
+
+    std::uint64_t cancelSubscription = 0;
+    if (options.cancelToken)
+        cancelSubscription = options.cancelToken->subscribe([abortWith]() { abortWith(HttpErrorKind::cancel); });
+
+    co_await finished.future();
+
+    connectTimer->cancel();
+    receiveTimer->cancel();
+    totalTimer.cancel();
+    if (options.cancelToken)
+        options.cancelToken->unsubscribe(cancelSubscription);
+    reply->deleteLater();
+
+    const QUrl &url = options.url;
+    // Forget the decision once nothing else is waiting for this address.
+    struct ForgetDecision
+    {
+        std::shared_ptr<std::map<QString, QNetworkProxy>> decisions;
+        QString key;
+        ~ForgetDecision() { decisions->erase(key); }
+    } forget{m_decisions, url.toString()};
+    if (*abortKind)
+        throw HttpError(**abortKind, kindText(**abortKind, url));
+
+    HttpResponse response;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    response.statusCode = status.isValid() ? status.toInt() : 0;
+    response.body = reply->readAll();
+    response.url = reply->url();
+    for (const auto &[name, value] : reply->rawHeaderPairs())
+        response.headers.emplace_back(lower(name.toStdString()), value.toStdString());
+
+    const auto error = reply->error();
+    if (error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError)
+        throw HttpError(HttpErrorKind::unknown, kindText(HttpErrorKind::unknown, url) + " (redirects)");
+    if (status.isValid() && (response.statusCode < 200 || response.statusCode > 299)) {
+        HttpError bad(HttpErrorKind::badResponse,
+                      "Bad response " + std::to_string(response.statusCode) + ": " + redactUrl(url));
+        bad.response = std::move(response);
+        throw bad;
+    }
+    if (error == QNetworkReply::NoError)
+        co_return response;
+
+    if (error == QNetworkReply::SslHandshakeFailedError)
+        throw HttpError(HttpErrorKind::badCertificate, kindText(HttpErrorKind::badCertificate, url));
+    if (error == QNetworkReply::OperationCanceledError)
+        throw HttpError(HttpErrorKind::cancel, kindText(HttpErrorKind::cancel, url));
+    if (error == QNetworkReply::TimeoutError)
+        throw HttpError(HttpErrorKind::receiveTimeout, kindText(HttpErrorKind::receiveTimeout, url));
+    bool viaProxy = false;
+    if (isSocketLevel(error, viaProxy)) {
+        HttpError failure(HttpErrorKind::connectionError, kindText(HttpErrorKind::connectionError, url));
+        // A failed name lookup never reached any address.
+        if (error != QNetworkReply::HostNotFoundError && error != QNetworkReply::ProxyNotFoundError) {
+            failure.socketError = true;
+            // Qt reports a refused HTTP proxy as a refused connection: the decision taken for this
+            // address tells which socket it was.
+            const QNetworkProxy proxy = m_decisions->count(url.toString()) ? m_decisions->at(url.toString())
+                                                                            : QNetworkProxy(QNetworkProxy::NoProxy);
+            viaProxy = viaProxy || proxy.type() == QNetworkProxy::HttpProxy;
+            failure.socketAddress = viaProxy ? resolvedAddress(proxy.hostName()) : resolvedAddress(url.host());
+        }
+        throw failure;
+    }
+    throw HttpError(HttpErrorKind::unknown, kindText(HttpErrorKind::unknown, url));
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    const QString text = host.trimmed().toLower();
+    if (text == "localhost" || text == "::1")
+        return true;
+    QHostAddress address;
+    return address.setAddress(text) && address.isLoopback();
+}
+
+bool shouldRetryDirectAfterLocalProxyFailure(const HttpError *error, const QUrl &url, HttpErrorKind kind)
+{
+    if (kind != HttpErrorKind::connectionError)
+        return false;
+    if (isLoopbackHost(url.host()))
+        return false;
+    if (!error || !error->socketError)
+        return false;
+    return isLoopbackHost(QString::fromStdString(error->socketAddress));
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include "common/scheduler.h"
+#include "request/cancel_token.h"
+#include "request/http_error.h"
+#include "request/http_response.h"
+
+class QNetworkAccessManager;
+class QNetworkProxy;
+
+struct HttpRequestOptions
+{
+    QByteArray method = "GET";
+    QUrl url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    QByteArray body;
+    // From the start of the request until it is on the wire (name lookup and connect included).
+    std::optional<Millis> connectTimeout;
+    // The longest silence while waiting for the answer and between two pieces of it.
+    std::optional<Millis> receiveTimeout;
+    // The whole request, answer included; running out counts as a receive time-out.
+    std::optional<Millis> totalTimeout;
+    std::optional<CancelToken> cancelToken;
+    std::function<void(qint64 received, qint64 total)> onReceiveProgress;
+    // Values that travel with the request but are never sent.
+    std::map<std::string, bool> extra;
+
+    bool hasHeader(std::string_view name) const;
+};
+
+// One HTTP client on its own QNetworkAccessManager. Its proxy decision is always explicit: either
+// always direct, or asked of VantorHttpOverrides for every request. Redirects are followed (at
+// most 5, never from https to http). Statuses outside 200..299 fail with a bad response.
+class HttpClient
+{
+public:
+    enum class ProxyPolicy { direct, overrides };
+
+    struct Options
+    {
+        ProxyPolicy proxyPolicy = ProxyPolicy::direct;
+        // Sent when the request has no "User-Agent" of its own.
+        std::string baseUserAgent;
+        // Asked at each request when set, in place of baseUserAgent.
+        std::function<std::string()> userAgentProvider;
+        // When set, a request whose connection to the local proxy failed is retried once through
+        // this client (it must outlive this one).
+        HttpClient *directFallback = nullptr;
+    };
+
+    explicit HttpClient(Options options);
+    ~HttpClient();
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    QCoro::Task<HttpResponse> send(HttpRequestOptions request);
+    QCoro::Task<HttpResponse> get(QUrl url, HttpRequestOptions request = {});
+
+    // The marker of a request that already is the direct retry of a failed one.
+    static constexpr const char *kDirectFallbackMarker = "_localProxyDirectFallbackAttempted";
+
+private:
+    QCoro::Task<HttpResponse> sendOnce(HttpRequestOptions request);
+
+    Options m_options;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    // The proxy chosen for each address in flight, to tell a refused proxy from a refused server.
+    std::shared_ptr<std::map<QString, QNetworkProxy>> m_decisions;
+};
+
+// Whether a failed request should be sent again directly: only when its connection to the local
+// proxy (a loopback address) failed, never when the destination itself is on loopback.
+bool shouldRetryDirectAfterLocalProxyFailure(const HttpError *error, const QUrl &url, HttpErrorKind kind);
+bool isLoopbackHost(const QString &host);

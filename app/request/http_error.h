@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/app_error.h"
+#include "request/http_response.h"
+
+// How an HTTP request failed. The kinds decide the retry rules of the subscription download and
+// the local-proxy fallback.
+enum class HttpErrorKind {
+    connectionTimeout,
+    sendTimeout,
+    receiveTimeout,
+    badCertificate,
+    badResponse,
+    cancel,
+    connectionError,
+    unknown,
+};
+
+const char *httpErrorKindName(HttpErrorKind kind);
+
+// The error of the HTTP clients. Its text names the address only in redacted form.
+class HttpError : public AppError
+{
+public:
+    HttpError(HttpErrorKind kind, const std::string &message) : AppError(message), m_kind(kind) {}
+
+    HttpErrorKind kind() const { return m_kind; }
+    // Set for bad responses: the answer that was refused.
+    std::optional<HttpResponse> response;
+    std::optional<int> statusCode() const
+    {
+        return response ? std::optional<int>(response->statusCode) : std::nullopt;
+    }
+
+    // Set when the failure was the socket's own (refused, reset, unreachable): the address the
+    // socket tried to reach, which is the proxy's when the request went through a proxy.
+    bool socketError = false;
+    std::string socketAddress;
+
+private:
+    HttpErrorKind m_kind;
+};

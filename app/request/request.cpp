@@ -1,0 +1,181 @@
+#include "request.h"
+
+#include <vector>
+
+#include "common/common_print.h"
+#include "request/redact_url.h"
+#include "request/vantor_http_overrides.h"
+
+namespace {
+
+Future<void> completedSignal()
+{
+    Completer<void> done;
+    done.complete();
+    return done.future();
+}
+
+QCoro::Task<void> forwardDownload(QCoro::Task<HttpResponse> source, Completer<HttpResponse> target)
+{
+    try {
+        target.complete(co_await std::move(source));
+    } catch (...) {
+        target.completeError(std::current_exception());
+    }
+}
+
+} // namespace
+
+Request::Request()
+    : m_subscriptionDownloadTail(completedSignal())
+{
+    // Created in this order so the interceptors can hold the direct client.
+    m_directDio = std::make_unique<HttpClient>(HttpClient::Options{});
+    HttpClient::Options general;
+    general.proxyPolicy = HttpClient::ProxyPolicy::overrides;
+    general.baseUserAgent = kBrowserUserAgent;
+    general.directFallback = m_directDio.get();
+    m_defaultDio = std::make_unique<HttpClient>(general);
+    HttpClient::Options clash;
+    clash.proxyPolicy = HttpClient::ProxyPolicy::overrides;
+    clash.userAgentProvider = [] { return subscriptionUserAgent(); };
+    clash.directFallback = m_directDio.get();
+    m_clashDio = std::make_unique<HttpClient>(clash);
+}
+
+Request::~Request() = default;
+
+bool Request::canUseLocalProxy()
+{
+    auto overrides = VantorHttpOverrides::current();
+    return overrides && overrides->canUseLocalProxy();
+}
+
+std::string Request::subscriptionUserAgent()
+{
+    auto overrides = VantorHttpOverrides::current();
+    return overrides ? overrides->ua() : std::string();
+}
+
+QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QString url)
+{
+    if (auto it = m_subscriptionDownloads.find(url); it != m_subscriptionDownloads.end()) {
+        commonPrint().log("Reuse in-flight subscription download: " + redactUrl(url));
+        // The sharer sees the queue's own outcome, without the mapping below.
+        auto shared = it->second.download;
+        co_return co_await shared;
+    }
+
+    Completer<HttpResponse> outcome;
+    const std::uint64_t id = m_nextDownloadId++;
+    m_subscriptionDownloads.insert_or_assign(url, InFlight{id, outcome.future()});
+    forwardDownload(queueSubscriptionDownload(url), outcome);
+
+    std::exception_ptr failure;
+    HttpResponse response;
+    try {
+        response = co_await outcome.future();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (auto it = m_subscriptionDownloads.find(url); it != m_subscriptionDownloads.end() && it->second.id == id)
+        m_subscriptionDownloads.erase(it);
+    if (!failure)
+        co_return response;
+
+    commonPrint().log("getFileResponseForUrl error " + describeException(failure));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpError &error) {
+        if (error.kind() == HttpErrorKind::unknown)
+            throw AppError(m_messages.unknownNetworkError());
+        if (error.kind() == HttpErrorKind::badResponse)
+            throw AppError(m_messages.networkException());
+        throw;
+    } catch (...) {
+        throw AppError(m_messages.unknownNetworkError());
+    }
+}
+
+QCoro::Task<HttpResponse> Request::queueSubscriptionDownload(QString url)
+{
+    Future<void> previous = m_subscriptionDownloadTail;
+    Completer<void> mine;
+    m_subscriptionDownloadTail = mine.future();
+    try {
+        co_await previous;
+    } catch (...) {
+    }
+
+    std::exception_ptr failure;
+    HttpResponse response;
+    try {
+        response = co_await downloadSubscription(url);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    mine.complete();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> Request::downloadSubscription(QString url)
+{
+    struct Route
+    {
+        HttpClient *client;
+        const char *name;
+    };
+    std::vector<Route> routes;
+    if (canUseLocalProxy())
+        routes = {{m_clashDio.get(), "proxy"}, {m_directDio.get(), "direct"}};
+    else
+        routes = {{m_directDio.get(), "direct"}, {m_directDio.get(), "direct-retry"}};
+
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+        HttpRequestOptions options;
+        options.url = QUrl(url);
+        const std::string ua = subscriptionUserAgent();
+        if (!ua.empty())
+            options.headers.emplace_back("User-Agent", ua);
+        options.receiveTimeout = kSubscriptionReceiveTimeout;
+        options.connectTimeout = kSubscriptionConnectTimeout;
+        try {
+            co_return co_await routes[i].client->get(QUrl(url), options);
+        } catch (const HttpError &error) {
+            const auto status = error.statusCode();
+            commonPrint().log(std::string("Subscription download failed via ") + routes[i].name + ": " +
+                              httpErrorKindName(error.kind()) + " " + (status ? std::to_string(*status) : ""));
+            if (i + 1 < routes.size() && shouldRetrySubscriptionViaAlternateRoute(error))
+                continue;
+            throw;
+        }
+    }
+    throw AppError("no download route");
+}
+
+QCoro::Task<HttpResponse> Request::getTextResponseForUrl(QString url)
+{
+    co_return co_await m_clashDio->get(QUrl(url));
+}
+
+bool shouldRetrySubscriptionViaAlternateRoute(const HttpError &error)
+{
+    switch (error.kind()) {
+    case HttpErrorKind::cancel:
+        return false;
+    case HttpErrorKind::badResponse: {
+        const auto status = error.statusCode();
+        return !status || *status == 408 || *status == 429 || *status >= 500;
+    }
+    default:
+        return true;
+    }
+}
+
+Request &request()
+{
+    static Request instance;
+    return instance;
+}

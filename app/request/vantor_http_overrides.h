@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QNetworkProxy>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+// The process-wide proxy decision of the application's HTTP connections: through the core's
+// local mixed port while proxying runs and the core is connected, directly otherwise. Debian's Qt
+// would follow the desktop's proxy (which points at ourselves while proxying), so every manager
+// gets its decision from here or is explicitly direct.
+class VantorHttpOverrides
+{
+public:
+    // What the decision needs of the application controller, which installs the overrides once
+    // the global state is up.
+    struct Environment
+    {
+        std::function<bool()> canUseLocalProxy;
+        // The kernel patch's mixed port.
+        std::function<int()> mixedPort;
+        // The subscription User-Agent (the kernel patch's global-ua, else the package default).
+        std::function<std::string()> ua;
+    };
+
+    explicit VantorHttpOverrides(Environment environment);
+
+    // Makes this the process-wide override (nullptr removes it; then everything goes direct).
+    static void install(std::shared_ptr<VantorHttpOverrides> overrides);
+    static std::shared_ptr<VantorHttpOverrides> current();
+
+    bool canUseLocalProxy() const;
+    std::string ua() const;
+
+    // The proxy directive for one request address, logged as a debug line.
+    std::string handleFindProxy(const QUrl &url) const;
+    static std::string resolveProxyDirective(bool usable, int mixedPort, const QUrl &url);
+    // "DIRECT" or "PROXY host:port" as a Qt proxy.
+    static QNetworkProxy toNetworkProxy(const std::string &directive);
+
+    // Lets a manager ask the installed override for every request; the observer sees each decision.
+    using DecisionObserver = std::function<void(const QUrl &, const QNetworkProxy &)>;
+    static void applyTo(QNetworkAccessManager &manager, DecisionObserver observer = {});
+    // Makes a manager always connect directly.
+    static void applyDirectTo(QNetworkAccessManager &manager);
+
+private:
+    Environment m_environment;
+};

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include "cloud_standin.h"
+#include "request/request.h"
+#include "request_test_support.h"
+#include "support/async_test.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char *kUa = "OV/v6.6.0 clash-verge Platform/windows";
+
+TEST(SubscriptionRetryRuleTest, WhichFailuresTryTheNextRoute)
+{
+    auto bad = [](std::optional<int> status) {
+        HttpError error(HttpErrorKind::badResponse, "x");
+        if (status) {
+            error.response.emplace();
+            error.response->statusCode = *status;
+        }
+        return error;
+    };
+    EXPECT_TRUE(shouldRetrySubscriptionViaAlternateRoute(bad(std::nullopt)));
+    for (int status : {408, 429, 500, 502, 503})
+        EXPECT_TRUE(shouldRetrySubscriptionViaAlternateRoute(bad(status))) << status;
+    for (int status : {400, 401, 403, 404, 410})
+        EXPECT_FALSE(shouldRetrySubscriptionViaAlternateRoute(bad(status))) << status;
+    EXPECT_FALSE(shouldRetrySubscriptionViaAlternateRoute(HttpError(HttpErrorKind::cancel, "x")));
+    for (auto kind : {HttpErrorKind::connectionTimeout, HttpErrorKind::sendTimeout, HttpErrorKind::receiveTimeout,
+                      HttpErrorKind::badCertificate, HttpErrorKind::connectionError, HttpErrorKind::unknown})
+        EXPECT_TRUE(shouldRetrySubscriptionViaAlternateRoute(HttpError(kind, "x"))) << httpErrorKindName(kind);
+}
+
+class SubscriptionDownloadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        origin.start();
+        localProxy.start();
+    }
+    void TearDown() override
+    {
+        origin.releaseHeld();
+        localProxy.releaseHeld();
+    }
+    QString at(const std::string &path) const { return QString::fromStdString(origin.baseUrl() + path); }
+    int hitsVia(bool proxy) const
+    {
+        int n = 0;
+        for (const auto &hit : origin.hits())
+            n += hit.viaProxy == proxy ? 1 : 0;
+        for (const auto &hit : localProxy.hits())
+            n += hit.viaProxy == proxy ? 1 : 0;
+        return n;
+    }
+
+    // The origin is on a loopback address that is not one of the exact loopback names, so the
+    // local proxy is asked for it.
+    CloudStandin origin{"127.0.0.2"};
+    CloudStandin localProxy;
+    Request request;
+};
+
+TEST_F(SubscriptionDownloadTest, ReturnsBodyAndHeadersWithTheSubscriptionUserAgent)
+{
+    ScopedOverrides overrides(false, 0);
+    StandinResponse doc = answer("proxies: []\n");
+    doc.userinfo = "upload=1; download=2; total=3; expire=4";
+    doc.contentDisposition = "attachment; filename*=UTF-8''my%20sub.yaml";
+    origin.setResponse("/sub", doc);
+
+    auto response = runTask(request.getFileResponseForUrl(at("/sub?token=abc")));
+    EXPECT_EQ(response.body, "proxies: []\n");
+    EXPECT_EQ(response.singleHeader("subscription-userinfo"), doc.userinfo);
+    EXPECT_EQ(response.singleHeader("content-disposition"), doc.contentDisposition);
+    ASSERT_EQ(origin.hits().size(), 1u);
+    EXPECT_EQ(origin.hits()[0].userAgent, kUa);
+}
+
+// The route and fallback matrix: which routes run and how the download ends.
+TEST_F(SubscriptionDownloadTest, RouteAndFallbackMatrix)
+{
+    struct Case
+    {
+        const char *name;
+        bool usable;
+        std::optional<int> proxyStatus; // the local proxy's own answer, when it gives one
+        int originStatus;
+        int expectedProxyHits;
+        int expectedDirectHits;
+        const char *expectedError; // empty: success
+        std::vector<std::string> expectedLogs;
+    };
+    const std::string networkException = "Network exception, please check your connection and try again";
+    const std::vector<Case> cases = {
+        {"proxy answers", true, std::nullopt, 200, 1, 0, "", {}},
+        {"503 on proxy goes direct", true, 503, 200, 1, 1, "", {"Subscription download failed via proxy: badResponse 503"}},
+        {"404 on proxy is final", true, 404, 200, 1, 0, networkException.c_str(), {"via proxy: badResponse 404"}},
+        {"404 direct is final", false, std::nullopt, 404, 0, 1, networkException.c_str(), {"via direct: badResponse 404"}},
+        {"503 direct is retried once", false, std::nullopt, 503, 0, 2, networkException.c_str(),
+         {"via direct: badResponse 503", "via direct-retry: badResponse 503"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedOverrides overrides(c.usable, localProxy.port());
+        localProxy.setProxyStatus(c.proxyStatus);
+        // Without its own answer the local proxy serves the document as if fetched upstream.
+        localProxy.setResponse("/sub", answer("via proxy"));
+        origin.setResponse("/sub", answer("direct", c.originStatus));
+        const auto proxyBefore = hitsVia(true), directBefore = hitsVia(false);
+        LogCapture log;
+
+        auto outcome = start(request.getFileResponseForUrl(at("/sub")));
+        ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
+        EXPECT_EQ(hitsVia(true) - proxyBefore, c.expectedProxyHits);
+        EXPECT_EQ(hitsVia(false) - directBefore, c.expectedDirectHits);
+        EXPECT_EQ(outcome->errorText(), c.expectedError);
+        for (const auto &line : c.expectedLogs)
+            EXPECT_TRUE(log.contains(line)) << line;
+    }
+}
+
+TEST_F(SubscriptionDownloadTest, ConnectionFailuresAreRetriedAndPassedOnUnchanged)
+{
+    ScopedOverrides overrides(false, 0);
+    LogCapture log;
+    const QString url = "http://127.0.0.1:" + QString::number(refusedPort()) + "/sub?token=SECRET";
+    try {
+        runTask(request.getFileResponseForUrl(url));
+        FAIL() << "expected a connection error";
+    } catch (const HttpError &error) {
+        EXPECT_EQ(error.kind(), HttpErrorKind::connectionError);
+        EXPECT_EQ(std::string(error.what()).find("SECRET"), std::string::npos);
+    }
+    EXPECT_TRUE(log.contains("via direct: connectionError"));
+    EXPECT_TRUE(log.contains("via direct-retry: connectionError"));
+    for (const auto &line : log.lines)
+        EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
+}
+
+TEST_F(SubscriptionDownloadTest, TimeoutsTryTheNextRoute)
+{
+    ScopedVirtualScheduler clock;
+    ScopedOverrides overrides(false, 0);
+    StandinResponse held = answer("late");
+    held.hold = true;
+    origin.setResponse("/slow", held);
+    LogCapture log;
+
+    // Receive time-out on both direct attempts: 20 s each.
+    auto silent = start(request.getFileResponseForUrl(at("/slow")));
+    ASSERT_TRUE(waitUntil([&] {
+        clock->advance(1s);
+        return silent->done;
+    }));
+    try {
+        std::rethrow_exception(silent->error);
+    } catch (const HttpError &error) {
+        EXPECT_EQ(error.kind(), HttpErrorKind::receiveTimeout);
+    }
+    EXPECT_EQ(origin.hitCount("/slow"), 2);
+    EXPECT_TRUE(log.contains("via direct-retry: receiveTimeout"));
+
+    // Connect time-out on both direct attempts: 8 s each.
+    StalledListener stalled;
+    const qint64 before = clock->monotonicMs();
+    auto hanging = start(request.getFileResponseForUrl("http://127.0.0.1:" + QString::number(stalled.port()) + "/s"));
+    ASSERT_TRUE(waitUntil([&] {
+        clock->advance(1s);
+        return hanging->done;
+    }));
+    try {
+        std::rethrow_exception(hanging->error);
+    } catch (const HttpError &error) {
+        EXPECT_EQ(error.kind(), HttpErrorKind::connectionTimeout);
+    }
+    EXPECT_TRUE(log.contains("via direct: connectionTimeout"));
+    EXPECT_TRUE(log.contains("via direct-retry: connectionTimeout"));
+    EXPECT_LE(clock->monotonicMs() - before, 18'000);
+}
+
+TEST_F(SubscriptionDownloadTest, ConcurrentRequestsForOneAddressShareTheDownload)
+{
+    ScopedOverrides overrides(false, 0);
+    StandinResponse held = answer("shared");
+    held.hold = true;
+    origin.setResponse("/sub", held);
+    LogCapture log;
+
+    auto first = start(request.getFileResponseForUrl(at("/sub")));
+    auto second = start(request.getFileResponseForUrl(at("/sub")));
+    ASSERT_TRUE(waitUntil([&] { return origin.inFlight() == 1; }));
+    origin.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return first->done && second->done; }));
+    EXPECT_EQ(first->value->body, "shared");
+    EXPECT_EQ(second->value->body, "shared");
+    EXPECT_EQ(origin.hitCount("/sub"), 1);
+    EXPECT_TRUE(log.contains("Reuse in-flight subscription download: "));
+
+    // A bad response: the first caller gets the message text, the sharer the client's error.
+    StandinResponse refused = answer("no", 404);
+    refused.hold = true;
+    origin.setResponse("/sub", refused);
+    auto third = start(request.getFileResponseForUrl(at("/sub")));
+    auto fourth = start(request.getFileResponseForUrl(at("/sub")));
+    ASSERT_TRUE(waitUntil([&] { return origin.inFlight() == 1; }));
+    origin.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return third->done && fourth->done; }));
+    EXPECT_EQ(third->errorText(), "Network exception, please check your connection and try again");
+    try {
+        std::rethrow_exception(fourth->error);
+    } catch (const HttpError &error) {
+        EXPECT_EQ(error.kind(), HttpErrorKind::badResponse);
+        EXPECT_EQ(error.statusCode(), 404);
+    }
+    EXPECT_EQ(origin.hitCount("/sub"), 2);
+
+    // Once finished, the same address downloads anew.
+    origin.setResponse("/sub", answer("fresh"));
+    EXPECT_EQ(runTask(request.getFileResponseForUrl(at("/sub"))).body, "fresh");
+}
+
+TEST_F(SubscriptionDownloadTest, DownloadsRunOneAtATimeInRequestOrder)
+{
+    ScopedOverrides overrides(false, 0);
+    StandinResponse failing = answer("gone", 404);
+    failing.hold = true;
+    origin.setResponse("/a", failing);
+    StandinResponse b = answer("b");
+    b.hold = true;
+    origin.setResponse("/b", b);
+    origin.setResponse("/c", answer("c"));
+
+    auto a = start(request.getFileResponseForUrl(at("/a")));
+    auto bOut = start(request.getFileResponseForUrl(at("/b")));
+    auto c = start(request.getFileResponseForUrl(at("/c")));
+    ASSERT_TRUE(waitUntil([&] { return origin.inFlight() == 1; }));
+    EXPECT_EQ(origin.hits().size(), 1u);
+    origin.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return origin.hitCount("/b") == 1 && origin.inFlight() == 1; }));
+    EXPECT_TRUE(a->done);
+    EXPECT_FALSE(c->done);
+    origin.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return a->done && bOut->done && c->done; }));
+
+    EXPECT_EQ(origin.maxInFlight(), 1);
+    const auto hits = origin.hits();
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].path, "/a");
+    EXPECT_EQ(hits[1].path, "/b");
+    EXPECT_EQ(hits[2].path, "/c");
+    EXPECT_FALSE(a->errorText().empty());
+    EXPECT_EQ(bOut->value->body, "b");
+    EXPECT_EQ(c->value->body, "c");
+}
+
+} // namespace
