@@ -1,0 +1,187 @@
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "common/real_profile.h"
+#include "common/string_extension.h"
+#include "common/yaml.h"
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::vector<std::string> keysOf(const Json &map)
+{
+    std::vector<std::string> keys;
+    for (const auto &[key, value] : map.items())
+        keys.push_back(key);
+    return keys;
+}
+
+RealProfileInput inputFor(Json raw)
+{
+    RealProfileInput input;
+    input.profilesPath = "/data/profiles";
+    input.profileId = 42;
+    input.rawConfig = std::move(raw);
+    input.defaultUA = "OV/v6.6.0 clash-verge Platform/windows";
+    return input;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+TEST(RealProfile, PortKeysKeepTheirPlaceOrFollowTheLogLevel)
+{
+    const auto withPort = makeRealProfile(inputFor(Json::parse(R"({"port":1234,"proxies":[]})")));
+    EXPECT_EQ(keysOf(withPort)[0], "port");
+    EXPECT_EQ(withPort["port"], 0);
+
+    const auto keys = keysOf(makeRealProfile(inputFor(Json::parse(R"({"proxies":[]})"))));
+    const auto logLevel = std::find(keys.begin(), keys.end(), "log-level");
+    ASSERT_NE(logLevel, keys.end());
+    EXPECT_EQ(*(logLevel + 1), "port");
+    EXPECT_EQ(*(logLevel + 2), "socks-port");
+    EXPECT_EQ(keys.back(), "rules");
+}
+
+TEST(RealProfile, TunIsAlwaysMixedAutoRoutedWithFixedMtu)
+{
+    auto input = inputFor(Json::parse(R"({"tun":{"enable":true,"stack":"system","extra":1}})"));
+    input.realPatchConfig.tun.stack = TunStack::gvisor;
+    input.realPatchConfig.tun.enable = false;
+    const auto tun = makeRealProfile(input)["tun"];
+    EXPECT_EQ(tun.dump(), R"({"enable":false,"stack":"mixed","extra":1,"device":"OV","dns-hijack":["any:53"],"route-address":[],"auto-route":true,"auto-detect-interface":true,"mtu":1500})");
+}
+
+TEST(RealProfile, DnsIsReplacedUnlessTheProfileEnablesItAndNoOverrideIsAsked)
+{
+    struct Case
+    {
+        const char *profileDns;
+        bool overrideDns;
+        bool appendSystemDns;
+        bool replaced;
+        bool systemAppendedToPatch;
+    };
+    const Case cases[] = {
+        {R"({"enable":true,"nameserver":["1.1.1.1"]})", false, false, false, false},
+        {R"({"enable":false,"nameserver":["1.1.1.1"]})", false, false, true, true},
+        {R"(null)", false, false, true, true},
+        {R"({"enable":true,"nameserver":["1.1.1.1"]})", true, false, true, false},
+    };
+    for (const auto &c : cases) {
+        auto input = inputFor(Json{{"dns", Json::parse(c.profileDns)}});
+        input.overrideDns = c.overrideDns;
+        input.appendSystemDns = c.appendSystemDns;
+        const auto dns = makeRealProfile(input)["dns"];
+        SCOPED_TRACE(c.profileDns);
+        if (!c.replaced) {
+            EXPECT_EQ(dns, Json::parse(c.profileDns));
+            continue;
+        }
+        auto servers = input.realPatchConfig.dns.nameserver;
+        if (c.systemAppendedToPatch)
+            servers.push_back("system://");
+        EXPECT_EQ(dns["nameserver"], Json(servers));
+        EXPECT_EQ(dns["nameserver-policy"]["www.baidu.com"], "114.114.114.114");
+        EXPECT_EQ(dns["listen"], "0.0.0.0:1053");
+    }
+
+    auto input = inputFor(Json{{"dns", {{"enable", true}, {"nameserver", {"1.1.1.1"}}}}});
+    input.appendSystemDns = true;
+    EXPECT_EQ(makeRealProfile(input)["dns"]["nameserver"], Json({"1.1.1.1", "system://"}));
+}
+
+TEST(RealProfile, HostsValuesSplitOnSeparators)
+{
+    auto input = inputFor(Json{{"hosts", {{"mine.lan", "10.0.0.2"}}}});
+    input.realPatchConfig.hosts = {{"two.lan", "a.example, b.example"}, {"one.lan", "c.example"}, {"odd.lan", " ,; "}};
+    const auto hosts = makeRealProfile(input)["hosts"];
+    EXPECT_EQ(hosts.dump(), R"({"mine.lan":"10.0.0.2","two.lan":["a.example","b.example"],"one.lan":"c.example","odd.lan":" ,; "})");
+}
+
+TEST(RealProfile, AddedRulesLeadAndMatchTargetsFollowTheProfile)
+{
+    struct Case
+    {
+        std::vector<std::string> profileRules;
+        std::vector<std::string> added;
+        std::vector<std::string> expected;
+    };
+    const std::string quic = kQuicRejectRule;
+    const Case cases[] = {
+        {{"DOMAIN,a.com,DIRECT", "MATCH,Proxy"}, {"DOMAIN,x.com,match"},
+         {quic, "DOMAIN,x.com,Proxy", "DOMAIN,a.com,DIRECT", "MATCH,Proxy"}},
+        {{"DOMAIN,a.com,DIRECT"}, {"DOMAIN,x.com,MATCH"}, {quic, "DOMAIN,x.com,MATCH", "DOMAIN,a.com,DIRECT"}},
+        {{" and,((network,udp),(dst-port,443),(geosite,openai)),reject ", "MATCH,DIRECT"},
+         {"AND,((NETWORK,UDP),(DST-PORT,443),(GEOSITE,openai)),REJECT"}, {quic, "MATCH,DIRECT"}},
+        {{}, {}, {quic}},
+    };
+    for (const auto &c : cases) {
+        auto input = inputFor(Json{{"rules", c.profileRules}});
+        std::int64_t id = 1;
+        for (const auto &rule : c.added)
+            input.addedRules.push_back(Rule{id++, rule, std::nullopt});
+        EXPECT_EQ(makeRealProfile(input)["rules"], Json(c.expected));
+    }
+}
+
+TEST(RealProfile, ProviderPathsStayInsideTheProfilesProvidersFolder)
+{
+    const auto raw = Json::parse(R"({
+      "proxy-providers": {
+        "remote": {"type": "http", "url": "https://sub.example/p", "path": "/etc/passwd"},
+        "remoteNoUrl": {"type": "http", "path": "./cache/p.yaml"},
+        "local": {"type": "file", "path": "mine.yaml"},
+        "escape": {"type": "file", "path": "../../../../etc/shadow"},
+        "absolute": {"type": "file", "path": "/home/user/.ssh/id_rsa"},
+        "inline": {"type": "inline", "payload": []}
+      },
+      "rule-providers": {"r": {"type": "http", "url": "https://sub.example/r"}}
+    })");
+    const auto config = makeRealProfile(inputFor(raw));
+    const auto &proxies = config["proxy-providers"];
+    EXPECT_EQ(proxies["remote"]["path"], "/data/profiles/providers/42/proxies/" + StringExtension::toMd5("https://sub.example/p"));
+    EXPECT_EQ(proxies["remoteNoUrl"]["path"], "/data/profiles/providers/42/proxies/cache/p.yaml");
+    EXPECT_EQ(proxies["local"]["path"], "/data/profiles/providers/42/proxies/mine.yaml");
+    EXPECT_FALSE(proxies.contains("escape"));
+    EXPECT_FALSE(proxies.contains("absolute"));
+    EXPECT_TRUE(proxies.contains("inline"));
+    EXPECT_EQ(config["rule-providers"]["r"]["path"], "/data/profiles/providers/42/rules/" + StringExtension::toMd5("https://sub.example/r"));
+}
+
+TEST(RealProfile, ExternalControllerGetsASecretOnlyWhenOpen)
+{
+    auto input = inputFor(Json::object());
+    input.externalControllerSecret = "s3cret";
+    EXPECT_FALSE(makeRealProfile(input).contains("secret"));
+    EXPECT_EQ(makeRealProfile(input)["external-controller"], "");
+    input.realPatchConfig.externalController = ExternalControllerStatus::open;
+    const auto config = makeRealProfile(input);
+    EXPECT_EQ(config["external-controller"], "127.0.0.1:9090");
+    EXPECT_EQ(config["secret"], "s3cret");
+}
+
+// The whole file for a small profile, byte for byte: key order, quoting of hostile keys, the
+// sniffer ports as texts, the user agent and the added keys.
+TEST(RealProfile, GoldenKernelFile)
+{
+    const std::string dir = std::string(ORVANE_TEST_FIXTURES) + "/";
+    auto input = inputFor(Json::parse(readFile(dir + "profile_small.json")));
+    input.realPatchConfig.hosts = {{"*.corp.example", "10.1.1.1, 10.1.1.2"}};
+    input.addedRules = {Rule{1, "DOMAIN-SUFFIX,ads.example,REJECT", std::nullopt}};
+    const std::string yaml = Yaml::encode(makeRealProfile(input));
+    const std::string expected = readFile(dir + "profile_small.expected.yaml");
+    EXPECT_EQ(yaml, expected);
+    if (yaml != expected)
+        std::ofstream(dir + "profile_small.actual.yaml") << yaml;
+}
