@@ -1,0 +1,76 @@
+#include "shaking_profile_task.h"
+
+#include <set>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include "common/app_path.h"
+
+namespace {
+
+struct ScanInput
+{
+    QString profilesDir;
+    QString storageDir;
+    QString scriptsDir;
+    QString providersRoot;
+    std::set<QString> keep;
+    std::set<QString> profileIds;
+    std::set<QString> scriptIds;
+};
+
+QFileInfoList directEntries(const QString &folder)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return {};
+    return dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void scanAgainstIds(const QString &folder, const std::set<QString> &ids, std::vector<QString> &out)
+{
+    for (const QFileInfo &entry : directEntries(folder)) {
+        if (!entry.isFile())
+            continue;
+        if (!ids.count(AppPath::profileBaseName(entry.fileName())))
+            out.push_back(entry.filePath());
+    }
+}
+
+std::vector<QString> scan(const ScanInput &input)
+{
+    std::vector<QString> out;
+    scanAgainstIds(input.profilesDir, input.profileIds, out);
+    for (const QFileInfo &entry : directEntries(input.storageDir)) {
+        if (entry.isFile() && !input.keep.count(entry.filePath()))
+            out.push_back(entry.filePath());
+    }
+    scanAgainstIds(input.providersRoot, input.profileIds, out);
+    scanAgainstIds(input.scriptsDir, input.scriptIds, out);
+    return out;
+}
+
+} // namespace
+
+QCoro::Task<std::vector<QString>> shakingProfileTask(std::vector<std::int64_t> profileIds, std::vector<std::int64_t> scriptIds)
+{
+    AppPath &paths = appPath();
+    ScanInput input;
+    input.profilesDir = co_await paths.profilesPath();
+    input.storageDir = co_await paths.profileStorageDirPath();
+    input.scriptsDir = co_await paths.scriptsDirPath();
+    input.providersRoot = co_await paths.getProvidersRootPath();
+    for (auto id : profileIds) {
+        const QString text = QString::number(id);
+        input.profileIds.insert(text);
+        input.keep.insert(co_await paths.getProfilePath(text));
+    }
+    for (auto id : scriptIds)
+        input.scriptIds.insert(QString::number(id));
+    auto future = QtConcurrent::run([input = std::move(input)] { return scan(input); });
+    co_return co_await future;
+}
