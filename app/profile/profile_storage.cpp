@@ -1,12 +1,14 @@
 #include "profile_storage.h"
 
+#include <array>
 #include <cstring>
+#include <string_view>
 #include <memory>
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
+#include <QByteArrayView>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -53,6 +55,114 @@ QByteArray sha256(const std::string &text)
     return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
 }
 
+// OpenSSL's block coder: several times faster than a byte-wise one on documents of megabytes.
+std::string base64Encode(const char *data, std::size_t size)
+{
+    std::string out(4 * ((size + 2) / 3), '\0');
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                                        reinterpret_cast<const unsigned char *>(data), static_cast<int>(size));
+    out.resize(static_cast<std::size_t>(written));
+    return out;
+}
+
+std::string base64Encode(const QByteArray &bytes)
+{
+    return base64Encode(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// Strict standard base64 with padding; nothing when malformed.
+std::optional<QByteArray> base64Decode(std::string_view text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    if (text.empty())
+        return QByteArray();
+    static const auto alphabet = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="))
+            table[c] = true;
+        return table;
+    }();
+    bool ok = true;
+    for (char c : text)
+        ok &= alphabet[static_cast<unsigned char>(c)];
+    if (!ok)
+        return std::nullopt;
+    const std::size_t firstPad = text.find('=');
+    std::size_t padding = 0;
+    if (firstPad != std::string_view::npos) {
+        padding = text.size() - firstPad;
+        if (padding > 2 || text.find_first_not_of('=', firstPad) != std::string_view::npos)
+            return std::nullopt;
+    }
+    QByteArray out(static_cast<qsizetype>(text.size() / 4 * 3), Qt::Uninitialized);
+    const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                                        reinterpret_cast<const unsigned char *>(text.data()), static_cast<int>(text.size()));
+    if (written < 0)
+        return std::nullopt;
+    out.resize(written - static_cast<int>(padding));
+    return out;
+}
+
+// A payload of plain text members only ({"k":"v",...}, no escapes), the form every writer of
+// this format produces; anything else goes through the full JSON reader.
+std::optional<nlohmann::ordered_json> parseFlatPayload(std::string_view text)
+{
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    std::size_t i = 0;
+    auto skip = [&] {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t'))
+            ++i;
+    };
+    auto string = [&]() -> std::optional<std::string_view> {
+        if (i >= text.size() || text[i] != '"')
+            return std::nullopt;
+        const std::size_t end = text.find('"', i + 1);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        std::string_view value = text.substr(i + 1, end - i - 1);
+        for (char c : value)
+            if (c == '\\' || static_cast<unsigned char>(c) < 0x20)
+                return std::nullopt;
+        i = end + 1;
+        return value;
+    };
+    skip();
+    if (i >= text.size() || text[i++] != '{')
+        return std::nullopt;
+    skip();
+    if (i < text.size() && text[i] == '}')
+        ++i;
+    else {
+        while (true) {
+            skip();
+            auto key = string();
+            skip();
+            if (!key || i >= text.size() || text[i++] != ':')
+                return std::nullopt;
+            skip();
+            auto value = string();
+            if (!value)
+                return std::nullopt;
+            object[std::string(*key)] = std::string(*value);
+            skip();
+            if (i < text.size() && text[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (i < text.size() && text[i] == '}') {
+                ++i;
+                break;
+            }
+            return std::nullopt;
+        }
+    }
+    skip();
+    if (i != text.size())
+        return std::nullopt;
+    return object;
+}
+
 std::string setting(const char *key)
 {
     std::string value = operatorSettings().string(key);
@@ -66,8 +176,7 @@ QByteArray base64Field(const nlohmann::ordered_json &payload, const char *name)
     auto it = payload.find(name);
     if (it == payload.end() || !it->is_string())
         throw AppError(std::string("Encrypted profile content lacks \"") + name + "\"");
-    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(it->get<std::string>()),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded = base64Decode(it->get_ref<const std::string &>());
     if (!decoded)
         throw AppError(std::string("Encrypted profile content has a malformed \"") + name + "\"");
     return *decoded;
@@ -75,9 +184,7 @@ QByteArray base64Field(const nlohmann::ordered_json &payload, const char *name)
 
 bool isStrictUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)QString(decoder.decode(bytes));
-    return !decoder.hasError();
+    return QByteArrayView(bytes).isValidUtf8();
 }
 
 std::string readFileUtf8(const QString &file)
@@ -93,14 +200,19 @@ std::string readFileUtf8(const QString &file)
     return bytes.toStdString();
 }
 
-std::string trimmed(const std::string &text)
+std::string_view trimmed(std::string_view text)
 {
     const char *ws = " \t\r\n\f\v";
     auto first = text.find_first_not_of(ws);
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return {};
     auto last = text.find_last_not_of(ws);
     return text.substr(first, last - first + 1);
+}
+
+QByteArray rawBytes(const std::string &text)
+{
+    return QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
@@ -138,25 +250,35 @@ QByteArray ProfileStorage::_mac(const QByteArray &key, const QByteArray &iv, con
 std::string ProfileStorage::encryptWithKey(const QByteArray &key, const std::string &text, const std::string &keyLabel)
 {
     const QByteArray iv = _randomBytes(kIvSize);
-    const QByteArray ciphertext = aes(true, key, iv, QByteArray::fromStdString(text));
+    const QByteArray ciphertext = aes(true, key, iv, rawBytes(text));
     const QByteArray mac = _mac(key, iv, ciphertext);
-    nlohmann::ordered_json payload = nlohmann::ordered_json::object();
-    payload["key"] = keyLabel;
-    payload["iv"] = iv.toBase64().toStdString();
-    payload["data"] = ciphertext.toBase64().toStdString();
-    payload["mac"] = mac.toBase64().toStdString();
-    return std::string(kTag) + QByteArray::fromStdString(payload.dump()).toBase64().toStdString();
+    // Compact JSON written directly: base64 texts need no escaping, and the label is one of ours.
+    nlohmann::ordered_json label = keyLabel;
+    std::string payload;
+    const std::string data = base64Encode(ciphertext);
+    payload.reserve(data.size() + 128);
+    payload += "{\"key\":";
+    payload += label.dump();
+    payload += ",\"iv\":\"" + base64Encode(iv) + "\",\"data\":\"";
+    payload += data;
+    payload += "\",\"mac\":\"" + base64Encode(mac) + "\"}";
+    std::string file(kTag);
+    file += base64Encode(payload.data(), payload.size());
+    return file;
 }
 
 nlohmann::ordered_json ProfileStorage::_decodePayload(const std::string &text)
 {
-    const std::string body = trimmed(text.substr(std::strlen(kTag)));
-    auto bytes = QByteArray::fromBase64Encoding(QByteArray::fromStdString(body), QByteArray::AbortOnBase64DecodingErrors);
+    const std::string_view body = trimmed(std::string_view(text).substr(std::strlen(kTag)));
+    auto bytes = base64Decode(body);
     if (!bytes)
         throw AppError("Encrypted profile content is not base64");
     if (!isStrictUtf8(*bytes))
         throw AppError("Encrypted profile content is not UTF-8");
-    auto payload = nlohmann::ordered_json::parse((*bytes).constData(), (*bytes).constData() + (*bytes).size(), nullptr, false);
+    const std::string_view view((*bytes).constData(), static_cast<std::size_t>((*bytes).size()));
+    if (auto flat = parseFlatPayload(view))
+        return *flat;
+    auto payload = nlohmann::ordered_json::parse(view.begin(), view.end(), nullptr, false);
     if (!payload.is_object())
         throw AppError("Encrypted profile content is not a JSON object");
     return payload;
@@ -172,6 +294,8 @@ std::string ProfileStorage::_decryptPayload(const nlohmann::ordered_json &payloa
     if (mac.size() != expected.size() || CRYPTO_memcmp(mac.constData(), expected.constData(), expected.size()) != 0)
         throw AppError(kInvalidContent);
     const QByteArray plain = aes(false, key, iv, data);
+    if (isStrictUtf8(plain))
+        return plain.toStdString();
     return QString::fromUtf8(plain).toStdString(); // malformed sequences become U+FFFD
 }
 
@@ -187,7 +311,7 @@ std::string ProfileStorage::_loadDeviceSecret()
     auto stored = secureStore().read(kSecretItem);
     if (stored && !stored->empty())
         return *stored;
-    std::string secret = _randomBytes(32).toBase64().toStdString();
+    std::string secret = base64Encode(_randomBytes(32));
     secureStore().write(kSecretItem, secret);
     return secret;
 }
@@ -227,7 +351,7 @@ QCoro::Task<std::string> ProfileStorage::encryptContent(std::string text)
 QCoro::Task<QString> ProfileStorage::writeProfile(QString file, std::string text)
 {
     const std::string content = co_await encryptContent(std::move(text));
-    PrivateFiles::replaceFile(file, QByteArray::fromStdString(content));
+    PrivateFiles::replaceFile(file, rawBytes(content));
     co_return file;
 }
 
