@@ -46,14 +46,13 @@ struct UpdatingMessage
     bool operator==(const UpdatingMessage &) const = default;
 };
 
-// One destination of the home page. The page is the QML component that builds it, the icon a
-// Material icon name.
+// One destination of the home page; the icon is a Material icon name. The shell builds the page
+// of each destination from its label, once, so switching destinations keeps the same page.
 struct NavigationItem
 {
     std::string icon;
     PageLabel label = PageLabel::dashboard;
     std::optional<std::string> description;
-    std::string page;
     bool keep = true;
     std::optional<std::string> path;
     std::vector<NavigationItemMode> modes;
