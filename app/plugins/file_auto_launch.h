@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include "auto_launch.h"
+
+// Launch at login through a desktop entry in the user's autostart folder (freedesktop.org
+// autostart), which is how this machine's sessions start programs at login.
+class FileAutoLaunch final : public AutoLaunch
+{
+public:
+    // entryPath: the desktop entry; executable: what the entry starts.
+    FileAutoLaunch(QString entryPath, QString executable);
+
+    // The entry "orvane.desktop" in $XDG_CONFIG_HOME/autostart (~/.config/autostart) starting
+    // the running host.
+    static QString defaultEntryPath();
+
+    QCoro::Task<bool> isEnabled() override;
+    QCoro::Task<void> updateStatus(bool enabled) override;
+
+private:
+    QString m_entryPath;
+    QString m_executable;
+};

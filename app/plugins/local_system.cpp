@@ -1,0 +1,38 @@
+#include "local_system.h"
+
+#include <QCoreApplication>
+
+#include "window.h"
+
+QCoro::Task<bool> LocalSystem::checkIsAdmin()
+{
+    if (!m_adminCheck)
+        co_return false;
+    try {
+        co_return co_await m_adminCheck();
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<AuthorizeCode> LocalSystem::authorizeCore()
+{
+    m_lastError.reset();
+    if (co_await checkIsAdmin())
+        co_return AuthorizeCode::none;
+    m_lastError = kRegisterServiceFailed;
+    co_return AuthorizeCode::error;
+}
+
+QCoro::Task<void> LocalSystem::back()
+{
+    if (auto *w = window())
+        co_await w->hide();
+}
+
+QCoro::Task<void> LocalSystem::exit()
+{
+    if (auto *w = window())
+        co_await w->hide();
+    QCoreApplication::exit(0);
+}
