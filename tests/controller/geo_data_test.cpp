@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -82,8 +83,7 @@ TEST(GeoData, AllPresentReadsNoAssetAndAHomeThatCannotExistFails)
 
 TEST(GeoData, PlaceholderAssetsShipBesideTheHost)
 {
-    const QString bin = qEnvironmentVariable("ORVANE_BIN_DIR");
-    ASSERT_FALSE(bin.isEmpty());
+    const QString bin = QCoreApplication::applicationDirPath(); // tests build beside the host
     for (const auto &geo : GeoData::files())
         EXPECT_TRUE(QFile::exists(bin + "/" + geo.assets.front())) << geo.name.toStdString();
 }
