@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/background_tasks.h"
 #include "common/real_profile.h"
 #include "common/string_extension.h"
 #include "common/yaml.h"
+#include "support/async_test.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -184,4 +186,12 @@ TEST(RealProfile, GoldenKernelFile)
     EXPECT_EQ(yaml, expected);
     if (yaml != expected)
         std::ofstream(dir + "profile_small.actual.yaml") << yaml;
+}
+
+TEST(RealProfile, BackgroundTasksGiveTheSameResult)
+{
+    auto input = inputFor(Json::parse(R"({"proxies":[{"name":"a","type":"ss"}],"rules":["MATCH,DIRECT"]})"));
+    const auto merged = runTask(makeRealProfileTask(input));
+    EXPECT_EQ(merged, makeRealProfile(input));
+    EXPECT_EQ(runTask(encodeYamlTask(merged)), Yaml::encode(merged));
 }
