@@ -1,21 +1,19 @@
 #include "background_tasks.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
-
+#include "common/background.h"
 #include "common/yaml.h"
 
-// The futures are built in their own statements: g++ 12 frees captured strings twice when
-// QtConcurrent::run is awaited inside the same full expression.
+// Each task is built in its own statement before it is awaited (g++ 12 and temporaries inside a
+// co_await expression, see common/background.h).
 
 QCoro::Task<nlohmann::ordered_json> makeRealProfileTask(RealProfileInput input)
 {
-    auto future = QtConcurrent::run([copy = std::move(input)] { return makeRealProfile(copy); });
-    co_return co_await future;
+    auto task = runInBackground([copy = std::move(input)] { return makeRealProfile(copy); });
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<std::string> encodeYamlTask(nlohmann::ordered_json map)
 {
-    auto future = QtConcurrent::run([copy = std::move(map)] { return Yaml::encode(copy); });
-    co_return co_await future;
+    auto task = runInBackground([copy = std::move(map)] { return Yaml::encode(copy); });
+    co_return co_await std::move(task);
 }

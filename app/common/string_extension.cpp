@@ -1,5 +1,7 @@
 #include "string_extension.h"
 
+#include "common/background.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QString>
@@ -82,8 +84,8 @@ QCoro::Task<nlohmann::ordered_json> decodeJson(std::string text)
     if (utf16Length(text) >= kBackgroundDecodeLength) {
         // The worker owns its copy of the text; errors come back as data, never across threads.
         // (A separate statement: g++ 12 mishandles temporaries inside a co_await expression.)
-        QFuture<Decoded> job = QtConcurrent::run(decodeNow, std::move(text));
-        decoded = co_await job;
+        auto job = runInBackground([owned = std::move(text)] { return decodeNow(owned); });
+        decoded = co_await std::move(job);
     } else {
         decoded = decodeNow(text);
     }
