@@ -4,13 +4,13 @@
 #include <string>
 #include <type_traits>
 
-#include <nlohmann/json.hpp>
+#include "models/json_writer.h"
 
 namespace state {
 
 // Text form of a family argument: the member's key within its family and the part of its debug
-// name in parentheses. Texts and numbers as they are; records and enumerations through their
-// JSON form (a free toJson function); an absent optional as "null".
+// name in parentheses. Texts and numbers as they are; enumerations and records through their JSON
+// form; an absent optional as "null".
 template<typename A>
 std::string argText(const A &arg)
 {
@@ -22,13 +22,9 @@ std::string argText(const A &arg)
         return std::to_string(arg);
     } else if constexpr (requires { typename A::value_type; arg.has_value(); *arg; }) {
         return arg ? argText(*arg) : std::string("null");
-    } else if constexpr (requires { toJson(arg); }) {
-        const auto json = toJson(arg);
-        return json.is_string() ? json.template get<std::string>() : json.dump();
-    } else if constexpr (std::is_enum_v<A>) {
-        return std::to_string(static_cast<std::underlying_type_t<A>>(arg));
     } else {
-        static_assert(sizeof(A) == 0, "give the family a text function for this argument type");
+        const Json json = JsonWrite::value(arg);
+        return json.is_string() ? json.template get<std::string>() : json.dump();
     }
 }
 
