@@ -92,6 +92,10 @@ int CloudStandin::start(int port)
         throw std::runtime_error("cloud stand-in cannot bind " + m_bindAddress);
     }
     m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
+    // stop() only reaches a server that is already listening: wait for it, or a quick stop would
+    // leave the thread accepting for ever.
+    while (!m_server->is_running())
+        std::this_thread::yield();
     return m_port;
 }
 

@@ -149,12 +149,19 @@ TEST_F(SubscriptionDownloadTest, TimeoutsTryTheNextRoute)
     origin.setResponse("/slow", held);
     LogCapture log;
 
-    // Receive time-out on both direct attempts: 20 s each.
+    // Receive time-out on both direct attempts: 20 s each. The clock moves only once the
+    // attempt has reached the server, so its connect time-out cannot be what fires.
     auto silent = start(request.getFileResponseForUrl(at("/slow")));
-    ASSERT_TRUE(waitUntil([&] {
-        clock->advance(1s);
-        return silent->done;
-    }));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        ASSERT_TRUE(waitUntil([&] { return origin.hitCount("/slow") == attempt; }));
+        // Stop moving the clock as soon as the attempt failed, before the next one connects.
+        ASSERT_TRUE(waitUntil([&] {
+            if (log.count("receiveTimeout") < attempt)
+                clock->advance(1s);
+            return log.count("receiveTimeout") >= attempt;
+        }));
+    }
+    ASSERT_TRUE(silent->done);
     try {
         std::rethrow_exception(silent->error);
     } catch (const HttpError &error) {
