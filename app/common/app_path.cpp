@@ -1,12 +1,12 @@
 #include "app_path.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "app_error.h"
 #include "private_files.h"
+#include "string_extension.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ QString AppPath::homeDirSync() const
 
 QString AppPath::hashedName(const QString &seed)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(seed.toUtf8(), QCryptographicHash::Md5).toHex());
+    return QString::fromStdString(StringExtension::toMd5(seed.toStdString()));
 }
 
 QString AppPath::profileBaseName(const QString &id)

@@ -217,6 +217,12 @@ QCoro::Task<bool> Preferences::isInit()
     co_return (co_await getInstance()) != nullptr;
 }
 
+QCoro::Task<bool> Preferences::saveConfig(Config config)
+{
+    nlohmann::ordered_json json = toJson(config);
+    co_return co_await saveConfig(std::move(json));
+}
+
 QCoro::Task<bool> Preferences::saveConfig(nlohmann::ordered_json config)
 {
     Store store = co_await getInstance();

@@ -11,6 +11,7 @@
 
 #include "app_path.h"
 #include "completer.h"
+#include "models/config.h"
 #include "preference_file_store.h"
 
 // The process-wide facade over the preference store. It sanitises the store file (and those older
@@ -31,7 +32,8 @@ public:
     QCoro::Task<Store> getInstance();
     QCoro::Task<bool> isInit();
 
-    // The JSON form of the settings document under "config".
+    // The JSON text of the settings document under "config"; false when the store is absent.
+    QCoro::Task<bool> saveConfig(Config config);
     QCoro::Task<bool> saveConfig(nlohmann::ordered_json config);
     QCoro::Task<std::optional<nlohmann::ordered_json>> getConfigMap();
     QCoro::Task<std::optional<nlohmann::ordered_json>> getClashConfigMap();

@@ -197,6 +197,10 @@ TEST_F(PreferencesTest, OwnKeys)
     nlohmann::ordered_json config = {{"currentProfileId", 5}, {"overrideDns", false}};
     EXPECT_TRUE(runTask(p.saveConfig(config)));
     EXPECT_EQ(runTask(p.getConfigMap()), std::optional<nlohmann::ordered_json>(config));
+    Config document;
+    document.overrideDns = true;
+    EXPECT_TRUE(runTask(p.saveConfig(document)));
+    EXPECT_EQ(Config::realFromJson(*runTask(p.getConfigMap())), document);
 
     for (const char *bad : {"not json", "[1]", "\"s\""}) {
         store->setString("clash_config", bad);
