@@ -1,0 +1,836 @@
+#include "proxy_server_rewrite.h"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+
+#include <yaml-cpp/yaml.h>
+
+#include "common/app_error.h"
+#include "profile/yaml_text_editor.h"
+
+namespace ProxyServerRewrite {
+
+namespace {
+
+constexpr std::string_view kIdeographicComma = "\xE3\x80\x81";
+constexpr std::string_view kFullwidthComma = "\xEF\xBC\x8C";
+
+bool isSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+std::string trim(std::string_view s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && isSpace(s[b]))
+        ++b;
+    while (e > b && isSpace(s[e - 1]))
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string lower(std::string s)
+{
+    for (auto &c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trimLower(std::string_view s)
+{
+    return lower(trim(s));
+}
+
+YAML::Node parse(const std::string &text)
+{
+    try {
+        return YAML::Load(text);
+    } catch (const YAML::Exception &error) {
+        throw AppError(error.what());
+    }
+}
+
+// The value of a key of a map node, or an undefined node. Never inserts.
+YAML::Node child(const YAML::Node &map, const char *key)
+{
+    for (const auto &entry : map) {
+        if (entry.first.IsScalar() && entry.first.Scalar() == key)
+            return entry.second;
+    }
+    return YAML::Node(YAML::NodeType::Undefined);
+}
+
+bool present(const YAML::Node &node)
+{
+    return node.IsDefined() && !YamlTextEditor::isNull(node);
+}
+
+// Any scalar as its text (a number's digits as written); none for null, absent or collections.
+std::optional<std::string> scalarText(const YAML::Node &node)
+{
+    if (!present(node) || !node.IsScalar())
+        return std::nullopt;
+    return node.Scalar();
+}
+
+// The text when the node is a YAML string.
+std::optional<std::string> stringValue(const YAML::Node &node)
+{
+    if (!YamlTextEditor::isString(node))
+        return std::nullopt;
+    return node.Scalar();
+}
+
+// The top-level "proxies" list, when the document is a map holding one.
+std::optional<YAML::Node> proxiesOf(const YAML::Node &root)
+{
+    if (!root.IsMap())
+        return std::nullopt;
+    YAML::Node proxies = child(root, "proxies");
+    if (!proxies.IsSequence())
+        return std::nullopt;
+    return proxies;
+}
+
+std::set<std::string> normalisedProtocols(const std::vector<std::string> &protocols)
+{
+    std::set<std::string> set;
+    for (const auto &p : protocols) {
+        auto t = trimLower(p);
+        if (!t.empty())
+            set.insert(std::move(t));
+    }
+    return set;
+}
+
+bool admitted(const std::set<std::string> &filter, const YAML::Node &entry)
+{
+    if (filter.empty())
+        return true;
+    auto type = scalarText(child(entry, "type"));
+    return type && filter.count(lower(*type)) > 0;
+}
+
+bool ddnsHostMatchesCandidate(const std::string &host, const std::string &candidate)
+{
+    const std::string h = trim(host);
+    if (h.empty())
+        return false;
+    return lower(h) == lower(hostOnlyFromCandidate(candidate));
+}
+
+bool containsHost(const std::vector<std::string> &candidates, const std::string &host)
+{
+    return std::any_of(candidates.begin(), candidates.end(),
+                       [&](const std::string &c) { return ddnsHostMatchesCandidate(host, c); });
+}
+
+// Whether an edit could be made in place; when not, the document is emitted from the edited tree.
+struct Edits
+{
+    YamlTextEditor editor;
+    YAML::Node root;
+    bool fallback = false;
+
+    Edits(const std::string &text, YAML::Node document) : editor(text), root(std::move(document)) {}
+
+    void setString(YAML::Node entry, const char *key, const std::string &value, bool flow)
+    {
+        YAML::Node node = child(entry, key);
+        if (!editor.replaceString(node, value, flow))
+            fallback = true;
+        node = value;
+    }
+    void setPort(YAML::Node entry, const std::string &digits, bool flow)
+    {
+        YAML::Node node = child(entry, "port");
+        try {
+            const long long value = std::stoll(digits);
+            if (!editor.replaceInteger(node, value, flow))
+                fallback = true;
+            node = value;
+        } catch (const std::exception &) {
+            if (!editor.replaceString(node, digits, flow))
+                fallback = true;
+            node = digits;
+        }
+    }
+    std::string result(const std::string &original) const
+    {
+        if (!editor.hasEdits())
+            return original;
+        if (!fallback)
+            return editor.result();
+        YAML::Emitter out;
+        out << root;
+        return std::string(out.c_str()) + "\n";
+    }
+};
+
+bool isFlow(const YAML::Node &node)
+{
+    return node.Style() == YAML::EmitterStyle::Flow;
+}
+
+std::optional<std::string> generatedCloneBaseName(const std::string &name, const std::set<std::string> &names)
+{
+    static const std::string plain = " [DDNS]";
+    if (name.size() >= plain.size() && name.compare(name.size() - plain.size(), plain.size(), plain) == 0) {
+        std::string base = name.substr(0, name.size() - plain.size());
+        if (!base.empty() && names.count(base))
+            return base;
+        return std::nullopt;
+    }
+    const auto at = name.rfind(" [DDNS ");
+    if (at != std::string::npos && at > 0 && !name.empty() && name.back() == ']') {
+        std::string base = name.substr(0, at);
+        if (names.count(base))
+            return base;
+    }
+    return std::nullopt;
+}
+
+// The usable entries of the domain map in order, indexed by key and by candidate host (the first
+// entry holding a host wins, as a scan in map order would find it).
+struct Pool
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> entries;
+    std::unordered_map<std::string, std::size_t> byKey;
+    std::unordered_map<std::string, std::size_t> byHost;
+
+    void put(const std::string &key, std::vector<std::string> candidates)
+    {
+        if (auto it = byKey.find(key); it != byKey.end()) {
+            entries[it->second].second = std::move(candidates);
+            return;
+        }
+        byKey.emplace(key, entries.size());
+        entries.emplace_back(key, std::move(candidates));
+    }
+    void indexHosts()
+    {
+        byHost.clear();
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            for (const auto &candidate : entries[i].second)
+                byHost.emplace(lower(hostOnlyFromCandidate(candidate)), i);
+        byHost.erase("");
+    }
+    const std::vector<std::string> *find(const std::string &key) const
+    {
+        auto it = byKey.find(key);
+        return it == byKey.end() ? nullptr : &entries[it->second].second;
+    }
+    // The first key one of whose candidates has this host.
+    std::optional<std::string> keyOfHost(const std::string &host) const
+    {
+        const std::string h = lower(trim(host));
+        if (h.empty())
+            return std::nullopt;
+        auto it = byHost.find(h);
+        if (it == byHost.end())
+            return std::nullopt;
+        return entries[it->second].first;
+    }
+};
+
+} // namespace
+
+std::optional<std::size_t> lastHostPortColon(const std::string &text)
+{
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        return std::nullopt;
+    const std::string_view digits(text.data() + colon + 1, text.size() - colon - 1);
+    if (digits.empty() || digits.size() > 5)
+        return std::nullopt;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    return colon;
+}
+
+std::string hostOnlyFromCandidate(const std::string &candidate)
+{
+    const std::string c = trim(candidate);
+    if (auto colon = lastHostPortColon(c))
+        return trim(std::string_view(c).substr(0, *colon));
+    return c;
+}
+
+std::string stripJsonQuotes(const std::string &value)
+{
+    const std::string t = trim(value);
+    if (t.size() < 2)
+        return t;
+    if ((t.front() == '"' && t.back() == '"') || (t.front() == '\'' && t.back() == '\''))
+        return trim(std::string_view(t).substr(1, t.size() - 2));
+    return t;
+}
+
+std::vector<std::string> parseDdnsIpCandidates(const std::string &value)
+{
+    std::string t = trim(value);
+    if (t.empty())
+        return {};
+    if (t.front() == '[' && t.back() == ']')
+        t = trim(std::string_view(t).substr(1, t.size() - 2));
+
+    std::vector<std::string> parts;
+    std::string current;
+    bool inSeparator = false;
+    for (std::size_t i = 0; i < t.size();) {
+        std::size_t width = 0;
+        const char c = t[i];
+        if (c == ',' || c == ';' || c == '|')
+            width = 1;
+        else if (t.compare(i, 3, kIdeographicComma) == 0 || t.compare(i, 3, kFullwidthComma) == 0)
+            width = 3;
+        if (width) {
+            if (!inSeparator)
+                parts.push_back(std::move(current));
+            current.clear();
+            inSeparator = true;
+            i += width;
+        } else {
+            current += c;
+            inSeparator = false;
+            ++i;
+        }
+    }
+    parts.push_back(std::move(current));
+
+    if (parts.size() == 1 && std::any_of(t.begin(), t.end(), isSpace)) {
+        parts.clear();
+        std::string word;
+        for (char c : t) {
+            if (isSpace(c)) {
+                if (!word.empty())
+                    parts.push_back(std::move(word));
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+        if (!word.empty())
+            parts.push_back(std::move(word));
+    }
+
+    std::vector<std::string> candidates;
+    for (const auto &part : parts) {
+        auto candidate = trim(stripJsonQuotes(part));
+        if (!candidate.empty())
+            candidates.push_back(std::move(candidate));
+    }
+    return candidates;
+}
+
+std::string replaceAllProxyServer(const std::string &text, const std::vector<std::string> &nodeNames,
+                                  const std::vector<std::string> &protocols)
+{
+    std::vector<std::string> names;
+    for (const auto &n : nodeNames) {
+        auto t = trim(n);
+        if (!t.empty())
+            names.push_back(std::move(t));
+    }
+    if (names.empty())
+        return text;
+    YAML::Node root = parse(text);
+    auto proxies = proxiesOf(root);
+    if (!proxies)
+        return text;
+    const auto filter = normalisedProtocols(protocols);
+    Edits edits(text, root);
+    std::size_t k = 0;
+    for (YAML::Node entry : *proxies) {
+        if (!entry.IsMap())
+            continue;
+        auto server = stringValue(child(entry, "server"));
+        if (!server || server->empty())
+            continue;
+        if (!filter.empty() && !admitted(filter, entry))
+            continue;
+        auto sni = scalarText(child(entry, "sni"));
+        if (!sni || *sni == *server)
+            continue;
+        edits.setString(entry, "server", names[k % names.size()], isFlow(*proxies) || isFlow(entry));
+        ++k;
+    }
+    return edits.result(text);
+}
+
+namespace {
+// The clone removal on an already parsed document; `root` is the parse of `text`.
+std::string stripClonesParsed(const std::string &text, YAML::Node root)
+{
+    auto proxies = proxiesOf(root);
+    if (!proxies)
+        return text;
+
+    std::set<std::string> names;
+    for (const auto &entry : *proxies) {
+        if (!entry.IsMap())
+            continue;
+        if (auto name = scalarText(child(entry, "name")); name && !trim(*name).empty())
+            names.insert(trim(*name));
+    }
+    std::vector<bool> keep;
+    bool dropped = false;
+    for (const auto &entry : *proxies) {
+        bool kept = false;
+        if (entry.IsMap()) {
+            const std::string name = trim(scalarText(child(entry, "name")).value_or(""));
+            kept = !generatedCloneBaseName(name, names);
+        }
+        keep.push_back(kept);
+        dropped = dropped || !kept;
+    }
+    if (!dropped)
+        return text;
+
+    Edits edits(text, root);
+    if (!edits.editor.keepSequenceItems(*proxies, keep, false))
+        edits.fallback = true;
+    YAML::Node groups = child(root, "proxy-groups");
+    if (groups.IsSequence()) {
+        for (const auto &group : groups) {
+            if (!group.IsMap())
+                continue;
+            YAML::Node members = child(group, "proxies");
+            if (!members.IsSequence())
+                continue;
+            std::vector<bool> keepMember;
+            bool any = false;
+            for (const auto &member : members) {
+                const bool clone = generatedCloneBaseName(scalarText(member).value_or(""), names).has_value();
+                keepMember.push_back(!clone);
+                any = any || clone;
+            }
+            if (any && !edits.editor.keepSequenceItems(members, keepMember, isFlow(groups) || isFlow(group)))
+                edits.fallback = true;
+        }
+    }
+    if (edits.fallback) {
+        // Rebuild the lists in the tree for the emitted fallback.
+        YAML::Node kept(YAML::NodeType::Sequence);
+        std::size_t i = 0;
+        for (const auto &entry : *proxies)
+            if (keep[i++])
+                kept.push_back(entry);
+        root["proxies"] = kept;
+        if (groups.IsSequence()) {
+            for (YAML::Node group : groups) {
+                if (!group.IsMap() || !child(group, "proxies").IsSequence())
+                    continue;
+                YAML::Node members(YAML::NodeType::Sequence);
+                for (const auto &member : child(group, "proxies"))
+                    if (!generatedCloneBaseName(scalarText(member).value_or(""), names))
+                        members.push_back(member);
+                group["proxies"] = members;
+            }
+        }
+    }
+    return edits.result(text);
+}
+
+std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool forceRotatePool,
+                               const TextMap &ddnsDomainMap, std::map<std::string, std::string> &assignedHosts,
+                               std::map<std::string, std::string> &bindings, std::map<std::string, int> &positions,
+                               const std::vector<std::string> &protocols,
+                               const std::optional<std::set<std::string>> &targetProxyNames)
+{
+    auto proxies = proxiesOf(root);
+    if (!proxies)
+        return text;
+
+    Pool pool;
+    for (const auto &[rawKey, rawValue] : ddnsDomainMap) {
+        const std::string key = trim(rawKey), value = trim(rawValue);
+        if (key.empty() || value.empty())
+            continue;
+        auto candidates = parseDdnsIpCandidates(value);
+        if (!candidates.empty())
+            pool.put(lower(key), std::move(candidates));
+    }
+    pool.indexHosts();
+    if (pool.entries.empty())
+        return text;
+
+    auto lookup = [](const std::map<std::string, std::string> &map, const std::string &key) -> std::string {
+        auto it = map.find(key);
+        return it == map.end() ? std::string() : it->second;
+    };
+    auto inferKeyFromCurrent = [&](const std::string &host, const std::optional<std::string> &sni,
+                                   const std::string &bound, const std::string &name) -> std::optional<std::string> {
+        if (!bound.empty() && pool.find(bound))
+            return bound;
+        if (sni) {
+            auto s = trimLower(*sni);
+            if (!s.empty() && pool.find(s))
+                return s;
+        }
+        const std::string h = trimLower(host);
+        if (pool.find(h))
+            return h;
+        const std::string assigned = trimLower(lookup(assignedHosts, name));
+        if (!assigned.empty()) {
+            if (auto key = pool.keyOfHost(assigned))
+                return key;
+        }
+        return pool.keyOfHost(h);
+    };
+    auto stableCandidateForNode = [&](const std::string &name, const std::string &host,
+                                      const std::vector<std::string> &candidates) -> std::optional<std::string> {
+        const std::string prev = trim(lookup(assignedHosts, name));
+        if (!prev.empty()) {
+            for (const auto &c : candidates)
+                if (ddnsHostMatchesCandidate(prev, c))
+                    return c;
+        }
+        for (const auto &c : candidates)
+            if (ddnsHostMatchesCandidate(host, c))
+                return c;
+        return std::nullopt;
+    };
+    auto pickRoundRobin = [&](const std::string &key, const std::vector<std::string> &candidates,
+                              const std::string &avoidHost) -> std::string {
+        if (candidates.size() == 1)
+            return candidates.front();
+        const int n = static_cast<int>(candidates.size());
+        auto it = positions.find(key);
+        const int stored = it == positions.end() ? 0 : it->second;
+        const int start = ((stored % n) + n) % n;
+        const std::string avoid = trimLower(avoidHost);
+        if (avoid.empty()) {
+            positions[key] = start + 1;
+            return candidates[start];
+        }
+        for (int i = 0; i < n; ++i) {
+            const int idx = (start + i) % n;
+            if (lower(hostOnlyFromCandidate(candidates[idx])) != avoid) {
+                positions[key] = idx + 1;
+                return candidates[idx];
+            }
+        }
+        positions[key] = start + 1;
+        return candidates[start];
+    };
+
+    const auto filter = normalisedProtocols(protocols);
+    Edits edits(text, root);
+    for (YAML::Node entry : *proxies) {
+        if (!entry.IsMap() || !admitted(filter, entry))
+            continue;
+        const bool flow = isFlow(*proxies) || isFlow(entry);
+        const auto sni = scalarText(child(entry, "sni"));
+        const auto server = stringValue(child(entry, "server"));
+        const std::string name = trim(scalarText(child(entry, "name")).value_or(""));
+        if (!server || server->empty() || name.empty())
+            continue;
+        if (targetProxyNames && !targetProxyNames->count(name))
+            continue;
+
+        const std::string trimmedServer = trim(*server);
+        const auto hostColon = lastHostPortColon(trimmedServer);
+        const std::string host = hostColon ? trim(std::string_view(trimmedServer).substr(0, *hostColon)) : trimmedServer;
+        const auto storedColon = lastHostPortColon(*server);
+        const std::string portSuffix = storedColon ? ":" + server->substr(*storedColon + 1) : std::string();
+
+        const std::string bound = trimLower(lookup(bindings, name));
+        const auto key = inferKeyFromCurrent(host, sni, bound, name);
+        if (!key)
+            continue;
+        bindings[name] = *key;
+        const auto *candidates = pool.find(*key);
+        if (!candidates || candidates->empty())
+            continue;
+
+        std::optional<std::string> chosen;
+        if (!forceRotatePool)
+            chosen = stableCandidateForNode(name, host, *candidates);
+        if (!chosen)
+            chosen = pickRoundRobin(*key, *candidates, host);
+        if (trim(*chosen).empty())
+            continue;
+        assignedHosts[name] = hostOnlyFromCandidate(*chosen);
+
+        const auto chosenColon = lastHostPortColon(*chosen);
+        const bool hasPort = chosenColon.has_value();
+        YAML::Node port = child(entry, "port");
+        const bool portPresent = present(port);
+        std::string newServer;
+        if (portPresent)
+            newServer = hasPort ? hostOnlyFromCandidate(*chosen) : *chosen;
+        else
+            newServer = !portSuffix.empty() && !hasPort ? *chosen + portSuffix : *chosen;
+        if (trim(newServer).empty())
+            continue;
+        if (newServer != *server)
+            edits.setString(entry, "server", newServer, flow);
+        if (hasPort && portPresent) {
+            const std::string digits = chosen->substr(*chosenColon + 1);
+            std::string newPortText = digits;
+            try {
+                newPortText = std::to_string(std::stoll(digits));
+            } catch (const std::exception &) {
+            }
+            if (port.IsScalar() && port.Scalar() != newPortText)
+                edits.setPort(entry, digits, flow);
+        }
+    }
+    return edits.result(text);
+}
+
+} // namespace
+
+std::string stripDdnsProxyClones(const std::string &text)
+{
+    return stripClonesParsed(text, parse(text));
+}
+
+std::string replaceProxyServerByMap(const std::string &text, bool forceRotatePool, const TextMap &ddnsDomainMap,
+                                    std::map<std::string, std::string> &assignedHosts,
+                                    std::map<std::string, std::string> &bindings,
+                                    std::map<std::string, int> &positions, const std::vector<std::string> &protocols,
+                                    const std::optional<std::set<std::string>> &targetProxyNames)
+{
+    if (ddnsDomainMap.empty())
+        return text;
+    return replaceByMapParsed(text, parse(text), forceRotatePool, ddnsDomainMap, assignedHosts, bindings, positions,
+                              protocols, targetProxyNames);
+}
+
+std::string applyDdnsDomainMapToProxies(const std::string &text, const TextMap &ddnsDomainMap,
+                                        std::map<std::string, std::string> &assignedHosts,
+                                        std::map<std::string, std::string> &bindings,
+                                        std::map<std::string, int> &positions, const std::vector<std::string> &protocols,
+                                        bool forceRotatePool, const std::optional<std::set<std::string>> &targetProxyNames)
+{
+    YAML::Node root = parse(text);
+    std::string stripped = stripClonesParsed(text, root);
+    if (ddnsDomainMap.empty())
+        return stripped;
+    // A document without clones is still the parsed one: no second parse.
+    if (stripped != text)
+        root = parse(stripped);
+    return replaceByMapParsed(stripped, root, forceRotatePool, ddnsDomainMap, assignedHosts, bindings, positions,
+                              protocols, targetProxyNames);
+}
+
+bool hasEffectiveDdnsProxyServer(const std::string &text, const TextMap &ddnsDomainMap,
+                                 const std::vector<std::string> &protocols)
+{
+    if (ddnsDomainMap.empty())
+        return false;
+    YAML::Node root = parse(text);
+    auto proxies = proxiesOf(root);
+    if (!proxies)
+        return false;
+    std::set<std::string> hosts;
+    for (const auto &[key, value] : ddnsDomainMap)
+        for (const auto &candidate : parseDdnsIpCandidates(value))
+            hosts.insert(lower(hostOnlyFromCandidate(candidate)));
+    hosts.erase("");
+    if (hosts.empty())
+        return false;
+    const auto filter = normalisedProtocols(protocols);
+    for (const auto &entry : *proxies) {
+        if (!entry.IsMap() || !admitted(filter, entry))
+            continue;
+        const std::string server = trim(scalarText(child(entry, "server")).value_or(""));
+        if (!server.empty() && hosts.count(lower(hostOnlyFromCandidate(server))))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+std::string formatEndpoint(const YAML::Node &entry)
+{
+    const std::string server = trim(scalarText(child(entry, "server")).value_or(""));
+    if (server.empty())
+        return {};
+    const auto port = scalarText(child(entry, "port"));
+    if (!port)
+        return server;
+    try {
+        std::size_t used = 0;
+        const long long value = std::stoll(trim(*port), &used);
+        if (used == trim(*port).size() && value > 0)
+            return server + ":" + std::to_string(value);
+    } catch (const std::exception &) {
+    }
+    return server;
+}
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> proxyEndpointsFromProxiesYaml(const std::string &text)
+{
+    std::vector<std::pair<std::string, std::string>> endpoints;
+    if (trim(text).empty())
+        return endpoints;
+    try {
+        YAML::Node root = YAML::Load(text);
+        auto proxies = proxiesOf(root);
+        if (!proxies)
+            return endpoints;
+        for (const auto &entry : *proxies) {
+            if (!entry.IsMap())
+                continue;
+            const std::string name = trim(scalarText(child(entry, "name")).value_or(""));
+            const std::string endpoint = formatEndpoint(entry);
+            if (name.empty() || endpoint.empty())
+                continue;
+            auto it = std::find_if(endpoints.begin(), endpoints.end(), [&](const auto &e) { return e.first == name; });
+            if (it != endpoints.end())
+                it->second = endpoint;
+            else
+                endpoints.emplace_back(name, endpoint);
+        }
+    } catch (...) {
+    }
+    return endpoints;
+}
+
+std::vector<std::string> changedProxyNamesFromProxiesYaml(const std::string &before, const std::string &after)
+{
+    const auto previous = proxyEndpointsFromProxiesYaml(before);
+    const auto current = proxyEndpointsFromProxiesYaml(after);
+    std::map<std::string, std::string> previousMap(previous.begin(), previous.end());
+    std::map<std::string, std::string> currentMap(current.begin(), current.end());
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (const auto &[name, endpoint] : current) {
+        auto it = previousMap.find(name);
+        if ((it == previousMap.end() || it->second != endpoint) && seen.insert(name).second)
+            names.push_back(name);
+    }
+    for (const auto &[name, endpoint] : previous) {
+        if (!currentMap.count(name) && seen.insert(name).second)
+            names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<Group> enrichGroupsYamlServerFallbackOnly(const std::vector<Group> &groups,
+                                                      const std::vector<std::pair<std::string, std::string>> &endpoints)
+{
+    if (endpoints.empty())
+        return groups;
+    std::map<std::string, std::string> map(endpoints.begin(), endpoints.end());
+    std::vector<Group> out = groups;
+    for (auto &group : out) {
+        for (auto &proxy : group.all) {
+            if (!trim(proxy.server.value_or("")).empty())
+                continue;
+            auto it = map.find(proxy.name);
+            if (it != map.end() && !trim(it->second).empty())
+                proxy.server = trim(it->second);
+        }
+    }
+    return out;
+}
+
+std::string replaceEndpointHost(const std::string &server, const std::string &domain)
+{
+    const std::string d = trim(domain);
+    if (d.empty())
+        return server;
+    auto isSeparator = [&](std::size_t i) -> std::size_t {
+        const char c = server[i];
+        if (c == ',' || c == ';' || c == '|')
+            return 1;
+        if (server.compare(i, 3, kIdeographicComma) == 0)
+            return 3;
+        return 0;
+    };
+    // Splits into segments and delimiters: "\s*[,;|、]\s*" first, else "\s+".
+    std::string out;
+    std::string segment;
+    auto flush = [&] {
+        if (!segment.empty()) {
+            const auto colon = lastHostPortColon(segment);
+            out += colon ? d + ":" + segment.substr(*colon + 1) : d;
+        }
+        segment.clear();
+    };
+    for (std::size_t i = 0; i < server.size();) {
+        std::size_t j = i;
+        while (j < server.size() && isSpace(server[j]))
+            ++j;
+        std::size_t width = j < server.size() ? isSeparator(j) : 0;
+        if (width) {
+            std::size_t k = j + width;
+            while (k < server.size() && isSpace(server[k]))
+                ++k;
+            flush();
+            out += server.substr(i, k - i);
+            i = k;
+        } else if (j > i) {
+            flush();
+            out += server.substr(i, j - i);
+            i = j;
+        } else {
+            segment += server[i];
+            ++i;
+        }
+    }
+    flush();
+    return out;
+}
+
+std::vector<Group> enrichGroupsProxyServerForDisplay(const TextMap &ddnsDomainMap,
+                                                     const std::map<std::string, std::string> &bindings,
+                                                     const std::vector<Group> &groups,
+                                                     const std::vector<std::string> &protocols)
+{
+    if (ddnsDomainMap.empty())
+        return groups;
+    TextMap lowered;
+    for (const auto &[key, value] : ddnsDomainMap) {
+        if (trim(key).empty() || trim(value).empty())
+            continue;
+        const std::string k = trimLower(key);
+        auto it = std::find_if(lowered.begin(), lowered.end(), [&](const auto &e) { return e.first == k; });
+        if (it != lowered.end())
+            it->second = trim(value);
+        else
+            lowered.emplace_back(k, trim(value));
+    }
+    const auto filter = normalisedProtocols(protocols);
+    auto originalDdnsDomain = [&](const std::string &name, const std::string &server) -> std::optional<std::string> {
+        if (auto it = bindings.find(name); it != bindings.end()) {
+            const std::string bound = trimLower(it->second);
+            if (mapFind(lowered, bound))
+                return bound;
+        }
+        const std::string host = lower(hostOnlyFromCandidate(server));
+        if (mapFind(lowered, host))
+            return host;
+        for (const auto &[key, value] : lowered)
+            if (containsHost(parseDdnsIpCandidates(value), host))
+                return key;
+        return std::nullopt;
+    };
+    std::vector<Group> out = groups;
+    for (auto &group : out) {
+        for (auto &proxy : group.all) {
+            if (!filter.empty() && !filter.count(trimLower(proxy.type)))
+                continue;
+            std::string s = trim(proxy.server.value_or(""));
+            if (s.empty())
+                continue;
+            if (!lowered.empty()) {
+                if (auto domain = originalDdnsDomain(proxy.name, s))
+                    s = replaceEndpointHost(s, *domain);
+            }
+            proxy.server = s;
+        }
+    }
+    return out;
+}
+
+} // namespace ProxyServerRewrite

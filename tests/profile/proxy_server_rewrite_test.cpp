@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <yaml-cpp/yaml.h>
+
+#include "common/app_error.h"
+#include "profile/proxy_server_rewrite.h"
+
+namespace {
+
+using namespace ProxyServerRewrite;
+
+struct DdnsState
+{
+    std::map<std::string, std::string> assigned;
+    std::map<std::string, std::string> bindings;
+    std::map<std::string, int> positions;
+};
+
+std::string rewrite(const std::string &text, const TextMap &map, DdnsState &state, bool force = false,
+                    const std::vector<std::string> &protocols = {})
+{
+    return applyDdnsDomainMapToProxies(text, map, state.assigned, state.bindings, state.positions, protocols, force);
+}
+
+YAML::Node proxyNamed(const std::string &text, const std::string &name)
+{
+    for (const auto &entry : YAML::Load(text)["proxies"])
+        if (entry["name"].as<std::string>() == name)
+            return entry;
+    return {};
+}
+
+TEST(ProxyServerRewriteTest, AddressHelperTables)
+{
+    EXPECT_EQ(lastHostPortColon("1.2.3.4:443"), 7u);
+    EXPECT_EQ(lastHostPortColon("host"), std::nullopt);
+    EXPECT_EQ(lastHostPortColon(":443"), std::nullopt);
+    EXPECT_EQ(lastHostPortColon("host:123456"), std::nullopt);
+    EXPECT_EQ(lastHostPortColon("host:"), std::nullopt);
+    EXPECT_EQ(hostOnlyFromCandidate("2001:db8::1"), "2001:db8:");
+
+    const std::vector<std::string> two{"1.1.1.1", "2.2.2.2"};
+    const std::vector<std::string> three{"1.1.1.1", "2.2.2.2", "3.3.3.3"};
+    EXPECT_EQ(parseDdnsIpCandidates("[\"1.1.1.1\", \"2.2.2.2\"]"), two);
+    EXPECT_EQ(parseDdnsIpCandidates("1.1.1.1;2.2.2.2|3.3.3.3"), three);
+    EXPECT_EQ(parseDdnsIpCandidates("1.1.1.1 2.2.2.2"), two);
+    EXPECT_EQ(parseDdnsIpCandidates("1.1.1.1\xE3\x80\x81" "2.2.2.2"), two);
+    EXPECT_EQ(parseDdnsIpCandidates("1.1.1.1\xEF\xBC\x8C" "2.2.2.2"), two);
+    EXPECT_EQ(parseDdnsIpCandidates("['1.1.1.1',,2.2.2.2]"), two);
+    EXPECT_TRUE(parseDdnsIpCandidates("   ").empty());
+
+    EXPECT_EQ(stripJsonQuotes(" \" a \" "), "a");
+    EXPECT_EQ(stripJsonQuotes("'b'"), "b");
+    EXPECT_EQ(stripJsonQuotes("\""), "\"");
+
+    EXPECT_EQ(replaceEndpointHost("1.2.3.4:443", "D"), "D:443");
+    EXPECT_EQ(replaceEndpointHost("1.2.3.4:443, 5.6.7.8", "D"), "D:443, D");
+    EXPECT_EQ(replaceEndpointHost("1.2.3.4  5.6.7.8:80", "D"), "D  D:80");
+    EXPECT_EQ(replaceEndpointHost("1.2.3.4", " "), "1.2.3.4");
+}
+
+TEST(ProxyServerRewriteTest, StableChoiceAndPortHandling)
+{
+    const TextMap map{{"node.example.com", "1.2.3.4, 5.6.7.8"}};
+    struct Case
+    {
+        const char *name;
+        std::string proxy;
+        std::string expectedServer;
+        std::optional<std::string> expectedPort;
+    };
+    const std::vector<Case> cases = {
+        // Already one of its domain's candidates: kept, port untouched.
+        {"keeps a published address", "{name: a, type: ss, server: 5.6.7.8, port: 1}", "5.6.7.8", "1"},
+        // Host with the port in the server and no "port" key: the port stays appended.
+        {"keeps the server's port", "{name: a, type: ss, server: node.example.com:443}", "1.2.3.4:443", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DdnsState state;
+        const std::string out = rewrite("proxies:\n  - " + c.proxy + "\n", map, state);
+        auto proxy = proxyNamed(out, "a");
+        EXPECT_EQ(proxy["server"].as<std::string>(), c.expectedServer);
+        if (c.expectedPort)
+            EXPECT_EQ(proxy["port"].as<std::string>(), *c.expectedPort);
+        else
+            EXPECT_FALSE(proxy["port"]);
+    }
+
+    // A candidate with its own port over a "port" key: host into server, port as an integer.
+    DdnsState state;
+    const TextMap withPort{{"node.example.com", "1.2.3.4:8443"}};
+    const std::string out =
+        rewrite("proxies:\n  - name: a\n    type: ss\n    server: node.example.com\n    port: 443\n", withPort, state);
+    EXPECT_EQ(out, "proxies:\n  - name: a\n    type: ss\n    server: \"1.2.3.4\"\n    port: 8443\n");
+    EXPECT_EQ(state.assigned["a"], "1.2.3.4");
+    EXPECT_EQ(state.bindings["a"], "node.example.com");
+}
+
+TEST(ProxyServerRewriteTest, RoundRobinSpreadsAndForcedRotationAvoidsTheCurrentHost)
+{
+    const TextMap map{{"Node.Example.com", "10.0.0.1;10.0.0.2;10.0.0.3"}};
+    const std::string doc = "proxies:\n"
+                            "  - {name: a, type: ss, server: node.example.com, port: 1}\n"
+                            "  - {name: b, type: ss, server: node.example.com, port: 1}\n";
+    DdnsState state;
+    const std::string out = rewrite(doc, map, state);
+    EXPECT_EQ(proxyNamed(out, "a")["server"].as<std::string>(), "10.0.0.1");
+    EXPECT_EQ(proxyNamed(out, "b")["server"].as<std::string>(), "10.0.0.2");
+    EXPECT_EQ(state.positions["node.example.com"], 2);
+
+    // Rewriting again changes nothing: every proxy keeps its published address.
+    EXPECT_EQ(rewrite(out, map, state), out);
+
+    // Forced rotation: the stored position points at a's own address, which is skipped.
+    DdnsState forced;
+    forced.positions["node.example.com"] = 0;
+    const std::string rotated = rewrite("proxies:\n  - {name: a, type: ss, server: 10.0.0.1, port: 1}\n", map, forced, true);
+    EXPECT_EQ(proxyNamed(rotated, "a")["server"].as<std::string>(), "10.0.0.2");
+    EXPECT_EQ(forced.positions["node.example.com"], 2);
+
+    // A single candidate stays even when rotation is forced.
+    DdnsState single;
+    const std::string doc1 = "proxies:\n  - {name: a, type: ss, server: 10.0.0.9, port: 1}\n";
+    EXPECT_EQ(rewrite(doc1, {{"n.example", "10.0.0.9"}}, single, true), doc1);
+}
+
+TEST(ProxyServerRewriteTest, UnmatchedProxiesAndFiltersAreLeftAlone)
+{
+    const TextMap map{{"node.example.com", "1.2.3.4"}};
+    DdnsState state;
+    const std::string doc = "proxies:\n  - {name: x, type: ss, server: other.example.net, sni: none.example, port: 1}\n";
+    EXPECT_EQ(rewrite(doc, map, state), doc);
+    EXPECT_EQ(state.bindings.count("x"), 0u);
+
+    // The protocol filter refuses a type; the sni finds the domain of an admitted one.
+    const std::string two = "proxies:\n"
+                            "  - {name: v, type: VMess, server: a.example, sni: node.example.com, port: 1}\n"
+                            "  - {name: t, type: trojan, server: b.example, sni: node.example.com, port: 1}\n";
+    const std::string out = rewrite(two, map, state, false, {" vmess "});
+    EXPECT_EQ(proxyNamed(out, "v")["server"].as<std::string>(), "1.2.3.4");
+    EXPECT_EQ(proxyNamed(out, "t")["server"].as<std::string>(), "b.example");
+}
+
+TEST(ProxyServerRewriteTest, StripsGeneratedClonesFromProxiesAndGroups)
+{
+    const std::string doc = "proxies:\n"
+                            "  - name: A\n    server: a\n"
+                            "  - name: A [DDNS]\n    server: a\n"
+                            "  # second clone\n"
+                            "  - name: 'A [DDNS 2]'\n    server: a\n"
+                            "  - name: B [DDNS]\n    server: b\n"
+                            "proxy-groups:\n"
+                            "  - name: G\n    proxies: [A, 'A [DDNS]', 'B [DDNS]', \"A [DDNS 2]\"]\n"
+                            "  - name: H\n    proxies:\n      - A [DDNS]\n      - A   # main\n"
+                            "rules: []\n";
+    const std::string out = stripDdnsProxyClones(doc);
+    EXPECT_EQ(out, "proxies:\n"
+                   "  - name: A\n    server: a\n"
+                   "  - name: B [DDNS]\n    server: b\n"
+                   "proxy-groups:\n"
+                   "  - name: G\n    proxies: [A, 'B [DDNS]']\n"
+                   "  - name: H\n    proxies:\n      - A   # main\n"
+                   "rules: []\n");
+    // Without clones the text comes back as it was.
+    EXPECT_EQ(stripDdnsProxyClones(out), out);
+}
+
+TEST(ProxyServerRewriteTest, NodeNamesReplaceServersWithADifferentSni)
+{
+    const std::string doc = "proxies:\n"
+                            "  - {name: p1, type: ss, server: s1, sni: x1}\n"
+                            "  - {name: p2, type: ss, server: s2}\n"
+                            "  - {name: p3, type: ss, server: s3, sni: x3}\n"
+                            "  - {name: p4, type: ss, server: s4, sni: s4}\n"
+                            "  - {name: p5, type: ss, server: s5, sni: x5}\n";
+    const std::string out = replaceAllProxyServer(doc, {" node-a ", "", "node-b"}, {});
+    EXPECT_EQ(out, "proxies:\n"
+                   "  - {name: p1, type: ss, server: \"node-a\", sni: x1}\n"
+                   "  - {name: p2, type: ss, server: s2}\n"
+                   "  - {name: p3, type: ss, server: \"node-b\", sni: x3}\n"
+                   "  - {name: p4, type: ss, server: s4, sni: s4}\n"
+                   "  - {name: p5, type: ss, server: \"node-a\", sni: x5}\n");
+    EXPECT_EQ(replaceAllProxyServer(doc, {" "}, {}), doc);
+}
+
+// Everything the rewrite does not touch comes back byte for byte: comments, key order, quoting
+// styles, flow and block forms, blank lines and a missing final newline.
+TEST(ProxyServerRewriteTest, UntouchedTextStaysByteIdentical)
+{
+    const std::string doc = "# subscription: example\n"
+                            "mixed-port: 7890   # keep\n"
+                            "dns: {enable: true, nameserver: ['1.1.1.1', \"8.8.8.8\"]}\n"
+                            "\n"
+                            "proxies:\n"
+                            "- name: \"东京 01\"   # tokyo\n"
+                            "  type: vmess\n"
+                            "  server: 'tokyo.node.example'\n"
+                            "  port: \"443\"\n"
+                            "  uuid: 007\n"
+                            "  tls: yes\n"
+                            "- {name: 'osaka', type: trojan, server: osaka.node.example,port: 8443, sni: osaka.node.example}\n"
+                            "-   name: plain\n"
+                            "    type: ss\n"
+                            "    server: 9.9.9.9\n"
+                            "    port: 1\n"
+                            "proxy-groups:\n"
+                            "  - {name: Auto, type: url-test, proxies: [\"东京 01\", osaka, plain]}\n"
+                            "rules:\n"
+                            "  - MATCH,Auto";
+    const TextMap map{{"tokyo.node.example", "1.1.1.1:8443"}, {"osaka.node.example", "2.2.2.2"}};
+    DdnsState state;
+    const std::string out = rewrite(doc, map, state);
+
+    std::string expected = doc;
+    auto swap = [&](const std::string &from, const std::string &to) {
+        const auto at = expected.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        expected.replace(at, from.size(), to);
+    };
+    swap("server: 'tokyo.node.example'\n  port: \"443\"", "server: '1.1.1.1'\n  port: 8443");
+    swap("server: osaka.node.example,port", "server: \"2.2.2.2\",port");
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(rewrite(out, map, state), out);
+
+    EXPECT_THROW(rewrite("proxies: [a, b", map, state), AppError);
+    EXPECT_EQ(rewrite("- just a list\n", map, state), "- just a list\n");
+    EXPECT_EQ(rewrite("proxies: nope\n", map, state), "proxies: nope\n");
+}
+
+TEST(ProxyServerRewriteTest, EffectiveServersAndEndpointChanges)
+{
+    const TextMap map{{"ignored-key", "[\"1.2.3.4:80\", \"5.6.7.8\"]"}};
+    EXPECT_TRUE(hasEffectiveDdnsProxyServer("proxies:\n  - {type: ss, server: ' 1.2.3.4 '}\n", map, {}));
+    EXPECT_FALSE(hasEffectiveDdnsProxyServer("proxies:\n  - {type: ss, server: 1.2.3.4}\n", map, {"vmess"}));
+    EXPECT_FALSE(hasEffectiveDdnsProxyServer("proxies:\n  - {type: ss, server: 9.9.9.9}\n", map, {}));
+    EXPECT_FALSE(hasEffectiveDdnsProxyServer("proxies:\n  - {type: ss, server: 1.2.3.4}\n", {}, {}));
+    EXPECT_FALSE(hasEffectiveDdnsProxyServer("proxies:\n  - {type: ss, server: 1.2.3.4}\n", {{"k", " "}}, {}));
+    EXPECT_THROW(hasEffectiveDdnsProxyServer("proxies: [", map, {}), AppError);
+
+    const std::string before = "proxies:\n"
+                               "  - {name: a, server: h1, port: 1}\n"
+                               "  - {name: b, server: h2, port: '2'}\n"
+                               "  - {name: gone, server: h3}\n";
+    const std::string after = "proxies:\n"
+                              "  - {name: new, server: h9}\n"
+                              "  - {name: b, server: h2, port: 3}\n"
+                              "  - {name: a, server: h1, port: 1}\n";
+    EXPECT_EQ(changedProxyNamesFromProxiesYaml(before, after), (std::vector<std::string>{"new", "b", "gone"}));
+    EXPECT_TRUE(changedProxyNamesFromProxiesYaml(before, before).empty());
+    const auto endpoints = proxyEndpointsFromProxiesYaml(before);
+    ASSERT_EQ(endpoints.size(), 3u);
+    EXPECT_EQ(endpoints[1].second, "h2:2");
+    EXPECT_EQ(endpoints[2].second, "h3");
+    EXPECT_TRUE(proxyEndpointsFromProxiesYaml("proxies: [").empty());
+}
+
+TEST(ProxyServerRewriteTest, GroupsShowTheNodeDomainInPlaceOfTheAddress)
+{
+    Group group;
+    group.all = {Proxy{"a", "ss", std::nullopt, std::string("1.2.3.4:443, 5.6.7.8")},
+                 Proxy{"b", "ss", std::nullopt, std::string("")},
+                 Proxy{"c", "vmess", std::nullopt, std::string("1.2.3.4")},
+                 Proxy{"d", "ss", std::nullopt, std::string("5.6.7.8:80")},
+                 Proxy{"e", "ss", std::nullopt, std::string("9.9.9.9")}};
+    const TextMap map{{"Node.Example", "1.2.3.4;5.6.7.8"}};
+    // A bound proxy shows its domain on every endpoint; an unbound one is found by its address.
+    const auto shown = enrichGroupsProxyServerForDisplay(map, {{"a", " NODE.example "}}, {group}, {"ss"});
+    EXPECT_EQ(shown[0].all[0].server, "node.example:443, node.example");
+    EXPECT_EQ(shown[0].all[1].server, "");
+    EXPECT_EQ(shown[0].all[2].server, "1.2.3.4");
+    EXPECT_EQ(shown[0].all[3].server, "node.example:80");
+    EXPECT_EQ(shown[0].all[4].server, "9.9.9.9");
+
+    const auto filled = enrichGroupsYamlServerFallbackOnly({group}, {{"b", " h:1 "}, {"a", "x"}});
+    EXPECT_EQ(filled[0].all[1].server, "h:1");
+    EXPECT_EQ(filled[0].all[0].server, "1.2.3.4:443, 5.6.7.8");
+}
+
+} // namespace
