@@ -1,8 +1,16 @@
 #include "models/core_messages.h"
 
+#include "models/date_time_json.h"
 #include "models/json_writer.h"
 #include "models/record_hash.h"
 #include "models/record_text.h"
+
+Result<Json> ActionResult::toResult() const
+{
+    if (code == ResultType::success)
+        return Result<Json>::success(data);
+    return Result<Json>::error(RecordText::of(data));
+}
 
 // ---- readers --------------------------------------------------------------------------------
 
@@ -50,6 +58,23 @@ ProxiesData fromJson<ProxiesData>(const Json &json)
     ProxiesData p;
     require(o, "proxies", p.proxies);
     require(o, "all", p.all);
+    return p;
+}
+
+template <>
+ExternalProvider fromJson<ExternalProvider>(const Json &json)
+{
+    using namespace JsonRead;
+    const Json &o = object(json, "ExternalProvider");
+    ExternalProvider p;
+    require(o, "name", p.name);
+    require(o, "type", p.type);
+    get(o, "path", p.path);
+    require(o, "count", p.count);
+    if (const Json *info = find(o, "subscription-info"))
+        p.subscriptionInfo = subscriptionInfoFormCore(object(*info, "subscription-info"));
+    require(o, "vehicle-type", p.vehicleType);
+    p.updateAt = DateTimeJson::require(o, "update-at");
     return p;
 }
 
@@ -141,6 +166,20 @@ Json toJson(const ProxiesData &p)
     return o;
 }
 
+Json toJson(const ExternalProvider &p)
+{
+    using JsonWrite::value;
+    Json o = Json::object();
+    o["name"] = p.name;
+    o["type"] = p.type;
+    o["path"] = value(p.path);
+    o["count"] = p.count;
+    o["subscription-info"] = value(p.subscriptionInfo);
+    o["vehicle-type"] = p.vehicleType;
+    o["update-at"] = DateTimeJson::write(p.updateAt);
+    return o;
+}
+
 // ---- text forms -----------------------------------------------------------------------------
 
 std::string toString(const Action &a)
@@ -204,6 +243,19 @@ std::string toString(const ProxiesData &p)
     return RecordText::Builder("ProxiesData").field("proxies", p.proxies).field("all", p.all).str();
 }
 
+std::string toString(const ExternalProvider &p)
+{
+    return RecordText::Builder("ExternalProvider")
+        .field("name", p.name)
+        .field("type", p.type)
+        .field("path", p.path)
+        .field("count", p.count)
+        .field("subscriptionInfo", p.subscriptionInfo)
+        .field("vehicleType", p.vehicleType)
+        .field("updateAt", p.updateAt)
+        .str();
+}
+
 // ---- hashes ---------------------------------------------------------------------------------
 
 std::size_t std::hash<Action>::operator()(const Action &a) const
@@ -250,4 +302,9 @@ std::size_t std::hash<Delay>::operator()(const Delay &d) const
 std::size_t std::hash<ProxiesData>::operator()(const ProxiesData &p) const
 {
     return RecordHash::of(p.proxies, p.all);
+}
+
+std::size_t std::hash<ExternalProvider>::operator()(const ExternalProvider &p) const
+{
+    return RecordHash::of(p.name, p.type, p.path, p.count, p.subscriptionInfo, p.vehicleType, p.updateAt);
 }

@@ -3,6 +3,10 @@
 #include "enum/enums.h"
 #include "models/clash_config.h"
 #include "models/json_reader.h"
+#include "models/result.h"
+#include "models/subscription_info.h"
+
+#include <QDateTime>
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +37,9 @@ struct ActionResult
     ResultType code = ResultType::success;
 
     bool operator==(const ActionResult &) const = default;
+
+    // Success carries `data`; an error carries the text form of `data` as its message.
+    Result<Json> toResult() const;
 };
 
 // One event pushed by the core.
@@ -98,6 +105,25 @@ struct Delay
     bool operator==(const Delay &) const = default;
 };
 
+// One external proxy or rule provider of the running core. The core reports the usage figures
+// under capitalised keys; the writer emits SubscriptionInfo's own lower-case form, so the
+// written object is for display and logs, not for reading back.
+struct ExternalProvider
+{
+    std::string name;
+    std::string type;
+    std::optional<std::string> path{};
+    std::int64_t count = 0;
+    std::optional<SubscriptionInfo> subscriptionInfo{};
+    std::string vehicleType;
+    QDateTime updateAt{};
+
+    bool operator==(const ExternalProvider &) const = default;
+
+    // The key under which the provider's update is marked as running.
+    std::string updatingKey() const { return "provider_" + name; }
+};
+
 // The core's groups-and-proxies answer. `proxies` holds each entry's JSON object as the core
 // reports it; `all` keeps the core's order of names.
 struct ProxiesData
@@ -117,6 +143,8 @@ template <>
 Delay fromJson<Delay>(const Json &json);
 template <>
 ProxiesData fromJson<ProxiesData>(const Json &json);
+template <>
+ExternalProvider fromJson<ExternalProvider>(const Json &json);
 
 Json toJson(const Action &action);
 Json toJson(const ActionResult &result);
@@ -127,6 +155,7 @@ Json toJson(const UpdateParams &params);
 Json toJson(const ChangeProxyParams &params);
 Json toJson(const Delay &delay);
 Json toJson(const ProxiesData &data);
+Json toJson(const ExternalProvider &provider);
 
 std::string toString(const Action &action);
 std::string toString(const ActionResult &result);
@@ -137,6 +166,7 @@ std::string toString(const UpdateParams &params);
 std::string toString(const ChangeProxyParams &params);
 std::string toString(const Delay &delay);
 std::string toString(const ProxiesData &data);
+std::string toString(const ExternalProvider &provider);
 
 template <>
 struct std::hash<Action> { std::size_t operator()(const Action &value) const; };
@@ -156,3 +186,5 @@ template <>
 struct std::hash<Delay> { std::size_t operator()(const Delay &value) const; };
 template <>
 struct std::hash<ProxiesData> { std::size_t operator()(const ProxiesData &value) const; };
+template <>
+struct std::hash<ExternalProvider> { std::size_t operator()(const ExternalProvider &value) const; };

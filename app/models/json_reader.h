@@ -115,7 +115,7 @@ T as(const Json &value, std::string_view key)
         return value.get<std::string>();
     } else if constexpr (std::is_integral_v<T>) {
         const std::int64_t number = toInteger(value, key);
-        if (number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max())
+        if (!std::in_range<T>(number))
             fail(key, "an integer in range");
         return static_cast<T>(number);
     } else if constexpr (std::is_floating_point_v<T>) {

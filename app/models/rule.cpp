@@ -1,10 +1,16 @@
 #include "models/rule.h"
 
+#include "common/snowflake.h"
 #include "models/json_writer.h"
 #include "models/record_hash.h"
 #include "models/record_text.h"
 
 #include <algorithm>
+
+Rule Rule::fromLine(std::string line)
+{
+    return Rule{snowflake().id(), std::move(line), std::nullopt};
+}
 
 ParsedRule ParsedRule::empty()
 {

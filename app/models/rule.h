@@ -19,6 +19,10 @@ struct Rule
     std::optional<std::string> order{};
 
     bool operator==(const Rule &) const = default;
+
+    // A new rule for the line with a fresh time-ordered id and no order key. (The field `value`
+    // takes the natural name.) Throws when the clock went backwards.
+    static Rule fromLine(std::string line);
 };
 
 // A rule line taken apart. No JSON form.

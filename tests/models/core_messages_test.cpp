@@ -116,6 +116,55 @@ TEST(CoreMessagesTest, CoreEventAndDelayAndProxiesData)
     EXPECT_FALSE(tryRead<ProxiesData>(R"({"all":[]})"));
 }
 
+TEST(CoreMessagesTest, ToResultCarriesDataOrItsTextAsMessage)
+{
+    const auto ok = ActionResult{ActionMethod::getConfig, Json::parse(R"({"mode":"rule"})"), "i", ResultType::success}
+                        .toResult();
+    EXPECT_TRUE(ok.isSuccess());
+    EXPECT_EQ(ok.data, Json::parse(R"({"mode":"rule"})"));
+    const auto failed = ActionResult{ActionMethod::getConfig, "yaml: line 3: bad", "i", ResultType::error}.toResult();
+    EXPECT_FALSE(failed.isSuccess());
+    EXPECT_EQ(failed.message, "yaml: line 3: bad");
+    EXPECT_FALSE(failed.data);
+}
+
+TEST(CoreMessagesTest, ExternalProviderReading)
+{
+    const std::string full = R"({"name":"sub","type":"Proxy","path":"./providers/sub.yaml","count":12.9,)"
+                             R"("subscription-info":{"Total":100},"vehicle-type":"HTTP",)"
+                             R"("update-at":"2024-05-01T12:34:56.123456789+08:00","extra":true})";
+    const auto provider = fromJson<ExternalProvider>(Json::parse(full));
+    EXPECT_EQ(provider.count, 12);
+    EXPECT_EQ(provider.path, "./providers/sub.yaml");
+    EXPECT_EQ(provider.subscriptionInfo, (SubscriptionInfo{0, 0, 100, 0}));
+    EXPECT_EQ(provider.updateAt.toMSecsSinceEpoch(), QDateTime::fromString("2024-05-01T04:34:56.123Z", Qt::ISODateWithMs)
+                                                         .toMSecsSinceEpoch());
+    EXPECT_EQ(provider.updatingKey(), "provider_sub");
+
+    const Json written = toJson(provider);
+    EXPECT_EQ(keysOf(written), (std::vector<std::string>{"name", "type", "path", "count", "subscription-info",
+                                                          "vehicle-type", "update-at"}));
+    EXPECT_EQ(written["subscription-info"]["total"], 100);
+
+    auto withNulls = Json::parse(full);
+    withNulls["subscription-info"] = nullptr;
+    withNulls["path"] = nullptr;
+    const auto bare = fromJson<ExternalProvider>(withNulls);
+    EXPECT_FALSE(bare.subscriptionInfo);
+    EXPECT_FALSE(bare.path);
+
+    const std::vector<std::pair<std::string, Json>> damaged{
+        {"count", "12"},           {"count", nullptr},          {"name", nullptr},
+        {"update-at", "yesterday"}, {"update-at", 1714538096},   {"vehicle-type", 1},
+        {"subscription-info", "x"}, {"subscription-info", Json::parse(R"({"Total":"100"})")},
+        {"path", 3}};
+    for (const auto &[key, value] : damaged) {
+        Json broken = Json::parse(full);
+        broken[key] = value;
+        EXPECT_THROW(fromJson<ExternalProvider>(broken), AppError) << key << " = " << value.dump();
+    }
+}
+
 TEST(CoreMessagesTest, TextFormHashAndEquality)
 {
     EXPECT_EQ(toString(ChangeProxyParams{"G", "P"}), "ChangeProxyParams(groupName: G, proxyName: P)");

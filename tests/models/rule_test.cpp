@@ -93,6 +93,16 @@ TEST(RuleTest, JsonReadingAndExactIds)
         EXPECT_THROW(fromJson<Rule>(Json::parse(bad)), AppError) << bad;
 }
 
+TEST(RuleTest, FromLineGivesGrowingIdsAndNoOrder)
+{
+    const Rule first = Rule::fromLine("DOMAIN,a.com,DIRECT");
+    const Rule second = Rule::fromLine("DOMAIN,a.com,DIRECT");
+    EXPECT_GT(second.id, first.id);
+    EXPECT_EQ(first.value, "DOMAIN,a.com,DIRECT");
+    EXPECT_FALSE(first.order);
+    EXPECT_FALSE(second.order);
+}
+
 TEST(RuleTest, CopyAndPutReplacesInPlaceOrPrepends)
 {
     const std::vector<Rule> rules{{1, "a", "a0"}, {2, "b", "a1"}, {3, "c", std::nullopt}};
