@@ -16,7 +16,7 @@
 
 namespace state {
 
-// An element whose value is an AsyncValue<T>; coroutines can wait for its data.
+// An element whose value is an AsyncValue<T>.
 template<typename T>
 class AsyncElement : public Element<AsyncValue<T>>
 {
@@ -26,35 +26,11 @@ public:
         , m_identityPublish(identityPublish)
     {}
 
-    // The current data, or the next data or error when there is none yet.
-    QCoro::Task<T> nextData()
-    {
-        const AsyncValue<T> *current = this->current();
-        if (current && current->hasData())
-            co_return *current->valueOrNull();
-        if (current && current->hasError())
-            std::rethrow_exception(current->error());
-        Completer<T> waiter;
-        m_waiters.push_back(waiter);
-        auto future = waiter.future();
-        co_return co_await future;
-    }
-
     void setAsync(AsyncValue<T> next)
     {
-        this->assign(next, [this](const AsyncValue<T> &a, const AsyncValue<T> &b) {
+        this->assign(std::move(next), [this](const AsyncValue<T> &a, const AsyncValue<T> &b) {
             return m_identityPublish ? !StateEq<AsyncValue<T>>::equal(a, b) : !(a == b);
         });
-        if (next.isLoading() || m_waiters.empty())
-            return;
-        auto waiters = std::move(m_waiters);
-        m_waiters.clear();
-        for (auto &waiter : waiters) {
-            if (next.hasData())
-                waiter.complete(*next.valueOrNull());
-            else
-                waiter.completeError(next.error());
-        }
     }
 
     std::optional<T> previousValue() const
@@ -63,19 +39,8 @@ public:
         return current ? current->valueOrNone() : std::nullopt;
     }
 
-protected:
-    void onDispose() override
-    {
-        Element<AsyncValue<T>>::onDispose();
-        auto waiters = std::move(m_waiters);
-        m_waiters.clear();
-        for (auto &waiter : waiters)
-            waiter.completeError(std::make_exception_ptr(AppError("the provider was disposed")));
-    }
-
 private:
     bool m_identityPublish;
-    std::vector<Completer<T>> m_waiters;
 };
 
 // A provider whose build is a coroutine. Each run of the build is one generation: when an input

@@ -15,6 +15,7 @@ template<typename T>
 class AsyncValue
 {
 public:
+    using Data = T;
     enum class Kind { loading, data, error };
 
     static AsyncValue loading(std::optional<T> previous = std::nullopt)

@@ -68,9 +68,9 @@ private:
     std::optional<Ref> m_ref;
 };
 
-// A notifier that belongs to a family and knows its argument.
-template<typename T, typename A>
-class FamilyNotifier : public Notifier<T>
+// The argument of a family member's notifier, set before its first build.
+template<typename A>
+class FamilyArg
 {
 public:
     using Arg = A;
@@ -78,11 +78,14 @@ public:
 
 private:
     template<typename>
-    friend class NotifierElement;
-    template<typename>
     friend class NotifierFamily;
     std::optional<A> m_arg;
 };
+
+// A notifier that belongs to a family and knows its argument.
+template<typename T, typename A>
+class FamilyNotifier : public Notifier<T>, public FamilyArg<A>
+{};
 
 template<typename N>
 class NotifierElement final : public Element<typename N::State>
@@ -176,7 +179,7 @@ public:
         const std::string text = m_text ? m_text(arg) : argText(arg);
         return Member(ProviderKey{this, argKey(arg)}, m_name + "(" + text + ")", m_lifetime, [arg] {
             auto notifier = std::make_unique<N>();
-            static_cast<FamilyNotifier<typename N::State, Arg> *>(notifier.get())->m_arg.emplace(arg);
+            static_cast<FamilyArg<Arg> *>(notifier.get())->m_arg.emplace(arg);
             return notifier;
         });
     }

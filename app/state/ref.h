@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "common/app_error.h"
+#include "common/completer.h"
 #include "state/provider_container.h"
 
 namespace state {
@@ -82,15 +83,29 @@ public:
             m_computation->listens.push_back(std::move(subscription));
     }
 
-    // Waits for the data of an asynchronous or stream provider (the current data, or the next one
-    // while it loads) and depends on it: a new value recomputes this provider.
+    // Waits for the data of a provider whose value is an AsyncValue (the current data, or the next
+    // data or error while it loads) and depends on it: a new value recomputes this provider.
     template<typename P>
-    QCoro::Task<typename P::Data> future(const P &provider) const
+    auto future(P provider) const -> QCoro::Task<typename P::Value::Data>
     {
-        auto *element = container().elementFor(provider);
-        element->ensureFresh();
-        depend(element, nullptr);
-        return element->nextData();
+        using D = typename P::Value::Data;
+        const auto current = watch(provider);
+        if (current.hasData())
+            co_return *current.valueOrNull();
+        if (current.hasError())
+            std::rethrow_exception(current.error());
+        Completer<D> done;
+        auto subscription = std::make_shared<Subscription>();
+        *subscription = container().listen(provider, [done, subscription](const typename P::Value &next) mutable {
+            if (next.isLoading() || done.isCompleted())
+                return;
+            subscription->close();
+            if (next.hasData())
+                done.complete(*next.valueOrNull());
+            else
+                done.completeError(next.error());
+        });
+        co_return co_await done.future();
     }
 
     // Runs when this run of the build ends (rebuild or disposal).

@@ -8,6 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
+template<typename T>
+class FixedList;
+
 namespace state {
 
 // When a notifier's new state counts as "the same" as the old one, so nothing is published.
@@ -47,6 +50,9 @@ struct StateEq<std::unordered_set<P...>> : IdentityEq<std::unordered_set<P...>>
 {};
 template<typename... P>
 struct StateEq<std::unordered_map<P...>> : IdentityEq<std::unordered_map<P...>>
+{};
+template<typename T>
+struct StateEq<FixedList<T>> : IdentityEq<FixedList<T>>
 {};
 
 } // namespace state

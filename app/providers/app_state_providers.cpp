@@ -1,0 +1,176 @@
+#include "providers/app_state_providers.h"
+
+using state::Lifetime;
+using state::NotifierProvider;
+
+const NotifierProvider<notifiers::Init> initProvider("initProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::BackBlock> backBlockProvider("backBlockProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::CurrentPageLabel> currentPageLabelProvider("currentPageLabelProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::Packages> packagesProvider("packagesProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::SortNum> sortNumProvider("sortNumProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::ViewSize> viewSizeProvider("viewSizeProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::SideWidth> sideWidthProvider("sideWidthProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::DelayDataSource> delayDataSourceProvider("delayDataSourceProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::Groups> groupsProvider("groupsProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::CheckIpNum> checkIpNumProvider("checkIpNumProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::SystemBrightness> systemBrightnessProvider("systemBrightnessProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::RunTime> runTimeProvider("runTimeProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::LocalIp> localIpProvider("localIpProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::Requests> requestsProvider("requestsProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::Version> versionProvider("versionProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::Logs> logsProvider("logsProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::Traffics> trafficsProvider("trafficsProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::TotalTraffic> totalTrafficProvider("totalTrafficProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::RealTunEnable> realTunEnableProvider("realTunEnableProvider", Lifetime::autoDispose);
+const NotifierProvider<notifiers::CoreStatus> coreStatusProvider("coreStatusProvider", Lifetime::keepAlive);
+
+const NotifierProvider<notifiers::CoreStatusActionVisibleNotifier> coreStatusActionVisibleProvider(
+    "coreStatusActionVisibleProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::DdnsSmartDetectionNotifier> ddnsSmartDetectionProvider("ddnsSmartDetectionProvider",
+                                                                                        Lifetime::keepAlive);
+const NotifierProvider<notifiers::StartupSubscriptionUpdatingNotifier> startupSubscriptionUpdatingProvider(
+    "startupSubscriptionUpdatingProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::DashboardLineSelectReturnNotifier> dashboardLineSelectReturnProvider(
+    "dashboardLineSelectReturnProvider", Lifetime::keepAlive);
+
+Json toJson(const QSizeF &size)
+{
+    return Json{{"width", size.width()}, {"height", size.height()}};
+}
+
+Json toJson(const DdnsDetectionState &state)
+{
+    return Json{{"status", enumToJson(state.status)}, {"message", state.message}};
+}
+
+namespace notifiers {
+
+std::int64_t SortNum::add()
+{
+    const std::int64_t before = state();
+    setState(before + 1);
+    return before;
+}
+
+std::int64_t CheckIpNum::add()
+{
+    const std::int64_t before = state();
+    setState(before + 1);
+    return before;
+}
+
+void DelayDataSource::setDelay(const Delay &delay)
+{
+    const DelayMap &current = state();
+    // A missing entry counts as "no latency": storing none for it changes nothing.
+    std::optional<std::int64_t> stored;
+    if (auto url = current.find(delay.url); url != current.end())
+        if (auto entry = url->second.find(delay.name); entry != url->second.end())
+            stored = entry->second;
+    if (stored == delay.value)
+        return;
+    DelayMap next = current;
+    next[delay.url][delay.name] = delay.value;
+    setState(std::move(next));
+}
+
+void DelayDataSource::removeDelayNames(const std::set<std::string> &names)
+{
+    const DelayMap &current = state();
+    if (names.empty() || current.empty())
+        return;
+    DelayMap next;
+    bool changed = false;
+    for (const auto &[url, inner] : current) {
+        auto copy = inner;
+        std::erase_if(copy, [&](const auto &entry) { return names.count(entry.first) > 0; });
+        if (copy.size() < inner.size())
+            changed = true;
+        if (!copy.empty())
+            next.emplace(url, std::move(copy));
+    }
+    if (changed)
+        setState(std::move(next));
+}
+
+void Logs::addLog(const Log &log)
+{
+    auto next = state().copyWith();
+    next.add(log);
+    setState(std::move(next));
+}
+
+void Requests::addRequest(const TrackerInfo &info)
+{
+    auto next = state().copyWith();
+    next.add(info);
+    setState(std::move(next));
+}
+
+void Traffics::addTraffic(const Traffic &traffic)
+{
+    auto next = state().copyWith();
+    next.add(traffic);
+    setState(std::move(next));
+}
+
+void Traffics::clear()
+{
+    setState(FixedList<Traffic>(state().maxLength()));
+}
+
+bool CoreStatusActionVisibleNotifier::build(state::Ref &ref)
+{
+    ref.listen(coreStatusProvider, [this](const ::CoreStatus &status) { handleCoreStatus(status); });
+    ref.onDispose([this] { cancelHide(); });
+    const ::CoreStatus status = ref.read(coreStatusProvider);
+    m_lastStatus = status;
+    if (status == ::CoreStatus::connected) {
+        m_hideAt = scheduler().monotonicMs() + kHideDelay.count();
+        scheduleConnectedHide(kHideDelay);
+    }
+    return true;
+}
+
+void CoreStatusActionVisibleNotifier::cancelHide()
+{
+    m_hideTimer.cancel();
+    m_hideTimer = TimerHandle();
+}
+
+void CoreStatusActionVisibleNotifier::scheduleConnectedHide(Millis after)
+{
+    cancelHide();
+    m_hideTimer = scheduler().singleShot(after, [this] {
+        if (ref().read(coreStatusProvider) == ::CoreStatus::connected)
+            setState(false);
+    });
+}
+
+void CoreStatusActionVisibleNotifier::handleCoreStatus(::CoreStatus status)
+{
+    cancelHide();
+    if (status != ::CoreStatus::connected) {
+        m_lastStatus = status;
+        m_hideAt.reset();
+        setState(true);
+        return;
+    }
+    const qint64 now = scheduler().monotonicMs();
+    if (m_lastStatus != ::CoreStatus::connected || !m_hideAt)
+        m_hideAt = now + kHideDelay.count();
+    m_lastStatus = ::CoreStatus::connected;
+    if (*m_hideAt > now) {
+        setState(true);
+        scheduleConnectedHide(Millis(*m_hideAt - now));
+    } else {
+        setState(false);
+    }
+}
+
+void DdnsSmartDetectionNotifier::update(DdnsDetectionStatus status, const std::string &message)
+{
+    setState(DdnsDetectionState{status, message});
+}
+
+} // namespace notifiers

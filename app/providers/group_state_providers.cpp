@@ -1,0 +1,271 @@
+#include "providers/group_state_providers.h"
+
+#include <cmath>
+
+#include "common/group_building.h"
+#include "common/string_extension.h"
+#include "providers/app_state_providers.h"
+#include "providers/family_providers.h"
+#include "providers/navigation_state_providers.h"
+#include "providers/profile_state_providers.h"
+#include "providers/settings_providers.h"
+
+using state::Ref;
+
+namespace {
+
+std::string lower(std::string text)
+{
+    for (auto &c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string upper(std::string text)
+{
+    for (auto &c : text)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string trimmed(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// The groups without anything that names a current selection.
+std::vector<Group> withoutSelections(const std::vector<Group> &groups)
+{
+    std::vector<Group> result = groups;
+    for (auto &group : result) {
+        group.now = "";
+        for (auto &member : group.all)
+            member.now = "";
+    }
+    return result;
+}
+
+const std::string kGlobal = "GLOBAL";
+
+} // namespace
+
+Json toJson(const DelayRequest &request)
+{
+    return Json{{"proxyName", request.proxyName}, {"testUrl", JsonWrite::value(request.testUrl)}};
+}
+
+std::vector<Group> hideGlobalBuiltInProxies(std::vector<Group> groups)
+{
+    for (auto &group : groups) {
+        if (group.name != kGlobal)
+            continue;
+        std::erase_if(group.all, [](const Proxy &p) {
+            const std::string name = upper(trimmed(p.name));
+            return name == "DIRECT" || name == "REJECT";
+        });
+    }
+    return groups;
+}
+
+std::vector<Group> preferAutoAndFallbackEntriesFirst(std::vector<Group> groups)
+{
+    for (auto &group : groups) {
+        std::vector<Proxy> fallback, urlTest, rest;
+        for (const auto &member : group.all) {
+            const std::string type = lower(trimmed(member.type));
+            if (type == "fallback")
+                fallback.push_back(member);
+            else if (type == "urltest" || type == "url-test")
+                urlTest.push_back(member);
+            else
+                rest.push_back(member);
+        }
+        if (fallback.empty() && urlTest.empty())
+            continue;
+        fallback.insert(fallback.end(), urlTest.begin(), urlTest.end());
+        fallback.insert(fallback.end(), rest.begin(), rest.end());
+        group.all = std::move(fallback);
+    }
+    return groups;
+}
+
+GroupsState filterGroups(const std::vector<Group> &groups, const std::string &query)
+{
+    if (query.empty())
+        return GroupsState{groups};
+    const std::string needle = lower(query);
+    GroupsState state;
+    for (const auto &group : groups) {
+        Group kept = group;
+        std::erase_if(kept.all, [&](const Proxy &p) { return lower(p.name).find(needle) == std::string::npos; });
+        if (!kept.all.empty())
+            state.value.push_back(std::move(kept));
+    }
+    return state;
+}
+
+int proxiesColumnsFor(double contentWidth, ProxiesLayout layout)
+{
+    const int base = std::max(2, int(std::ceil(contentWidth / 250)));
+    switch (layout) {
+    case ProxiesLayout::loose:
+        return base - 1;
+    case ProxiesLayout::tight:
+        return base + 1;
+    case ProxiesLayout::standard:
+        break;
+    }
+    return base;
+}
+
+const state::Provider<GroupsState> currentGroupsStateProvider("currentGroupsStateProvider", [](Ref &ref) {
+    const Mode mode = ref.watch(patchClashConfigProvider, [](const ClashConfig &c) { return c.mode; });
+    const auto groups = ref.watch(groupsProvider, &withoutSelections);
+    GroupsState state;
+    switch (mode) {
+    case Mode::direct:
+        break;
+    case Mode::global:
+        state.value = groups;
+        break;
+    case Mode::rule:
+        for (const auto &group : groups)
+            if (group.hidden == false && group.name != kGlobal)
+                state.value.push_back(group);
+        break;
+    }
+    return state;
+});
+
+const state::Provider<std::vector<Group>> groupsForProxiesDisplayProvider("groupsForProxiesDisplayProvider", [](Ref &ref) {
+    return preferAutoAndFallbackEntriesFirst(hideGlobalBuiltInProxies(ref.watch(currentGroupsStateProvider).value));
+});
+
+const state::ProviderFamily<GroupsState, std::string> filterGroupsStateProvider(
+    "filterGroupsStateProvider",
+    [](Ref &ref, const std::string &query) { return filterGroups(ref.watch(groupsForProxiesDisplayProvider), query); });
+
+const state::Provider<int> getProxiesColumnsProvider("getProxiesColumnsProvider", [](Ref &ref) {
+    const ProxiesLayout layout = ref.watch(proxiesStyleSettingProvider, [](const ProxiesStyleProps &p) { return p.layout; });
+    return proxiesColumnsFor(ref.watch(contentWidthProvider), layout);
+});
+
+const state::Provider<ProxiesListState> proxiesListStateProvider("proxiesListStateProvider", [](Ref &ref) {
+    ProxiesListState s;
+    s.groups = ref.watch(filterGroupsStateProvider(ref.watch(queryProvider(QueryTag::proxies)))).value;
+    s.currentUnfoldSet = ref.watch(unfoldSetProvider);
+    s.proxyCardType = ref.watch(proxiesStyleSettingProvider, [](const ProxiesStyleProps &p) { return p.cardType; });
+    s.columns = ref.watch(getProxiesColumnsProvider);
+    return s;
+});
+
+const state::Provider<ProxiesTabState> proxiesTabStateProvider("proxiesTabStateProvider", [](Ref &ref) {
+    ProxiesTabState s;
+    s.groups = ref.watch(filterGroupsStateProvider(ref.watch(queryProvider(QueryTag::proxies)))).value;
+    s.currentGroupName = ref.watch(currentProfileProvider, [](const std::optional<Profile> &p) {
+        return p ? p->currentGroupName : std::nullopt;
+    });
+    s.proxyCardType = ref.watch(proxiesStyleSettingProvider, [](const ProxiesStyleProps &p) { return p.cardType; });
+    s.columns = ref.watch(getProxiesColumnsProvider);
+    return s;
+});
+
+const state::Provider<VM2<std::vector<std::string>, std::optional<std::string>>> proxiesTabControllerStateProvider(
+    "proxiesTabControllerStateProvider", [](Ref &ref) {
+        return ref.watch(proxiesTabStateProvider, [](const ProxiesTabState &s) {
+            VM2<std::vector<std::string>, std::optional<std::string>> pair;
+            for (const auto &g : s.groups)
+                pair.a.push_back(g.name);
+            pair.b = s.currentGroupName;
+            return pair;
+        });
+    });
+
+const state::Provider<SelectedMap> selectedMapProvider("selectedMapProvider", [](Ref &ref) {
+    return ref.watch(currentProfileProvider,
+                     [](const std::optional<Profile> &p) { return p ? p->selectedMap : SelectedMap{}; });
+});
+
+const state::Provider<std::set<std::string>> unfoldSetProvider("unfoldSetProvider", [](Ref &ref) {
+    return ref.watch(currentProfileProvider,
+                     [](const std::optional<Profile> &p) { return p ? p->unfoldSet : std::set<std::string>{}; });
+});
+
+const state::ProviderFamily<std::optional<std::string>, std::string> getProxyNameProvider(
+    "getProxyNameProvider", [](Ref &ref, const std::string &groupName) {
+        return ref.watch(selectedMapProvider, [groupName](const SelectedMap &map) -> std::optional<std::string> {
+            auto it = map.find(groupName);
+            return it == map.end() ? std::nullopt : std::optional<std::string>(it->second);
+        });
+    });
+
+const state::ProviderFamily<std::optional<std::string>, std::string> getSelectedProxyNameProvider(
+    "getSelectedProxyNameProvider", [](Ref &ref, const std::string &groupName) -> std::optional<std::string> {
+        const auto stored = ref.watch(getProxyNameProvider(groupName));
+        const auto group = ref.watch(groupsProvider, [groupName](const std::vector<Group> &groups) {
+            return GroupsExt::getGroup(groups, groupName);
+        });
+        if (!group)
+            return std::nullopt;
+        return group->getCurrentSelectedName(stored.value_or(""));
+    });
+
+const state::ProviderFamily<SelectedProxyState, std::string> realSelectedProxyStateProvider(
+    "realSelectedProxyStateProvider", [](Ref &ref, const std::string &name) {
+        const auto groups = ref.watch(groupsProvider);
+        const auto selected = ref.watch(selectedMapProvider);
+        return computeRealSelectedProxyState(name, groups, selected);
+    });
+
+const state::ProviderFamily<std::string, std::optional<std::string>> realTestUrlProvider(
+    "realTestUrlProvider", [](Ref &ref, const std::optional<std::string> &url) {
+        const auto settings = ref.watch(appSettingProvider);
+        if (url && !trimmed(*url).empty())
+            return trimmed(*url);
+        if (!trimmed(settings.testUrl).empty())
+            return trimmed(settings.testUrl);
+        return std::string();
+    });
+
+const state::ProviderFamily<std::optional<std::int64_t>, DelayRequest> getDelayProvider(
+    "getDelayProvider",
+    [](Ref &ref, const DelayRequest &request) {
+        const std::string url = ref.watch(realTestUrlProvider(request.testUrl));
+        const SelectedProxyState real = ref.watch(realSelectedProxyStateProvider(request.proxyName));
+        const std::string key = real.testUrl && !trimmed(*real.testUrl).empty() ? trimmed(*real.testUrl) : url;
+        return ref.watch(delayDataSourceProvider, [key, name = request.proxyName, reachedName = real.proxyName](const DelayMap &delays) -> std::optional<std::int64_t> {
+            auto byUrl = delays.find(key);
+            if (byUrl == delays.end())
+                return std::nullopt;
+            auto own = byUrl->second.find(name);
+            if (own != byUrl->second.end() && own->second)
+                return own->second;
+            auto reached = byUrl->second.find(reachedName);
+            return reached == byUrl->second.end() ? std::nullopt : reached->second;
+        });
+    },
+    state::Lifetime::autoDispose, [](const DelayRequest &r) { return toJson(r).dump(); });
+
+const state::ProviderFamily<std::string, Proxy> getProxyDescProvider(
+    "getProxyDescProvider", [](Ref &ref, const Proxy &proxy) {
+        static const std::set<std::string> groupTypes{"Selector", "URLTest", "Fallback", "LoadBalance", "Relay"};
+        const bool isGroup = groupTypes.count(proxy.type) > 0 &&
+                             ref.watch(groupsProvider, [name = proxy.name](const std::vector<Group> &groups) {
+                                 return GroupsExt::getGroup(groups, name).has_value();
+                             });
+        if (!isGroup)
+            return proxy.type;
+        const std::string reached = ref.watch(realSelectedProxyStateProvider(proxy.name)).proxyName;
+        return proxy.type + "(" + (reached.empty() ? std::string("*") : reached) + ")";
+    });
+
+const state::Provider<VM3<bool, std::int64_t, ProxiesSortType>> needUpdateGroupsProvider(
+    "needUpdateGroupsProvider", [](Ref &ref) {
+        return VM3<bool, std::int64_t, ProxiesSortType>{
+            ref.watch(currentPageLabelProvider) == PageLabel::proxies, ref.watch(sortNumProvider),
+            ref.watch(proxiesStyleSettingProvider, [](const ProxiesStyleProps &p) { return p.sortType; })};
+    });
