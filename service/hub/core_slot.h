@@ -1,0 +1,15 @@
+#pragma once
+
+#include "start_params.h"
+
+#include <string>
+
+namespace hub {
+
+// The answer of "start": empty when the core was started, otherwise why not.
+std::string start_core(const StartParams &params);
+
+// Terminates and forgets the running core, if any; always answers the empty text.
+std::string stop_core();
+
+} // namespace hub

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace hub {
+
+struct HelperOptions
+{
+    static constexpr int kDefaultPort = 47890;
+
+    int port = kDefaultPort;   // 0 picks a free port (tests)
+    bool checkCaller = true;   // only the host program installed beside the helper may call
+};
+
+// "--port N" and "--no-caller-check"; anything else is an error (the text says which).
+std::optional<HelperOptions> parseHelperOptions(int argc, const char *const *argv, std::string &error);
+
+} // namespace hub

@@ -1,0 +1,158 @@
+#include "helper_server.h"
+
+#include "caller_check.h"
+#include "helper_api.h"
+
+#include <httplib.h>
+
+#include <string>
+
+namespace hub {
+
+struct HelperServer::Impl
+{
+    HelperOptions options;
+    int boundPort = -1;
+    httplib::Server server;
+
+    // A privileged helper must not be reachable from a web page (which can send simple requests
+    // to loopback addresses) nor through a name that resolves to loopback (DNS rebinding), nor
+    // from any local process other than the host program.
+    std::optional<ApiResponse> refusal(const httplib::Request &req) const
+    {
+        if (req.has_header("Origin"))
+            return ApiResponse{403, "Requests from web pages are not accepted"};
+        if (req.get_header_value_count("Host") != 1
+            || req.get_header_value("Host") != "127.0.0.1:" + std::to_string(boundPort))
+            return ApiResponse{403, "The Host header does not name the helper"};
+        if (options.checkCaller && !isHostProgramPeer(req.remote_addr, req.remote_port, req.local_addr, req.local_port))
+            return ApiResponse{403, "The caller is not the host program"};
+        return std::nullopt;
+    }
+
+    void handle(const httplib::Request &req, httplib::Response &res, const std::string &body, bool bodyTooLarge) const
+    {
+        ApiResponse answer;
+        if (auto refused = refusal(req)) {
+            answer = *refused;
+        } else if (bodyTooLarge) {
+            answer = ApiResponse{413, tooLargeText()};
+        } else {
+            ApiRequest request{req.method, req.target, std::nullopt, body};
+            if (req.has_header("Content-Type"))
+                request.contentType = req.get_header_value("Content-Type");
+            answer = answerRequest(request);
+        }
+        res.status = answer.status;
+        res.set_content(answer.body, answer.contentType.c_str());
+    }
+
+    // Reads the body through the library's reader so that chunked bodies are bounded too.
+    void handleWithBody(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader) const
+    {
+        std::string body;
+        bool tooLarge = false;
+        const bool complete = reader([&](const char *data, std::size_t length) {
+            if (body.size() + length > kMaxBodyBytes) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, length);
+            return true;
+        });
+        tooLarge = tooLarge || res.status == 413;
+        if (!complete && !tooLarge && !refusal(req) && req.method == "POST" && firstPathSegment(req.target) == "start") {
+            res.status = 400;
+            res.set_content("Request body read error: the body ended early or is malformed", kTextUtf8);
+            return;
+        }
+        handle(req, res, body, tooLarge);
+    }
+
+    static std::string tooLargeText() { return "Request body larger than " + std::to_string(kMaxBodyBytes) + " bytes"; }
+
+    // Answers the server library produces on its own (before any route ran) get texts too.
+    httplib::Server::HandlerResponse explainOwnRefusal(const httplib::Request &req, httplib::Response &res) const
+    {
+        if (!res.body.empty())
+            return httplib::Server::HandlerResponse::Unhandled;
+        if (res.status == 413) {
+            res.set_content(tooLargeText(), kTextUtf8);
+        } else if (res.status == 400 && (req.method == "CONNECT" || req.method == "TRACE" || req.method == "PRI")) {
+            res.status = 405;
+            res.set_content("HTTP method not allowed", kTextUtf8);
+        } else {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    }
+};
+
+HelperServer::HelperServer(HelperOptions options)
+    : impl_(std::make_unique<Impl>())
+{
+    impl_->options = options;
+    httplib::Server &server = impl_->server;
+    server.set_payload_max_length(kMaxBodyBytes);
+    // The library's default shares the port with any later socket of the same user
+    // (SO_REUSEPORT), which would let another program take over part of the helper's calls.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+#ifdef _WIN32
+        setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&yes), sizeof yes);
+#else
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
+    });
+
+    // Routing is by the raw request target (first segment, no percent-decoding). The library's
+    // own pattern routing is sidestepped: every request is handed to the one handler below.
+    // A request without Content-Length or chunked coding has no body (the library would otherwise
+    // wait for the connection to close).
+    server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+        auto &request = const_cast<httplib::Request &>(req);
+        request.path = "/";
+        if (!request.has_header("Content-Length") && !request.has_header("Transfer-Encoding"))
+            request.headers.emplace("Content-Length", "0");
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    const Impl *impl = impl_.get();
+    auto handler = [impl](const httplib::Request &req, httplib::Response &res) { impl->handle(req, res, {}, false); };
+    auto bodyHandler = [impl](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader) {
+        impl->handleWithBody(req, res, reader);
+    };
+    server.Get("/", handler);
+    server.Options("/", handler);
+    server.Post("/", bodyHandler);
+    server.Put("/", bodyHandler);
+    server.Delete("/", bodyHandler);
+    server.Patch("/", bodyHandler);
+    server.set_error_handler(httplib::Server::HandlerWithResponse(
+        [impl](const httplib::Request &req, httplib::Response &res) { return impl->explainOwnRefusal(req, res); }));
+}
+
+HelperServer::~HelperServer() = default;
+
+int HelperServer::bind()
+{
+    const int port = impl_->options.port;
+    if (port == 0)
+        impl_->boundPort = impl_->server.bind_to_any_port("127.0.0.1");
+    else
+        impl_->boundPort = impl_->server.bind_to_port("127.0.0.1", port) ? port : -1;
+    if (impl_->boundPort <= 0)
+        impl_->boundPort = -1;
+    return impl_->boundPort;
+}
+
+bool HelperServer::serve()
+{
+    return impl_->server.listen_after_bind();
+}
+
+void HelperServer::stop()
+{
+    impl_->server.stop();
+}
+
+} // namespace hub
