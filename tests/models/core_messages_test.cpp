@@ -178,6 +178,12 @@ TEST(CoreMessagesTest, TextFormHashAndEquality)
     EXPECT_EQ(std::hash<ActionResult>{}(a), std::hash<ActionResult>{}(b));
     b.data["x"].push_back(3);
     EXPECT_NE(a, b);
+
+    // The core may write a whole number either way; equal values must hash alike.
+    ActionResult intData{ActionMethod::getProxies, Json::parse(R"({"v":[1,-2]})"), std::nullopt, ResultType::success};
+    ActionResult floatData{ActionMethod::getProxies, Json::parse(R"({"v":[1.0,-2.0]})"), std::nullopt, ResultType::success};
+    ASSERT_EQ(intData, floatData);
+    EXPECT_EQ(std::hash<ActionResult>{}(intData), std::hash<ActionResult>{}(floatData));
 }
 
 } // namespace
