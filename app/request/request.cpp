@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "common/common_print.h"
+#include "common/app_path.h"
+#include "common/operator_settings.h"
+#include "l10n/app_localizations.h"
 #include "request/redact_url.h"
 #include "request/vantor_http_overrides.h"
 
@@ -24,10 +27,30 @@ QCoro::Task<void> forwardDownload(QCoro::Task<HttpResponse> source, Completer<Ht
     }
 }
 
+// The services' addresses are configuration; their readers follow the answer shape of each position.
+std::vector<Request::IpCheckService> defaultIpCheckServices()
+{
+    const std::vector<std::function<IpInfo(const Json &)>> readers = {
+        IpInfo::fromIpCountryCodeJson, IpInfo::fromIpCcJson,     IpInfo::fromIpCountryCodeJson,
+        IpInfo::fromIpCcJson,          IpInfo::fromQueryCountryCodeJson, IpInfo::fromIpCountryCodeJson,
+        IpInfo::fromIpCountryJson,
+    };
+    std::vector<Request::IpCheckService> services;
+    const auto urls = operatorSettings().value("ipCheckServiceUrls");
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+        const bool configured = urls.is_array() && i < urls.size() && urls[i].is_string();
+        services.push_back({configured ? QUrl(QString::fromStdString(urls[i].get<std::string>())) : QUrl(), readers[i]});
+    }
+    return services;
+}
+
 } // namespace
 
 Request::Request()
-    : m_subscriptionDownloadTail(completedSignal())
+    : ipCheckServices(defaultIpCheckServices()),
+      m_subscriptionDownloadTail(completedSignal()),
+      m_helperBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(kHelperPort)),
+      m_corePathProvider([] { return AppPath().bundledCorePath(); })
 {
     // Created in this order so the interceptors can hold the direct client.
     m_directDio = std::make_unique<HttpClient>(HttpClient::Options{});
@@ -88,12 +111,12 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QString url)
         std::rethrow_exception(failure);
     } catch (const HttpError &error) {
         if (error.kind() == HttpErrorKind::unknown)
-            throw AppError(m_messages.unknownNetworkError());
+            throw AppError(appLocalizations().unknownNetworkError());
         if (error.kind() == HttpErrorKind::badResponse)
-            throw AppError(m_messages.networkException());
+            throw AppError(appLocalizations().networkException());
         throw;
     } catch (...) {
-        throw AppError(m_messages.unknownNetworkError());
+        throw AppError(appLocalizations().unknownNetworkError());
     }
 }
 

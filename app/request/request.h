@@ -11,6 +11,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "common/completer.h"
+#include "models/ip_info.h"
+#include "models/result.h"
 #include "common/scheduler.h"
 #include "request/http_client.h"
 
@@ -25,28 +27,47 @@ public:
     static constexpr const char *kBrowserUserAgent =
         "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36";
 
-    // The texts a failed download raises; the localization replaces the English defaults.
-    struct Messages
-    {
-        std::function<std::string()> unknownNetworkError = [] { return std::string("Unknown network error"); };
-        std::function<std::string()> networkException = [] {
-            return std::string("Network exception, please check your connection and try again");
-        };
-    };
-
     Request();
     ~Request();
 
     HttpClient &defaultDio() { return *m_defaultDio; }
     HttpClient &clashDio() { return *m_clashDio; }
     HttpClient &directDio() { return *m_directDio; }
-    Messages &messages() { return m_messages; }
 
     // The subscription document at an address: one download on the wire at a time, shared by
     // every caller asking for the same address while it is queued or running.
     QCoro::Task<HttpResponse> getFileResponseForUrl(QString url);
     // A plain GET through the local-proxy-aware client (the editor's import from an address).
     QCoro::Task<HttpResponse> getTextResponseForUrl(QString url);
+
+    // --- Helper service (plain HTTP on 127.0.0.1:47890, one path per operation) ---
+    static constexpr Millis kHelperTimeout{2'000};
+    static constexpr int kHelperPort = 47890;
+
+    // Asks the helper to start the core with this argument; false on any failure or refusal.
+    QCoro::Task<bool> startCoreByHelper(QString arg);
+    // True when the helper answers its ping with the digest of the bundled core.
+    QCoro::Task<bool> pingHelper();
+    QCoro::Task<bool> stopCoreByHelper();
+    // SHA-256 of the bundled core as 64 lower-case hex digits, computed once. Throws on read errors.
+    std::string getRuntimeCoreSha256();
+
+    // Tests point the helper calls at their own server and core file.
+    void setHelperBaseUrl(QUrl url) { m_helperBaseUrl = std::move(url); }
+    void setCorePathProvider(std::function<QString()> provider) { m_corePathProvider = std::move(provider); }
+
+    // --- Public-address check ---
+    static constexpr Millis kIpCheckTimeout{10'000};
+    struct IpCheckService
+    {
+        QUrl url;
+        std::function<IpInfo(const Json &)> reader;
+    };
+    // The seven services in their fixed order (addresses from the operator settings).
+    std::vector<IpCheckService> ipCheckServices;
+    // Asks every service at once; the first useful answer wins and the others are cancelled. All
+    // failing gives success with no data; a cancelled check gives error "cancelled".
+    QCoro::Task<Result<IpInfo>> checkIp(std::optional<CancelToken> cancelToken = std::nullopt);
 
     // Whether the application may send through the core's local proxy right now.
     static bool canUseLocalProxy();
@@ -56,8 +77,8 @@ public:
 private:
     QCoro::Task<HttpResponse> queueSubscriptionDownload(QString url);
     QCoro::Task<HttpResponse> downloadSubscription(QString url);
+    QCoro::Task<std::optional<HttpResponse>> sendToHelper(HttpRequestOptions options);
 
-    Messages m_messages;
     std::unique_ptr<HttpClient> m_directDio;
     std::unique_ptr<HttpClient> m_defaultDio;
     std::unique_ptr<HttpClient> m_clashDio;
@@ -70,6 +91,10 @@ private:
     std::map<QString, InFlight> m_subscriptionDownloads;
     std::uint64_t m_nextDownloadId = 1;
     Future<void> m_subscriptionDownloadTail;
+
+    QUrl m_helperBaseUrl;
+    std::function<QString()> m_corePathProvider;
+    std::optional<std::string> m_runtimeCoreSha256;
 };
 
 Request &request();

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+class Request;
+
+// Whether the helper service on its loopback port may be trusted to start the core. A ping answer
+// alone can come from any process that holds the port, so the answer can be joined with a check
+// that the listener belongs to the registered helper.
+class HelperPing
+{
+public:
+    virtual ~HelperPing() = default;
+    virtual QCoro::Task<bool> ping() = 0;
+};
+
+// Request::pingHelper (the core digest) and then, when one is set, the listener check.
+class RequestHelperPing final : public HelperPing
+{
+public:
+    using ListenerCheck = std::function<QCoro::Task<bool>()>;
+
+    explicit RequestHelperPing(Request &request, ListenerCheck listenerCheck = {});
+    void setListenerCheck(ListenerCheck check) { m_listenerCheck = std::move(check); }
+
+    QCoro::Task<bool> ping() override;
+
+private:
+    Request &m_request;
+    ListenerCheck m_listenerCheck;
+};
+
+// The process-wide ping: a RequestHelperPing on request() unless something else is installed.
+HelperPing &helperPing();
+// nullptr restores the default. The caller keeps ownership.
+void setHelperPing(HelperPing *replacement);
