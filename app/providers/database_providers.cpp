@@ -102,6 +102,8 @@ namespace notifiers {
 std::vector<Profile> Profiles::build(Ref &ref)
 {
     const auto delivered = ref.watch(profilesStreamProvider);
+    if (*m_pendingWrites > 0 && stateOrNull())
+        return *stateOrNull();
     std::vector<Profile> list;
     if (delivered.valueOrNull())
         list = *delivered.valueOrNull();
@@ -114,12 +116,31 @@ std::vector<Profile> Profiles::build(Ref &ref)
     return {list.front()};
 }
 
+namespace {
+QCoro::Task<void> counted(QCoro::Task<void> task, std::shared_ptr<int> pending)
+{
+    ++*pending;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        --*pending;
+        throw;
+    }
+    --*pending;
+}
+} // namespace
+
+void Profiles::write(QCoro::Task<void> task, const char *what)
+{
+    detached(counted(std::move(task), m_pendingWrites), what);
+}
+
 void Profiles::keepOnly(std::vector<Profile> kept, const std::vector<Profile> &previous)
 {
     Database *db = ref().read(databaseProvider);
     AppPath *paths = ref().read(appPathProvider);
     setState(kept);
-    detached(db->profilesDao().setAll(kept), "storing the profiles");
+    write(db->profilesDao().setAll(kept), "storing the profiles");
     if (!kept.empty())
         deleteStaleProfileFiles(paths, previous, kept.front().id);
 }
@@ -161,10 +182,8 @@ void Profiles::del(std::int64_t id)
             next.push_back(p);
     Database *db = ref().read(databaseProvider);
     setState(std::move(next));
-    detached(db->run<void>([id](SQLite::Database &c) {
-        Sql::remove(c, Tables::profiles, Filter::idIn({id}));
-    }),
-             "deleting a profile");
+    write(db->run<void>([id](SQLite::Database &c) { Sql::remove(c, Tables::profiles, Filter::idIn({id})); }),
+          "deleting a profile");
 }
 
 Scripts::Async Scripts::build(Ref &ref)

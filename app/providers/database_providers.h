@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -108,6 +109,12 @@ protected:
 
 private:
     void keepOnly(std::vector<Profile> kept, const std::vector<Profile> &previous);
+    void write(QCoro::Task<void> task, const char *what);
+
+    // Deliveries of the watched query that arrive while a write of this notifier is still on its
+    // way show the table from before that write; they are not taken over (the write's own
+    // commit brings the next delivery).
+    std::shared_ptr<int> m_pendingWrites = std::make_shared<int>(0);
 };
 
 class Scripts final : public ContentListNotifier<Script>

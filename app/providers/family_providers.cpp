@@ -1,7 +1,5 @@
 #include "providers/family_providers.h"
 
-#include <cmath>
-
 #include "providers/app_state_providers.h"
 
 using state::Lifetime;
@@ -12,17 +10,6 @@ const state::NotifierFamily<notifiers::Query> queryProvider("queryProvider", Lif
 const state::NotifierFamily<notifiers::SelectedItems> selectedItemsProvider("selectedItemsProvider", Lifetime::autoDispose);
 const state::NotifierFamily<notifiers::SelectedItem> selectedItemProvider("selectedItemProvider", Lifetime::autoDispose);
 const state::NotifierFamily<notifiers::IsUpdating> isUpdatingProvider("isUpdatingProvider", Lifetime::autoDispose);
-
-ViewMode viewModeForWidth(double width)
-{
-    if (std::isnan(width))
-        return ViewMode::desktop;
-    if (width <= 600)
-        return ViewMode::mobile;
-    if (width <= 840)
-        return ViewMode::laptop;
-    return ViewMode::desktop;
-}
 
 const state::Provider<double> viewWidthProvider(
     "viewWidthProvider", [](Ref &ref) { return ref.watch(viewSizeProvider, [](const QSizeF &s) { return s.width(); }); },

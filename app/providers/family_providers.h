@@ -68,5 +68,3 @@ extern const state::NotifierFamily<notifiers::IsUpdating> isUpdatingProvider;
 extern const state::Provider<double> viewWidthProvider;
 extern const state::Provider<ViewMode> viewModeProvider;
 extern const state::Provider<bool> isMobileViewProvider;
-
-ViewMode viewModeForWidth(double width);
