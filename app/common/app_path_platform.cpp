@@ -25,6 +25,23 @@ QString AppPathPlatform::roamingAppDataDir() const
     return xdg;
 }
 
+QString AppPathPlatform::localAppDataDir() const
+{
+    if (auto local = environment("LOCALAPPDATA"))
+        return *local;
+    QString xdg = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (xdg.isEmpty())
+        throw AppError("Unable to determine the local application data folder");
+    return xdg;
+}
+
+QString AppPathPlatform::userProfileDir() const
+{
+    if (auto profile = environment("USERPROFILE"))
+        return *profile;
+    return QDir::homePath();
+}
+
 QString AppPathPlatform::systemTempDir() const
 {
     QString temp = QDir::tempPath();

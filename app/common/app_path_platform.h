@@ -17,6 +17,10 @@ public:
     // The user's roaming application-data folder (APPDATA; XDG data home otherwise). Throws
     // AppError when it cannot be determined.
     virtual QString roamingAppDataDir() const;
+    // The user's local (non-roaming) application-data folder (LOCALAPPDATA; XDG data home
+    // otherwise) and the user's profile folder (USERPROFILE; the home folder otherwise).
+    virtual QString localAppDataDir() const;
+    virtual QString userProfileDir() const;
     // The system's temporary folder, without a trailing separator.
     virtual QString systemTempDir() const;
     // The platform's known Downloads folder, or nothing.
