@@ -27,7 +27,11 @@ std::string quoteWindowsArgument(std::string_view arg)
 
 std::string windowsCommandLine(std::string_view program, std::string_view arg)
 {
-    return "\"" + std::string(program) + "\" " + quoteWindowsArgument(arg);
+    std::string line(1, '"');
+    line.append(program);
+    line.append("\" ");
+    line.append(quoteWindowsArgument(arg));
+    return line;
 }
 
 } // namespace hub
