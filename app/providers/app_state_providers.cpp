@@ -1,5 +1,7 @@
 #include "providers/app_state_providers.h"
 
+#include <algorithm>
+
 using state::Lifetime;
 using state::NotifierProvider;
 
@@ -15,6 +17,7 @@ const NotifierProvider<notifiers::Groups> groupsProvider("groupsProvider", Lifet
 const NotifierProvider<notifiers::CheckIpNum> checkIpNumProvider("checkIpNumProvider", Lifetime::keepAlive);
 const NotifierProvider<notifiers::SystemBrightness> systemBrightnessProvider("systemBrightnessProvider", Lifetime::keepAlive);
 const NotifierProvider<notifiers::RunTime> runTimeProvider("runTimeProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::Providers> providersProvider("providersProvider", Lifetime::keepAlive);
 const NotifierProvider<notifiers::LocalIp> localIpProvider("localIpProvider", Lifetime::keepAlive);
 const NotifierProvider<notifiers::Requests> requestsProvider("requestsProvider", Lifetime::keepAlive);
 const NotifierProvider<notifiers::Version> versionProvider("versionProvider", Lifetime::keepAlive);
@@ -71,6 +74,19 @@ void DelayDataSource::setDelay(const Delay &delay)
         return;
     DelayMap next = current;
     next[delay.url][delay.name] = delay.value;
+    setState(std::move(next));
+}
+
+void Providers::setProvider(const std::optional<ExternalProvider> &provider)
+{
+    if (!provider)
+        return;
+    const auto &current = state();
+    auto it = std::find_if(current.begin(), current.end(), [&](const ExternalProvider &p) { return p.name == provider->name; });
+    if (it == current.end())
+        return;
+    auto next = current;
+    next[std::size_t(it - current.begin())] = *provider;
     setState(std::move(next));
 }
 

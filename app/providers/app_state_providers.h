@@ -69,6 +69,13 @@ public:
     std::int64_t add();
 };
 
+class Providers final : public Plain<std::vector<ExternalProvider>>
+{
+public:
+    // Replaces the entry of the same name; none, or a name not in the list, changes nothing.
+    void setProvider(const std::optional<ExternalProvider> &provider);
+};
+
 class SystemBrightness final : public state::Notifier<Brightness>
 {
 protected:
@@ -185,6 +192,7 @@ extern const state::NotifierProvider<notifiers::Groups> groupsProvider;
 extern const state::NotifierProvider<notifiers::CheckIpNum> checkIpNumProvider;
 extern const state::NotifierProvider<notifiers::SystemBrightness> systemBrightnessProvider;
 extern const state::NotifierProvider<notifiers::RunTime> runTimeProvider;
+extern const state::NotifierProvider<notifiers::Providers> providersProvider;
 extern const state::NotifierProvider<notifiers::LocalIp> localIpProvider;
 extern const state::NotifierProvider<notifiers::Requests> requestsProvider;
 extern const state::NotifierProvider<notifiers::Version> versionProvider;

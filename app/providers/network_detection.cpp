@@ -1,6 +1,7 @@
 #include "providers/network_detection.h"
 
 #include "common/debouncer.h"
+#include "request/request.h"
 #include "providers/app_state_providers.h"
 #include "providers/tray_state_providers.h"
 
@@ -9,7 +10,7 @@ const state::NotifierProvider<NetworkDetection> networkDetectionProvider("networ
 
 NetworkDetection::CheckIp &NetworkDetection::checkIp()
 {
-    static CheckIp fn = [](CancelToken) -> QCoro::Task<Result<IpInfo>> { co_return Result<IpInfo>{}; };
+    static CheckIp fn = [](CancelToken token) { return request().checkIp(std::move(token)); };
     return fn;
 }
 

@@ -23,7 +23,7 @@ public:
     // The lookup itself: the address, a success without data when every service failed, or an
     // error (for one, "cancelled").
     using CheckIp = std::function<QCoro::Task<Result<IpInfo>>(CancelToken)>;
-    // Installed by the HTTP layer's owner; without one every check finds no address.
+    // The HTTP layer's lookup by default; tests put their own here.
     static CheckIp &checkIp();
 
     void startCheck();

@@ -26,6 +26,7 @@ public:
 
     static ProviderRegistry &instance();
 
+    // Watched only.
     template<typename P>
     void add(const P &provider)
     {
@@ -33,27 +34,39 @@ public:
         entry.watch = [provider](ProviderContainer &c, const QVariant &, Callback cb) {
             return watchMember(c, provider, std::move(cb));
         };
-        if constexpr (requires { typename P::NotifierType; })
-            entry.assign = [provider](ProviderContainer &c, const QVariant &, const QVariant &value) {
-                c.notifier(provider).setState(fromVariant<typename P::Value>(value));
-            };
         m_entries[provider.name()] = std::move(entry);
+    }
+
+    // Watched and assigned (a notifier provider whose state QML sets).
+    template<typename P>
+    void addWritable(const P &provider)
+    {
+        add(provider);
+        m_entries[provider.name()].assign = [provider](ProviderContainer &c, const QVariant &, const QVariant &value) {
+            c.notifier(provider).setState(fromVariant<typename P::Value>(value));
+        };
     }
 
     template<typename F>
     void addFamily(const F &family)
     {
         using Arg = typename F::Arg;
-        using Member = typename F::Member;
         Entry entry;
         entry.watch = [&family](ProviderContainer &c, const QVariant &arg, Callback cb) {
             return watchMember(c, family(fromVariant<Arg>(arg)), std::move(cb));
         };
-        if constexpr (requires { typename Member::NotifierType; })
-            entry.assign = [&family](ProviderContainer &c, const QVariant &arg, const QVariant &value) {
-                c.notifier(family(fromVariant<Arg>(arg))).setState(fromVariant<typename Member::Value>(value));
-            };
         m_entries[family.name()] = std::move(entry);
+    }
+
+    template<typename F>
+    void addWritableFamily(const F &family)
+    {
+        using Arg = typename F::Arg;
+        using Member = typename F::Member;
+        addFamily(family);
+        m_entries[family.name()].assign = [&family](ProviderContainer &c, const QVariant &arg, const QVariant &value) {
+            c.notifier(family(fromVariant<Arg>(arg))).setState(fromVariant<typename Member::Value>(value));
+        };
     }
 
     const Entry *find(const std::string &name) const

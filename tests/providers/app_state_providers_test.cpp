@@ -50,6 +50,24 @@ TEST(AppStateProviders, DelayTableChangesOnlyOnARealChange)
     }
 }
 
+TEST(AppStateProviders, SetProviderReplacesOnlyAKnownName)
+{
+    ExternalProvider a, b;
+    a.name = "geo";
+    a.count = 1;
+    b.name = "other";
+    ProviderContainer c({providersProvider.overrideWithValue({a})});
+    int published = 0;
+    auto sub = c.listen(providersProvider, [&](const std::vector<ExternalProvider> &) { ++published; });
+    c.notifier(providersProvider).setProvider(std::nullopt);
+    c.notifier(providersProvider).setProvider(b);
+    EXPECT_EQ(published, 0);
+    a.count = 2;
+    c.notifier(providersProvider).setProvider(a);
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(c.read(providersProvider), std::vector<ExternalProvider>{a});
+}
+
 TEST(AppStateProviders, BoundedHistoriesDropTheOldestAndPublishEveryAppend)
 {
     ProviderContainer c({logsProvider.overrideWithValue(FixedList<Log>(1000)),

@@ -41,7 +41,7 @@ protected:
         auto &registry = ProviderRegistry::instance();
         registry.add(qmlCounterProvider);
         registry.add(qmlProxyProvider);
-        registry.addFamily(qmlSearchProvider);
+        registry.addWritableFamily(qmlSearchProvider);
         container = std::make_unique<ProviderContainer>();
         ProviderContainer::setGlobal(container.get());
     }
