@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+
+#include "common/completer.h"
+#include "common/scheduler.h"
+#include "controller/controller_global.h"
+#include "controller/controller_store.h"
+#include "controller/core_control.h"
+#include "models/clash_config.h"
+#include "models/result.h"
+
+// The single application controller: every user operation of the screens, the tray, the hot keys
+// and the window ends here and changes the settings, the application state and the core together.
+// Its operations are split by concern over several source files (core lifecycle, profile setup,
+// runners); it keeps no state of its own beyond the runs in flight.
+class AppController
+{
+public:
+    static constexpr Millis kConnectPause{300};
+    static constexpr Millis kConnectLimit{15000};
+    static constexpr int kInitAttempts = 3;
+    static constexpr Millis kInitRetryStep{350};
+    // A setup whose inputs keep changing while it runs is repeated at most this often.
+    static constexpr int kMaxSetupReruns = 3;
+
+    struct Dependencies
+    {
+        std::shared_ptr<CoreControl> core;
+        std::shared_ptr<ControllerStore> store;
+        std::shared_ptr<ControllerGlobal> global;
+        // Downloads the subscription of a profile whose stored file is missing; the new profile,
+        // or nothing when there was nothing to do.
+        std::function<QCoro::Task<std::optional<Profile>>(Profile)> checkAndUpdateAndCopy;
+        // The group refresh (groups and proxies of the core into the state).
+        std::function<QCoro::Task<void>()> refreshGroups;
+        std::function<QCoro::Task<void>()> refreshProviders;
+        // The default User-Agent of downloads and of the kernel's "global-ua".
+        std::string defaultUA;
+    };
+
+    explicit AppController(Dependencies dependencies);
+    AppController(const AppController &) = delete;
+    AppController &operator=(const AppController &) = delete;
+
+    // ----- core lifecycle
+    // True when a restart ran because no core was attached.
+    QCoro::Task<bool> tryStartCore();
+    // One restart at a time: callers during a restart share its result.
+    QCoro::Task<bool> restartCore(bool startAfterRestart = false);
+    QCoro::Task<bool> connectCore();
+    QCoro::Task<bool> initCore();
+    void markCoreDisconnected();
+    // The TUN switch of new live settings: authorises (and restarts the core) when TUN is being
+    // switched on. An error result with an empty message means the restart already applied it.
+    QCoro::Task<Result<bool>> requestAdmin(bool enable);
+    void rollbackTunAfterCoreRestartFailure();
+    QCoro::Task<void> restoreTunStateBeforeCoreStart();
+
+    // ----- profile setup
+    // Builds config.yaml for the current profile and hands it to the core. One setup at a time:
+    // joining callers get the outcome of the run they joined; a run whose inputs changed while it
+    // ran is followed by one more.
+    QCoro::Task<void> setupConfig(CoreControl::PreloadInvoke preloadInvoke = {});
+    QCoro::Task<void> waitForProfileSetup();
+    // The merged configuration of a setup state; writes nothing.
+    QCoro::Task<Json> getProfile(ClashConfig patch, SetupState state);
+    // The preview of a profile: never fails (a notice and an empty map instead).
+    QCoro::Task<Json> getProfileWithId(std::int64_t profileId);
+    SetupParams setupParams() const;
+
+    // ----- start, stop and apply
+    QCoro::Task<void> updateStatus(bool start, bool isInit = false);
+    QCoro::Task<void> applyProfile(bool force = false, bool silence = false,
+                                   CoreControl::PreloadInvoke preloadInvoke = {});
+    QCoro::Task<bool> needSetup();
+    QCoro::Task<void> updateGroups();
+    QCoro::Task<void> updateProviders();
+    // Debounced silent apply; a later call within the wait replaces the pending one.
+    void applyProfileDebounce(std::optional<Millis> duration = std::nullopt, bool force = false);
+    QCoro::Task<void> updateTraffic();
+    void updateRunTime();
+
+    // Runs a job with the busy indicator of the tag (none: no indicator); errors as a dialog
+    // unless silent. False when the job failed.
+    QCoro::Task<bool> loadingRun(std::function<QCoro::Task<void>()> action, std::optional<LoadingTag> tag,
+                                 bool silence = false, std::optional<std::string> title = std::nullopt);
+
+    // ----- runners
+    // Runs an action that may fail; a failure becomes a notice (or a dialog) and no value.
+    template<typename T>
+    QCoro::Task<std::optional<T>> safeRun(std::function<QCoro::Task<T>()> action, bool silence = true,
+                                          std::optional<std::string> title = std::nullopt);
+    QCoro::Task<bool> safeRunVoid(std::function<QCoro::Task<void>()> action, bool silence = true,
+                                  std::optional<std::string> title = std::nullopt);
+
+    ControllerStore &store() { return *m_deps.store; }
+    ControllerGlobal &global() { return *m_deps.global; }
+    CoreControl &core() { return *m_deps.core; }
+
+private:
+    QCoro::Task<bool> runRestart(bool startAfterRestart);
+    QCoro::Task<void> cleanupAfterConnectTimeout(Future<std::string> preload);
+    void notify(const std::string &text);
+    void switchTunOffInPatch();
+    void reportError(const std::string &text, bool silence, const std::optional<std::string> &title);
+
+    struct SetupInputs
+    {
+        SetupState state;
+        ClashConfig patch;
+        bool operator==(const SetupInputs &) const = default;
+    };
+    QCoro::Task<void> runSetups(CoreControl::PreloadInvoke preloadInvoke);
+    QCoro::Task<void> runSetupOnce(CoreControl::PreloadInvoke preloadInvoke, std::optional<SetupInputs> &used);
+    QCoro::Task<SetupInputs> currentSetupInputs();
+
+    Dependencies m_deps;
+    std::shared_ptr<Completer<bool>> m_restartCore;
+    std::shared_ptr<Completer<void>> m_profileSetup;
+};
+
+template<typename T>
+QCoro::Task<std::optional<T>> AppController::safeRun(std::function<QCoro::Task<T>()> action, bool silence,
+                                                     std::optional<std::string> title)
+{
+    try {
+        co_return co_await action();
+    } catch (...) {
+        reportError(describeException(std::current_exception()), silence, title);
+    }
+    co_return std::nullopt;
+}

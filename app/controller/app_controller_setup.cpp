@@ -1,0 +1,213 @@
+// The profile setup: the current profile merged with the kernel settings, written to config.yaml
+// for the core and deleted again once the core has answered.
+#include "app_controller.h"
+
+#include <QtConcurrent/QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
+
+#include "common/app_path.h"
+#include "common/common_print.h"
+#include "common/private_files.h"
+#include "common/real_profile.h"
+#include "common/yaml.h"
+
+namespace {
+
+// The merge and the encoding run on a worker with their own copy of the input.
+QCoro::Task<Json> makeRealProfileTask(RealProfileInput input)
+{
+    auto future = QtConcurrent::run([input = std::move(input)] { return makeRealProfile(input); });
+    co_return co_await future;
+}
+
+QCoro::Task<std::string> encodeYamlTask(Json map)
+{
+    auto future = QtConcurrent::run([map = std::move(map)] { return Yaml::encode(map); });
+    co_return co_await future;
+}
+
+} // namespace
+
+SetupParams AppController::setupParams() const
+{
+    return SetupParams{m_deps.store->selectedMap(), m_deps.store->appSetting().testUrl};
+}
+
+QCoro::Task<void> AppController::waitForProfileSetup()
+{
+    if (!m_profileSetup)
+        co_return;
+    auto running = m_profileSetup->future();
+    try {
+        co_await running;
+    } catch (...) {
+        // Waiting for the setup is not taking part in it: its failure was reported already.
+    }
+}
+
+QCoro::Task<void> AppController::setupConfig(CoreControl::PreloadInvoke preloadInvoke)
+{
+    if (m_profileSetup) {
+        auto running = m_profileSetup->future();
+        co_await running;
+        // The joined run did not carry this caller's start of proxying; run it now that the core
+        // holds the configuration.
+        if (preloadInvoke) {
+            try {
+                co_await preloadInvoke();
+            } catch (...) {
+                commonPrint().log("preloadInvoke failed: " + describeException(std::current_exception()));
+            }
+        }
+        co_return;
+    }
+    auto completer = std::make_shared<Completer<void>>();
+    m_profileSetup = completer;
+    try {
+        auto runs = runSetups(std::move(preloadInvoke));
+        co_await std::move(runs);
+    } catch (...) {
+        if (m_profileSetup == completer)
+            m_profileSetup.reset();
+        completer->completeError(std::current_exception());
+        throw;
+    }
+    if (m_profileSetup == completer)
+        m_profileSetup.reset();
+    completer->complete();
+}
+
+QCoro::Task<AppController::SetupInputs> AppController::currentSetupInputs()
+{
+    auto patch = m_deps.store->patchClashConfig();
+    patch.tun.enable = m_deps.store->realTunEnable();
+    const auto profile = m_deps.store->currentProfile();
+    const auto profileId = profile ? std::optional<std::int64_t>(profile->id) : std::nullopt;
+    auto stateTask = m_deps.store->setupState(profileId);
+    auto state = co_await std::move(stateTask);
+    co_return SetupInputs{std::move(state), std::move(patch)};
+}
+
+QCoro::Task<void> AppController::runSetups(CoreControl::PreloadInvoke preloadInvoke)
+{
+    // Callers that joined while a run was under way may have changed what it is built from: run
+    // again until a run used the inputs in force when it ended (bounded). A run that failed
+    // before its inputs were known is not repeated.
+    for (int run = 0;; ++run) {
+        std::optional<SetupInputs> used;
+        std::exception_ptr failure;
+        try {
+            auto once = runSetupOnce(run == 0 ? preloadInvoke : CoreControl::PreloadInvoke{}, used);
+            co_await std::move(once);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        bool changed = false;
+        if (used && run < kMaxSetupReruns) {
+            auto inputs = currentSetupInputs();
+            const auto now = co_await std::move(inputs);
+            changed = !(now == *used);
+        }
+        if (!changed) {
+            if (failure)
+                std::rethrow_exception(failure);
+            co_return;
+        }
+        commonPrint().log("Setup inputs changed while it ran; setting up again");
+    }
+}
+
+QCoro::Task<void> AppController::runSetupOnce(CoreControl::PreloadInvoke preloadInvoke,
+                                             std::optional<SetupInputs> &used)
+{
+    auto profile = m_deps.store->currentProfile();
+    if (profile && m_deps.checkAndUpdateAndCopy) {
+        auto check = m_deps.checkAndUpdateAndCopy(*profile);
+        if (auto updated = co_await std::move(check)) {
+            auto put = m_deps.store->putProfile(*updated);
+            co_await std::move(put);
+            profile = std::move(updated);
+        }
+    }
+    auto patch = m_deps.store->patchClashConfig();
+    patch.tun.enable = m_deps.store->realTunEnable();
+    const auto profileId = profile ? std::optional<std::int64_t>(profile->id) : std::nullopt;
+    auto stateTask = m_deps.store->setupState(profileId);
+    auto state = co_await std::move(stateTask);
+    m_deps.global->setLastSetupState(state);
+    used = SetupInputs{state, patch};
+
+    auto mapTask = getProfile(patch, state);
+    const auto map = co_await std::move(mapTask);
+    const QString path = co_await appPath().configFilePath();
+    auto encoding = encodeYamlTask(map);
+    const auto text = co_await std::move(encoding);
+    PrivateFiles::replaceFile(path, QByteArray::fromStdString(text));
+    std::optional<std::string> answer;
+    try {
+        auto setup = m_deps.core->setupConfig(setupParams(), std::move(preloadInvoke));
+        answer = co_await std::move(setup);
+    } catch (...) {
+        PrivateFiles::safeDelete(path);
+        throw;
+    }
+    PrivateFiles::safeDelete(path);
+    if (!answer)
+        throw AppError("The core did not answer the configuration setup");
+    if (!answer->empty())
+        throw AppError(*answer);
+    m_deps.store->addCheckIp();
+}
+
+QCoro::Task<Json> AppController::getProfile(ClashConfig patch, SetupState state)
+{
+    if (!state.profileId)
+        co_return Json::object();
+    const auto network = m_deps.store->networkSetting();
+    const bool overrideDns = m_deps.store->overrideDns();
+    Json raw = co_await m_deps.core->getConfig(*state.profileId);
+
+    std::optional<std::string> script;
+    std::vector<Rule> addedRules;
+    if (state.overwriteType == OverwriteType::script) {
+        if (state.script) {
+            const QString folder = co_await appPath().scriptsDirPath();
+            script = state.script->content(folder);
+        }
+    } else {
+        addedRules = state.addedRules;
+    }
+    ClashConfig realPatch = patch;
+    realPatch.tun = patch.tun.getRealTun(network.routeMode);
+    if (script && !script->empty()) {
+        auto evaluation = m_deps.global->handleEvaluate(*script, std::move(raw));
+        raw = co_await std::move(evaluation);
+    }
+
+    RealProfileInput input;
+    const QString profilesPath = co_await appPath().profileStoreRootPath();
+    input.profilesPath = profilesPath.toStdString();
+    input.profileId = *state.profileId;
+    input.rawConfig = std::move(raw);
+    input.realPatchConfig = std::move(realPatch);
+    input.overrideDns = overrideDns;
+    input.appendSystemDns = network.appendSystemDns;
+    input.addedRules = std::move(addedRules);
+    input.defaultUA = m_deps.defaultUA;
+    auto merge = makeRealProfileTask(std::move(input));
+    co_return co_await std::move(merge);
+}
+
+QCoro::Task<Json> AppController::getProfileWithId(std::int64_t profileId)
+{
+    try {
+        auto stateTask = m_deps.store->setupState(profileId);
+        auto state = co_await std::move(stateTask);
+        auto mapTask = getProfile(m_deps.store->patchClashConfig(), std::move(state));
+        co_return co_await std::move(mapTask);
+    } catch (...) {
+        m_deps.global->showNotifier(describeException(std::current_exception()));
+    }
+    co_return Json::object();
+}

@@ -1,0 +1,117 @@
+// Starting and stopping proxying and applying the current profile.
+#include "app_controller.h"
+
+#include "common/common_print.h"
+#include "common/debouncer.h"
+#include "common/scheduler.h"
+
+QCoro::Task<void> AppController::updateStatus(bool start, bool isInit)
+{
+    if (!start) {
+        co_await m_deps.global->handleStop();
+        auto reset = m_deps.core->resetTraffic();
+        (void)reset;
+        m_deps.store->clearTraffics();
+        m_deps.store->setTotalTraffic(Traffic{});
+        m_deps.store->setRunTime(std::nullopt);
+        m_deps.store->addCheckIp();
+        co_return;
+    }
+    const std::vector<ControllerGlobal::UpdateTask> tasks{
+        [this]() -> QCoro::Task<void> {
+            updateRunTime();
+            co_return;
+        },
+        [this]() -> QCoro::Task<void> { co_await updateTraffic(); },
+    };
+    if (isInit) {
+        m_deps.global->setInitialStartPending(false);
+        auto global = m_deps.global;
+        CoreControl::PreloadInvoke startProxying = [global, tasks]() -> QCoro::Task<void> {
+            auto started = global->handleStart(tasks);
+            co_await std::move(started);
+        };
+        auto applied = applyProfile(true, false, std::move(startProxying));
+        co_await std::move(applied);
+        co_return;
+    }
+    if (co_await tryStartCore())
+        co_return;
+    if (!m_deps.store->isInit())
+        co_return;
+    auto started = m_deps.global->handleStart(tasks);
+    co_await std::move(started);
+    applyProfileDebounce(std::nullopt, true);
+}
+
+QCoro::Task<void> AppController::applyProfile(bool force, bool silence, CoreControl::PreloadInvoke preloadInvoke)
+{
+    if (!force && !co_await needSetup())
+        co_return;
+    std::function<QCoro::Task<void>()> job = [this, preloadInvoke]() -> QCoro::Task<void> {
+        auto setup = setupConfig(preloadInvoke);
+        co_await std::move(setup);
+        co_await updateGroups();
+        co_await updateProviders();
+    };
+    const auto tag = silence ? std::nullopt : std::optional<LoadingTag>(LoadingTag::proxies);
+    auto run = loadingRun(std::move(job), tag, true);
+    co_await std::move(run);
+}
+
+void AppController::applyProfileDebounce(std::optional<Millis> duration, bool force)
+{
+    debouncer().call(
+        FunctionTag::applyProfile, [this, force]() -> QCoro::Task<void> { co_await applyProfile(force, true); },
+        duration);
+}
+
+QCoro::Task<bool> AppController::needSetup()
+{
+    const auto profile = m_deps.store->currentProfile();
+    if (!profile)
+        co_return false;
+    const auto state = co_await m_deps.store->setupState(profile->id);
+    co_return state.needSetup(m_deps.global->lastSetupState());
+}
+
+QCoro::Task<void> AppController::updateGroups()
+{
+    if (m_deps.refreshGroups)
+        co_await m_deps.refreshGroups();
+}
+
+QCoro::Task<void> AppController::updateProviders()
+{
+    if (m_deps.refreshProviders)
+        co_await m_deps.refreshProviders();
+}
+
+QCoro::Task<void> AppController::updateTraffic()
+{
+    const bool onlyProxy = m_deps.store->appSetting().onlyStatisticsProxy;
+    m_deps.store->addTraffic(co_await m_deps.core->getTraffic(onlyProxy));
+    m_deps.store->setTotalTraffic(co_await m_deps.core->getTotalTraffic(onlyProxy));
+}
+
+void AppController::updateRunTime()
+{
+    const auto startTime = m_deps.global->startTime();
+    if (!startTime) {
+        m_deps.store->setRunTime(std::nullopt);
+        return;
+    }
+    m_deps.store->setRunTime(scheduler().nowMs() - *startTime);
+}
+
+QCoro::Task<bool> AppController::loadingRun(std::function<QCoro::Task<void>()> action, std::optional<LoadingTag> tag,
+                                            bool silence, std::optional<std::string> title)
+{
+    if (tag)
+        m_deps.store->startLoading(*tag);
+    auto run = safeRunVoid(std::move(action), silence, std::move(title));
+    const bool ok = co_await std::move(run);
+    if (tag)
+        m_deps.store->stopLoading(*tag);
+    co_return ok;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+
+#include "enum/enums.h"
+#include "models/app_setting_props.h"
+#include "models/clash_config.h"
+#include "models/network_props.h"
+#include "models/profile.h"
+#include "models/setup_state.h"
+#include "models/traffic.h"
+
+// The application state the controller reads and writes. The provider container implements it
+// with the state providers of the same names; the controller never keeps a copy of its own.
+class ControllerStore
+{
+public:
+    virtual ~ControllerStore() = default;
+
+    virtual CoreStatus coreStatus() const = 0;
+    virtual void setCoreStatus(CoreStatus status) = 0;
+    // Nothing: proxying is not running.
+    virtual void setRunTime(std::optional<std::int64_t> runTime) = 0;
+    virtual bool isStart() const = 0;
+    virtual bool realTunEnable() const = 0;
+    virtual void setRealTunEnable(bool enable) = 0;
+    virtual bool isInit() const = 0;
+    virtual void setInit(bool init) = 0;
+    virtual std::int64_t version() const = 0;
+
+    virtual ClashConfig patchClashConfig() const = 0;
+    virtual void updatePatchClashConfig(const std::function<ClashConfig(const ClashConfig &)> &update) = 0;
+    virtual AppSettingProps appSetting() const = 0;
+    virtual NetworkProps networkSetting() const = 0;
+    virtual bool overrideDns() const = 0;
+
+    virtual std::optional<Profile> currentProfile() const = 0;
+    // Keeps only this profile (the list never holds more than one).
+    virtual QCoro::Task<void> putProfile(Profile profile) = 0;
+    virtual std::map<std::string, std::string> selectedMap() const = 0;
+    virtual QCoro::Task<SetupState> setupState(std::optional<std::int64_t> profileId) = 0;
+
+    // The traffic history (newest 30 samples) and the totals since the start.
+    virtual void addTraffic(Traffic traffic) = 0;
+    virtual void clearTraffics() = 0;
+    virtual void setTotalTraffic(Traffic traffic) = 0;
+    // The busy flag of a screen; stopping keeps it visible at least a second after the start.
+    virtual void startLoading(LoadingTag tag) = 0;
+    virtual void stopLoading(LoadingTag tag) = 0;
+    // Asks the network-detection card to look the public address up again.
+    virtual void addCheckIp() = 0;
+};

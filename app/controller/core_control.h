@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+
+#include "models/core_messages.h"
+#include "models/traffic.h"
+
+// The calls the application controller makes to the proxy core. The core channel's controller
+// implements it; tests drive the controller's decisions with a scripted one.
+class CoreControl
+{
+public:
+    using PreloadInvoke = std::function<QCoro::Task<void>()>;
+
+    virtual ~CoreControl() = default;
+
+    // A core socket is attached.
+    virtual bool isCompleted() const = 0;
+    // Starts the core and waits for its connection: the empty text, or the failure message.
+    virtual QCoro::Task<std::string> preload() = 0;
+    virtual QCoro::Task<void> shutdown(bool waitForSocketClose) = 0;
+    // Shuts the core down and closes the control server (exit).
+    virtual QCoro::Task<void> destroy() = 0;
+    virtual QCoro::Task<bool> getIsInit() = 0;
+    // Copies the geodata files, then initialises the kernel with the home directory and version.
+    virtual QCoro::Task<bool> init(std::int64_t version) = 0;
+    // The profile's configuration read by the core from a short-lived plain copy of the store.
+    virtual QCoro::Task<Json> getConfig(std::int64_t profileId) = 0;
+    // Hands "config.yaml" to the core. The empty text on success, the core's error text otherwise,
+    // nothing when the core gave no answer. preloadInvoke runs once the request is sent.
+    virtual QCoro::Task<std::optional<std::string>> setupConfig(SetupParams params, PreloadInvoke preloadInvoke) = 0;
+    virtual QCoro::Task<std::string> updateConfig(UpdateParams params) = 0;
+    virtual QCoro::Task<void> resetTraffic() = 0;
+    virtual QCoro::Task<Traffic> getTraffic(bool onlyStatisticsProxy) = 0;
+    virtual QCoro::Task<Traffic> getTotalTraffic(bool onlyStatisticsProxy) = 0;
+};
