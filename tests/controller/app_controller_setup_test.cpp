@@ -168,9 +168,9 @@ TEST(AppControllerSetup, StartWithAnAttachedCoreRunsTheUpdateTasks)
     EXPECT_EQ(f.store->traffics, (std::vector<Traffic>{Traffic{1, 2}}));
     EXPECT_EQ(f.store->total, (Traffic{10, 20}));
     // The forced apply follows after the debounce.
-    f.drive(sleepFor(Millis(599)));
+    f.drive(sleepFor(Millis(599)), Millis(599));
     EXPECT_EQ(f.core->count("setupConfig"), 0);
-    f.drive(sleepFor(Millis(1)));
+    f.drive(sleepFor(Millis(1)), Millis(1));
     // The encoding runs on a worker: wait for it in real time.
     EXPECT_TRUE(waitUntil([&] { return f.core->count("setupConfig") == 1; }));
 }
