@@ -2,32 +2,13 @@
 // for the core and deleted again once the core has answered.
 #include "app_controller.h"
 
-#include <QtConcurrent/QtConcurrent>
-
-#include <qcoro/qcorofuture.h>
-
 #include "common/app_path.h"
+#include "common/background_tasks.h"
 #include "common/common_print.h"
 #include "common/private_files.h"
 #include "common/real_profile.h"
 #include "common/yaml.h"
 
-namespace {
-
-// The merge and the encoding run on a worker with their own copy of the input.
-QCoro::Task<Json> makeRealProfileTask(RealProfileInput input)
-{
-    auto future = QtConcurrent::run([input = std::move(input)] { return makeRealProfile(input); });
-    co_return co_await future;
-}
-
-QCoro::Task<std::string> encodeYamlTask(Json map)
-{
-    auto future = QtConcurrent::run([map = std::move(map)] { return Yaml::encode(map); });
-    co_return co_await future;
-}
-
-} // namespace
 
 SetupParams AppController::setupParams() const
 {
