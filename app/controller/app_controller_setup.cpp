@@ -9,7 +9,6 @@
 #include "common/real_profile.h"
 #include "common/yaml.h"
 
-
 SetupParams AppController::setupParams() const
 {
     return SetupParams{m_deps.store->selectedMap(), m_deps.store->appSetting().testUrl};
