@@ -5,6 +5,8 @@
 // must end the core). Prints "N passed, M failed"; exits 0 only when nothing failed.
 #include <httplib.h>
 
+#include <iphlpapi.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +75,31 @@ public:
         return conn_ != INVALID_SOCKET;
     }
 
+    // The core's process, found as the owner of the far end of its control connection; opened so
+    // that its exit code stays readable after it ended.
+    HANDLE openCoreProcess() const
+    {
+        sockaddr_in peer{}, local{};
+        int length = sizeof peer;
+        getpeername(conn_, reinterpret_cast<sockaddr *>(&peer), &length);
+        length = sizeof local;
+        getsockname(conn_, reinterpret_cast<sockaddr *>(&local), &length);
+        ULONG size = 0;
+        GetExtendedTcpTable(nullptr, &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_CONNECTIONS, 0);
+        std::string buffer(size + 4096, '\0');
+        size = ULONG(buffer.size());
+        if (GetExtendedTcpTable(buffer.data(), &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_CONNECTIONS, 0) != NO_ERROR)
+            return nullptr;
+        const auto *table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID *>(buffer.data());
+        for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+            const MIB_TCPROW_OWNER_PID &row = table->table[i];
+            if (row.dwLocalAddr == peer.sin_addr.s_addr && u_short(row.dwLocalPort) == peer.sin_port
+                && u_short(row.dwRemotePort) == local.sin_port)
+                return OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, row.dwOwningPid);
+        }
+        return nullptr;
+    }
+
     // Whether the core closed its connection within the limit.
     bool waitClosed(int seconds)
     {
@@ -103,6 +130,16 @@ std::string coreLines(int from, int to)
     for (int i = from; i <= to; ++i)
         out += (i > from ? "\n" : "") + std::string("stand-in core line ") + std::to_string(i) + "\n";
     return out;
+}
+
+// Whether the process ended (within the limit) with exit code 1, the helper's termination code.
+bool endedWithCodeOne(HANDLE process, int seconds)
+{
+    if (!process || WaitForSingleObject(process, DWORD(seconds) * 1000) != WAIT_OBJECT_0)
+        return false;
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    return code == 1;
 }
 
 } // namespace
@@ -160,6 +197,8 @@ int main(int argc, char **argv)
     Listener first;
     expect("start core", client.Post("/start", "[" + jsonString(core) + ",\"" + std::to_string(first.port()) + "\"]", "application/json"), 200, "");
     check(first.accept(20), "first core connects");
+    HANDLE firstCore = first.openCoreProcess();
+    check(firstCore != nullptr, "first core's process found");
     std::string ring;
     for (int i = 0; i < 200 && ring != coreLines(2, 101); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -171,12 +210,16 @@ int main(int argc, char **argv)
     Listener second;
     expect("second start", client.Post("/start", "{\"path\":" + jsonString(core) + ",\"arg\":\"" + std::to_string(second.port()) + "\"}", "application/json"), 200, "");
     check(first.waitClosed(10), "first core ended by the second start");
+    check(endedWithCodeOne(firstCore, 10), "first core terminated with exit code 1");
     check(second.accept(20), "second core connects");
+    HANDLE secondCore = second.openCoreProcess();
+    check(secondCore != nullptr, "second core's process found");
 
     std::printf("CORE RUNNING\n");
     std::fflush(stdout);
     // The service's stop must end the core; the test script stops the service now.
     check(second.waitClosed(90), "core ended by the service stop");
+    check(endedWithCodeOne(secondCore, 10), "core terminated with exit code 1 by the service stop");
 
     std::printf("%d passed, %d failed\n", passed, failed);
     std::fflush(stdout);
