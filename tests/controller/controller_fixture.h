@@ -18,6 +18,39 @@
 #include "support/async_test.h"
 #include "support/temp_app_path.h"
 
+// Runs a task to its end, moving virtual time on in steps while it waits (background workers
+// deliver through real events, so the event loop turns between steps).
+template<typename T>
+T driveOnVirtualTime(VirtualScheduler &time, QCoro::Task<T> &&task, Millis step = Millis(50))
+{
+    using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+    std::optional<Stored> value;
+    std::exception_ptr error;
+    bool done = false;
+    auto driver = [](QCoro::Task<T> t, std::optional<Stored> &v, std::exception_ptr &e, bool &d) -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(t);
+                v.emplace();
+            } else {
+                v.emplace(co_await std::move(t));
+            }
+        } catch (...) {
+            e = std::current_exception();
+        }
+        d = true;
+    }(std::move(task), value, error, done);
+    for (int turn = 0; !done && turn < 100000; ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!done)
+            time.advance(step);
+    }
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*value);
+}
+
 // A core whose answers the test scripts; it records every call in order.
 class ScriptedCore final : public CoreControl
 {
@@ -251,36 +284,9 @@ struct ControllerFixture
     }
     ~ControllerFixture() { setSystemFacade(nullptr); }
 
-    // Runs a task to its end, moving virtual time on in steps while it waits (background workers
-    // deliver through real events, so the event loop turns between steps).
     template<typename T>
     T drive(QCoro::Task<T> &&task, Millis step = Millis(50))
     {
-        using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
-        std::optional<Stored> value;
-        std::exception_ptr error;
-        bool done = false;
-        auto driver = [](QCoro::Task<T> t, std::optional<Stored> &v, std::exception_ptr &e, bool &d) -> QCoro::Task<void> {
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    co_await std::move(t);
-                    v.emplace();
-                } else {
-                    v.emplace(co_await std::move(t));
-                }
-            } catch (...) {
-                e = std::current_exception();
-            }
-            d = true;
-        }(std::move(task), value, error, done);
-        for (int turn = 0; !done && turn < 100000; ++turn) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (!done)
-                time->advance(step);
-        }
-        if (error)
-            std::rethrow_exception(error);
-        if constexpr (!std::is_void_v<T>)
-            return std::move(*value);
+        return driveOnVirtualTime(*time, std::move(task), step);
     }
 };

@@ -1,0 +1,75 @@
+#include "provider_controller_store.h"
+
+#include <memory>
+
+#include "common/completer.h"
+#include "providers/app_state_providers.h"
+#include "providers/database_providers.h"
+#include "providers/family_providers.h"
+#include "providers/group_state_providers.h"
+#include "providers/profile_state_providers.h"
+#include "providers/settings_providers.h"
+#include "providers/tray_state_providers.h"
+
+CoreStatus ProviderControllerStore::coreStatus() const { return m_container.read(coreStatusProvider); }
+void ProviderControllerStore::setCoreStatus(CoreStatus status) { m_container.notifier(coreStatusProvider).setState(status); }
+void ProviderControllerStore::setRunTime(std::optional<std::int64_t> runTime)
+{
+    m_container.notifier(runTimeProvider).setState(runTime);
+}
+bool ProviderControllerStore::isStart() const { return m_container.read(isStartProvider); }
+bool ProviderControllerStore::realTunEnable() const { return m_container.read(realTunEnableProvider); }
+void ProviderControllerStore::setRealTunEnable(bool enable) { m_container.notifier(realTunEnableProvider).setState(enable); }
+bool ProviderControllerStore::isInit() const { return m_container.read(initProvider); }
+void ProviderControllerStore::setInit(bool init) { m_container.notifier(initProvider).setState(init); }
+std::int64_t ProviderControllerStore::version() const { return m_container.read(versionProvider); }
+
+ClashConfig ProviderControllerStore::patchClashConfig() const { return m_container.read(patchClashConfigProvider); }
+void ProviderControllerStore::updatePatchClashConfig(const std::function<ClashConfig(const ClashConfig &)> &update)
+{
+    m_container.notifier(patchClashConfigProvider).update(update);
+}
+AppSettingProps ProviderControllerStore::appSetting() const { return m_container.read(appSettingProvider); }
+NetworkProps ProviderControllerStore::networkSetting() const { return m_container.read(networkSettingProvider); }
+bool ProviderControllerStore::overrideDns() const { return m_container.read(overrideDnsProvider); }
+
+std::optional<Profile> ProviderControllerStore::currentProfile() const { return m_container.read(currentProfileProvider); }
+QCoro::Task<void> ProviderControllerStore::putProfile(Profile profile)
+{
+    m_container.notifier(profilesProvider).put(profile);
+    co_return;
+}
+std::map<std::string, std::string> ProviderControllerStore::selectedMap() const
+{
+    return m_container.read(selectedMapProvider);
+}
+
+QCoro::Task<SetupState> ProviderControllerStore::setupState(std::optional<std::int64_t> profileId)
+{
+    const auto provider = setupStateProvider(profileId);
+    // Watching keeps the member alive while it computes; the data (or error) completes the wait.
+    Completer<SetupState> done;
+    auto subscription = std::make_shared<state::Subscription>();
+    *subscription = m_container.listen(
+        provider,
+        [done](const state::AsyncValue<SetupState> &next) mutable {
+            if (next.isLoading() || done.isCompleted())
+                return;
+            if (next.hasData())
+                done.complete(*next.valueOrNull());
+            else
+                done.completeError(next.error());
+        },
+        true);
+    auto future = done.future();
+    SetupState state = co_await future;
+    subscription->close();
+    co_return state;
+}
+
+void ProviderControllerStore::addTraffic(Traffic traffic) { m_container.notifier(trafficsProvider).addTraffic(traffic); }
+void ProviderControllerStore::clearTraffics() { m_container.notifier(trafficsProvider).clear(); }
+void ProviderControllerStore::setTotalTraffic(Traffic traffic) { m_container.notifier(totalTrafficProvider).setState(traffic); }
+void ProviderControllerStore::startLoading(LoadingTag tag) { m_container.notifier(loadingProvider(tag)).start(); }
+void ProviderControllerStore::stopLoading(LoadingTag tag) { m_container.notifier(loadingProvider(tag)).stop(); }
+void ProviderControllerStore::addCheckIp() { m_container.notifier(checkIpNumProvider).add(); }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "controller/controller_store.h"
+#include "state/provider_container.h"
+
+// The controller's state held in the application's providers of the same names.
+class ProviderControllerStore final : public ControllerStore
+{
+public:
+    explicit ProviderControllerStore(state::ProviderContainer &container) : m_container(container) {}
+
+    CoreStatus coreStatus() const override;
+    void setCoreStatus(CoreStatus status) override;
+    void setRunTime(std::optional<std::int64_t> runTime) override;
+    bool isStart() const override;
+    bool realTunEnable() const override;
+    void setRealTunEnable(bool enable) override;
+    bool isInit() const override;
+    void setInit(bool init) override;
+    std::int64_t version() const override;
+
+    ClashConfig patchClashConfig() const override;
+    void updatePatchClashConfig(const std::function<ClashConfig(const ClashConfig &)> &update) override;
+    AppSettingProps appSetting() const override;
+    NetworkProps networkSetting() const override;
+    bool overrideDns() const override;
+
+    std::optional<Profile> currentProfile() const override;
+    QCoro::Task<void> putProfile(Profile profile) override;
+    std::map<std::string, std::string> selectedMap() const override;
+    QCoro::Task<SetupState> setupState(std::optional<std::int64_t> profileId) override;
+
+    void addTraffic(Traffic traffic) override;
+    void clearTraffics() override;
+    void setTotalTraffic(Traffic traffic) override;
+    void startLoading(LoadingTag tag) override;
+    void stopLoading(LoadingTag tag) override;
+    void addCheckIp() override;
+
+private:
+    state::ProviderContainer &m_container;
+};
