@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -22,6 +21,7 @@
 #include "common/string_extension.h"
 #include "common/yaml.h"
 #include "profile/profile_storage.h"
+#include "support/temp_app_path.h"
 
 namespace {
 
@@ -81,18 +81,6 @@ nlohmann::ordered_json toJson(const YAML::Node &node)
     }
 }
 
-class TempPlatform : public AppPathPlatform
-{
-public:
-    explicit TempPlatform(QString root) : m_root(std::move(root)) {}
-    std::optional<QString> environment(const char *) const override { return std::nullopt; }
-    QString roamingAppDataDir() const override { return m_root; }
-    std::optional<QString> knownDownloadsDir() const override { return m_root; }
-
-private:
-    QString m_root;
-};
-
 template<typename T>
 T drive(QCoro::Task<T> task)
 {
@@ -109,32 +97,24 @@ T drive(QCoro::Task<T> task)
 
 struct Fixture
 {
-    QTemporaryDir dir;
-    AppPath paths{std::make_shared<TempPlatform>(dir.path())};
-    InMemorySecureStore secrets;
+    ScopedTempAppPath paths;
+    ScopedSecureStore secrets;
     std::string document = profileDocument();
     QString profileFile;
     std::string configFile;
 
     Fixture()
     {
-        setAppPath(&paths);
-        setSecureStore(&secrets);
         ProfileStorage::forgetKey();
-        profileFile = drive(paths.getProfilePath("1"));
+        profileFile = drive(paths.paths().getProfilePath("1"));
         drive(ProfileStorage::writeProfile(profileFile, document));
-        configFile = (dir.path() + "/config.yaml").toStdString();
-    }
-    ~Fixture()
-    {
-        setSecureStore(nullptr);
-        setAppPath(nullptr);
+        configFile = (paths.root() + "/config.yaml").toStdString();
     }
 
     RealProfileInput inputFor(nlohmann::ordered_json raw) const
     {
         RealProfileInput input;
-        input.profilesPath = dir.path().toStdString();
+        input.profilesPath = paths.root().toStdString();
         input.profileId = 1;
         input.rawConfig = std::move(raw);
         input.defaultUA = "OV/v6.6.0 clash-verge Platform/windows";
