@@ -29,6 +29,10 @@ public:
     static constexpr Millis kInitRetryStep{350};
     // A setup whose inputs keep changing while it runs is repeated at most this often.
     static constexpr int kMaxSetupReruns = 3;
+    static constexpr Millis kExitLimit{3000};
+    // Clearing the system proxy and removing the tray may take this long, so the core is still
+    // shut down before the exit timer ends the process.
+    static constexpr Millis kExitCleanupLimit{2000};
 
     struct Dependencies
     {
@@ -91,6 +95,14 @@ public:
     // unless silent. False when the job failed.
     QCoro::Task<bool> loadingRun(std::function<QCoro::Task<void>()> action, std::optional<LoadingTag> tag,
                                  bool silence = false, std::optional<std::string> title = std::nullopt);
+
+    // ----- system
+    // Ends the application: the system proxy is cleared and the tray removed (bounded), then the
+    // core is shut down whatever the clearing did; the process ends within kExitLimit in any case.
+    QCoro::Task<void> handleExit();
+    // The core went away while connected (its crash event, or the channel's "socket done"): the
+    // state shows a stopped proxy, the system proxy no longer points at the dead core.
+    QCoro::Task<void> handleCoreCrash(std::string message);
 
     // ----- runners
     // Runs an action that may fail; a failure becomes a notice (or a dialog) and no value.

@@ -30,6 +30,8 @@ public:
     // Records the start time, starts the core's listeners and runs the tasks every second.
     virtual QCoro::Task<void> handleStart(std::vector<UpdateTask> tasks) = 0;
     virtual QCoro::Task<void> handleStop() = 0;
+    // Stops the update loop after the core went away (no request to the core).
+    virtual QCoro::Task<void> handleCrashStop() = 0;
     // Milliseconds since the epoch when proxying was started; nothing while stopped.
     virtual std::optional<std::int64_t> startTime() const = 0;
     virtual bool initialStartPending() const = 0;

@@ -1,6 +1,7 @@
 #include "auto_launch.h"
 #include "picker.h"
 #include "system_facade.h"
+#include "tray.h"
 #include "window.h"
 
 #include "common/app_error.h"
@@ -12,6 +13,7 @@ Window *g_window = nullptr;
 AutoLaunch *g_autoLaunch = nullptr;
 SystemFacade *g_system = nullptr;
 Picker *g_picker = nullptr;
+Tray *g_tray = nullptr;
 } // namespace
 
 Window *window() { return g_window; }
@@ -22,6 +24,8 @@ SystemFacade *systemFacade() { return g_system; }
 void setSystemFacade(SystemFacade *replacement) { g_system = replacement; }
 Picker *picker() { return g_picker; }
 void setPicker(Picker *replacement) { g_picker = replacement; }
+Tray *tray() { return g_tray; }
+void setTray(Tray *replacement) { g_tray = replacement; }
 
 QCoro::Task<std::optional<std::string>> Picker::pickerConfigQRCode()
 {

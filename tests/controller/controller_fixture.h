@@ -239,6 +239,12 @@ public:
         start.reset();
         co_return;
     }
+    QCoro::Task<void> handleCrashStop() override
+    {
+        calls.push_back("handleCrashStop");
+        start.reset();
+        co_return;
+    }
     std::optional<std::int64_t> startTime() const override { return start; }
     bool initialStartPending() const override { return pending; }
     void setInitialStartPending(bool p) override { pending = p; }
