@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "cloud/cloud_version_storage.h"
 #include "common/group_building.h"
+#include "profile/proxy_server_rewrite.h"
 #include "common/string_extension.h"
 #include "providers/app_state_providers.h"
 #include "providers/family_providers.h"
@@ -141,8 +143,30 @@ const state::Provider<GroupsState> currentGroupsStateProvider("currentGroupsStat
     return state;
 });
 
+std::function<bool()> &ddnsReplacePausedForDisplay()
+{
+    static std::function<bool()> paused = [] { return false; };
+    return paused;
+}
+
+std::vector<Group> withDdnsServers(std::vector<Group> groups)
+{
+    if (!ddnsFeatureEnabled() || ddnsReplacePausedForDisplay()())
+        return groups;
+    const auto &storage = CloudVersionStorage::instance();
+    std::vector<std::string> protocols;
+    for (const auto &entry : storage.replaceNodeDomainProtocols()) {
+        const std::string p = lower(trimmed(entry));
+        if (!p.empty() && std::find(protocols.begin(), protocols.end(), p) == protocols.end())
+            protocols.push_back(p);
+    }
+    return ProxyServerRewrite::enrichGroupsProxyServerForDisplay(storage.ddnsDomainMap, storage.ddnsNodeDomainBindings, groups, protocols);
+}
+
+// The DDNS inputs are read when the groups change, not watched.
 const state::Provider<std::vector<Group>> groupsForProxiesDisplayProvider("groupsForProxiesDisplayProvider", [](Ref &ref) {
-    return preferAutoAndFallbackEntriesFirst(hideGlobalBuiltInProxies(ref.watch(currentGroupsStateProvider).value));
+    return preferAutoAndFallbackEntriesFirst(
+        hideGlobalBuiltInProxies(withDdnsServers(ref.watch(currentGroupsStateProvider).value)));
 });
 
 const state::ProviderFamily<GroupsState, std::string> filterGroupsStateProvider(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,6 +40,9 @@ extern const state::ProviderFamily<std::string, std::optional<std::string>> real
 extern const state::ProviderFamily<std::optional<std::int64_t>, DelayRequest> getDelayProvider;
 extern const state::ProviderFamily<std::string, Proxy> getProxyDescProvider;
 extern const state::Provider<VM3<bool, std::int64_t, ProxiesSortType>> needUpdateGroupsProvider;
+
+// Whether node-domain replacement is paused (the controller installs its rule; by default never).
+std::function<bool()> &ddnsReplacePausedForDisplay();
 
 // The display steps, usable on their own.
 std::vector<Group> hideGlobalBuiltInProxies(std::vector<Group> groups);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cloud/cloud_version_storage.h"
 #include "providers/app_state_providers.h"
 #include "providers/database_providers.h"
 #include "providers/family_providers.h"
@@ -144,6 +145,29 @@ TEST(GroupDisplayState, ModesFilteringSortingAndColumns)
         });
         EXPECT_EQ(f.c.read(getProxiesColumnsProvider), k.expected) << k.width;
     }
+}
+
+TEST(GroupDisplayState, NodeDomainsReplaceAddressesWhileDdnsIsOnAndNotPaused)
+{
+    auto &storage = CloudVersionStorage::instance();
+    const auto savedModel = storage.model;
+    const auto savedMap = storage.ddnsDomainMap;
+    storage.model = CloudVersionModel{CloudVersionData{true, std::vector<std::string>{" SS ", "", "ss"}, {}, {}, {}}};
+    storage.ddnsDomainMap = {{"node.example", "1.2.3.4"}};
+    bool paused = false;
+    const auto savedPaused = ddnsReplacePausedForDisplay();
+    ddnsReplacePausedForDisplay() = [&] { return paused; };
+
+    Fixture f;
+    f.c.notifier(groupsProvider).setState({group("Proxy", {Proxy{"a", "ss", std::nullopt, std::string("1.2.3.4:443")}})});
+    EXPECT_EQ(f.c.read(groupsForProxiesDisplayProvider)[0].all[0].server, "node.example:443");
+    paused = true; // shows with the next change of the groups
+    f.c.notifier(groupsProvider).setState({group("Proxy", {Proxy{"a", "ss", std::nullopt, std::string("1.2.3.4:443")}, member("b")})});
+    EXPECT_EQ(f.c.read(groupsForProxiesDisplayProvider)[0].all[0].server, "1.2.3.4:443");
+
+    ddnsReplacePausedForDisplay() = savedPaused;
+    storage.model = savedModel;
+    storage.ddnsDomainMap = savedMap;
 }
 
 TEST(GroupDisplayState, SelectionResolutionStopsAtACycleAndDrivesDescriptionsAndDelays)
