@@ -45,6 +45,8 @@ public:
         // The group refresh (groups and proxies of the core into the state).
         std::function<QCoro::Task<void>()> refreshGroups;
         std::function<QCoro::Task<void>()> refreshProviders;
+        // Whether the preference store could be read (the process-wide store when not set).
+        std::function<QCoro::Task<bool>()> preferencesReadable;
         // The default User-Agent of downloads and of the kernel's "global-ua".
         std::string defaultUA;
     };
@@ -52,6 +54,13 @@ public:
     explicit AppController(Dependencies dependencies);
     AppController(const AppController &) = delete;
     AppController &operator=(const AppController &) = delete;
+
+    // ----- start-up
+    // Once per process: tray, launch at login, window, the preference check, TUN, then the core
+    // and the first start or apply. A second call fails before doing anything.
+    QCoro::Task<void> attach();
+    bool isAttached() const { return m_attached; }
+    QCoro::Task<void> updateTray();
 
     // ----- core lifecycle
     // True when a restart ran because no core was attached.
@@ -133,7 +142,13 @@ private:
     QCoro::Task<void> runSetupOnce(CoreControl::PreloadInvoke preloadInvoke, std::optional<SetupInputs> &used);
     QCoro::Task<SetupInputs> currentSetupInputs();
 
+    QCoro::Task<void> init();
+    QCoro::Task<void> handleFailedPreference();
+    QCoro::Task<void> initStatus();
+
     Dependencies m_deps;
+    bool m_attachStarted = false;
+    bool m_attached = false;
     std::shared_ptr<Completer<bool>> m_restartCore;
     std::shared_ptr<Completer<void>> m_profileSetup;
 };

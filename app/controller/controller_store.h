@@ -13,6 +13,7 @@
 #include "models/clash_config.h"
 #include "models/network_props.h"
 #include "models/profile.h"
+#include "models/selector_states.h"
 #include "models/setup_state.h"
 #include "models/traffic.h"
 
@@ -53,6 +54,7 @@ public:
     // The busy flag of a screen; stopping keeps it visible at least a second after the start.
     virtual void startLoading(LoadingTag tag) = 0;
     virtual void stopLoading(LoadingTag tag) = 0;
+    virtual TrayState trayState() const = 0;
     // Asks the network-detection card to look the public address up again.
     virtual void addCheckIp() = 0;
 };

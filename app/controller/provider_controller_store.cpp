@@ -73,3 +73,4 @@ void ProviderControllerStore::setTotalTraffic(Traffic traffic) { m_container.not
 void ProviderControllerStore::startLoading(LoadingTag tag) { m_container.notifier(loadingProvider(tag)).start(); }
 void ProviderControllerStore::stopLoading(LoadingTag tag) { m_container.notifier(loadingProvider(tag)).stop(); }
 void ProviderControllerStore::addCheckIp() { m_container.notifier(checkIpNumProvider).add(); }
+TrayState ProviderControllerStore::trayState() const { return m_container.read(trayStateProvider); }

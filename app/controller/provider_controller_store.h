@@ -36,6 +36,7 @@ public:
     void startLoading(LoadingTag tag) override;
     void stopLoading(LoadingTag tag) override;
     void addCheckIp() override;
+    TrayState trayState() const override;
 
 private:
     state::ProviderContainer &m_container;

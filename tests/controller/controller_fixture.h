@@ -193,6 +193,7 @@ public:
     void startLoading(LoadingTag) override { loadingEvents.push_back("start"); }
     void stopLoading(LoadingTag) override { loadingEvents.push_back("stop"); }
     void addCheckIp() override { ++checkIpNum; }
+    TrayState trayState() const override { return TrayState{}; }
 
     CoreStatus status = CoreStatus::connecting;
     std::optional<std::int64_t> runTime;
@@ -271,6 +272,7 @@ struct ControllerFixture
     std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
     RecordingSystem system;
     int groupRefreshes = 0;
+    bool preferencesReadable = true;
     std::unique_ptr<AppController> controller;
 
     ControllerFixture()
@@ -282,6 +284,7 @@ struct ControllerFixture
         deps.store = store;
         deps.global = global;
         deps.defaultUA = "OV/v6.6.0 clash-verge Platform/windows";
+        deps.preferencesReadable = [this]() -> QCoro::Task<bool> { co_return preferencesReadable; };
         deps.refreshGroups = [this]() -> QCoro::Task<void> {
             ++groupRefreshes;
             co_return;

@@ -1,0 +1,89 @@
+// Start-up: attaching the controller to the running application.
+#include "app_controller.h"
+
+#include <QFile>
+
+#include "common/app_path.h"
+#include "common/common_print.h"
+#include "common/preferences.h"
+#include "l10n/app_localizations.h"
+#include "plugins/auto_launch.h"
+#include "plugins/tray.h"
+#include "plugins/window.h"
+
+namespace {
+
+// Started without waiting: a failure becomes a debug line instead of escaping into the loop.
+QCoro::Task<void> detached(QCoro::Task<void> task, std::string what)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        commonPrint().log(what + " failed: " + describeException(std::current_exception()));
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> AppController::attach()
+{
+    if (m_attachStarted)
+        throw AppError("AppController is already attached");
+    m_attachStarted = true;
+    auto run = init();
+    co_await std::move(run);
+    m_attached = true;
+}
+
+QCoro::Task<void> AppController::updateTray()
+{
+    if (auto *t = tray()) {
+        auto update = t->update(m_deps.store->trayState());
+        co_await std::move(update);
+    }
+}
+
+QCoro::Task<void> AppController::init()
+{
+    detached(updateTray(), "Tray update");
+    const auto app = m_deps.store->appSetting();
+    if (auto *launch = autoLaunch())
+        detached(launch->updateStatus(app.autoLaunch), "Launch at login");
+    if (auto *w = window())
+        detached(app.silentLaunch ? w->hide() : w->show(), "Window");
+    co_await handleFailedPreference();
+    co_await restoreTunStateBeforeCoreStart();
+    if (co_await connectCore()) {
+        if (co_await initCore())
+            co_await initStatus();
+    }
+    m_deps.store->setInit(true);
+}
+
+QCoro::Task<void> AppController::handleFailedPreference()
+{
+    auto readable = m_deps.preferencesReadable ? m_deps.preferencesReadable() : preferences().isInit();
+    if (co_await std::move(readable))
+        co_return;
+    auto dialog = m_deps.global->showMessage(appLocalizations().tip(), appLocalizations().cacheCorrupt());
+    const auto answer = co_await std::move(dialog);
+    if (answer == true) {
+        const QString path = co_await appPath().sharedPreferencesPath();
+        if (QFile::exists(path))
+            QFile::remove(path);
+    }
+    co_await handleExit();
+}
+
+QCoro::Task<void> AppController::initStatus()
+{
+    if (!m_deps.global->initialStartPending()) {
+        commonPrint().log("Initial start already requested; start-up leaves proxying as it is");
+        co_return;
+    }
+    if (m_deps.global->startTime() || m_deps.store->appSetting().autoRun) {
+        co_await updateStatus(true, true);
+        co_return;
+    }
+    co_await applyProfile(true);
+}
