@@ -30,6 +30,8 @@ public:
     // A setup whose inputs keep changing while it runs is repeated at most this often.
     static constexpr int kMaxSetupReruns = 3;
     static constexpr Millis kExitLimit{3000};
+    static constexpr std::size_t kFullSetupListBound = 500;
+    static constexpr Millis kGlobalCheckIpDelay{800};
     // Clearing the system proxy and removing the tray may take this long, so the core is still
     // shut down before the exit timer ends the process.
     static constexpr Millis kExitCleanupLimit{2000};
@@ -98,6 +100,17 @@ public:
     // Debounced silent apply; a later call within the wait replaces the pending one.
     void applyProfileDebounce(std::optional<Millis> duration = std::nullopt, bool force = false);
     QCoro::Task<void> updateTraffic();
+    // Another profile became current: empty delays, logs and connections, forced apply.
+    void fullSetup();
+    // Debounced live update of the kernel settings the running core can change.
+    void updateConfigDebounce();
+    QCoro::Task<void> updateConfig();
+    // Toggles proxying.
+    void updateStart();
+    // The outbound mode by choice (tray, dashboard) and by hot key (cycles rule, global, direct).
+    void changeMode(Mode mode);
+    void updateMode();
+    void addCheckIp();
     void updateRunTime();
 
     // Runs a job with the busy indicator of the tag (none: no indicator); errors as a dialog
@@ -112,6 +125,12 @@ public:
     // The core went away while connected (its crash event, or the channel's "socket done"): the
     // state shows a stopped proxy, the system proxy no longer points at the dead core.
     QCoro::Task<void> handleCoreCrash(std::string message);
+    // Quick switches: one flag negated, saved and acted on by whoever watches the setting.
+    void updateTun();
+    void updateSystemProxy();
+    void updateAutoLaunch();
+    // The hot key's show/hide: hides when visible or when the window manager gives no answer.
+    QCoro::Task<void> updateVisible();
 
     // ----- runners
     // Runs an action that may fail; a failure becomes a notice (or a dialog) and no value.

@@ -11,6 +11,7 @@
 #include "enum/enums.h"
 #include "models/app_setting_props.h"
 #include "models/clash_config.h"
+#include "models/core_messages.h"
 #include "models/network_props.h"
 #include "models/profile.h"
 #include "models/selector_states.h"
@@ -55,6 +56,12 @@ public:
     virtual void startLoading(LoadingTag tag) = 0;
     virtual void stopLoading(LoadingTag tag) = 0;
     virtual TrayState trayState() const = 0;
+    virtual UpdateParams updateParams() const = 0;
+    virtual void updateAppSetting(const std::function<AppSettingProps(const AppSettingProps &)> &update) = 0;
+    virtual void updateNetworkSetting(const std::function<NetworkProps(const NetworkProps &)> &update) = 0;
+    // A full setup starts with an empty delay table and empty log and connection lists of
+    // the given bound.
+    virtual void resetDelaysLogsAndRequests(std::size_t bound) = 0;
     // Asks the network-detection card to look the public address up again.
     virtual void addCheckIp() = 0;
 };

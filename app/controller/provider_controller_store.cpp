@@ -74,3 +74,18 @@ void ProviderControllerStore::startLoading(LoadingTag tag) { m_container.notifie
 void ProviderControllerStore::stopLoading(LoadingTag tag) { m_container.notifier(loadingProvider(tag)).stop(); }
 void ProviderControllerStore::addCheckIp() { m_container.notifier(checkIpNumProvider).add(); }
 TrayState ProviderControllerStore::trayState() const { return m_container.read(trayStateProvider); }
+UpdateParams ProviderControllerStore::updateParams() const { return m_container.read(updateParamsProvider); }
+void ProviderControllerStore::updateAppSetting(const std::function<AppSettingProps(const AppSettingProps &)> &update)
+{
+    m_container.notifier(appSettingProvider).update(update);
+}
+void ProviderControllerStore::updateNetworkSetting(const std::function<NetworkProps(const NetworkProps &)> &update)
+{
+    m_container.notifier(networkSettingProvider).update(update);
+}
+void ProviderControllerStore::resetDelaysLogsAndRequests(std::size_t bound)
+{
+    m_container.notifier(delayDataSourceProvider).setState(DelayMap{});
+    m_container.notifier(logsProvider).setState(FixedList<Log>(bound));
+    m_container.notifier(requestsProvider).setState(FixedList<TrackerInfo>(bound));
+}

@@ -37,6 +37,10 @@ public:
     void stopLoading(LoadingTag tag) override;
     void addCheckIp() override;
     TrayState trayState() const override;
+    UpdateParams updateParams() const override;
+    void updateAppSetting(const std::function<AppSettingProps(const AppSettingProps &)> &update) override;
+    void updateNetworkSetting(const std::function<NetworkProps(const NetworkProps &)> &update) override;
+    void resetDelaysLogsAndRequests(std::size_t bound) override;
 
 private:
     state::ProviderContainer &m_container;

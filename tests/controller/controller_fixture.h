@@ -194,6 +194,23 @@ public:
     void stopLoading(LoadingTag) override { loadingEvents.push_back("stop"); }
     void addCheckIp() override { ++checkIpNum; }
     TrayState trayState() const override { return TrayState{}; }
+    UpdateParams updateParams() const override
+    {
+        UpdateParams params;
+        params.tun = patch.tun;
+        params.mode = patch.mode;
+        params.mixedPort = patch.mixedPort;
+        return params;
+    }
+    void updateAppSetting(const std::function<AppSettingProps(const AppSettingProps &)> &update) override
+    {
+        app = update(app);
+    }
+    void updateNetworkSetting(const std::function<NetworkProps(const NetworkProps &)> &update) override
+    {
+        network = update(network);
+    }
+    void resetDelaysLogsAndRequests(std::size_t bound) override { resets.push_back(bound); }
 
     CoreStatus status = CoreStatus::connecting;
     std::optional<std::int64_t> runTime;
@@ -209,6 +226,7 @@ public:
     Traffic total{5, 5};
     std::vector<std::string> loadingEvents;
     int checkIpNum = 0;
+    std::vector<std::size_t> resets;
 };
 
 // The global state's side: notices, dialogs and the start time, recorded.
