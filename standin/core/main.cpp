@@ -1,9 +1,14 @@
-// Minimal stand-in core: connects back to the control port given as its only argument, writes
-// VANTOR_STANDIN_STDERR_LINES numbered lines on stderr, and exits when the control socket closes.
+// Stand-in for the outside proxy core VantorCore. Started with the control port as its only
+// argument, it connects back to 127.0.0.1:<port>, speaks the control channel, and exits when the
+// control socket closes. VANTOR_STANDIN_STDERR_LINES=N prints N numbered lines on stderr at start;
+// VANTOR_STANDIN_MODE chooses failure modes for tests (see standin_modes.h).
 #include <cstdio>
 
 #include <QCoreApplication>
-#include <QTcpSocket>
+#include <QTimer>
+
+#include "standin_core.h"
+#include "standin_modes.h"
 
 int main(int argc, char **argv)
 {
@@ -23,12 +28,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "stand-in core line %d\n", i);
     std::fflush(stderr);
 
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    if (!socket.waitForConnected(5000)) {
-        std::fprintf(stderr, "cannot connect to control port %d\n", port);
-        return 1;
+    const StandinModes modes = StandinModes::fromEnvironment();
+    if (modes.exitBeforeConnectCode) {
+        if (!modes.exitBeforeConnectText.empty())
+            std::fprintf(stderr, "%s\n", modes.exitBeforeConnectText.c_str());
+        return *modes.exitBeforeConnectCode;
     }
-    QObject::connect(&socket, &QTcpSocket::disconnected, &app, [] { QCoreApplication::exit(0); });
+    if (modes.neverConnect) {
+        // Silent until killed; a safety limit keeps a forgotten process from lingering.
+        QTimer::singleShot(120000, &app, [] { QCoreApplication::exit(3); });
+        return app.exec();
+    }
+    StandinCore core(quint16(port), modes);
     return app.exec();
 }

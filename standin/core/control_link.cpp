@@ -1,0 +1,45 @@
+#include "control_link.h"
+
+#include <QHostAddress>
+
+ControlLink::ControlLink(quint16 port, LineHandler onLine, QObject *parent)
+    : QObject(parent), m_socket(new QTcpSocket(this)), m_onLine(std::move(onLine))
+{
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(m_socket, &QTcpSocket::connected, this, &ControlLink::connected);
+    connect(m_socket, &QTcpSocket::disconnected, this, &ControlLink::closed);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            emit closed();
+    });
+    connect(m_socket, &QTcpSocket::readyRead, this, [this]() {
+        m_buffer += m_socket->readAll();
+        int end;
+        while ((end = m_buffer.indexOf('\n')) >= 0) {
+            const QByteArray line = m_buffer.left(end).trimmed();
+            m_buffer.remove(0, end + 1);
+            if (!line.isEmpty())
+                m_onLine(*this, line);
+        }
+    });
+    m_socket->connectToHost(QHostAddress::LocalHost, port);
+}
+
+void ControlLink::writeLine(const QByteArray &line)
+{
+    writeRaw(line + '\n');
+}
+
+void ControlLink::writeRaw(const QByteArray &bytes)
+{
+    if (isOpen())
+        m_socket->write(bytes);
+}
+
+void ControlLink::close()
+{
+    if (m_socket->state() != QAbstractSocket::UnconnectedState) {
+        m_socket->flush();
+        m_socket->disconnectFromHost();
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+
+#include "yaml_json.h"
+
+// One control connection to the app: newline-delimited JSON in both directions.
+class ControlLink : public QObject
+{
+    Q_OBJECT
+public:
+    using LineHandler = std::function<void(ControlLink &, const QByteArray &)>;
+
+    ControlLink(quint16 port, LineHandler onLine, QObject *parent);
+
+    bool isOpen() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
+    void writeLine(const QByteArray &line);
+    void writeJson(const Json &message) { writeLine(QByteArray::fromStdString(message.dump())); }
+    void writeRaw(const QByteArray &bytes);
+    void close();
+
+signals:
+    void connected();
+    void closed();
+
+private:
+    QTcpSocket *m_socket;
+    LineHandler m_onLine;
+    QByteArray m_buffer;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Failure modes for tests, read from VANTOR_STANDIN_MODE: one directive per line.
+//   exit-before-connect=<code>[:<stderr text>]  write the text on stderr and exit before connecting
+//   never-connect                               stay alive without ever connecting
+//   late=<method>[:<ms>]                        answer <method> after <ms> milliseconds, or (without
+//                                               ms) just before the answer to the next request
+//   code1=<method>                              answer <method> with "code": 1
+//   wrong-kind=<method>                         answer <method> with data of the wrong JSON kind
+//   refuse-setup=<text>                         answer every setupConfig with <text>
+//   close-on=<method>                           close the control socket instead of answering
+//   junk-before=<method>                        write malformed lines before answering <method>
+//   event=<json>                                send {"type":..,"data":..} as an event on connecting
+//   connect-twice                               open a second control connection after the first
+struct StandinModes
+{
+    std::optional<int> exitBeforeConnectCode;
+    std::string exitBeforeConnectText;
+    bool neverConnect = false;
+    bool connectTwice = false;
+    std::map<std::string, int> late; // method -> ms, -1 = until the next request
+    std::vector<std::string> code1;
+    std::vector<std::string> wrongKind;
+    std::optional<std::string> refuseSetup;
+    std::vector<std::string> closeOn;
+    std::vector<std::string> junkBefore;
+    std::vector<std::string> events;
+
+    static StandinModes fromEnvironment();
+    static StandinModes parse(const std::string &text);
+
+    static bool has(const std::vector<std::string> &list, const std::string &method);
+};
