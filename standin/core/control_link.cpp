@@ -16,9 +16,9 @@ ControlLink::ControlLink(quint16 port, LineHandler onLine, QObject *parent)
         m_buffer += m_socket->readAll();
         int end;
         while ((end = m_buffer.indexOf('\n')) >= 0) {
-            const QByteArray line = m_buffer.left(end).trimmed();
+            const QByteArray line = m_buffer.left(end);
             m_buffer.remove(0, end + 1);
-            if (!line.isEmpty())
+            if (!line.trimmed().isEmpty())
                 m_onLine(*this, line);
         }
     });

@@ -14,13 +14,17 @@ class ControlLink : public QObject
 {
     Q_OBJECT
 public:
+    // Receives each line without its line feed, untrimmed.
     using LineHandler = std::function<void(ControlLink &, const QByteArray &)>;
 
     ControlLink(quint16 port, LineHandler onLine, QObject *parent);
 
     bool isOpen() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
     void writeLine(const QByteArray &line);
-    void writeJson(const Json &message) { writeLine(QByteArray::fromStdString(message.dump())); }
+    void writeJson(const Json &message)
+    {
+        writeLine(QByteArray::fromStdString(message.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    }
     void writeRaw(const QByteArray &bytes);
     void close();
 

@@ -2,6 +2,7 @@
 // argument, it connects back to 127.0.0.1:<port>, speaks the control channel, and exits when the
 // control socket closes. VANTOR_STANDIN_STDERR_LINES=N prints N numbered lines on stderr at start;
 // VANTOR_STANDIN_MODE chooses failure modes for tests (see standin_modes.h).
+#include <csignal>
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -34,6 +35,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", modes.exitBeforeConnectText.c_str());
         return *modes.exitBeforeConnectCode;
     }
+    if (modes.ignoreTerm)
+        std::signal(SIGTERM, SIG_IGN);
     if (modes.neverConnect) {
         // Silent until killed; a safety limit keeps a forgotten process from lingering.
         QTimer::singleShot(120000, &app, [] { QCoreApplication::exit(3); });

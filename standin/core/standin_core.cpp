@@ -113,7 +113,7 @@ void StandinCore::openLink()
 void StandinCore::onLinkClosed()
 {
     const bool anyOpen = std::any_of(m_links.begin(), m_links.end(), [](const auto &l) { return l && l->isOpen(); });
-    if (anyOpen)
+    if (anyOpen || m_modes.ignoreTerm)
         return;
     // The app closed the channel (or never accepted it): the stand-in ends like the real core.
     m_listener.stop();
@@ -127,7 +127,7 @@ void StandinCore::onLine(ControlLink &link, const QByteArray &line)
     for (auto &send : held)
         send();
 
-    const Json request = Json::parse(line.toStdString(), nullptr, false);
+    const Json request = Json::parse(line.trimmed().toStdString(), nullptr, false);
     if (!request.is_object() || !request.contains("method") || !request["method"].is_string())
         return;
     const std::string method = request["method"];
@@ -141,6 +141,10 @@ void StandinCore::onLine(ControlLink &link, const QByteArray &line)
     if (m_logOn && method != "startLog" && method != "stopLog")
         log("debug", "[control] " + method);
 
+    if (StandinModes::has(m_modes.echoLine, method)) {
+        link.writeJson({{"method", method}, {"data", line.toStdString()}, {"id", id}, {"code", 0}});
+        return;
+    }
     QPointer<ControlLink> target(&link);
     Reply reply = [this, target, method, id](Json answer, int code) {
         if (!target)

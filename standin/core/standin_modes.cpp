@@ -45,6 +45,10 @@ StandinModes StandinModes::parse(const std::string &text)
             modes.closeOn.push_back(value);
         } else if (key == "junk-before") {
             modes.junkBefore.push_back(value);
+        } else if (key == "echo-line") {
+            modes.echoLine.push_back(value);
+        } else if (key == "ignore-term") {
+            modes.ignoreTerm = true;
         } else if (key == "event") {
             modes.events.push_back(value);
         }

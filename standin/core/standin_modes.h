@@ -17,6 +17,9 @@
 //   junk-before=<method>                        write malformed lines before answering <method>
 //   event=<json>                                send {"type":..,"data":..} as an event on connecting
 //   connect-twice                               open a second control connection after the first
+//   echo-line=<method>                          answer <method> with the raw request line as text
+//   ignore-term                                 a hung core: ignore SIGTERM and the end of the
+//                                               control socket; only a kill ends the process
 struct StandinModes
 {
     std::optional<int> exitBeforeConnectCode;
@@ -30,6 +33,8 @@ struct StandinModes
     std::vector<std::string> closeOn;
     std::vector<std::string> junkBefore;
     std::vector<std::string> events;
+    std::vector<std::string> echoLine;
+    bool ignoreTerm = false;
 
     static StandinModes fromEnvironment();
     static StandinModes parse(const std::string &text);

@@ -1,0 +1,538 @@
+#include "core_service.h"
+
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QStringDecoder>
+
+#include "common/app_path.h"
+#include "common/common_print.h"
+#include "common/future_ext.h"
+#include "common/retry.h"
+#include "common/string_extension.h"
+#include "common/utils.h"
+#include "core/core_event_manager.h"
+#include "core/log_redaction.h"
+#include "core/socket_peer.h"
+
+namespace {
+Future<void> completedFuture()
+{
+    Completer<void> done;
+    done.complete();
+    return done.future();
+}
+
+QCoro::Task<bool> completesWithin(Future<void> future, Millis limit)
+{
+    co_return co_await FutureExt::withTimeout<bool>(
+        [](Future<void> f) -> QCoro::Task<bool> {
+            co_await f;
+            co_return true;
+        }(std::move(future)),
+        limit, []() { return false; });
+}
+
+std::string methodName(ActionMethod method)
+{
+    return std::string(enumName(method));
+}
+} // namespace
+
+// Splits the byte stream into lines at "\n", "\r" or "\r\n".
+struct CoreService::LineReader
+{
+    QByteArray buffer;
+    bool skipLineFeed = false;
+
+    template<typename F>
+    void feed(const QByteArray &bytes, F &&onLine)
+    {
+        for (char c : bytes) {
+            if (skipLineFeed) {
+                skipLineFeed = false;
+                if (c == '\n')
+                    continue;
+            }
+            if (c == '\n' || c == '\r') {
+                skipLineFeed = c == '\r';
+                onLine(std::exchange(buffer, QByteArray()));
+            } else {
+                buffer.append(c);
+            }
+        }
+    }
+};
+
+CoreService::CoreService(Dependencies dependencies)
+    : m_deps(std::move(dependencies)), m_attachChain(completedFuture()), m_alive(std::make_shared<bool>(true))
+{
+    if (!m_deps.helper)
+        m_deps.helper = std::make_shared<AbsentHelperServiceClient>();
+    initServer();
+}
+
+CoreService::~CoreService()
+{
+    *m_alive = false;
+    if (m_attached)
+        m_attached->disconnect();
+    if (m_ownedProcess) {
+        m_ownedProcess->disconnect();
+        delete m_ownedProcess; // kills and reaps a core still running
+    }
+}
+
+CoreEventManager &CoreService::events()
+{
+    return m_deps.events ? *m_deps.events : coreEventManager();
+}
+
+void CoreService::setHelperServiceClient(std::shared_ptr<HelperServiceClient> client)
+{
+    m_deps.helper = client ? std::move(client) : std::make_shared<AbsentHelperServiceClient>();
+}
+
+// ---- server and attaching --------------------------------------------------------------------
+
+QCoro::Task<void> CoreService::initServer()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        // Named: a capturing closure created inside a co_await expression is destroyed twice by
+        // this compiler (see docs/architecture.md).
+        auto attempt = [this, alive]() { return bindAttemptTask(alive); };
+        auto noServer = [](QTcpServer *server) { return server == nullptr; };
+        QTcpServer *server = co_await retry(noServer, attempt);
+        if (!*alive)
+            co_return;
+        if (!m_serverCompleter.isCompleted())
+            m_serverCompleter.complete(server);
+    } catch (...) {
+        if (!*alive)
+            co_return;
+        commonPrint().log("Core server initialization failed: " + describeException(std::current_exception()));
+        if (!m_serverCompleter.isCompleted())
+            m_serverCompleter.complete(nullptr);
+    }
+}
+
+QCoro::Task<QTcpServer *> CoreService::bindAttemptTask(std::shared_ptr<bool> alive)
+{
+    QTcpServer *server = nullptr;
+    if (*alive)
+        server = bindAttempt();
+    co_return server;
+}
+
+QTcpServer *CoreService::bindAttempt()
+{
+    deleteSocketFile();
+    auto server = std::make_unique<QTcpServer>();
+    const bool listening = m_deps.listen ? m_deps.listen(*server)
+                                         : server->listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+    if (!listening)
+        return nullptr;
+    QObject::connect(server.get(), &QTcpServer::newConnection, server.get(), [this, raw = server.get()]() {
+        while (QTcpSocket *socket = raw->nextPendingConnection())
+            onNewConnection(socket);
+    });
+    m_server = std::move(server);
+    return m_server.get();
+}
+
+void CoreService::onNewConnection(QTcpSocket *socket)
+{
+    if (!isStartedCore(*socket)) {
+        // Not the core we started: it must not read paths or forge answers.
+        commonPrint().log("Core connection refused: the peer is not the started core");
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    attachSocket(QPointer<QTcpSocket>(socket));
+}
+
+bool CoreService::isStartedCore(const QTcpSocket &socket) const
+{
+    if (!m_ownedProcess && !m_helperOwned && !m_expectHelperCore)
+        return false;
+    const auto inode = SocketPeer::loopbackSocketInode(socket.peerPort(), socket.localPort());
+    if (!inode)
+        return false;
+    if (m_ownedProcess && SocketPeer::processHoldsSocket(m_ownedProcess->processId(), *inode))
+        return true;
+    if ((m_helperOwned || m_expectHelperCore) && m_deps.corePath) {
+        const auto owner = SocketPeer::socketOwner(*inode);
+        const QString expected = QFileInfo(m_deps.corePath()).canonicalFilePath();
+        return owner && !expected.isEmpty() && SocketPeer::processExecutable(*owner) == expected;
+    }
+    return false;
+}
+
+QCoro::Task<void> CoreService::attachSocket(QPointer<QTcpSocket> socket)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    Future<void> previous = m_attachChain;
+    Completer<void> link;
+    m_attachChain = link.future();
+    co_await previous;
+    if (!*alive)
+        co_return;
+    try {
+        if (!socket)
+            throw AppError("the connection is gone");
+        attachSocketInternal(socket);
+    } catch (...) {
+        commonPrint().log("Core socket attach failed: " + describeException(std::current_exception()));
+        if (socket)
+            socket->abort();
+    }
+    link.complete();
+}
+
+void CoreService::attachSocketInternal(QTcpSocket *socket)
+{
+    destroySocket();
+    if (m_socketCompleter.isCompleted()) {
+        socket->close();
+        return;
+    }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    auto reader = std::make_shared<LineReader>();
+    auto readAvailable = [this, alive = m_alive, reader, socket]() {
+        const QByteArray bytes = socket->readAll();
+        reader->feed(bytes, [&](QByteArray line) {
+            if (*alive)
+                onLine(std::move(line));
+        });
+    };
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, readAvailable);
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, alive = m_alive, socket]() {
+        if (*alive)
+            onSocketEnd(socket);
+        socket->deleteLater();
+    });
+    m_attached = socket;
+    m_socketCompleter.complete(QPointer<QTcpSocket>(socket));
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(socket, readAvailable, Qt::QueuedConnection);
+}
+
+void CoreService::onLine(QByteArray line)
+{
+    // Strict UTF-8: a malformed sequence is a read error, never replaced.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(line);
+    if (decoder.hasError()) {
+        commonPrint().log("Core socket read failed: FormatException: Invalid UTF-8 byte sequence");
+        return;
+    }
+    handleLine(text.trimmed().toStdString());
+}
+
+QCoro::Task<void> CoreService::handleLine(std::string line)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        // Long lines are decoded on a worker, so they may finish after later short ones.
+        const Json json = co_await StringExtension::decodeJson(std::move(line));
+        if (!json.is_object())
+            throw AppError("the line is not a JSON object");
+        const ActionResult result = fromJson<ActionResult>(json);
+        if (*alive)
+            handleResult(result);
+    } catch (...) {
+        commonPrint().log("Core response parse failed: " + describeException(std::current_exception()));
+    }
+}
+
+void CoreService::handleResult(const ActionResult &result)
+{
+    if (!result.id)
+        return;
+    if (result.id->empty()) {
+        if (!result.data.is_object())
+            throw AppError("event data is not an object");
+        events().sendEvent(fromJson<CoreEvent>(result.data));
+        return;
+    }
+    auto it = m_pendingRequests.find(*result.id);
+    if (it == m_pendingRequests.end())
+        return; // its caller has given up or was cleared
+    if (!hasKind(result, it->second.kind)) {
+        // Left to the caller's time-out, whose clean-up removes the entry.
+        throw AppError("the answer to " + *result.id + " is not of the expected kind");
+    }
+    Pending pending = std::move(it->second);
+    m_pendingRequests.erase(it);
+    if (!pending.completer.isCompleted())
+        pending.completer.complete(result);
+}
+
+void CoreService::onSocketEnd(QTcpSocket *socket)
+{
+    if (m_destroyedSockets.erase(socket) == 0)
+        handleInvokeCrashEvent("socket done");
+    if (!m_socketDoneCompleter.isCompleted())
+        m_socketDoneCompleter.complete(true);
+}
+
+void CoreService::destroySocket()
+{
+    if (!m_socketCompleter.isCompleted())
+        return;
+    QPointer<QTcpSocket> socket = std::exchange(m_attached, nullptr);
+    m_socketCompleter = Completer<QPointer<QTcpSocket>>();
+    if (socket && socket->state() != QAbstractSocket::UnconnectedState) {
+        m_destroyedSockets.insert(socket.data());
+        socket->abort();
+    }
+}
+
+void CoreService::handleInvokeCrashEvent(const std::string &message)
+{
+    events().sendEvent(CoreEvent{CoreEventType::crash, message});
+}
+
+void CoreService::clearCompleter()
+{
+    // Callers resume inside complete() and may send again: empty the table first.
+    auto pending = std::exchange(m_pendingRequests, {});
+    for (auto &[id, entry] : pending)
+        entry.completer.safeComplete();
+}
+
+// ---- requests --------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<ActionResult>> CoreService::invoke(ActionMethod method, Json data, Millis timeout,
+                                                             AnswerKind kind)
+{
+    const std::string id = methodName(method) + "#" + Utils::id();
+    Pending pending{Completer<std::optional<ActionResult>>(), kind};
+    m_pendingRequests.emplace(id, pending);
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::string line = toJson(Action{method, std::move(data), id}).dump();
+    std::optional<std::string> sendError;
+    try {
+        co_await sendMessage(line);
+    } catch (...) {
+        sendError = describeException(std::current_exception());
+    }
+    if (sendError) {
+        commonPrint().log("Core request " + id + " send failed: " + *sendError);
+        if (*alive)
+            m_pendingRequests.erase(id);
+        co_return std::nullopt;
+    }
+    // The clean-up after the limit finds nothing after a timely answer.
+    std::function<void()> cleanUp = [this, alive, id]() {
+        if (!*alive)
+            return;
+        auto it = m_pendingRequests.find(id);
+        if (it == m_pendingRequests.end())
+            return;
+        Pending late = std::move(it->second);
+        m_pendingRequests.erase(it);
+        late.completer.safeComplete();
+    };
+    std::function<std::optional<ActionResult>()> nothing = []() { return std::optional<ActionResult>(); };
+    auto answer = FutureExt::withTimeout<std::optional<ActionResult>>(pending.completer.future(), timeout, nothing, cleanUp);
+    co_return co_await std::move(answer);
+}
+
+QCoro::Task<std::optional<ActionResult>> CoreService::invokeAttached(ActionMethod method, Json data, Millis timeout,
+                                                                     AnswerKind kind)
+{
+    return invoke(method, std::move(data), timeout, kind);
+}
+
+QCoro::Task<void> CoreService::sendMessage(std::string text)
+{
+    auto socket = co_await waitForSocket(m_socketCompleter.future(), kSendSocketWait);
+    if (!socket)
+        throw AppError("TimeoutException: no core attached within 5 s");
+    if (!*socket || (*socket)->state() != QAbstractSocket::ConnectedState)
+        throw AppError("SocketException: the core socket is closed");
+    text.push_back('\n');
+    (*socket)->write(text.data(), qint64(text.size()));
+}
+
+// ---- lifecycle -------------------------------------------------------------------------------
+
+QCoro::Task<bool> CoreService::shutdown(bool waitForSocketClose)
+{
+    const bool hadSocket = m_socketCompleter.isCompleted();
+    if (!hadSocket && !m_ownedProcess && !m_helperOwned)
+        co_return false;
+    m_socketDoneCompleter = Completer<bool>();
+    Future<bool> socketDone = m_socketDoneCompleter.future();
+    destroySocket();
+    clearCompleter();
+    if (m_helperOwned)
+        co_await m_deps.helper->stopCoreByHelper();
+    m_helperOwned = false;
+    m_expectHelperCore = false;
+    co_await stopOwnedProcess();
+    if (!waitForSocketClose || !hadSocket)
+        co_return true;
+    const bool seen = co_await FutureExt::withTimeout<bool>(socketDone, kSocketCloseWait, []() { return false; });
+    if (!seen)
+        commonPrint().log("Core socket close was not seen within 3 s");
+    co_return seen;
+}
+
+QCoro::Task<void> CoreService::stopOwnedProcess()
+{
+    QProcess *process = std::exchange(m_ownedProcess, nullptr);
+    if (!process)
+        co_return;
+    if (process->state() != QProcess::NotRunning) {
+        Completer<void> exited;
+        QObject::connect(process, &QProcess::finished, process, [exited]() mutable { exited.safeComplete(); });
+        process->terminate();
+        if (!co_await completesWithin(exited.future(), kProcessExitWait)) {
+            commonPrint().log("Core process did not exit within 3 s after terminate; killing it");
+            process->kill();
+            co_await completesWithin(exited.future(), kProcessExitWait);
+        }
+    }
+    process->disconnect();
+    process->deleteLater();
+}
+
+QCoro::Task<bool> CoreService::destroy()
+{
+    QTcpServer *server = co_await m_serverCompleter.future();
+    if (!server)
+        co_return false;
+    co_await shutdown(false);
+    server->close();
+    deleteSocketFile();
+    co_return true;
+}
+
+QCoro::Task<std::string> CoreService::preload()
+{
+    try {
+        co_await m_serverCompleter.future();
+        co_await start();
+        co_return std::string();
+    } catch (...) {
+        const std::string error = describeException(std::current_exception());
+        commonPrint().log("Core startup failed: " + LogRedaction::redactAddresses(error));
+        co_return "Core startup failed: " + error;
+    }
+}
+
+QCoro::Task<void> CoreService::start()
+{
+    if (m_ownedProcess || m_helperOwned || m_socketCompleter.isCompleted())
+        co_await shutdown(false);
+    QTcpServer *server = co_await m_serverCompleter.future();
+    if (!server)
+        throw AppError("Core control server is unavailable");
+    const QString arg = QString::number(server->serverPort());
+    std::optional<std::string> failure;
+    try {
+        if (co_await m_deps.helper->checkIsAdmin()) {
+            m_expectHelperCore = true;
+            m_helperOwned = co_await m_deps.helper->startCoreByHelper(arg);
+            if (!m_helperOwned)
+                throw AppError("Privileged core helper failed to start the core");
+        }
+        failure = co_await beginConnectionWait(arg);
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    m_expectHelperCore = false;
+    if (failure) {
+        co_await cleanupFailedStart();
+        throw AppError(*failure);
+    }
+}
+
+QCoro::Task<void> CoreService::notifyOnAttach(Future<QPointer<QTcpSocket>> socket,
+                                             std::function<void(std::optional<std::string>)> finish)
+{
+    co_await socket;
+    finish(std::nullopt);
+}
+
+Future<std::optional<std::string>> CoreService::beginConnectionWait(const QString &arg)
+{
+    // Outcome of the start: nothing once the core has connected, else the failure text.
+    Completer<std::optional<std::string>> outcome;
+    // Context of the connections that only matter until the outcome; released with it.
+    QPointer<QObject> guard = new QObject();
+    auto timer = std::make_shared<TimerHandle>();
+    auto finish = [outcome, guard, timer](std::optional<std::string> failure) mutable {
+        if (outcome.isCompleted())
+            return;
+        timer->cancel();
+        if (guard)
+            guard->deleteLater();
+        outcome.complete(std::move(failure));
+    };
+
+    if (!m_helperOwned) {
+        auto *process = new QProcess();
+        m_ownedProcess = process;
+        auto errorOutput = std::make_shared<std::string>();
+        process->setStandardOutputFile(QProcess::nullDevice());
+        QObject::connect(process, &QProcess::readyReadStandardError, guard.data(), [process, errorOutput]() {
+            const QString chunk = QString::fromUtf8(process->readAllStandardError()).trimmed();
+            if (chunk.isEmpty())
+                return;
+            *errorOutput += chunk.toStdString() + "\n";
+            commonPrint().log(LogRedaction::redactAddresses(chunk.toStdString()));
+        });
+        // After the start the error output is no longer kept, only drained.
+        QObject::connect(process, &QProcess::readyReadStandardError, process,
+                         [process]() { process->readAllStandardError(); });
+        QObject::connect(process, &QProcess::finished, guard.data(), [finish, errorOutput](int code) mutable {
+            std::string text = "Core exited before connecting (code " + std::to_string(code) + ")";
+            const QString collected = QString::fromStdString(*errorOutput).trimmed();
+            if (!collected.isEmpty())
+                text += ": " + collected.toStdString();
+            finish(text);
+        });
+        QObject::connect(process, &QProcess::errorOccurred, guard.data(),
+                         [finish, process](QProcess::ProcessError error) mutable {
+                             if (error == QProcess::FailedToStart)
+                                 finish(process->errorString().toStdString());
+                         });
+        process->start(m_deps.corePath ? m_deps.corePath() : appPath().bundledCorePath(), {arg});
+    }
+    *timer = scheduler().singleShot(kConnectWait, [finish]() mutable { finish("Core did not connect within 12 s"); });
+    notifyOnAttach(m_socketCompleter.future(), finish);
+    return outcome.future();
+}
+
+QCoro::Task<void> CoreService::cleanupFailedStart()
+{
+    if (m_helperOwned)
+        co_await m_deps.helper->stopCoreByHelper();
+    m_helperOwned = false;
+    if (m_socketCompleter.isCompleted())
+        destroySocket();
+    else
+        m_socketCompleter = Completer<QPointer<QTcpSocket>>();
+    co_await stopOwnedProcess();
+}
+
+QCoro::Task<quint16> CoreService::serverPort()
+{
+    QTcpServer *server = co_await m_serverCompleter.future();
+    co_return server ? server->serverPort() : quint16(0);
+}
+
+qint64 CoreService::ownedProcessId() const
+{
+    return m_ownedProcess ? m_ownedProcess->processId() : 0;
+}
+
+CoreService &coreService()
+{
+    static CoreService service(CoreService::Dependencies{});
+    return service;
+}

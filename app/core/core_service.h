@@ -1,0 +1,135 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <QPointer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <qcoro/qcorotask.h>
+
+#include "common/completer.h"
+#include "common/scheduler.h"
+#include "core/core_handler_interface.h"
+#include "core/helper_service_client.h"
+#include "models/core_messages.h"
+
+class CoreEventManager;
+
+// The loopback control channel to the proxy core. The application is the server: it listens on
+// 127.0.0.1 with a port the system chooses, starts the core with that port as its only argument
+// (directly, or through the helper service), and waits for the core to connect back. Every
+// request, answer and event is one line of UTF-8 JSON on that connection.
+//
+// Only the core the application started may connect: a connection is accepted while a core is
+// being started or runs, and only when the kernel's socket table shows that its other end belongs
+// to the started process (or, for a core started through the helper service, to the core
+// executable beside the host). Every other connection is closed at once.
+class CoreService final : public CoreHandlerInterface
+{
+public:
+    static constexpr Millis kDefaultTimeout{15000};
+    static constexpr Millis kSendSocketWait{5000};
+    static constexpr Millis kConnectWait{12000};
+    static constexpr Millis kSocketCloseWait{3000};
+    static constexpr Millis kProcessExitWait{3000};
+
+    struct Dependencies
+    {
+        std::shared_ptr<HelperServiceClient> helper = std::make_shared<AbsentHelperServiceClient>();
+        // The core executable beside the host.
+        std::function<QString()> corePath;
+        // Receiver of decoded events; the process-wide manager when null.
+        CoreEventManager *events = nullptr;
+        // Binds the control server to 127.0.0.1 on a port the system chooses; replaced in tests
+        // to make binding fail.
+        std::function<bool(QTcpServer &)> listen;
+    };
+
+    explicit CoreService(Dependencies dependencies);
+    ~CoreService() override;
+    CoreService(const CoreService &) = delete;
+    CoreService &operator=(const CoreService &) = delete;
+
+    // One request: the answer, or nothing on time-out, send failure, a cleared table or an answer
+    // of another kind than `kind` accepts.
+    QCoro::Task<std::optional<ActionResult>> invoke(ActionMethod method, Json data = nullptr,
+                                                   Millis timeout = kDefaultTimeout,
+                                                   AnswerKind kind = AnswerKind::any);
+    QCoro::Task<void> sendMessage(std::string text);
+    void handleResult(const ActionResult &result);
+
+    QCoro::Task<bool> shutdown(bool waitForSocketClose);
+    QCoro::Task<bool> destroy();
+    QCoro::Task<std::string> preload();
+    QCoro::Task<void> start();
+
+    void setHelperServiceClient(std::shared_ptr<HelperServiceClient> client);
+
+    // CoreHandlerInterface
+    Future<QPointer<QTcpSocket>> socketFuture() const override { return m_socketCompleter.future(); }
+    QCoro::Task<std::optional<ActionResult>> invokeAttached(ActionMethod method, Json data, Millis timeout,
+                                                            AnswerKind kind) override;
+
+    // The listening port, 0 while there is no server (tests, benchmarks).
+    QCoro::Task<quint16> serverPort();
+    // The process id of the core started directly, 0 when none.
+    qint64 ownedProcessId() const;
+    std::size_t pendingRequestCount() const { return m_pendingRequests.size(); }
+
+private:
+    struct Pending
+    {
+        Completer<std::optional<ActionResult>> completer;
+        AnswerKind kind = AnswerKind::any;
+    };
+    struct LineReader;
+
+    QCoro::Task<void> initServer();
+    QTcpServer *bindAttempt();
+    QCoro::Task<QTcpServer *> bindAttemptTask(std::shared_ptr<bool> alive);
+    static void deleteSocketFile() {}
+    void onNewConnection(QTcpSocket *socket);
+    bool isStartedCore(const QTcpSocket &socket) const;
+    QCoro::Task<void> attachSocket(QPointer<QTcpSocket> socket);
+    void attachSocketInternal(QTcpSocket *socket);
+    void onLine(QByteArray line);
+    QCoro::Task<void> handleLine(std::string line);
+    void onSocketEnd(QTcpSocket *socket);
+    void destroySocket();
+    void handleInvokeCrashEvent(const std::string &message);
+    void clearCompleter();
+    QCoro::Task<void> stopOwnedProcess();
+    QCoro::Task<void> cleanupFailedStart();
+    Future<std::optional<std::string>> beginConnectionWait(const QString &arg);
+    static QCoro::Task<void> notifyOnAttach(Future<QPointer<QTcpSocket>> socket,
+                                            std::function<void(std::optional<std::string>)> finish);
+    CoreEventManager &events();
+
+    Dependencies m_deps;
+    Completer<QTcpServer *> m_serverCompleter;
+    Completer<QPointer<QTcpSocket>> m_socketCompleter;
+    QPointer<QTcpSocket> m_attached; // the socket m_socketCompleter holds
+    Future<void> m_attachChain;
+    Completer<bool> m_socketDoneCompleter;
+    std::map<std::string, Pending> m_pendingRequests;
+    std::set<QTcpSocket *> m_destroyedSockets;
+    QProcess *m_ownedProcess = nullptr;
+    bool m_helperOwned = false;
+    // A start through the helper service is under way: its core may connect before the service
+    // has answered.
+    bool m_expectHelperCore = false;
+    std::unique_ptr<QTcpServer> m_server;
+    // Timers and detached coroutines check this, so a destroyed service is never touched.
+    std::shared_ptr<bool> m_alive;
+};
+
+// The process-wide channel, created on first use with the helper service absent and the core
+// beside the host.
+CoreService &coreService();

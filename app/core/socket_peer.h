@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QtGlobal>
+
+// Who is on the other end of a loopback TCP connection, from the kernel's socket table. Used to
+// accept the control connection only from the core process the application started.
+namespace SocketPeer {
+
+// The inode of the IPv4 socket bound to 127.0.0.1:localPort and connected to
+// 127.0.0.1:remotePort (the peer's own end of our accepted connection), or nothing.
+std::optional<quint64> loopbackSocketInode(quint16 localPort, quint16 remotePort);
+
+// Whether the process holds a descriptor of the socket with that inode.
+bool processHoldsSocket(qint64 pid, quint64 inode);
+
+// The first process holding the socket, among those whose descriptors we may read.
+std::optional<qint64> socketOwner(quint64 inode);
+
+// Canonical path of the process's executable, or empty when unreadable.
+QString processExecutable(qint64 pid);
+
+} // namespace SocketPeer

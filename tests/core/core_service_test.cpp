@@ -1,0 +1,437 @@
+// The control channel against the real stand-in core process. The app's own waits run on virtual
+// time; only the stand-in's real replies are awaited in real time.
+#include <regex>
+
+#include "core_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakeHelper : public HelperServiceClient
+{
+public:
+    bool admin = true;
+    bool startsCore = true; // whether "starting" really launches the stand-in
+    bool accepts = true;
+    int stops = 0;
+    QProcess process;
+
+    QCoro::Task<bool> checkIsAdmin() override { co_return admin; }
+    QCoro::Task<bool> startCoreByHelper(QString arg) override
+    {
+        if (startsCore)
+            process.start(standinCorePath(), {arg});
+        co_return accepts;
+    }
+    QCoro::Task<bool> stopCoreByHelper() override
+    {
+        ++stops;
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        co_return true;
+    }
+};
+
+TEST_F(CoreChannelTest, RequestLineIsCompactMethodDataIdWithOneLineFeed)
+{
+    setModes({"echo-line=getMemory"});
+    startCore();
+    auto answer = runTask(service->invokeCall(ActionMethod::getMemory, nullptr, 15s, AnswerKind::text));
+    ASSERT_TRUE(answer.has_value());
+    const std::string line = answer->data.get<std::string>();
+    // The stand-in splits at the line feed only, so a stray "\r" or space would show here.
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\{"method":"getMemory","data":null,"id":"getMemory#[0-9]+[a-z]{8}"\})")))
+        << line;
+    EXPECT_EQ(answer->id->rfind("getMemory#", 0), 0u);
+}
+
+TEST_F(CoreChannelTest, StartedCoreAnswersAndShutdownEndsItQuietly)
+{
+    startCore();
+    const qint64 pid = service->ownedProcessId();
+    ASSERT_GT(pid, 0);
+    QTemporaryDir home;
+    EXPECT_TRUE(runTask(service->init(InitParams{home.path().toStdString(), 3})));
+    EXPECT_TRUE(runTask(service->isInit()));
+    EXPECT_GT(std::stoll(runTask(service->getMemory())), 0);
+
+    EXPECT_TRUE(runTask(service->shutdown(true)));
+    EXPECT_FALSE(processAlive(pid));
+    EXPECT_EQ(service->ownedProcessId(), 0);
+    settle(50);
+    EXPECT_TRUE(listener.crashes.empty()) << "the app closed the socket itself";
+    // Nothing left to stop.
+    EXPECT_FALSE(runTask(service->shutdown(true)));
+}
+
+struct FailedStartCase
+{
+    const char *name;
+    std::vector<std::string> modes;
+    bool missingExecutable;
+    bool needsConnectWait;
+    std::string expectedPrefix;
+};
+
+void PrintTo(const FailedStartCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class FailedStartTest : public CoreChannelTest, public ::testing::WithParamInterface<FailedStartCase>
+{
+};
+
+TEST_P(FailedStartTest, PreloadReportsTheFailureAndLeavesNothingRunning)
+{
+    const auto &param = GetParam();
+    setModes(param.modes);
+    CoreService::Dependencies deps;
+    if (param.missingExecutable)
+        deps.corePath = [] { return QStringLiteral("/nonexistent/VantorCore"); };
+    makeService(std::move(deps));
+
+    auto preload = service->preload();
+    if (param.needsConnectWait) {
+        ASSERT_TRUE(waitUntil([&] { return service->ownedProcessId() > 0; }));
+        const qint64 pid = service->ownedProcessId();
+        clock->advance(CoreService::kConnectWait - 1ms);
+        EXPECT_TRUE(processAlive(pid)) << "gave up before the 12 s connect wait";
+        clock->advance(1ms);
+        EXPECT_EQ(runTask(std::move(preload)), param.expectedPrefix);
+        EXPECT_FALSE(processAlive(pid));
+    } else {
+        const std::string text = runTask(std::move(preload));
+        EXPECT_EQ(text.substr(0, param.expectedPrefix.size()), param.expectedPrefix) << text;
+    }
+    EXPECT_EQ(service->ownedProcessId(), 0);
+    EXPECT_EQ(countDebug("Core startup failed: "), 1u);
+    // A failed start leaves the channel idle: nothing to shut down.
+    EXPECT_FALSE(runTask(service->shutdown(false)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedStartTest,
+    ::testing::Values(
+        FailedStartCase{"ExitBeforeConnecting", {"exit-before-connect=1:bad config line"}, false, false,
+                        "Core startup failed: Core exited before connecting (code 1): bad config line"},
+        FailedStartCase{"ExitWithoutOutput", {"exit-before-connect=7"}, false, false,
+                        "Core startup failed: Core exited before connecting (code 7)"},
+        FailedStartCase{"NeverConnects", {"never-connect"}, false, true,
+                        "Core startup failed: Core did not connect within 12 s"},
+        FailedStartCase{"MissingExecutable", {}, true, false, "Core startup failed: "}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CoreChannelTest, ExitTextCarriesTheWholeErrorOutput)
+{
+    qputenv("VANTOR_STANDIN_STDERR_LINES", "2");
+    setModes({"exit-before-connect=1:fatal"});
+    makeService();
+    const std::string text = runTask(service->preload());
+    EXPECT_EQ(text, "Core startup failed: Core exited before connecting (code 1): "
+                    "stand-in core line 1\nstand-in core line 2\nfatal");
+}
+
+TEST_F(CoreChannelTest, UnavailableServerFailsEveryStart)
+{
+    int attempts = 0;
+    CoreService::Dependencies deps;
+    deps.listen = [&attempts](QTcpServer &) {
+        ++attempts;
+        return false;
+    };
+    makeService(std::move(deps));
+    auto preload = service->preload();
+    clock->advance(399ms);
+    EXPECT_EQ(attempts, 2);
+    clock->advance(1ms);
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(runTask(std::move(preload)), "Core startup failed: Core control server is unavailable");
+    EXPECT_FALSE(runTask(service->destroy()));
+}
+
+TEST_F(CoreChannelTest, DroppedLinesKeepTheConnectionUsable)
+{
+    // Before the answer: "{}", a line without "method", a non-object, an unknown method, an
+    // answer to an unknown id, invalid UTF-8 and text that is not JSON; ended by "\n", "\r" and
+    // "\r\n".
+    setModes({"junk-before=getMemory", "code1=getTraffic", "wrong-kind=getTotalTraffic"});
+    startCore();
+    EXPECT_FALSE(runTask(service->getMemory()).empty());
+    EXPECT_EQ(countDebug("Core socket read failed: "), 1u);
+    EXPECT_EQ(countDebug("Core response parse failed: "), 5u);
+
+    // "code": 1 and an answer of the wrong kind are dropped: the callers end at their time-outs.
+    bool trafficDone = false;
+    bool totalDone = false;
+    std::string traffic = "unset";
+    auto trafficCall = [&]() -> QCoro::Task<void> {
+        traffic = co_await service->getTraffic(false);
+        trafficDone = true;
+    };
+    auto totalCall = [&]() -> QCoro::Task<void> {
+        co_await service->getTotalTraffic(false);
+        totalDone = true;
+    };
+    trafficCall();
+    totalCall();
+    // An answer that arrives after both lines shows they were read.
+    EXPECT_FALSE(runTask(service->getMemory()).empty());
+    EXPECT_FALSE(trafficDone);
+    EXPECT_FALSE(totalDone);
+    clock->advance(CoreService::kDefaultTimeout);
+    EXPECT_TRUE(trafficDone);
+    EXPECT_TRUE(totalDone);
+    EXPECT_EQ(traffic, "");
+    clock->advance(300ms);
+    EXPECT_EQ(service->pendingRequestCount(), 0u);
+    EXPECT_TRUE(listener.crashes.empty());
+}
+
+TEST_F(CoreChannelTest, LateAnswerIsDroppedAfterTheTimeOut)
+{
+    setModes({"late=getIsInit"}); // held until the next request arrives
+    startCore();
+    bool done = false;
+    bool initialised = true;
+    auto call = [&]() -> QCoro::Task<void> {
+        initialised = co_await service->isInit();
+        done = true;
+    };
+    call();
+    clock->advance(CoreHandlerInterface::kIsInitTimeout);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(initialised);
+    clock->advance(300ms);
+    EXPECT_EQ(service->pendingRequestCount(), 0u);
+    // The held answer now arrives first and finds nobody waiting.
+    EXPECT_FALSE(runTask(service->getMemory()).empty());
+    EXPECT_EQ(countDebug("Core response parse failed: "), 0u);
+}
+
+TEST_F(CoreChannelTest, CoreClosingItsSideGivesExactlyOneCrashEvent)
+{
+    startCore();
+    const qint64 pid = service->ownedProcessId();
+    EXPECT_TRUE(runTask(service->crash()));
+    ASSERT_TRUE(waitUntil([&] { return !listener.crashes.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !processAlive(pid); }));
+    settle(50);
+    EXPECT_EQ(listener.crashes, std::vector<std::string>{"socket done"});
+    // Lost: a call now finds a dead socket and ends with its default.
+    EXPECT_EQ(runTask(service->getMemory()), "");
+    EXPECT_TRUE(runTask(service->shutdown(false)));
+}
+
+TEST_F(CoreChannelTest, WaitingCallersGetNothingAtOnceOnShutdown)
+{
+    setModes({"late=getMemory"});
+    startCore();
+    bool done = false;
+    std::string memory = "unset";
+    auto call = [&]() -> QCoro::Task<void> {
+        memory = co_await service->getMemory();
+        done = true;
+    };
+    call();
+    ASSERT_TRUE(waitUntil([&] { return service->pendingRequestCount() == 1; }));
+    auto stopping = service->shutdown(false);
+    EXPECT_TRUE(done) << "no virtual time passed";
+    EXPECT_EQ(memory, "");
+    EXPECT_EQ(service->pendingRequestCount(), 0u);
+    EXPECT_TRUE(runTask(std::move(stopping)));
+}
+
+TEST_F(CoreChannelTest, CoreIgnoringTerminateIsKilledAfterThreeSeconds)
+{
+    setModes({"ignore-term"});
+    startCore();
+    const qint64 pid = service->ownedProcessId();
+    bool stopped = false;
+    auto stop = [&]() -> QCoro::Task<void> {
+        co_await service->shutdown(false);
+        stopped = true;
+    };
+    stop();
+    settle(200);
+    EXPECT_FALSE(stopped);
+    EXPECT_TRUE(processAlive(pid)) << "terminate must not end it";
+    clock->advance(CoreService::kProcessExitWait);
+    ASSERT_TRUE(waitUntil([&] { return stopped; }));
+    EXPECT_FALSE(processAlive(pid));
+    EXPECT_EQ(countDebug("Core process did not exit within 3 s"), 1u);
+}
+
+TEST_F(CoreChannelTest, ForeignConnectionsAreClosedAtOnce)
+{
+    makeService();
+    const quint16 port = runTask(service->serverPort());
+    ASSERT_GT(port, 0);
+
+    auto connectForeign = [port]() {
+        QTcpSocket foreign;
+        QByteArray received;
+        bool closedByPeer = false;
+        QObject::connect(&foreign, &QTcpSocket::readyRead, [&] { received += foreign.readAll(); });
+        QObject::connect(&foreign, &QTcpSocket::errorOccurred, [&](QAbstractSocket::SocketError error) {
+            closedByPeer = error == QAbstractSocket::RemoteHostClosedError;
+        });
+        foreign.connectToHost(QHostAddress::LocalHost, port);
+        foreign.write("{\"method\":\"getMemory\",\"data\":\"\",\"id\":\"\"}\n");
+        // Closed by the app without a word.
+        EXPECT_TRUE(waitUntil([&] { return closedByPeer; }));
+        EXPECT_TRUE(received.isEmpty());
+    };
+    connectForeign(); // nothing is being started
+    startCore();
+    connectForeign(); // a core runs, but this is not it
+    EXPECT_EQ(countDebug("Core connection refused"), 2u);
+    EXPECT_FALSE(runTask(service->getMemory()).empty());
+    settle(50);
+    EXPECT_TRUE(listener.crashes.empty());
+}
+
+TEST_F(CoreChannelTest, SecondConnectionOfTheStartedCoreReplacesTheFirst)
+{
+    setModes({"connect-twice"});
+    startCore();
+    // Both connections come from the started process; the newer one stays attached.
+    settle(200);
+    EXPECT_FALSE(runTask(service->getMemory()).empty());
+    EXPECT_TRUE(listener.crashes.empty()) << "the replaced socket was closed by the app";
+    EXPECT_EQ(countDebug("Core connection refused"), 0u);
+}
+
+TEST_F(CoreChannelTest, EventLinesReachTheListeners)
+{
+    setModes({R"(event={"type":"crash","data":"core panic"})", R"(event={"type":"loaded","data":"provider-a"})",
+              R"(event={"type":"delay","data":{"name":"n1","url":"http://t/","value":42.9}})",
+              R"(event={"type":"bogus","data":1})", R"(event={"type":"loaded","data":7})"});
+    startCore();
+    ASSERT_TRUE(waitUntil([&] { return listener.loaded.size() == 1 && listener.delays.size() == 1; }));
+    EXPECT_EQ(listener.crashes, std::vector<std::string>{"core panic"});
+    EXPECT_EQ(listener.loaded, std::vector<std::string>{"provider-a"});
+    EXPECT_EQ(listener.delays, (std::vector<Delay>{Delay{"n1", "http://t/", 42}}));
+    ASSERT_TRUE(waitUntil([&] { return countDebug("[CORE_EVENT] dispatch failed: ") == 1; }));
+    EXPECT_EQ(countDebug("Core response parse failed: "), 1u) << "the unknown event type";
+}
+
+TEST_F(CoreChannelTest, CallsWithoutCoreEndWithTheirDefaultsAfterTheSocketWait)
+{
+    makeService();
+    std::vector<std::string> texts(4, "unset");
+    bool boolean = true;
+    std::optional<Result<Json>> config;
+    const ChangeProxyParams change{"g", "p"};
+    const SetupParams setup;
+    auto calls = [&]() -> QCoro::Task<void> {
+        texts[0] = co_await service->changeProxy(change);
+        co_return;
+    };
+    calls();
+    auto more = [&]() -> QCoro::Task<void> {
+        texts[1] = co_await service->setupConfig(setup);
+        co_return;
+    };
+    more();
+    auto delay = [&]() -> QCoro::Task<void> {
+        texts[2] = co_await service->asyncTestDelay(std::string("http://t/"), std::string("n1"));
+        co_return;
+    };
+    delay();
+    auto memory = [&]() -> QCoro::Task<void> {
+        texts[3] = co_await service->getMemory();
+        co_return;
+    };
+    memory();
+    const QString file = QStringLiteral("/tmp/x");
+    auto listenerCall = [&]() -> QCoro::Task<void> {
+        boolean = co_await service->startListener();
+        config = co_await service->getConfig(file);
+    };
+    listenerCall();
+    clock->advance(CoreHandlerInterface::kSocketWait - 1ms);
+    EXPECT_EQ(texts[0], "unset");
+    clock->advance(1ms);
+    EXPECT_EQ(texts[0], "Core did not confirm proxy change");
+    EXPECT_EQ(texts[1], "Core did not answer setupConfig");
+    EXPECT_EQ(fromJson<Delay>(Json::parse(texts[2])), (Delay{"n1", "http://t/", -1}));
+    EXPECT_EQ(texts[3], "");
+    EXPECT_FALSE(boolean);
+    clock->advance(CoreHandlerInterface::kSocketWait);
+    ASSERT_TRUE(config.has_value());
+    EXPECT_EQ(config->message, "Core did not answer getConfig");
+    EXPECT_EQ(countDebug("Invoke pre "), 6u);
+}
+
+TEST_F(CoreChannelTest, UnansweredDecisionsFailWithTheirOwnText)
+{
+    setModes({"late=validateConfig", "late=updateConfig", "late=deleteFile", "late=updateExternalProvider",
+              "late=sideLoadExternalProvider", "late=setupConfig", "late=getConfig"});
+    startCore();
+    std::vector<std::string> texts;
+    std::optional<Result<Json>> config;
+    const QString file = QStringLiteral("/tmp/a.yaml");
+    const QString missing = QStringLiteral("/tmp/none");
+    const UpdateParams update;
+    const SetupParams setup;
+    auto calls = [&]() -> QCoro::Task<void> {
+        texts.push_back(co_await service->validateConfig(file));
+        texts.push_back(co_await service->updateConfig(update));
+        texts.push_back(co_await service->deleteFile(missing));
+        texts.push_back(co_await service->updateExternalProvider(std::string("p")));
+        texts.push_back(co_await service->sideLoadExternalProvider(std::string("p"), std::string("x")));
+        texts.push_back(co_await service->setupConfig(setup));
+        config = co_await service->getConfig(file);
+    };
+    calls();
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return service->pendingRequestCount() == 1; }));
+        clock->advance(CoreService::kDefaultTimeout);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Core did not answer validateConfig", "Core did not answer updateConfig",
+                         "Core did not answer deleteFile", "Core did not answer updateExternalProvider",
+                         "Core did not answer sideLoadExternalProvider", "Core did not answer setupConfig"}));
+    ASSERT_TRUE(config.has_value());
+    EXPECT_FALSE(config->isSuccess());
+    EXPECT_EQ(config->message, "Core did not answer getConfig");
+}
+
+TEST_F(CoreChannelTest, HelperStartedCoreIsAcceptedByItsExecutable)
+{
+    auto helper = std::make_shared<FakeHelper>();
+    CoreService::Dependencies deps;
+    deps.helper = helper;
+    makeService(std::move(deps));
+    EXPECT_EQ(runTask(service->preload()), "");
+    EXPECT_EQ(service->ownedProcessId(), 0) << "the helper owns this core";
+    EXPECT_FALSE(runTask(service->getMemory()).empty());
+    EXPECT_TRUE(runTask(service->shutdown(false)));
+    EXPECT_EQ(helper->stops, 1);
+}
+
+TEST_F(CoreChannelTest, HelperFailuresCleanUp)
+{
+    auto refusing = std::make_shared<FakeHelper>();
+    refusing->startsCore = false;
+    refusing->accepts = false;
+    CoreService::Dependencies deps;
+    deps.helper = refusing;
+    makeService(std::move(deps));
+    EXPECT_EQ(runTask(service->preload()), "Core startup failed: Privileged core helper failed to start the core");
+    EXPECT_EQ(refusing->stops, 0);
+
+    // Accepted, but the core never connects: after 12 s the helper is asked to stop it.
+    refusing->accepts = true;
+    auto preload = service->preload();
+    ASSERT_TRUE(waitUntil([&] { return clock->pendingTimers() > 0; }));
+    clock->advance(CoreService::kConnectWait);
+    EXPECT_EQ(runTask(std::move(preload)), "Core startup failed: Core did not connect within 12 s");
+    EXPECT_EQ(refusing->stops, 1);
+}
+
+} // namespace
