@@ -33,17 +33,10 @@ QCoro::Task<std::optional<ActionResult>> CoreHandlerInterface::invokeCall(Action
     co_return co_await invokeAttached(method, std::move(data), timeout, kind);
 }
 
-Result<Json> CoreHandlerInterface::toResult(const ActionResult &result)
-{
-    if (result.code == ResultType::success)
-        return Result<Json>::success(result.data);
-    return Result<Json>::error(result.data.is_string() ? result.data.get<std::string>() : result.data.dump());
-}
-
 std::variant<Json, Result<Json>> CoreHandlerInterface::parasResult(const ActionResult &result)
 {
     if (result.method == ActionMethod::getConfig)
-        return toResult(result);
+        return result.toResult();
     return result.data;
 }
 

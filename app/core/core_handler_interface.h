@@ -51,8 +51,6 @@ public:
 
     // The answer's value as its caller reads it: the Result of "getConfig", the data otherwise.
     static std::variant<Json, Result<Json>> parasResult(const ActionResult &result);
-    // Successful with the data when the code is success, else failed with the data's text form.
-    static Result<Json> toResult(const ActionResult &result);
     static bool hasKind(const ActionResult &result, AnswerKind kind);
     static std::string noAnswerText(ActionMethod method);
 

@@ -145,6 +145,10 @@ void StandinCore::onLine(ControlLink &link, const QByteArray &line)
         link.writeJson({{"method", method}, {"data", line.toStdString()}, {"id", id}, {"code", 0}});
         return;
     }
+    if (auto canned = m_modes.answers.find(method); canned != m_modes.answers.end()) {
+        link.writeJson({{"method", method}, {"data", Json::parse(canned->second, nullptr, false)}, {"id", id}, {"code", 0}});
+        return;
+    }
     QPointer<ControlLink> target(&link);
     Reply reply = [this, target, method, id](Json answer, int code) {
         if (!target)

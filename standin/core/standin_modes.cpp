@@ -45,6 +45,10 @@ StandinModes StandinModes::parse(const std::string &text)
             modes.closeOn.push_back(value);
         } else if (key == "junk-before") {
             modes.junkBefore.push_back(value);
+        } else if (key == "answer") {
+            const auto colon = value.find(':');
+            if (colon != std::string::npos)
+                modes.answers[value.substr(0, colon)] = value.substr(colon + 1);
         } else if (key == "echo-line") {
             modes.echoLine.push_back(value);
         } else if (key == "ignore-term") {

@@ -17,6 +17,7 @@
 //   junk-before=<method>                        write malformed lines before answering <method>
 //   event=<json>                                send {"type":..,"data":..} as an event on connecting
 //   connect-twice                               open a second control connection after the first
+//   answer=<method>:<json>                      answer <method> with this "data" (code 0)
 //   echo-line=<method>                          answer <method> with the raw request line as text
 //   ignore-term                                 a hung core: ignore SIGTERM and the end of the
 //                                               control socket; only a kill ends the process
@@ -34,6 +35,7 @@ struct StandinModes
     std::vector<std::string> junkBefore;
     std::vector<std::string> events;
     std::vector<std::string> echoLine;
+    std::map<std::string, std::string> answers; // method -> JSON text of the data
     bool ignoreTerm = false;
 
     static StandinModes fromEnvironment();

@@ -1,0 +1,306 @@
+#include "core_controller.h"
+
+#include <charconv>
+
+#include "common/app_path.h"
+#include "common/common_print.h"
+#include "common/group_building.h"
+#include "common/private_files.h"
+#include "common/string_extension.h"
+#include "controller/geo_data.h"
+#include "profile/profile_storage.h"
+
+namespace {
+Traffic zeroTraffic()
+{
+    return Traffic{};
+}
+
+QCoro::Task<void> runObserved(std::function<QCoro::Task<void>()> call, std::string name)
+{
+    try {
+        co_await call();
+    } catch (...) {
+        commonPrint().log("Core " + name + " failed: " + describeException(std::current_exception()));
+    }
+}
+} // namespace
+
+CoreController::CoreController(CoreService &service) : m_interface(service) {}
+
+CoreController &CoreController::instance()
+{
+    static CoreController controller(coreService());
+    return controller;
+}
+
+CoreController &coreController()
+{
+    return CoreController::instance();
+}
+
+bool CoreController::isCompleted() const
+{
+    return m_interface.socketFuture().isCompleted();
+}
+
+QCoro::Task<std::string> CoreController::preload()
+{
+    return m_interface.preload();
+}
+
+QCoro::Task<void> CoreController::shutdown(bool waitForSocketClose)
+{
+    co_await m_interface.shutdown(waitForSocketClose);
+}
+
+QCoro::Task<void> CoreController::destroy()
+{
+    co_await m_interface.destroy();
+}
+
+void CoreController::observeCoreCall(std::function<QCoro::Task<void>()> call, std::string name)
+{
+    runObserved(std::move(call), std::move(name));
+}
+
+QCoro::Task<bool> CoreController::init(std::int64_t version)
+{
+    co_await GeoData::initGeo();
+    const QString home = co_await appPath().homeDirPath();
+    const InitParams params{home.toStdString(), version};
+    co_return co_await m_interface.init(params);
+}
+
+QCoro::Task<bool> CoreController::isInit()
+{
+    return m_interface.isInit();
+}
+
+QCoro::Task<void> CoreController::requestGc()
+{
+    co_await m_interface.forceGc();
+}
+
+QCoro::Task<void> CoreController::crash()
+{
+    co_await m_interface.crash();
+}
+
+QCoro::Task<std::string> CoreController::validateConfigWithData(std::string text)
+{
+    // The text may be a whole subscription: a private 0600 file that never outlives the call.
+    const QString folder = co_await appPath().tempPath();
+    const QString path = PrivateFiles::writeNewTempFile(folder, QStringLiteral("temp"), QStringLiteral(".yaml"),
+                                                        QByteArray::fromStdString(text));
+    std::string answer;
+    std::exception_ptr error;
+    try {
+        answer = co_await m_interface.validateConfig(path);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    PrivateFiles::safeDelete(path);
+    if (error)
+        std::rethrow_exception(error);
+    co_return answer;
+}
+
+QCoro::Task<std::string> CoreController::updateConfig(UpdateParams params)
+{
+    return m_interface.updateConfig(std::move(params));
+}
+
+QCoro::Task<Json> CoreController::getConfigOfPlainFile(QString path)
+{
+    const Result<Json> result = co_await m_interface.getConfig(path);
+    if (!result.isSuccess())
+        throw AppError(result.message);
+    if (!result.data || !result.data->is_object())
+        throw AppError("The core's configuration answer is not an object");
+    // The kernel names its rule list "rule"; the application reads "rules".
+    Json config = *result.data;
+    const auto rule = config.find("rule");
+    config["rules"] = rule != config.end() ? *rule : Json();
+    config.erase("rule");
+    co_return config;
+}
+
+QCoro::Task<Json> CoreController::getConfig(std::int64_t profileId)
+{
+    const QString stored = co_await appPath().getProfilePath(QString::number(profileId));
+    std::function<QCoro::Task<Json>(QString)> read = [this](QString plain) { return getConfigOfPlainFile(plain); };
+    co_return co_await ProfileStorage::withTemporaryPlainProfile<Json>(stored, read);
+}
+
+QCoro::Task<ProxiesData> CoreController::getProxies()
+{
+    const Json answer = co_await m_interface.getProxies();
+    co_return fromJson<ProxiesData>(answer);
+}
+
+QCoro::Task<std::vector<Group>> CoreController::getProxiesGroups(std::string defaultTestUrl, DelayMap delayMap,
+                                                                 SelectedMap selectedMap, ProxiesSortType sortType)
+{
+    ComputeGroupsState state;
+    state.proxiesData = co_await getProxies();
+    state.sortType = sortType;
+    state.delayMap = std::move(delayMap);
+    state.selectedMap = std::move(selectedMap);
+    state.defaultTestUrl = std::move(defaultTestUrl);
+    co_return co_await toGroupsTask(std::move(state));
+}
+
+QCoro::Task<std::string> CoreController::changeProxy(ChangeProxyParams params)
+{
+    return m_interface.changeProxy(std::move(params));
+}
+
+QCoro::Task<Traffic> CoreController::readTraffic(std::string answer, const char *what)
+{
+    if (answer.empty())
+        co_return zeroTraffic();
+    try {
+        const Json json = Json::parse(answer);
+        if (!json.is_object())
+            throw AppError(std::string(what) + " is not an object");
+        co_return fromJson<Traffic>(json);
+    } catch (...) {
+        const std::string label = std::string(what) == "traffic" ? "Core traffic" : "Core total traffic";
+        commonPrint().log(label + " parse failed: " + describeException(std::current_exception()));
+    }
+    co_return zeroTraffic();
+}
+
+QCoro::Task<Traffic> CoreController::getTraffic(bool onlyStatisticsProxy)
+{
+    const std::string answer = co_await m_interface.getTraffic(onlyStatisticsProxy);
+    co_return co_await readTraffic(answer, "traffic");
+}
+
+QCoro::Task<Traffic> CoreController::getTotalTraffic(bool onlyStatisticsProxy)
+{
+    const std::string answer = co_await m_interface.getTotalTraffic(onlyStatisticsProxy);
+    co_return co_await readTraffic(answer, "total traffic");
+}
+
+QCoro::Task<Delay> CoreController::getDelay(std::string testUrl, std::string proxyName)
+{
+    const std::string answer = co_await m_interface.asyncTestDelay(testUrl, proxyName);
+    try {
+        const Json json = Json::parse(answer);
+        if (!json.is_object())
+            throw AppError("delay is not an object");
+        co_return fromJson<Delay>(json);
+    } catch (...) {
+        commonPrint().log("Core delay parse failed for " + proxyName + ": " + describeException(std::current_exception()));
+    }
+    Delay failed;
+    failed.name = proxyName;
+    failed.url = testUrl;
+    failed.value = -1;
+    co_return failed;
+}
+
+QCoro::Task<std::vector<ExternalProvider>> CoreController::getExternalProviders()
+{
+    const std::string answer = co_await m_interface.getExternalProviders();
+    std::vector<ExternalProvider> providers;
+    if (answer.empty())
+        co_return providers;
+    try {
+        const Json list = co_await StringExtension::decodeJson(answer);
+        if (!list.is_array())
+            throw AppError("external providers are not a list");
+        for (const Json &item : list)
+            if (item.is_object())
+                providers.push_back(fromJson<ExternalProvider>(item));
+        co_return providers;
+    } catch (...) {
+        commonPrint().log("External providers parse failed: " + describeException(std::current_exception()));
+    }
+    co_return std::vector<ExternalProvider>();
+}
+
+QCoro::Task<std::optional<ExternalProvider>> CoreController::getExternalProvider(std::string name)
+{
+    const std::string answer = co_await m_interface.getExternalProvider(std::move(name));
+    if (answer.empty())
+        co_return std::nullopt;
+    try {
+        const Json json = Json::parse(answer);
+        if (json.is_object())
+            co_return fromJson<ExternalProvider>(json);
+    } catch (...) {
+        commonPrint().log("External provider parse failed: " + describeException(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::string> CoreController::updateExternalProvider(std::string name)
+{
+    return m_interface.updateExternalProvider(std::move(name));
+}
+
+QCoro::Task<std::string> CoreController::sideLoadExternalProvider(std::string content, std::string providerName)
+{
+    return m_interface.sideLoadExternalProvider(std::move(providerName), std::move(content));
+}
+
+QCoro::Task<bool> CoreController::startListener()
+{
+    return m_interface.startListener();
+}
+
+QCoro::Task<bool> CoreController::stopListener()
+{
+    return m_interface.stopListener();
+}
+
+QCoro::Task<std::int64_t> CoreController::getMemory()
+{
+    const std::string answer = co_await m_interface.getMemory();
+    std::int64_t bytes = 0;
+    const auto [end, error] = std::from_chars(answer.data(), answer.data() + answer.size(), bytes);
+    if (answer.empty() || error != std::errc() || end != answer.data() + answer.size())
+        co_return std::int64_t(0);
+    co_return bytes;
+}
+
+QCoro::Task<std::string> CoreController::setupConfig(SetupParams params, std::function<QCoro::Task<void>()> preloadInvoke)
+{
+    auto setup = m_interface.setupConfig(std::move(params));
+    if (preloadInvoke)
+        observeCoreCall(std::move(preloadInvoke), "preloadInvoke");
+    co_return co_await std::move(setup);
+}
+
+QCoro::Task<std::string> CoreController::deleteFile(QString path)
+{
+    return m_interface.deleteFile(std::move(path));
+}
+
+void CoreController::resetTraffic()
+{
+    observeCoreCall([this]() { return m_interface.resetTraffic(); }, "resetTraffic");
+}
+
+void CoreController::closeConnections()
+{
+    observeCoreCall([this]() -> QCoro::Task<void> { co_await m_interface.closeConnections(); }, "closeConnections");
+}
+
+void CoreController::resetConnections()
+{
+    observeCoreCall([this]() -> QCoro::Task<void> { co_await m_interface.resetConnections(); }, "resetConnections");
+}
+
+void CoreController::startLog()
+{
+    observeCoreCall([this]() { return m_interface.startLog(); }, "startLog");
+}
+
+void CoreController::stopLog()
+{
+    observeCoreCall([this]() { return m_interface.stopLog(); }, "stopLog");
+}

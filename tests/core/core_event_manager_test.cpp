@@ -1,0 +1,82 @@
+#include "core_fixture.h"
+#include "core/log_redaction.h"
+#include "core/socket_peer.h"
+
+#include <unistd.h>
+
+namespace {
+
+TEST(CoreEventManagerTest, DeliversLaterInOrderToEachRegistration)
+{
+    CoreEventManager manager;
+    RecordingListener twice;
+    RecordingListener once;
+    manager.addListener(&twice);
+    manager.addListener(&twice);
+    manager.addListener(&once);
+    manager.removeListener(&twice); // one registration of it remains
+
+    manager.sendEvent(CoreEvent{CoreEventType::crash, "first"});
+    manager.sendEvent(CoreEvent{CoreEventType::loaded, "provider"});
+    manager.sendEvent(CoreEvent{CoreEventType::crash, "second"});
+    EXPECT_TRUE(once.crashes.empty()) << "never inside the sender's call";
+    ASSERT_TRUE(waitUntil([&] { return once.crashes.size() == 2; }));
+    EXPECT_EQ(once.crashes, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(twice.crashes, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(once.loaded, std::vector<std::string>{"provider"});
+}
+
+TEST(CoreEventManagerTest, BadPayloadSkipsOnlyThatEvent)
+{
+    CoreEventManager manager;
+    RecordingListener listener;
+    manager.addListener(&listener);
+    std::vector<std::string> lines;
+    auto previous = commonPrint().setSink([&](const std::string &line) { lines.push_back(line); });
+    manager.sendEvent(CoreEvent{CoreEventType::log, Json{{"LogLevel", "loud"}}});
+    manager.sendEvent(CoreEvent{CoreEventType::crash, Json{{"not", "text"}}});
+    manager.sendEvent(CoreEvent{CoreEventType::log, Json{{"LogLevel", "error"}, {"Payload", "boom"}}});
+    waitUntil([&] { return !listener.logs.empty(); });
+    commonPrint().setSink(previous);
+    ASSERT_EQ(listener.logs.size(), 1u);
+    EXPECT_EQ(listener.logs[0].payload, "boom");
+    EXPECT_TRUE(listener.crashes.empty());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("[CORE_EVENT] dispatch failed: ", 0), 0u);
+}
+
+TEST(LogRedactionTest, AddressesLoseUserInfoQueryAndFragment)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"GET https://sub.example.com/api/v1/client?token=s3cret failed",
+         "GET https://sub.example.com/api/v1/client failed"},
+        {"proxy http://user:pass@127.0.0.1:7890/x#frag", "proxy http://127.0.0.1:7890/x"},
+        {"two: \"https://a.example/?k=1\" and ftp://b.example/p?q", "two: \"https://a.example/\" and ftp://b.example/p"},
+        {"no address here?x=1", "no address here?x=1"},
+        {"https://host?only=query", "https://host"},
+    };
+    for (const auto &[input, expected] : cases)
+        EXPECT_EQ(LogRedaction::redactAddresses(input), expected) << input;
+}
+
+TEST(SocketPeerTest, FindsTheProcessOnTheOtherEndOfALoopbackConnection)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+    QTcpSocket *accepted = server.nextPendingConnection();
+
+    const auto inode = SocketPeer::loopbackSocketInode(accepted->peerPort(), accepted->localPort());
+    ASSERT_TRUE(inode.has_value());
+    EXPECT_TRUE(SocketPeer::processHoldsSocket(getpid(), *inode));
+    EXPECT_FALSE(SocketPeer::processHoldsSocket(getppid(), *inode));
+    EXPECT_EQ(SocketPeer::socketOwner(*inode), getpid());
+    EXPECT_EQ(SocketPeer::processExecutable(getpid()), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    // The server's own end is not the peer's.
+    EXPECT_NE(SocketPeer::loopbackSocketInode(accepted->localPort(), accepted->peerPort()), inode);
+    EXPECT_FALSE(SocketPeer::loopbackSocketInode(accepted->peerPort(), 1).has_value());
+}
+
+} // namespace
