@@ -15,6 +15,8 @@ std::string methodName(ActionMethod method)
 QCoro::Task<std::optional<QPointer<QTcpSocket>>> waitForSocket(Future<QPointer<QTcpSocket>> socket, Millis limit)
 {
     using Attached = std::optional<QPointer<QTcpSocket>>;
+    if (socket.isCompleted()) // the common case needs no timer
+        co_return co_await socket;
     co_return co_await FutureExt::withTimeout<Attached>(
         [](Future<QPointer<QTcpSocket>> future) -> QCoro::Task<Attached> { co_return co_await future; }(std::move(socket)),
         limit, []() { return Attached(); });

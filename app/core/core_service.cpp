@@ -47,19 +47,24 @@ struct CoreService::LineReader
     template<typename F>
     void feed(const QByteArray &bytes, F &&onLine)
     {
-        for (char c : bytes) {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
             if (skipLineFeed) {
                 skipLineFeed = false;
-                if (c == '\n')
+                if (c == '\n') {
+                    start = i + 1;
                     continue;
+                }
             }
             if (c == '\n' || c == '\r') {
+                buffer.append(bytes.constData() + start, i - start);
                 skipLineFeed = c == '\r';
+                start = i + 1;
                 onLine(std::exchange(buffer, QByteArray()));
-            } else {
-                buffer.append(c);
             }
         }
+        buffer.append(bytes.constData() + start, bytes.size() - start);
     }
 };
 
@@ -324,20 +329,26 @@ QCoro::Task<std::optional<ActionResult>> CoreService::invoke(ActionMethod method
             m_pendingRequests.erase(id);
         co_return std::nullopt;
     }
-    // The clean-up after the limit finds nothing after a timely answer.
-    std::function<void()> cleanUp = [this, alive, id]() {
-        if (!*alive)
-            return;
-        auto it = m_pendingRequests.find(id);
-        if (it == m_pendingRequests.end())
-            return;
-        Pending late = std::move(it->second);
-        m_pendingRequests.erase(it);
-        late.completer.safeComplete();
-    };
-    std::function<std::optional<ActionResult>()> nothing = []() { return std::optional<ActionResult>(); };
-    auto answer = FutureExt::withTimeout<std::optional<ActionResult>>(pending.completer.future(), timeout, nothing, cleanUp);
-    co_return co_await std::move(answer);
+    // At the limit the caller gets nothing; 300 ms later the entry goes, so an answer in between
+    // still finds (and drops) it. A timely answer cancels the timer: thousands of calls in flight
+    // must not leave thousands of timers behind.
+    Completer<std::optional<ActionResult>> result = pending.completer;
+    TimerHandle limit = scheduler().singleShot(timeout, [this, alive, id, result]() mutable {
+        result.safeComplete();
+        scheduler().singleShot(kLateCleanup, [this, alive, id]() {
+            if (!*alive)
+                return;
+            auto it = m_pendingRequests.find(id);
+            if (it == m_pendingRequests.end())
+                return;
+            Pending late = std::move(it->second);
+            m_pendingRequests.erase(it);
+            late.completer.safeComplete();
+        });
+    });
+    auto answer = co_await result.future();
+    limit.cancel();
+    co_return answer;
 }
 
 QCoro::Task<std::optional<ActionResult>> CoreService::invokeAttached(ActionMethod method, Json data, Millis timeout,

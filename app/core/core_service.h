@@ -39,6 +39,7 @@ public:
     static constexpr Millis kConnectWait{12000};
     static constexpr Millis kSocketCloseWait{3000};
     static constexpr Millis kProcessExitWait{3000};
+    static constexpr Millis kLateCleanup{300};
 
     struct Dependencies
     {
