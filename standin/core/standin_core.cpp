@@ -378,6 +378,7 @@ std::string StandinCore::applyConfigFile(const std::string &path)
     if (std::string error = validate(config); !error.empty())
         return error;
     m_config = config;
+    m_providersUpdatedAt = isoNow();
     loadGroups(config);
     if (auto it = config.find("mixed-port"); it != config.end() && it->is_number_integer())
         m_mixedPort = it->get<int>();
@@ -570,7 +571,7 @@ Json StandinCore::providersJson() const
                         {"count", 0},
                         {"subscription-info", nullptr},
                         {"vehicle-type", vehicle == "http" ? "HTTP" : "File"},
-                        {"update-at", isoNow()}});
+                        {"update-at", m_providersUpdatedAt}});
     }
     return list;
 }

@@ -79,4 +79,5 @@ private:
     TrafficCounters m_lastSample;
     TrafficCounters m_totalBase;
     int m_connectionSeq = 0;
+    std::string m_providersUpdatedAt = isoNow();
 };
