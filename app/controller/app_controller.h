@@ -49,6 +49,10 @@ public:
         std::function<QCoro::Task<void>()> refreshProviders;
         // Whether the preference store could be read (the process-wide store when not set).
         std::function<QCoro::Task<bool>()> preferencesReadable;
+        // Empties the preference store (the process-wide store when not set).
+        std::function<QCoro::Task<void>()> clearPreferences;
+        // Closes the database before its file is deleted (nothing to close when not set).
+        std::function<QCoro::Task<void>()> closeDatabase;
         // The default User-Agent of downloads and of the kernel's "global-ua".
         std::string defaultUA;
     };
@@ -129,6 +133,8 @@ public:
     void updateTun();
     void updateSystemProxy();
     void updateAutoLaunch();
+    // Clears all local data (after the user confirmed), then ends the application.
+    QCoro::Task<void> handleClear();
     // The hot key's show/hide: hides when visible or when the window manager gives no answer.
     QCoro::Task<void> updateVisible();
 

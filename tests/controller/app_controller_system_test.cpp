@@ -114,7 +114,7 @@ TEST(AppControllerExit, AHangingCoreShutdownStillEndsTheProcessAfterThreeSeconds
         Completer<void> never;
     };
     auto hanging = std::make_shared<HangingCore>();
-    AppController controller({hanging, f.store, f.global, {}, {}, {}, {}, "UA"});
+    AppController controller({hanging, f.store, f.global, {}, {}, {}, {}, {}, {}, "UA"});
     auto exit = controller.handleExit();
     f.time->advance(Millis(2999));
     EXPECT_TRUE(f.order.empty());

@@ -38,7 +38,7 @@ TEST(ProviderControllerStore, ControllerStateReachesTheProviders)
     core->configPath = env.home() + "/config.yaml";
     core->profileConfig = Json::parse(R"({"proxies":[],"rules":["MATCH,DIRECT"]})");
     auto global = std::make_shared<RecordingGlobal>();
-    AppController controller({core, store, global, {}, {}, {}, {}, "UA"});
+    AppController controller({core, store, global, {}, {}, {}, {}, {}, {}, "UA"});
 
     // Connected and initialised: the status the dashboard shows.
     EXPECT_TRUE(driveOnVirtualTime(*time, controller.restartCore()));
