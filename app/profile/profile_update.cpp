@@ -1,0 +1,93 @@
+#include "profile/profile_update.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include "cloud/cloud_version_storage.h"
+#include "common/app_error.h"
+#include "common/app_path.h"
+#include "common/private_files.h"
+#include "common/scheduler.h"
+#include "common/string_extension.h"
+#include "common/utils.h"
+#include "core/core_controller.h"
+#include "profile/profile_storage.h"
+#include "profile/proxy_server_rewrite.h"
+#include "request/request.h"
+
+namespace ProfileUpdate {
+
+QCoro::Task<QString> getFile(Profile profile, bool create)
+{
+    const QString path = co_await appPath().getProfilePath(QString::number(profile.id));
+    if (QFileInfo::exists(path) || !create)
+        co_return path;
+    PrivateFiles::ensurePrivateDir(QFileInfo(path).absolutePath());
+    PrivateFiles::writeNewFile(path, {});
+    co_return path;
+}
+
+QCoro::Task<QString> file(Profile profile)
+{
+    co_return co_await getFile(std::move(profile), true);
+}
+
+QCoro::Task<std::optional<Profile>> checkAndUpdateAndCopy(Profile profile, CoreController &core)
+{
+    const QString path = co_await getFile(profile, false);
+    if (QFileInfo::exists(path) || profile.url.empty())
+        co_return std::nullopt;
+    co_return co_await update(std::move(profile), true, core);
+}
+
+QCoro::Task<Profile> update(Profile profile, bool applyServerReplacement, CoreController &core)
+{
+    const HttpResponse response = co_await request().getFileResponseForUrl(QString::fromStdString(profile.url));
+    const auto disposition = response.singleHeader("content-disposition");
+    const auto userinfo = response.singleHeader("subscription-userinfo");
+
+    std::optional<std::string> current = profile.label;
+    const std::string label = StringNullExt::takeFirstValid(
+        current, {Utils::getFileNameForDisposition(disposition), std::to_string(profile.id)});
+    profile.label = label;
+    profile.subscriptionInfo = SubscriptionInfo::formHString(userinfo);
+    co_return co_await saveFile(std::move(profile), response.body, applyServerReplacement, core);
+}
+
+std::string applyServerReplacementIfEnabled(const std::string &text)
+{
+    if (!ddnsFeatureEnabled())
+        return text;
+    auto &storage = CloudVersionStorage::instance();
+    const auto protocols = storage.replaceNodeDomainProtocols();
+    if (storage.ddnsDomainMap.empty()) {
+        const auto names = storage.nodeNames();
+        return names.empty() ? text : ProxyServerRewrite::replaceAllProxyServer(text, names, protocols);
+    }
+    return ProxyServerRewrite::applyDdnsDomainMapToProxies(text, storage.ddnsDomainMap, storage.ddnsNodeAssignedHosts,
+                                                           storage.ddnsNodeDomainBindings,
+                                                           storage.ddnsRoundRobinPositions, protocols);
+}
+
+QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, bool applyServerReplacement, CoreController &core)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString checked = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw AppError("FormatException: the profile is not valid UTF-8");
+    std::string text = bytes.toStdString();
+    if (applyServerReplacement)
+        text = applyServerReplacementIfEnabled(text);
+
+    const std::string message = co_await core.validateConfigWithData(text);
+    if (!message.empty())
+        throw AppError(message);
+
+    // Written through the store's atomic replace: no empty file is ever left behind.
+    const QString path = co_await getFile(profile, false);
+    co_await ProfileStorage::writeProfile(path, std::move(text));
+    profile.lastUpdateDate = scheduler().now();
+    co_return profile;
+}
+
+} // namespace ProfileUpdate

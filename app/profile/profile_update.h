@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/core_controller.h"
+#include "models/profile.h"
+
+// The operations that give a profile its document: download with the label and usage figures
+// from the answer's headers, the DDNS rewrite when the operator enables it, validation by the
+// core, and the encrypted write. A document the core refuses is never written.
+namespace ProfileUpdate {
+
+// The profile's storage file; created empty (with its folders) unless create is false.
+QCoro::Task<QString> getFile(Profile profile, bool create = true);
+QCoro::Task<QString> file(Profile profile);
+
+// When the storage file does not exist (it is not created here) and the profile has an address:
+// the result of update; otherwise nothing.
+QCoro::Task<std::optional<Profile>> checkAndUpdateAndCopy(Profile profile, CoreController &core = coreController());
+
+// Downloads the document from the profile's address and saves it; the returned profile carries the
+// new label, usage figures and update time (the caller stores it).
+QCoro::Task<Profile> update(Profile profile, bool applyServerReplacement = true,
+                           CoreController &core = coreController());
+
+// Validates (by the given core) and stores a document; the returned profile's lastUpdateDate is now.
+QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, bool applyServerReplacement = true,
+                             CoreController &core = coreController());
+
+// The text after the DDNS rewrite, when the operator's feature is on (the working maps of the
+// cloud storage are updated in place).
+std::string applyServerReplacementIfEnabled(const std::string &text);
+
+} // namespace ProfileUpdate

@@ -1,0 +1,157 @@
+// Profile update and save against a real subscription server and the real stand-in core.
+#include <QFile>
+#include <QFileInfo>
+
+#include "cloud/cloud_version_storage.h"
+#include "cloud_standin.h"
+#include "core/core_controller.h"
+#include "core/core_fixture.h"
+#include "profile/profile_storage.h"
+#include "profile/profile_update.h"
+#include "request/request.h"
+#include "support/temp_app_path.h"
+
+namespace {
+
+StandinResponse answer(std::string body)
+{
+    StandinResponse response;
+    response.body = std::move(body);
+    return response;
+}
+
+const std::string kDocument = "# my subscription\n"
+                              "proxies:\n"
+                              "  - {name: a, type: ss, server: node.example.com, port: 443, cipher: aes-128-gcm, password: p}\n"
+                              "proxy-groups:\n"
+                              "  - {name: Lines, type: select, proxies: [a]}\n"
+                              "rules:\n"
+                              "  - MATCH,Lines\n";
+
+class ProfileUpdateTest : public CoreChannelTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreChannelTest::SetUp();
+        ProfileStorage::forgetKey();
+        startCore();
+        controller = std::make_unique<CoreController>(*service);
+        subscriptions.start();
+    }
+    void TearDown() override
+    {
+        CloudVersionStorage::instance() = CloudVersionStorage{};
+        ProfileStorage::forgetKey();
+        CoreChannelTest::TearDown();
+    }
+
+    Profile profileAt(const std::string &path, std::string label = {})
+    {
+        Profile profile = Profile::normal(label, subscriptions.baseUrl() + path);
+        return profile;
+    }
+    QString storedPath(const Profile &profile) { return runTask(paths.paths().getProfilePath(QString::number(profile.id))); }
+    std::string stored(const Profile &profile) { return runTask(ProfileStorage::readProfile(storedPath(profile))); }
+
+    ScopedTempAppPath paths;
+    ScopedSecureStore secrets;
+    std::unique_ptr<CoreController> controller;
+    CloudStandin subscriptions;
+};
+
+TEST_F(ProfileUpdateTest, GoodDocumentIsStoredEncryptedWithLabelAndFiguresFromTheHeaders)
+{
+    StandinResponse doc;
+    doc.body = kDocument;
+    doc.userinfo = "upload=1; download=2; total=3; expire=4";
+    doc.contentDisposition = "attachment; filename*=UTF-8''Tokyo%20Lines.yaml";
+    subscriptions.setResponse("/sub", doc);
+
+    const Profile before = profileAt("/sub", "  ");
+    const Profile after = runTask(ProfileUpdate::update(before, true, *controller));
+    EXPECT_EQ(after.id, before.id);
+    EXPECT_EQ(after.label, "Tokyo Lines.yaml");
+    EXPECT_EQ(after.subscriptionInfo, (SubscriptionInfo{1, 2, 3, 4}));
+    EXPECT_EQ(after.lastUpdateDate, clock->now());
+
+    const QByteArray raw = [&] {
+        QFile file(storedPath(after));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }();
+    EXPECT_TRUE(ProfileStorage::isEncryptedContent(raw.toStdString()));
+    EXPECT_EQ(stored(after), kDocument);
+}
+
+TEST_F(ProfileUpdateTest, RefusedDocumentWritesNothingAndReportsTheCoresText)
+{
+    subscriptions.setResponse("/bad", answer("proxy-groups:\n  - {name: G, proxies: [missing]}\n"));
+    const Profile profile = profileAt("/bad", "mine");
+    try {
+        runTask(ProfileUpdate::update(profile, true, *controller));
+        FAIL() << "expected the core to refuse the document";
+    } catch (const AppError &error) {
+        EXPECT_EQ(error.message(), "proxy group G: proxy missing not found");
+    }
+    EXPECT_FALSE(QFileInfo::exists(storedPath(profile)));
+
+    // A stored document survives a refused update.
+    subscriptions.setResponse("/good", answer(kDocument));
+    Profile good = runTask(ProfileUpdate::update(profileAt("/good"), true, *controller));
+    good.url = subscriptions.baseUrl() + "/bad";
+    EXPECT_THROW(runTask(ProfileUpdate::update(good, true, *controller)), AppError);
+    EXPECT_EQ(stored(good), kDocument);
+
+    // Bytes that are not UTF-8 never reach the core or the disk.
+    const Profile other = profileAt("/none");
+    EXPECT_THROW(runTask(ProfileUpdate::saveFile(other, QByteArray("proxies: \xff\xfe"), true, *controller)), AppError);
+    EXPECT_FALSE(QFileInfo::exists(storedPath(other)));
+}
+
+TEST_F(ProfileUpdateTest, MissingHeadersGiveZeroFiguresAndTheIdAsLabel)
+{
+    subscriptions.setResponse("/plain", answer(kDocument));
+    const Profile profile = profileAt("/plain", "  ");
+    const Profile after = runTask(ProfileUpdate::update(profile, true, *controller));
+    EXPECT_EQ(after.subscriptionInfo, SubscriptionInfo{});
+    EXPECT_EQ(after.label, std::to_string(profile.id));
+}
+
+TEST_F(ProfileUpdateTest, CheckAndUpdateOnlyDownloadsAMissingDocument)
+{
+    subscriptions.setResponse("/sub", answer(kDocument));
+    Profile fileOnly = Profile::normal(std::string("imported"));
+    EXPECT_EQ(runTask(ProfileUpdate::checkAndUpdateAndCopy(fileOnly, *controller)), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(storedPath(fileOnly)));
+    EXPECT_EQ(subscriptions.hits().size(), 0u);
+
+    const Profile missing = profileAt("/sub");
+    const auto updated = runTask(ProfileUpdate::checkAndUpdateAndCopy(missing, *controller));
+    ASSERT_TRUE(updated.has_value());
+    EXPECT_EQ(stored(*updated), kDocument);
+    EXPECT_EQ(runTask(ProfileUpdate::checkAndUpdateAndCopy(*updated, *controller)), std::nullopt);
+    EXPECT_EQ(subscriptions.hits().size(), 1u);
+}
+
+TEST_F(ProfileUpdateTest, DdnsRewriteRunsBeforeValidationWhenTheFeatureIsOn)
+{
+    subscriptions.setResponse("/sub", answer(kDocument));
+    auto &cloud = CloudVersionStorage::instance();
+    CloudVersionData data;
+    data.enableDdns = true;
+    cloud.model = CloudVersionModel{data};
+    cloud.ddnsDomainMap = {{"node.example.com", "10.1.2.3"}};
+
+    const Profile after = runTask(ProfileUpdate::update(profileAt("/sub"), true, *controller));
+    std::string expected = kDocument;
+    expected.replace(expected.find("server: node.example.com"), 24, "server: \"10.1.2.3\"");
+    EXPECT_EQ(stored(after), expected);
+    EXPECT_EQ(cloud.ddnsNodeAssignedHosts["a"], "10.1.2.3");
+
+    // Without the switch the document is stored as downloaded.
+    const Profile untouched = runTask(ProfileUpdate::update(profileAt("/sub"), false, *controller));
+    EXPECT_EQ(stored(untouched), kDocument);
+}
+
+} // namespace
