@@ -190,3 +190,26 @@ TEST(AppControllerRunners, FailuresBecomeNoticesOrDialogs)
     std::function<QCoro::Task<int>()> working = []() -> QCoro::Task<int> { co_return 7; };
     EXPECT_EQ(f.drive(f.controller->safeRun<int>(working)), 7);
 }
+
+TEST(AppControllerSetup, PreviewShowsTheTunSettingAndNeverFails)
+{
+    ControllerFixture f;
+    withProfile(f);
+    f.store->patch.tun.enable = true; // wanted, but not really usable
+    f.store->realTun = false;
+    const auto preview = f.drive(f.controller->getProfileWithId(f.store->profile->id));
+    EXPECT_EQ(preview["tun"]["enable"], true);
+    f.drive(f.controller->setupConfig());
+    EXPECT_NE(f.core->seenConfigs.back().find("enable: false"), std::string::npos);
+
+    // A script profile without a script file is used as it is; an unreadable profile gives a
+    // notice and an empty map.
+    SetupState scripted;
+    scripted.profileId = 1;
+    scripted.overwriteType = OverwriteType::script;
+    f.core->profileConfig = Json::parse(R"({"proxies":[]})");
+    EXPECT_EQ(f.drive(f.controller->getProfile(f.store->patch, scripted))["proxies"], Json::array());
+    f.core->getConfigThrows = true;
+    EXPECT_EQ(f.drive(f.controller->getProfileWithId(1)), Json::object());
+    EXPECT_EQ(f.global->notices, std::vector<std::string>{"profile file missing"});
+}

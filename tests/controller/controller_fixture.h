@@ -97,6 +97,8 @@ public:
     QCoro::Task<Json> getConfig(std::int64_t id) override
     {
         calls.push_back("getConfig(" + std::to_string(id) + ")");
+        if (getConfigThrows)
+            throw AppError("profile file missing");
         co_return profileConfig;
     }
     QCoro::Task<std::optional<std::string>> setupConfig(SetupParams params, PreloadInvoke preloadInvoke) override
@@ -141,6 +143,7 @@ public:
     std::deque<bool> initAnswers;
     std::vector<qint64> initTimes;
     Json profileConfig = Json::object();
+    bool getConfigThrows = false;
     std::optional<std::string> setupAnswer = std::string();
     bool setupThrows = false;
     std::shared_ptr<Completer<void>> setupHold;
