@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDateTime>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include "common/scheduler.h"
+#include "controller/package_info.h"
+#include "controller/screen_host.h"
+#include "controller/script_evaluator.h"
+#include "models/setup_state.h"
+#include "models/view_records.h"
+
+class CoreHandlerInterface;
+
+// The process-wide service for what is neither a setting nor observable state: the start time of
+// proxying and its one-second update loop, dialogs and notices for code without a screen, and
+// the evaluation of override scripts.
+class GlobalState
+{
+public:
+    using UpdateTask = std::function<QCoro::Task<void>()>;
+    static constexpr Millis kUpdateInterval{1000};
+
+    GlobalState() = default;
+    GlobalState(const GlobalState &) = delete;
+    GlobalState &operator=(const GlobalState &) = delete;
+
+    // The screens attach themselves; nullptr detaches.
+    void setScreenHost(ScreenHost *host) { m_screenHost = host; }
+    ScreenHost *screenHost() const { return m_screenHost; }
+    // The core whose listeners start and stop with proxying.
+    void setCore(CoreHandlerInterface *core) { m_core = core; }
+    // How scripts reach the network (the application's own HTTP client).
+    void setScriptFetcher(ScriptFetcher fetcher) { m_scriptFetcher = std::move(fetcher); }
+    // Where failures of the update loop go (the application's error handler).
+    void setErrorHandler(std::function<void(std::exception_ptr)> handler) { m_errorHandler = std::move(handler); }
+
+    bool beforeInit = true;
+    PackageInfo packageInfo;
+    bool initialStartPending = true;
+    std::optional<QDateTime> startTime;
+    // The setup state of the last profile setup that got as far as reading it.
+    std::optional<SetupState> lastSetupState;
+
+    QCoro::Task<std::optional<QVariant>> showCommonDialog(CommonDialogRequest request);
+    QCoro::Task<std::optional<bool>> showMessage(std::string message, std::optional<std::string> title = {},
+                                                 std::optional<std::string> confirmText = {}, bool cancelable = true,
+                                                 bool dismissible = true);
+    QCoro::Task<std::optional<bool>> showAllUpdatingMessagesDialog(std::vector<UpdatingMessage> messages);
+    void showNotifier(const std::string &text, const QVariant &actionState = {});
+    QCoro::Task<void> openUrl(std::string url);
+
+    QCoro::Task<void> handleStart(std::vector<UpdateTask> tasks = {});
+    QCoro::Task<void> handleStop();
+    QCoro::Task<void> handleCrashStop();
+    bool isStart() const;
+
+    QCoro::Task<void> startUpdateTasks(std::optional<std::vector<UpdateTask>> tasks = std::nullopt);
+    QCoro::Task<void> executorUpdateTask();
+    void stopUpdateTasks();
+    bool updateLoopActive() const { return m_updateTimer.isActive() || m_tickRunning; }
+
+    QCoro::Task<nlohmann::ordered_json> handleEvaluate(std::string script, nlohmann::ordered_json config);
+
+private:
+    ScreenHost *m_screenHost = nullptr;
+    CoreHandlerInterface *m_core = nullptr;
+    ScriptFetcher m_scriptFetcher;
+    std::function<void(std::exception_ptr)> m_errorHandler;
+
+    TimerHandle m_updateTimer;
+    std::vector<UpdateTask> m_updateTasks;
+    bool m_tickRunning = false;
+    bool m_stopDuringTick = false;
+};
+
+// The one instance.
+GlobalState &globalState();
