@@ -16,8 +16,10 @@ build_done=$(date +%s)
 
 # Tests that draw need a display: run the whole suite under one virtual X server.
 status=0
+ctest_log=$(mktemp)
 xvfb-run -a -s "-screen 0 1600x1000x24" \
-  ctest --preset ci -j "$(nproc)" --timeout 300 || status=$?
+  ctest --preset ci -j "$(nproc)" --timeout 300 2>&1 | tee "$ctest_log" || true
+grep -q "100% tests passed" "$ctest_log" || status=1
 tests_done=$(date +%s)
 
 if [ -x scripts/test-windows.sh ]; then
@@ -25,5 +27,9 @@ if [ -x scripts/test-windows.sh ]; then
 fi
 end=$(date +%s)
 
+# The test suite's verdict closes the output.
+grep -E "tests passed|tests failed" "$ctest_log" | tail -n 1 > "$ctest_log.summary" || true
 echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, windows $((end - tests_done))s, total $((end - start))s"
+cat "$ctest_log.summary"
+rm -f "$ctest_log" "$ctest_log.summary"
 exit $status

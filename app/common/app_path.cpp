@@ -222,7 +222,12 @@ QString AppPath::executableDirPath() const
 
 QString AppPath::executableExtension()
 {
+    // The executables beside the host carry the platform's own suffix.
+#ifdef Q_OS_WIN
     return QStringLiteral(".exe");
+#else
+    return QString();
+#endif
 }
 
 QString AppPath::bundledCorePath() const
@@ -232,7 +237,7 @@ QString AppPath::bundledCorePath() const
 
 QString AppPath::helperPath() const
 {
-    return join(executableDirPath(), QStringLiteral("VantorHelperService.exe"));
+    return join(executableDirPath(), QStringLiteral("VantorHelperService") + executableExtension());
 }
 
 QString AppPath::safeResolvedExecutable() const

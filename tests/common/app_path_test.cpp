@@ -96,8 +96,8 @@ TEST_F(AppPathTest, LocationsAndHashedNames)
     const QString profile = files + "/" + md5("com.quillmark.orvane|123|profile-v1") + ".dat";
     for (const char *id : {"123", "123.yaml", "/some/where/123.yaml", "C:\\old\\123.yaml"})
         EXPECT_EQ(runTask(paths.getProfilePath(id)), profile) << id;
-    EXPECT_EQ(paths.bundledCorePath(), "/opt/orvane/VantorCore.exe");
-    EXPECT_EQ(paths.helperPath(), "/opt/orvane/VantorHelperService.exe");
+    EXPECT_EQ(paths.bundledCorePath(), "/opt/orvane/VantorCore" + AppPath::executableExtension());
+    EXPECT_EQ(paths.helperPath(), "/opt/orvane/VantorHelperService" + AppPath::executableExtension());
     // Only the base folders exist; getters create nothing else.
     EXPECT_FALSE(QFileInfo::exists(root));
 }
