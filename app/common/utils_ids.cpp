@@ -6,12 +6,16 @@
 
 namespace {
 
-// Ids need no cryptographic strength; a fresh generator per call keeps them free of shared state.
-std::mt19937_64 freshGenerator()
+// Ids need no cryptographic strength. One generator per thread, seeded once: seeding from the
+// system's entropy on every call made id creation the bulk of a core call's cost.
+std::mt19937_64 &threadGenerator()
 {
-    std::random_device device;
-    std::seed_seq seed{device(), device(), device(), device()};
-    return std::mt19937_64(seed);
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    return generator;
 }
 
 void appendUtf8(std::string &out, char32_t code)
@@ -32,7 +36,7 @@ void appendUtf8(std::string &out, char32_t code)
 
 std::string Utils::id()
 {
-    auto random = freshGenerator();
+    auto &random = threadGenerator();
     std::uniform_int_distribution<int> letter(0, 25);
     std::string result = std::to_string(scheduler().nowMs() * 1000);
     for (int i = 0; i < 8; ++i)
@@ -42,7 +46,7 @@ std::string Utils::id()
 
 std::string Utils::uuidV4()
 {
-    auto random = freshGenerator();
+    auto &random = threadGenerator();
     std::uniform_int_distribution<int> byte(0, 255);
     unsigned char bytes[16];
     for (auto &b : bytes)
@@ -63,7 +67,7 @@ std::string Utils::uuidV4()
 std::string Utils::generateRandomString()
 {
     static constexpr char kAscii[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    auto random = freshGenerator();
+    auto &random = threadGenerator();
     const int length = 20 + std::uniform_int_distribution<int>(0, 180)(random);
     std::uniform_int_distribution<int> side(0, 1);
     std::uniform_int_distribution<int> ascii(0, 61);
