@@ -9,6 +9,9 @@
 // kept here until the next save moves it to the secure store.
 struct DAVProps
 {
+    // The secure-store item that holds the password.
+    static constexpr const char *kPasswordItem = "orvane_webdav_password";
+
     std::string uri;
     std::string user;
     std::string password;
