@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "models/app_state.h"
 #include "models/selector_states.h"
 #include "models/setup_state.h"
 
@@ -92,6 +93,33 @@ TEST(SelectorStates, ProfileColumnsAndNavigationIndex)
     EXPECT_EQ(NavigationState::currentIndexOf(items, PageLabel::tools), 2);
     EXPECT_EQ(NavigationState::currentIndexOf(items, PageLabel::dashboard), 0);
     EXPECT_EQ(NavigationState::currentIndexOf(items, PageLabel::profiles), 0);
+}
+
+TEST(AppState, StartValuesAndBoundedLists)
+{
+    AppState state = AppState::initial(Brightness::dark);
+    EXPECT_FALSE(state.isInit);
+    EXPECT_EQ(state.pageLabel, PageLabel::dashboard);
+    EXPECT_EQ(state.coreStatus, CoreStatus::connecting);
+    EXPECT_EQ(state.version, 10);
+    EXPECT_EQ(state.brightness, Brightness::dark);
+    EXPECT_EQ(state.runTime, std::nullopt);
+    EXPECT_EQ(state.viewSize, QSizeF(0, 0));
+    EXPECT_EQ(state.totalTraffic, Traffic{});
+    EXPECT_EQ(state.requests.maxLength(), 1000u);
+    EXPECT_EQ(state.logs.maxLength(), 1000u);
+    EXPECT_EQ(state.traffics.maxLength(), 30u);
+
+    for (int i = 0; i < 31; ++i)
+        state.traffics.add(Traffic{double(i), 0});
+    EXPECT_EQ(state.traffics.size(), 30u);
+    EXPECT_EQ(state.traffics[0].up, 1);
+
+    // A published snapshot never changes when the live state moves on.
+    AppState snapshot = state;
+    state.logs.add(Log{LogLevel::info, "line", "2026-01-01 00:00:00"});
+    EXPECT_TRUE(snapshot.logs.empty());
+    EXPECT_NE(snapshot, state);
 }
 
 } // namespace
