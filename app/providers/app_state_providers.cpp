@@ -25,6 +25,8 @@ const NotifierProvider<notifiers::Logs> logsProvider("logsProvider", Lifetime::k
 const NotifierProvider<notifiers::Traffics> trafficsProvider("trafficsProvider", Lifetime::keepAlive);
 const NotifierProvider<notifiers::TotalTraffic> totalTrafficProvider("totalTrafficProvider", Lifetime::keepAlive);
 const NotifierProvider<notifiers::RealTunEnable> realTunEnableProvider("realTunEnableProvider", Lifetime::autoDispose);
+const NotifierProvider<notifiers::SystemUiOverlayStyle> systemUiOverlayStyleStateProvider("systemUiOverlayStyleStateProvider",
+                                                                                        Lifetime::keepAlive);
 const NotifierProvider<notifiers::CoreStatus> coreStatusProvider("coreStatusProvider", Lifetime::keepAlive);
 
 const NotifierProvider<notifiers::CoreStatusActionVisibleNotifier> coreStatusActionVisibleProvider(
@@ -190,3 +192,33 @@ void DdnsSmartDetectionNotifier::update(DdnsDetectionStatus status, const std::s
 }
 
 } // namespace notifiers
+
+std::vector<state::Override> buildAppStateOverrides(const AppState &appState)
+{
+    // Each override holds its own copy of the record's field for the container's life, so a
+    // provider that is disposed and rebuilt starts again from the start-up value.
+    return {
+        initProvider.overrideWithValue(appState.isInit),
+        backBlockProvider.overrideWithValue(appState.backBlock),
+        currentPageLabelProvider.overrideWithValue(appState.pageLabel),
+        packagesProvider.overrideWithValue(appState.packages),
+        sortNumProvider.overrideWithValue(appState.sortNum),
+        viewSizeProvider.overrideWithValue(appState.viewSize),
+        sideWidthProvider.overrideWithValue(appState.sideWidth),
+        delayDataSourceProvider.overrideWithValue(appState.delayMap),
+        groupsProvider.overrideWithValue(appState.groups),
+        checkIpNumProvider.overrideWithValue(appState.checkIpNum),
+        systemBrightnessProvider.overrideWithValue(appState.brightness),
+        runTimeProvider.overrideWithValue(appState.runTime),
+        providersProvider.overrideWithValue(appState.providers),
+        localIpProvider.overrideWithValue(appState.localIp),
+        requestsProvider.overrideWithValue(appState.requests),
+        versionProvider.overrideWithValue(appState.version),
+        logsProvider.overrideWithValue(appState.logs),
+        trafficsProvider.overrideWithValue(appState.traffics),
+        totalTrafficProvider.overrideWithValue(appState.totalTraffic),
+        realTunEnableProvider.overrideWithValue(appState.realTunEnable),
+        systemUiOverlayStyleStateProvider.overrideWithValue(SystemUiOverlayStyleState{}),
+        coreStatusProvider.overrideWithValue(appState.coreStatus),
+    };
+}

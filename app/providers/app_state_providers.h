@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/app_state.h"
+#include "models/system_ui_overlay_style_state.h"
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -55,6 +57,8 @@ class Version final : public Plain<std::int64_t>
 class TotalTraffic final : public Plain<Traffic>
 {};
 class RealTunEnable final : public Plain<bool>
+{};
+class SystemUiOverlayStyle final : public Plain<SystemUiOverlayStyleState>
 {};
 
 class SortNum final : public Plain<std::int64_t>
@@ -200,7 +204,11 @@ extern const state::NotifierProvider<notifiers::Logs> logsProvider;
 extern const state::NotifierProvider<notifiers::Traffics> trafficsProvider;
 extern const state::NotifierProvider<notifiers::TotalTraffic> totalTrafficProvider;
 extern const state::NotifierProvider<notifiers::RealTunEnable> realTunEnableProvider;
+extern const state::NotifierProvider<notifiers::SystemUiOverlayStyle> systemUiOverlayStyleStateProvider;
 extern const state::NotifierProvider<notifiers::CoreStatus> coreStatusProvider;
+
+// The app-state notifiers seeded from the start-up record, in the container's fixed order.
+std::vector<state::Override> buildAppStateOverrides(const AppState &appState);
 
 extern const state::NotifierProvider<notifiers::CoreStatusActionVisibleNotifier> coreStatusActionVisibleProvider;
 extern const state::NotifierProvider<notifiers::DdnsSmartDetectionNotifier> ddnsSmartDetectionProvider;

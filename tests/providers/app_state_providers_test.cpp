@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/scheduler.h"
+#include "providers/app_container.h"
 #include "providers/app_state_providers.h"
 #include "providers/family_providers.h"
 #include "providers/settings_providers.h"
@@ -215,3 +216,50 @@ TEST(FamilyProviders, AQueryStartsEmptyAgainAfterItsWatchersAreGone)
 }
 
 } // namespace
+
+TEST(AppStateProviders, StartUpRecordSeedsTwentyTwoProvidersInTheirFixedOrderAheadOfTheSettings)
+{
+    AppState seed = AppState::initial(Brightness::dark, 11);
+    seed.isInit = true;
+    seed.sortNum = 3;
+    seed.localIp = "192.168.1.5";
+    seed.runTime = 1234;
+    seed.realTunEnable = true;
+    seed.coreStatus = CoreStatus::connected;
+    seed.logs.add(Log{});
+
+    auto overrides = buildAppStateOverrides(seed);
+    std::vector<std::string> names;
+    for (const auto &o : overrides)
+        names.push_back(o.providerName());
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "initProvider", "backBlockProvider", "currentPageLabelProvider", "packagesProvider",
+                         "sortNumProvider", "viewSizeProvider", "sideWidthProvider", "delayDataSourceProvider",
+                         "groupsProvider", "checkIpNumProvider", "systemBrightnessProvider", "runTimeProvider",
+                         "providersProvider", "localIpProvider", "requestsProvider", "versionProvider", "logsProvider",
+                         "trafficsProvider", "totalTrafficProvider", "realTunEnableProvider",
+                         "systemUiOverlayStyleStateProvider", "coreStatusProvider"}));
+
+    const auto settings = buildConfigOverrides(Config{});
+    overrides.insert(overrides.end(), settings.begin(), settings.end());
+    auto container = createAppContainer(overrides);
+    auto &c = *container;
+    EXPECT_TRUE(c.read(initProvider));
+    EXPECT_EQ(c.read(sortNumProvider), 3);
+    EXPECT_EQ(c.read(versionProvider), 11);
+    EXPECT_EQ(c.read(systemBrightnessProvider), Brightness::dark);
+    EXPECT_EQ(c.read(localIpProvider), std::optional<std::string>("192.168.1.5"));
+    EXPECT_EQ(c.read(runTimeProvider), std::optional<std::int64_t>(1234));
+    EXPECT_EQ(c.read(coreStatusProvider), CoreStatus::connected);
+    EXPECT_EQ(c.read(logsProvider).list().size(), 1u);
+    EXPECT_EQ(c.read(systemUiOverlayStyleStateProvider), SystemUiOverlayStyleState{});
+
+    // The one auto-dispose provider starts again from the record once it is rebuilt.
+    {
+        auto sub = c.listen(realTunEnableProvider, [](bool) {});
+        c.notifier(realTunEnableProvider).setState(false);
+        EXPECT_FALSE(c.read(realTunEnableProvider));
+    }
+    c.flush();
+    EXPECT_TRUE(c.read(realTunEnableProvider));
+}
