@@ -1,0 +1,28 @@
+#pragma once
+
+#include "controller/core_control.h"
+
+class CoreController;
+
+// The application controller's view of the real core channel.
+class CoreControllerControl : public CoreControl
+{
+public:
+    explicit CoreControllerControl(CoreController &controller) : m_controller(controller) {}
+
+    bool isCompleted() const override;
+    QCoro::Task<std::string> preload() override;
+    QCoro::Task<void> shutdown(bool waitForSocketClose) override;
+    QCoro::Task<void> destroy() override;
+    QCoro::Task<bool> getIsInit() override;
+    QCoro::Task<bool> init(std::int64_t version) override;
+    QCoro::Task<Json> getConfig(std::int64_t profileId) override;
+    QCoro::Task<std::optional<std::string>> setupConfig(SetupParams params, PreloadInvoke preloadInvoke) override;
+    QCoro::Task<std::string> updateConfig(UpdateParams params) override;
+    QCoro::Task<void> resetTraffic() override;
+    QCoro::Task<Traffic> getTraffic(bool onlyStatisticsProxy) override;
+    QCoro::Task<Traffic> getTotalTraffic(bool onlyStatisticsProxy) override;
+
+private:
+    CoreController &m_controller;
+};
