@@ -23,32 +23,13 @@
 template<typename T>
 T driveOnVirtualTime(VirtualScheduler &time, QCoro::Task<T> &&task, Millis step = Millis(50))
 {
-    using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
-    std::optional<Stored> value;
-    std::exception_ptr error;
-    bool done = false;
-    auto driver = [](QCoro::Task<T> t, std::optional<Stored> &v, std::exception_ptr &e, bool &d) -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(t);
-                v.emplace();
-            } else {
-                v.emplace(co_await std::move(t));
-            }
-        } catch (...) {
-            e = std::current_exception();
-        }
-        d = true;
-    }(std::move(task), value, error, done);
-    for (int turn = 0; !done && turn < 100000; ++turn) {
+    int turns = 0;
+    return driveTask(std::move(task), [&] {
+        if (++turns > 100000)
+            throw std::runtime_error("task did not finish on virtual time");
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!done)
-            time.advance(step);
-    }
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*value);
+        time.advance(step);
+    });
 }
 
 // A core whose answers the test scripts; it records every call in order.

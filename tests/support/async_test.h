@@ -14,10 +14,10 @@
 #include <type_traits>
 #include <variant>
 
-// Runs a task to completion on a nested event loop (real sockets and processes keep working).
-// Unlike QCoro::waitFor it copes with tasks that are already finished when it starts.
+// Runs a task to its end; `turn` runs each time round while it waits (turning the event loop,
+// moving virtual time). Unlike QCoro::waitFor it copes with tasks that are already finished.
 template<typename T>
-T runTask(QCoro::Task<T> &&task)
+T driveTask(QCoro::Task<T> &&task, const std::function<void()> &turn)
 {
     using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
     std::optional<Stored> value;
@@ -37,11 +37,20 @@ T runTask(QCoro::Task<T> &&task)
         d = true;
     }(std::move(task), value, error, done);
     while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        turn();
     if (error)
         std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*value);
+}
+
+// Runs a task to completion on a nested event loop (real sockets and processes keep working).
+template<typename T>
+T runTask(QCoro::Task<T> &&task)
+{
+    return driveTask(std::move(task), [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    });
 }
 
 // Spins the event loop until the condition holds or the real-time limit passes; returns the
