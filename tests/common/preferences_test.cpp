@@ -8,6 +8,7 @@
 #include "common/preferences.h"
 #include "profile/profile_storage.h"
 #include "support/async_test.h"
+#include "support/test_files.h"
 #include "support/temp_app_path.h"
 
 namespace {
@@ -25,21 +26,6 @@ struct PrefPlatform : AppPathPlatform
     QString roamingAppDataDir() const override { return roaming; }
     std::optional<QString> knownDownloadsDir() const override { return roaming; }
 };
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 class PreferencesTest : public ::testing::Test
 {

@@ -8,24 +8,10 @@
 #include "profile/migration.h"
 #include "profile/old_to_now_task.h"
 #include "support/async_test.h"
+#include "support/test_files.h"
 #include "support/temp_app_path.h"
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 Json legacyProfile(const std::string &id, Json overwrite = nullptr)
 {

@@ -8,24 +8,10 @@
 #include "common/app_error.h"
 #include "profile/profile_storage.h"
 #include "support/async_test.h"
+#include "support/test_files.h"
 #include "support/temp_app_path.h"
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 unsigned modeOf(const QString &path)
 {
