@@ -15,11 +15,7 @@ namespace {
 
 std::string normalisedType(const std::string &type)
 {
-    std::string text = type;
-    text.erase(0, text.find_first_not_of(" \t\r\n"));
-    text.erase(text.find_last_not_of(" \t\r\n") + 1);
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
+    return StringExtension::toLowerAscii(StringExtension::trimSpaces(type));
 }
 
 bool isGroupEntry(const Json &entry)
@@ -32,7 +28,7 @@ bool isGroupEntry(const Json &entry)
 
 bool isBlank(const std::optional<std::string> &text)
 {
-    return !text || text->find_first_not_of(" \t\r\n") == std::string::npos;
+    return !text || StringExtension::trimSpaces(*text).empty();
 }
 
 const std::regex &metadataProxyNamePattern()
@@ -158,9 +154,7 @@ std::optional<std::string> pickDefaultMiddleLineName(const std::vector<Proxy> &m
 {
     std::vector<const Proxy *> candidates;
     for (const auto &member : members) {
-        std::string name = member.name;
-        name.erase(0, name.find_first_not_of(" \t\r\n"));
-        name.erase(name.find_last_not_of(" \t\r\n") + 1);
+        const std::string name = StringExtension::trimSpaces(member.name);
         if (!isHiddenGlobalBuiltInProxy(groupName, member.name) && !isComputedProxyType(member.type) &&
             !isGroupReferenceProxyType(member.type) && !std::regex_search(name, metadataProxyNamePattern()))
             candidates.push_back(&member);

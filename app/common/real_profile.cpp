@@ -20,21 +20,6 @@ Json &objectAt(Json &map, const char *key)
     return value;
 }
 
-std::string upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return text;
-}
-
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 std::string textOf(const Json &value)
 {
     return value.is_string() ? value.get<std::string>() : value.dump();
@@ -119,7 +104,7 @@ std::vector<std::string> mergeRules(Json &config, const std::vector<Rule> &added
         bool targetsMatch = false;
         for (const auto &rule : addedRules) {
             parsed.push_back(ParsedRule::parseString(rule.value));
-            targetsMatch = targetsMatch || upper(parsed.back().ruleTarget.value_or("")) == "MATCH";
+            targetsMatch = targetsMatch || StringExtension::toUpperAscii(parsed.back().ruleTarget.value_or("")) == "MATCH";
         }
         std::string matchTarget;
         if (targetsMatch) {
@@ -132,7 +117,7 @@ std::vector<std::string> mergeRules(Json &config, const std::vector<Rule> &added
             }
         }
         for (std::size_t i = 0; i < addedRules.size(); ++i) {
-            if (!matchTarget.empty() && upper(parsed[i].ruleTarget.value_or("")) == "MATCH") {
+            if (!matchTarget.empty() && StringExtension::toUpperAscii(parsed[i].ruleTarget.value_or("")) == "MATCH") {
                 ParsedRule rewritten = parsed[i];
                 rewritten.ruleTarget = matchTarget;
                 rules.push_back(rewritten.value());
@@ -143,8 +128,8 @@ std::vector<std::string> mergeRules(Json &config, const std::vector<Rule> &added
     }
     rules.insert(rules.end(), profileRules.begin(), profileRules.end());
 
-    const std::string quicReject = upper(kQuicRejectRule);
-    std::erase_if(rules, [&](const std::string &rule) { return upper(trimmed(rule)) == quicReject; });
+    const std::string quicReject = StringExtension::toUpperAscii(kQuicRejectRule);
+    std::erase_if(rules, [&](const std::string &rule) { return StringExtension::toUpperAscii(StringExtension::trimSpaces(rule)) == quicReject; });
     rules.insert(rules.begin(), kQuicRejectRule);
     return rules;
 }

@@ -94,6 +94,29 @@ QCoro::Task<nlohmann::ordered_json> decodeJson(std::string text)
     co_return std::move(decoded.value);
 }
 
+std::string trimSpaces(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+std::string toUpperAscii(std::string text)
+{
+    for (auto &c : text)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string toLowerAscii(std::string text)
+{
+    for (auto &c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 } // namespace StringExtension
 
 namespace StringNullExt {

@@ -20,6 +20,12 @@ std::string toMd5(const std::string &text);
 // The bytes behind "base64," in a data URI; none when absent or undecodable.
 std::optional<std::string> getBase64(const std::string &text);
 
+// Without leading and trailing blanks, tabs and line ends (configuration texts are ASCII-spaced).
+std::string trimSpaces(const std::string &text);
+// ASCII letters in upper or lower case; other bytes stay as they are.
+std::string toUpperAscii(std::string text);
+std::string toLowerAscii(std::string text);
+
 // Length of a UTF-8 text in UTF-16 units (what the decoding threshold counts).
 std::size_t utf16Length(const std::string &text);
 

@@ -16,29 +16,6 @@ using state::Ref;
 
 namespace {
 
-std::string lower(std::string text)
-{
-    for (auto &c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string upper(std::string text)
-{
-    for (auto &c : text)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 // The groups without anything that names a current selection.
 std::vector<Group> withoutSelections(const std::vector<Group> &groups)
 {
@@ -66,7 +43,7 @@ std::vector<Group> hideGlobalBuiltInProxies(std::vector<Group> groups)
         if (group.name != kGlobal)
             continue;
         std::erase_if(group.all, [](const Proxy &p) {
-            const std::string name = upper(trimmed(p.name));
+            const std::string name = StringExtension::toUpperAscii(StringExtension::trimSpaces(p.name));
             return name == "DIRECT" || name == "REJECT";
         });
     }
@@ -78,7 +55,7 @@ std::vector<Group> preferAutoAndFallbackEntriesFirst(std::vector<Group> groups)
     for (auto &group : groups) {
         std::vector<Proxy> fallback, urlTest, rest;
         for (const auto &member : group.all) {
-            const std::string type = lower(trimmed(member.type));
+            const std::string type = StringExtension::toLowerAscii(StringExtension::trimSpaces(member.type));
             if (type == "fallback")
                 fallback.push_back(member);
             else if (type == "urltest" || type == "url-test")
@@ -99,11 +76,11 @@ GroupsState filterGroups(const std::vector<Group> &groups, const std::string &qu
 {
     if (query.empty())
         return GroupsState{groups};
-    const std::string needle = lower(query);
+    const std::string needle = StringExtension::toLowerAscii(query);
     GroupsState state;
     for (const auto &group : groups) {
         Group kept = group;
-        std::erase_if(kept.all, [&](const Proxy &p) { return lower(p.name).find(needle) == std::string::npos; });
+        std::erase_if(kept.all, [&](const Proxy &p) { return StringExtension::toLowerAscii(p.name).find(needle) == std::string::npos; });
         if (!kept.all.empty())
             state.value.push_back(std::move(kept));
     }
@@ -156,7 +133,7 @@ std::vector<Group> withDdnsServers(std::vector<Group> groups)
     const auto &storage = CloudVersionStorage::instance();
     std::vector<std::string> protocols;
     for (const auto &entry : storage.replaceNodeDomainProtocols()) {
-        const std::string p = lower(trimmed(entry));
+        const std::string p = StringExtension::toLowerAscii(StringExtension::trimSpaces(entry));
         if (!p.empty() && std::find(protocols.begin(), protocols.end(), p) == protocols.end())
             protocols.push_back(p);
     }
@@ -248,10 +225,10 @@ const state::ProviderFamily<SelectedProxyState, std::string> realSelectedProxySt
 const state::ProviderFamily<std::string, std::optional<std::string>> realTestUrlProvider(
     "realTestUrlProvider", [](Ref &ref, const std::optional<std::string> &url) {
         const auto settings = ref.watch(appSettingProvider);
-        if (url && !trimmed(*url).empty())
-            return trimmed(*url);
-        if (!trimmed(settings.testUrl).empty())
-            return trimmed(settings.testUrl);
+        if (url && !StringExtension::trimSpaces(*url).empty())
+            return StringExtension::trimSpaces(*url);
+        if (!StringExtension::trimSpaces(settings.testUrl).empty())
+            return StringExtension::trimSpaces(settings.testUrl);
         return std::string();
     });
 
@@ -260,7 +237,7 @@ const state::ProviderFamily<std::optional<std::int64_t>, DelayRequest> getDelayP
     [](Ref &ref, const DelayRequest &request) {
         const std::string url = ref.watch(realTestUrlProvider(request.testUrl));
         const SelectedProxyState real = ref.watch(realSelectedProxyStateProvider(request.proxyName));
-        const std::string key = real.testUrl && !trimmed(*real.testUrl).empty() ? trimmed(*real.testUrl) : url;
+        const std::string key = real.testUrl && !StringExtension::trimSpaces(*real.testUrl).empty() ? StringExtension::trimSpaces(*real.testUrl) : url;
         return ref.watch(delayDataSourceProvider, [key, name = request.proxyName, reachedName = real.proxyName](const DelayMap &delays) -> std::optional<std::int64_t> {
             auto byUrl = delays.find(key);
             if (byUrl == delays.end())
