@@ -21,6 +21,7 @@
 #include "common/string_extension.h"
 #include "common/yaml.h"
 #include "profile/profile_storage.h"
+#include "support/async_test.h"
 #include "support/temp_app_path.h"
 
 namespace {
@@ -81,20 +82,6 @@ nlohmann::ordered_json toJson(const YAML::Node &node)
     }
 }
 
-template<typename T>
-T drive(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    bool done = false;
-    auto runner = [](QCoro::Task<T> t, std::optional<T> &o, bool &d) -> QCoro::Task<void> {
-        o.emplace(co_await std::move(t));
-        d = true;
-    }(std::move(task), out, done);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return std::move(*out);
-}
-
 struct Fixture
 {
     ScopedTempAppPath paths;
@@ -106,8 +93,8 @@ struct Fixture
     Fixture()
     {
         ProfileStorage::forgetKey();
-        profileFile = drive(paths.paths().getProfilePath("1"));
-        drive(ProfileStorage::writeProfile(profileFile, document));
+        profileFile = runTask(paths.paths().getProfilePath("1"));
+        runTask(ProfileStorage::writeProfile(profileFile, document));
         configFile = (paths.root() + "/config.yaml").toStdString();
     }
 
@@ -127,7 +114,7 @@ void BM_FullSetup(benchmark::State &state)
 {
     Fixture f;
     for (auto _ : state) {
-        const std::string plain = drive(ProfileStorage::readProfile(f.profileFile));
+        const std::string plain = runTask(ProfileStorage::readProfile(f.profileFile));
         const auto raw = toJson(YAML::Load(plain));
         const auto merged = makeRealProfile(f.inputFor(raw));
         const std::string yaml = Yaml::encode(merged);
@@ -141,7 +128,7 @@ void BM_DecryptOnly(benchmark::State &state)
 {
     Fixture f;
     for (auto _ : state)
-        benchmark::DoNotOptimize(drive(ProfileStorage::readProfile(f.profileFile)).data());
+        benchmark::DoNotOptimize(runTask(ProfileStorage::readProfile(f.profileFile)).data());
 }
 BENCHMARK(BM_DecryptOnly)->Unit(benchmark::kMillisecond);
 
@@ -185,7 +172,7 @@ void BM_SetupEventLoopStall(benchmark::State &state)
             std::ofstream(f.configFile, std::ios::trunc) << yaml;
             co_return true;
         };
-        drive(setup());
+        runTask(setup());
         heartbeat.stop();
         stall = std::max(stall, sinceBeat.elapsed());
         worstStall = std::max(worstStall, stall);
