@@ -150,6 +150,10 @@ public:
     ControllerGlobal &global() { return *m_deps.global; }
     CoreControl &core() { return *m_deps.core; }
 
+    // ----- groups and proxies
+
+    // ----- profiles, store and view
+
 private:
     QCoro::Task<bool> runRestart(bool startAfterRestart);
     QCoro::Task<void> cleanupAfterConnectTimeout(Future<std::string> preload);
@@ -170,6 +174,10 @@ private:
     QCoro::Task<void> init();
     QCoro::Task<void> handleFailedPreference();
     QCoro::Task<void> initStatus();
+
+    // ----- groups and proxies
+
+    // ----- profiles, store and view
 
     Dependencies m_deps;
     bool m_attachStarted = false;

@@ -64,4 +64,8 @@ public:
     virtual void resetDelaysLogsAndRequests(std::size_t bound) = 0;
     // Asks the network-detection card to look the public address up again.
     virtual void addCheckIp() = 0;
+    // ----- groups and proxies
+
+    // ----- profiles, store and view
+
 };

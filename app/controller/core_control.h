@@ -38,4 +38,8 @@ public:
     virtual QCoro::Task<void> resetTraffic() = 0;
     virtual QCoro::Task<Traffic> getTraffic(bool onlyStatisticsProxy) = 0;
     virtual QCoro::Task<Traffic> getTotalTraffic(bool onlyStatisticsProxy) = 0;
+    // ----- groups and proxies
+
+    // ----- profiles, store and view
+
 };

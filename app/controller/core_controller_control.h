@@ -23,6 +23,10 @@ public:
     QCoro::Task<Traffic> getTraffic(bool onlyStatisticsProxy) override;
     QCoro::Task<Traffic> getTotalTraffic(bool onlyStatisticsProxy) override;
 
+    // ----- groups and proxies
+
+    // ----- profiles, store and view
+
 private:
     CoreController &m_controller;
 };

@@ -42,6 +42,10 @@ public:
     void updateNetworkSetting(const std::function<NetworkProps(const NetworkProps &)> &update) override;
     void resetDelaysLogsAndRequests(std::size_t bound) override;
 
+    // ----- groups and proxies
+
+    // ----- profiles, store and view
+
 private:
     state::ProviderContainer &m_container;
 };

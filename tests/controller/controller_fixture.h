@@ -113,6 +113,10 @@ public:
     QCoro::Task<Traffic> getTraffic(bool) override { co_return Traffic{1, 2}; }
     QCoro::Task<Traffic> getTotalTraffic(bool) override { co_return Traffic{10, 20}; }
 
+    // ----- groups and proxies
+
+    // ----- profiles, store and view
+
     int count(const std::string &call) const { return int(std::count(calls.begin(), calls.end(), call)); }
 
     std::vector<std::string> calls;
@@ -195,6 +199,10 @@ public:
         network = update(network);
     }
     void resetDelaysLogsAndRequests(std::size_t bound) override { resets.push_back(bound); }
+
+    // ----- groups and proxies
+
+    // ----- profiles, store and view
 
     CoreStatus status = CoreStatus::connecting;
     std::optional<std::int64_t> runTime;
