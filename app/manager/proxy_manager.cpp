@@ -1,0 +1,60 @@
+#include "proxy_manager.h"
+
+#include <exception>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+
+#include "common/app_error.h"
+#include "common/common_print.h"
+#include "plugins/proxy_platform.h"
+#include "providers/tray_state_providers.h"
+
+namespace {
+
+// Runs detached: it owns copies of everything it reads, so a manager that goes away meanwhile
+// does not matter. Calls are not serialised; a later change starts its own call at once.
+QCoro::Task<void> applyProxyState(ProxyPlugin *plugin, ProxyState state)
+{
+    std::exception_ptr failure;
+    try {
+        if (state.isStart && state.systemProxy) {
+            auto start = plugin->startProxy(state.port, state.bassDomain);
+            const std::optional<bool> answer = co_await std::move(start);
+            if (answer == false)
+                commonPrint().log("[ProxyManager] the system refused the proxy on port " + std::to_string(state.port));
+        } else {
+            auto stop = plugin->stopProxy();
+            co_await std::move(stop);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Nothing may escape into the event loop from a detached task.
+    if (failure)
+        commonPrint().log("[ProxyManager] system proxy update failed: " + describeException(failure));
+}
+
+} // namespace
+
+ProxyManager::ProxyManager(state::ProviderContainer &container)
+    : ProxyManager(container, &proxyPlugin())
+{}
+
+ProxyManager::ProxyManager(state::ProviderContainer &container, ProxyPlugin *plugin)
+    : m_plugin(plugin)
+{
+    m_subscription = container.listen(
+        proxyStateProvider, [this](const ProxyState &next) { onProxyState(next); }, true);
+}
+
+void ProxyManager::onProxyState(const ProxyState &next)
+{
+    if (m_previous == next)
+        return;
+    m_previous = next;
+    if (!m_plugin)
+        return;
+    auto task = applyProxyState(m_plugin, next);
+    (void)task;
+}
