@@ -13,6 +13,14 @@ void Debouncer::schedule(FunctionTag tag, std::function<void()> run, Millis dura
     });
 }
 
+void Debouncer::cancel(FunctionTag tag)
+{
+    if (auto it = m_timers.find(tag); it != m_timers.end()) {
+        it->second.cancel();
+        m_timers.erase(it);
+    }
+}
+
 void Debouncer::cancelAll()
 {
     for (auto &[tag, timer] : m_timers)

@@ -23,6 +23,8 @@ public:
     }
 
     bool isPending(FunctionTag tag) const { return m_timers.contains(tag); }
+    // Drops the pending action of one tag.
+    void cancel(FunctionTag tag);
     // Drops every pending action (shutdown).
     void cancelAll();
 

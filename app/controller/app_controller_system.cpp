@@ -86,13 +86,14 @@ QCoro::Task<void> AppController::handleExit()
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> AppController::handleCoreCrash(std::string message)
+QCoro::Task<void> AppController::handleCoreCrash(std::string message, bool showNotice)
 {
     if (m_deps.store->coreStatus() != CoreStatus::connected)
         co_return;
     m_deps.store->setCoreStatus(CoreStatus::disconnected);
     m_deps.store->setRunTime(std::nullopt);
-    notify(message);
+    if (showNotice)
+        notify(message);
     try {
         auto stop = m_deps.global->handleCrashStop();
         co_await std::move(stop);

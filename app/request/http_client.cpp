@@ -131,8 +131,26 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequestOptions request)
     throw *failure;
 }
 
+namespace {
+int g_requestsInFlight = 0;
+
+struct InFlight
+{
+    InFlight() { ++g_requestsInFlight; }
+    ~InFlight() { --g_requestsInFlight; }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+};
+} // namespace
+
+int HttpClient::requestsInFlight()
+{
+    return g_requestsInFlight;
+}
+
 QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
 {
+    const InFlight counted;
     QNetworkRequest request(options.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);

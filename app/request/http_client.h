@@ -70,6 +70,10 @@ public:
     QCoro::Task<HttpResponse> send(HttpRequestOptions request);
     QCoro::Task<HttpResponse> get(QUrl url, HttpRequestOptions request = {});
 
+    // Requests of every client still waiting for their answer (harnesses hold virtual time while
+    // a real server is working).
+    static int requestsInFlight();
+
     // The marker of a request that already is the direct retry of a failed one.
     static constexpr const char *kDirectFallbackMarker = "_localProxyDirectFallbackAttempted";
 

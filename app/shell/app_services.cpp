@@ -1,0 +1,172 @@
+#include "app_services.h"
+
+#include "common/app_path.h"
+#include "common/common_print.h"
+#include "common/debouncer.h"
+#include "common/preferences.h"
+#include "controller/app_controller.h"
+#include "controller/core_controller_control.h"
+#include "controller/global_state.h"
+#include "controller/global_state_adapter.h"
+#include "controller/http_script_fetcher.h"
+#include "controller/provider_controller_store.h"
+#include "core/core_controller.h"
+#include "core/core_event_manager.h"
+#include "core/core_service.h"
+#include "core/request_helper_service_client.h"
+#include "database/database.h"
+#include "database/profiles_dao.h"
+#include "manager/core_manager.h"
+#include "profile/migration.h"
+#include "profile/profile_update.h"
+#include "providers/app_container.h"
+#include "providers/app_state_providers.h"
+#include "providers/database_providers.h"
+#include "providers/settings_providers.h"
+#include "providers/tray_state_providers.h"
+#include "request/request.h"
+#include "request/vantor_http_overrides.h"
+#include "state/provider_container.h"
+
+AppServices::AppServices() : AppServices(Options{}) {}
+
+AppServices::AppServices(Options options) : m_options(std::move(options))
+{
+    m_paths = m_options.paths ? m_options.paths : &appPath();
+    m_preferences = std::make_unique<Preferences>(*m_paths);
+    setPreferences(m_preferences.get());
+    m_database = std::make_unique<Database>(*m_paths);
+    setDatabase(m_database.get());
+}
+
+AppServices::~AppServices()
+{
+    // Listeners and pending debounced actions first: they reach the controller and the state.
+    m_coreManager.reset();
+    debouncer().cancelAll();
+    VantorHttpOverrides::install(nullptr);
+    auto &global = globalState();
+    global.stopUpdateTasks();
+    global.setCore(nullptr);
+    global.setScreenHost(nullptr);
+    m_controller.reset();
+    if (state::ProviderContainer::global() == m_container.get())
+        state::ProviderContainer::setGlobal(nullptr);
+    m_container.reset();
+    setDatabase(nullptr);
+    m_database.reset();
+    setPreferences(nullptr);
+    m_preferences.reset();
+}
+
+QCoro::Task<Config> AppServices::loadConfig()
+{
+    auto configMap = co_await m_preferences->getConfigMap();
+    Database *db = m_database.get();
+    Preferences *prefs = m_preferences.get();
+    Migration::Restore restore = [db, prefs](MigrationData data) -> QCoro::Task<Config> {
+        if (!data.profiles.empty() || !data.scripts.empty() || !data.rules.empty() || !data.links.empty()) {
+            auto rows = db->restore(std::move(data.profiles), std::move(data.scripts), std::move(data.rules),
+                                    std::move(data.links));
+            co_await std::move(rows);
+        }
+        Config config = Config::realFromJson(data.configMap ? *data.configMap : Json(nullptr));
+        auto save = prefs->saveConfig(config);
+        co_await std::move(save);
+        co_return config;
+    };
+    Migration migrate(*m_preferences);
+    auto migrated = migrate.migrationIfNeeded(std::move(configMap), std::move(restore));
+    co_return co_await std::move(migrated);
+}
+
+QCoro::Task<void> AppServices::load()
+{
+    if (m_container)
+        throw AppError("The application services are already loaded");
+    Config config = co_await loadConfig();
+    // The profile list decides the current profile: the first one, or none.
+    auto profiles = co_await m_database->profilesDao().all().get();
+    config.currentProfileId = profiles.empty() ? std::nullopt : std::optional<std::int64_t>(profiles.front().id);
+    m_loadedConfig = config;
+
+    auto overrides = buildAppStateOverrides(AppState::initial(Brightness::light));
+    for (auto &o : buildConfigOverrides(config))
+        overrides.push_back(std::move(o));
+    overrides.push_back(databaseProvider.overrideWithValue(m_database.get()));
+    overrides.push_back(appPathProvider.overrideWithValue(m_paths));
+    m_container = createAppContainer(std::move(overrides));
+    state::ProviderContainer::setGlobal(m_container.get());
+
+    wireGlobalState();
+    buildController();
+}
+
+void AppServices::wireGlobalState()
+{
+    auto &global = globalState();
+    global.beforeInit = false;
+    global.setCore(&coreService());
+    global.setScriptFetcher(httpClientScriptFetcher(request().defaultDio()));
+    global.setErrorHandler([](std::exception_ptr error) {
+        commonPrint().log("Update loop failed: " + describeException(error));
+    });
+    global.setScreenHost(m_options.screenHost);
+    coreService().setHelperServiceClient(std::make_shared<RequestHelperServiceClient>(request()));
+
+    state::ProviderContainer *c = m_container.get();
+    const std::string defaultUA = PackageInfoExtension::ua(global.packageInfo);
+    VantorHttpOverrides::install(std::make_shared<VantorHttpOverrides>(VantorHttpOverrides::Environment{
+        [c] { return c->read(isStartProvider) && c->read(coreStatusProvider) == CoreStatus::connected; },
+        [c] { return static_cast<int>(c->read(patchClashConfigProvider).mixedPort); },
+        [c, defaultUA] { return c->read(patchClashConfigProvider).globalUa.value_or(defaultUA); },
+    }));
+}
+
+void AppServices::buildController()
+{
+    Database *db = m_database.get();
+    Preferences *prefs = m_preferences.get();
+    AppController::Dependencies deps;
+    deps.core = std::make_shared<CoreControllerControl>(coreController());
+    deps.store = std::make_shared<ProviderControllerStore>(*m_container);
+    deps.global = std::make_shared<GlobalStateAdapter>(globalState());
+    deps.checkAndUpdateAndCopy = [](Profile profile) -> QCoro::Task<std::optional<Profile>> {
+        auto check = ProfileUpdate::checkAndUpdateAndCopy(std::move(profile), coreController());
+        co_return co_await std::move(check);
+    };
+    deps.preferencesReadable = [prefs]() -> QCoro::Task<bool> { co_return co_await prefs->isInit(); };
+    deps.clearPreferences = [prefs]() -> QCoro::Task<void> { co_await prefs->clearPreferences(); };
+    deps.closeDatabase = [db]() -> QCoro::Task<void> { co_await db->close(); };
+    deps.defaultUA = PackageInfoExtension::ua(globalState().packageInfo);
+    m_controller = std::make_unique<AppController>(std::move(deps));
+
+    CoreManager::Dependencies manager;
+    manager.container = m_container.get();
+    manager.controller = m_controller.get();
+    manager.core = &coreController();
+    manager.isForeground = m_options.isForeground;
+    m_coreManager = std::make_unique<CoreManager>(std::move(manager));
+}
+
+QCoro::Task<void> AppServices::start()
+{
+    if (!m_controller)
+        throw AppError("The application services are not loaded");
+    auto attach = m_controller->attach();
+    co_await std::move(attach);
+    auto subscriptions = updateSubscriptionsOnStartup();
+    co_await std::move(subscriptions);
+}
+
+QCoro::Task<void> AppServices::updateSubscriptionsOnStartup()
+{
+    // The controller's start-up subscription update is called here once it exists.
+    co_return;
+}
+
+QCoro::Task<void> AppServices::exit()
+{
+    auto run = m_controller->handleExit();
+    co_await std::move(run);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+#include "models/config.h"
+
+class AppController;
+class AppPath;
+class CoreManager;
+class Database;
+class Preferences;
+class ScreenHost;
+namespace state {
+class ProviderContainer;
+}
+
+// The running application without its screens: settings, database, the provider container, the
+// global state, the core channel, the application controller and the core manager, wired as the
+// root application wires them. The desktop facades (window, tray, system, proxy platform, ...) are
+// installed by whoever owns the process, before start().
+//
+// For its life it is the process-wide database and preference store, and its container is the
+// global one the screens read.
+class AppServices
+{
+public:
+    struct Options
+    {
+        // The file locations in force (appPath()) when null; the caller keeps ownership.
+        AppPath *paths = nullptr;
+        // Where dialogs and notices go; none in a headless run.
+        ScreenHost *screenHost = nullptr;
+        // Whether the application is in the foreground; always when not set.
+        std::function<bool()> isForeground;
+    };
+
+    AppServices();
+    explicit AppServices(Options options);
+    ~AppServices();
+    AppServices(const AppServices &) = delete;
+    AppServices &operator=(const AppServices &) = delete;
+
+    // Reads the settings (migrating older ones) and the profile list, then builds the state and
+    // the controller. Once, before start().
+    QCoro::Task<void> load();
+    // Attaches the controller (core connection, first start or apply), then updates the
+    // subscriptions due at start-up.
+    QCoro::Task<void> start();
+    // The exit sequence: system proxy cleared, core shut down, process end requested.
+    QCoro::Task<void> exit();
+
+    bool isLoaded() const { return static_cast<bool>(m_controller); }
+    AppPath &paths() { return *m_paths; }
+    Database &database() { return *m_database; }
+    Preferences &preferences() { return *m_preferences; }
+    state::ProviderContainer &container() { return *m_container; }
+    AppController &controller() { return *m_controller; }
+    CoreManager &coreManager() { return *m_coreManager; }
+    const Config &loadedConfig() const { return m_loadedConfig; }
+
+private:
+    QCoro::Task<Config> loadConfig();
+    void wireGlobalState();
+    void buildController();
+    QCoro::Task<void> updateSubscriptionsOnStartup();
+
+    Options m_options;
+    AppPath *m_paths = nullptr;
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<Database> m_database;
+    Config m_loadedConfig;
+    std::unique_ptr<state::ProviderContainer> m_container;
+    std::unique_ptr<AppController> m_controller;
+    std::unique_ptr<CoreManager> m_coreManager;
+};

@@ -1,0 +1,302 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "cloud_standin.h"
+#include "common/app_path.h"
+#include "common/debouncer.h"
+#include "common/preferences.h"
+#include "common/scheduler.h"
+#include "common/secure_store.h"
+#include "controller/app_controller.h"
+#include "core/core_controller.h"
+#include "core/core_service.h"
+#include "database/database.h"
+#include "database/profiles_dao.h"
+#include "manager/core_manager.h"
+#include "models/copy_with.h"
+#include "plugins/auto_launch.h"
+#include "request/http_client.h"
+#include "plugins/recording_auto_launch.h"
+#include "plugins/recording_proxy_platform.h"
+#include "plugins/recording_system.h"
+#include "plugins/recording_tray.h"
+#include "plugins/recording_window.h"
+#include "plugins/system_facade.h"
+#include "plugins/tray.h"
+#include "plugins/window.h"
+#include "providers/app_state_providers.h"
+#include "shell/app_services.h"
+#include "state/provider_container.h"
+#include "support/async_test.h"
+
+// The folder of the test and host programs, where the stand-in core lies (benchmarks sit in a
+// folder of their own beside it).
+inline QString harnessBinDir()
+{
+    if (!qEnvironmentVariableIsEmpty("ORVANE_BIN_DIR"))
+        return qEnvironmentVariable("ORVANE_BIN_DIR");
+    const QString own = QCoreApplication::applicationDirPath();
+    if (QFile::exists(own + QStringLiteral("/VantorCore")))
+        return own;
+    return QDir(own + QStringLiteral("/../bin")).absolutePath();
+}
+
+// Every folder the application asks the system for lies inside one temporary folder; the
+// executable is the host beside the stand-in core.
+class HarnessPathPlatform final : public AppPathPlatform
+{
+public:
+    HarnessPathPlatform(QString root, QString binDir) : m_root(std::move(root)), m_binDir(std::move(binDir)) {}
+    std::optional<QString> environment(const char *) const override { return std::nullopt; }
+    QString roamingAppDataDir() const override { return m_root + QStringLiteral("/Roaming"); }
+    QString localAppDataDir() const override { return m_root + QStringLiteral("/Local"); }
+    QString userProfileDir() const override { return m_root; }
+    QString systemTempDir() const override { return m_root + QStringLiteral("/Temp"); }
+    std::optional<QString> knownDownloadsDir() const override { return m_root + QStringLiteral("/Downloads"); }
+    QString resolvedExecutable() const override { return m_binDir + QStringLiteral("/orvane"); }
+    std::optional<QString> moduleFileName() const override { return resolvedExecutable(); }
+
+private:
+    QString m_root;
+    QString m_binDir;
+};
+
+inline quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+inline bool harnessProcessAlive(qint64 pid)
+{
+    // A reaped child leaves no /proc entry; a zombie still shows "Z".
+    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 2 && fields[2] != "Z";
+}
+
+// One harness per process: the core channel is process-wide and the exit closes it for good
+// (ctest runs every test case in a process of its own).
+//
+// The whole application without screens, on a temporary home, with the real stand-in core, the
+// stand-in cloud on 127.0.0.1 and recording desktop facades, running on virtual time.
+//
+// Virtual time moves only while the real parties are idle: while the core has a request in flight
+// or is being started (and has not connected yet), or an HTTP request waits for its answer, the clock stands still for up to
+// kRealPartyGrace of real time, so the app's own time-outs never fire just because a real process
+// needed a few real milliseconds.
+//
+//   Harness h;
+//   h.seedProfile(h.serveSubscription("/sub", yaml));
+//   h.load();
+//   h.start();                       // attach: connect, init, apply (or start with auto-run)
+//   h.advance(std::chrono::seconds(3));
+//   h.exit();
+class Harness
+{
+public:
+    static constexpr std::chrono::milliseconds kRealPartyGrace{3000};
+    static constexpr Millis kStep{50};
+
+    Harness()
+        : m_binDir(harnessBinDir()),
+          m_paths(std::make_unique<AppPath>(std::make_shared<HarnessPathPlatform>(m_dir.path(), m_binDir)))
+    {
+        setAppPath(m_paths.get());
+        setSecureStore(&m_secrets);
+        setProxyPlatform(&proxyPlatform);
+        setSystemFacade(&system);
+        setWindow(&window);
+        setTray(&tray);
+        setAutoLaunch(&autoLaunch);
+        system.onExit = [this] { ++exitRequests; };
+        m_cloud.start();
+        m_services = std::make_unique<AppServices>(AppServices::Options{m_paths.get(), nullptr, {}});
+        // Tests run in parallel: the core's mixed port must not be the fixed default.
+        editSettings([](Config &config) { config.patchClashConfig.mixedPort = freePort(); });
+    }
+
+    ~Harness()
+    {
+        // A test that did not exit still leaves no core behind.
+        if (m_services && m_services->isLoaded() && !m_exited)
+            exit();
+        m_services.reset();
+        debouncer().cancelAll();
+        setAutoLaunch(nullptr);
+        setTray(nullptr);
+        setWindow(nullptr);
+        setSystemFacade(nullptr);
+        setProxyPlatform(nullptr);
+        setSecureStore(nullptr);
+        setAppPath(nullptr);
+        m_cloud.stop();
+    }
+
+    Harness(const Harness &) = delete;
+    Harness &operator=(const Harness &) = delete;
+
+    // ----- before load()
+    // Serves a subscription document on the stand-in cloud; gives its address.
+    std::string serveSubscription(const std::string &path, const std::string &document,
+                                  const std::string &userinfo = {})
+    {
+        StandinResponse response;
+        response.body = document;
+        response.userinfo = userinfo;
+        // A kept-alive connection would hold the stand-in's shutdown for its idle time.
+        response.extraHeaders.emplace_back("Connection", "close");
+        m_cloud.setResponse(path, response);
+        return m_cloud.baseUrl() + path;
+    }
+    // A profile with a subscription address and no document yet: the first apply downloads it.
+    Profile seedProfile(const std::string &url, const std::string &label = "main")
+    {
+        Profile profile = Profile::normal(label, url);
+        drive(m_services->database().profilesDao().setAll({profile}));
+        return profile;
+    }
+    // Stores settings as a previous run would have left them.
+    void editSettings(const std::function<void(Config &)> &edit)
+    {
+        Config config;
+        if (auto stored = drive(m_services->preferences().getConfigMap()))
+            config = Config::realFromJson(*stored);
+        edit(config);
+        drive(m_services->preferences().saveConfig(config));
+        drive(m_services->preferences().setVersion());
+    }
+
+    // ----- running
+    void load() { drive(m_services->load()); }
+    void start() { drive(m_services->start()); }
+    // Loads and starts.
+    void boot()
+    {
+        load();
+        start();
+    }
+    void exit()
+    {
+        m_exited = true;
+        drive(m_services->exit());
+    }
+
+    // Runs a task to its end on virtual time.
+    template<typename T>
+    T drive(QCoro::Task<T> &&task, Millis step = kStep)
+    {
+        int turns = 0;
+        return driveTask(std::move(task), [&] {
+            if (++turns > 200000)
+                throw std::runtime_error("task did not finish on virtual time");
+            turn(step);
+        });
+    }
+    // Lets the given virtual time pass, with the event loop turning.
+    void advance(Millis duration, Millis step = kStep)
+    {
+        const qint64 until = m_time->monotonicMs() + duration.count();
+        while (m_time->monotonicMs() < until)
+            turn(Millis(std::min<qint64>(step.count(), until - m_time->monotonicMs())));
+    }
+    // Turns the event loop (advancing virtual time as the real parties allow) until the condition
+    // holds or the real-time limit passes.
+    bool until(const std::function<bool()> &condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
+    {
+        QElapsedTimer real;
+        real.start();
+        while (!condition()) {
+            if (real.elapsed() > limit.count())
+                return condition();
+            turn(kStep);
+        }
+        return true;
+    }
+
+    // Whether a real party is working for the app right now.
+    bool realPartyBusy()
+    {
+        auto &service = coreService();
+        if (service.pendingRequestCount() > 0 || HttpClient::requestsInFlight() > 0)
+            return true;
+        // A core being started (not connected yet), or one being stopped (the channel has let go
+        // of it, the process still runs).
+        const qint64 pid = service.ownedProcessId();
+        if (pid != 0)
+            m_lastCorePid = pid;
+        if (m_lastCorePid == 0 || !harnessProcessAlive(m_lastCorePid))
+            return false;
+        return pid == 0 || !coreController().isCompleted();
+    }
+
+    // ----- what the test looks at
+    AppServices &app() { return *m_services; }
+    AppController &controller() { return m_services->controller(); }
+    state::ProviderContainer &container() { return m_services->container(); }
+    template<typename P>
+    typename P::Value read(const P &provider)
+    {
+        m_services->container().flush();
+        return m_services->container().read(provider);
+    }
+    CloudStandin &cloud() { return m_cloud; }
+    VirtualScheduler &time() { return *m_time; }
+    QString home() const { return m_paths->homeDirSync(); }
+    QString root() const { return m_dir.path(); }
+    qint64 corePid() const { return coreService().ownedProcessId(); }
+    bool coreAlive() const
+    {
+        const qint64 pid = corePid();
+        return pid != 0 && harnessProcessAlive(pid);
+    }
+
+    RecordingProxyPlatform proxyPlatform;
+    RecordingSystem system;
+    RecordingWindow window;
+    RecordingTray tray;
+    RecordingAutoLaunch autoLaunch;
+    int exitRequests = 0;
+
+private:
+    void turn(Millis step)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (realPartyBusy()) {
+            if (!m_busySince.isValid())
+                m_busySince.start();
+            if (m_busySince.elapsed() < kRealPartyGrace.count())
+                return;
+        }
+        m_busySince.invalidate();
+        m_time->advance(step);
+    }
+
+    ScopedVirtualScheduler m_time; // outlives every timer of the application
+    QTemporaryDir m_dir;
+    QString m_binDir;
+    std::unique_ptr<AppPath> m_paths;
+    InMemorySecureStore m_secrets;
+    CloudStandin m_cloud;
+    std::unique_ptr<AppServices> m_services;
+    QElapsedTimer m_busySince;
+    bool m_exited = false;
+    qint64 m_lastCorePid = 0;
+};

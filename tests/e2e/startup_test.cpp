@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QTcpSocket>
+
+#include "harness.h"
+#include "providers/profile_state_providers.h"
+#include "providers/settings_providers.h"
+#include "providers/tray_state_providers.h"
+
+namespace {
+
+std::string subscription()
+{
+    return "proxies:\n"
+           "  - {name: hk, type: ss, server: 127.0.0.1, port: 9, cipher: aes-128-gcm, password: x}\n"
+           "  - {name: jp, type: ss, server: 127.0.0.1, port: 10, cipher: aes-128-gcm, password: x}\n"
+           "proxy-groups:\n"
+           "  - {name: Lines, type: select, proxies: [hk, jp]}\n"
+           "rules:\n"
+           "  - MATCH,Lines\n";
+}
+
+bool listening(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(2000);
+}
+
+} // namespace
+
+// Start-up with auto-run: the controller attaches, connects and initialises the real core, the
+// first apply downloads the subscription and hands it to the core, and proxying starts with the
+// core's mixed port serving. The exit leaves no core process behind.
+TEST(Startup, AttachConnectsInitialisesAppliesAndStartsWithAutoRun)
+{
+    Harness h;
+    const auto url = h.serveSubscription("/sub", subscription(), "upload=1; download=2; total=100; expire=0");
+    const auto seeded = h.seedProfile(url);
+    h.editSettings([](Config &c) { c.appSettingProps.autoRun = true; });
+    h.boot();
+
+    EXPECT_EQ(h.read(coreStatusProvider), CoreStatus::connected);
+    EXPECT_TRUE(h.read(initProvider));
+    EXPECT_TRUE(h.controller().isAttached());
+    EXPECT_TRUE(h.coreAlive());
+    // The profile had no document: the apply downloaded it once and stored what the headers said.
+    EXPECT_EQ(h.cloud().hitCount("/sub"), 1);
+    const auto current = h.read(currentProfileProvider);
+    ASSERT_TRUE(current.has_value());
+    EXPECT_EQ(current->id, seeded.id);
+    ASSERT_TRUE(current->subscriptionInfo.has_value());
+    EXPECT_EQ(current->subscriptionInfo->total, 100);
+    // The kernel configuration was handed over and deleted again.
+    EXPECT_FALSE(QFile::exists(h.home() + "/config.yaml"));
+    // Auto-run: proxying started, the core's listener is up on the configured port.
+    EXPECT_TRUE(h.read(isStartProvider));
+    const auto mixedPort = static_cast<quint16>(h.read(patchClashConfigProvider).mixedPort);
+    EXPECT_TRUE(listening(mixedPort));
+    // The one-second loop runs: run time moves with the clock.
+    const auto before = h.read(runTimeProvider).value_or(-1);
+    h.advance(std::chrono::seconds(3));
+    EXPECT_GE(h.read(runTimeProvider).value_or(-1), before + 2000);
+
+    const qint64 pid = h.corePid();
+    ASSERT_NE(pid, 0);
+    h.exit();
+    EXPECT_TRUE(waitUntil([&] { return !harnessProcessAlive(pid); }));
+    EXPECT_EQ(h.corePid(), 0);
+    EXPECT_EQ(h.exitRequests, 1);
+    ASSERT_FALSE(h.proxyPlatform.calls.empty());
+    EXPECT_EQ(h.proxyPlatform.calls.back(), "StopProxy()");
+}
+
+// Without auto-run the start-up applies the current profile and leaves proxying off.
+TEST(Startup, WithoutAutoRunTheProfileIsAppliedAndProxyingStaysOff)
+{
+    Harness h;
+    h.seedProfile(h.serveSubscription("/sub", subscription()));
+    h.boot();
+
+    EXPECT_EQ(h.read(coreStatusProvider), CoreStatus::connected);
+    EXPECT_TRUE(h.read(initProvider));
+    EXPECT_EQ(h.cloud().hitCount("/sub"), 1);
+    EXPECT_FALSE(h.read(isStartProvider));
+    ASSERT_TRUE(h.read(currentSetupStateProvider).has_value());
+
+    const qint64 pid = h.corePid();
+    h.exit();
+    EXPECT_TRUE(waitUntil([&] { return !harnessProcessAlive(pid); }));
+}
