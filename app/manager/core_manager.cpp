@@ -43,7 +43,7 @@ void CoreManager::watchSettings()
 
     // A different current profile (not a new setup state of the same one) needs a full setup.
     auto profileIdOf = [](const std::optional<SetupState> &s) {
-        return s ? std::optional<std::int64_t>(s->profileId) : std::nullopt;
+        return s ? s->profileId : std::nullopt;
     };
     m_watches.push_back(c.listen(currentSetupStateProvider, [this, profileIdOf](const std::optional<SetupState> &next) {
         const auto id = profileIdOf(next);
@@ -85,7 +85,9 @@ void CoreManager::watchSettings()
 
 void CoreManager::switchLogStream(bool on)
 {
-    if (on)
+    if (m_deps.switchLog)
+        m_deps.switchLog(on);
+    else if (on)
         m_deps.core->startLog();
     else
         m_deps.core->stopLog();

@@ -41,6 +41,8 @@ public:
         // Whether the application is in the foreground (crash notices only then); always when
         // not set, as in a headless run.
         std::function<bool()> isForeground;
+        // Switches the core's log stream; the core's startLog/stopLog when not set.
+        std::function<void(bool on)> switchLog;
     };
 
     explicit CoreManager(Dependencies dependencies);

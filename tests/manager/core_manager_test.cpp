@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "common/debouncer.h"
+#include "controller/controller_fixture.h"
+#include "controller/provider_controller_store.h"
+#include "core/core_controller.h"
+#include "core/core_event_manager.h"
+#include "core/core_service.h"
+#include "database/database.h"
+#include "manager/core_manager.h"
+#include "models/copy_with.h"
+#include "plugins/proxy_platform.h"
+#include "plugins/recording_proxy_platform.h"
+#include "providers/app_state_providers.h"
+#include "providers/database_providers.h"
+#include "providers/profile_state_providers.h"
+#include "providers/settings_providers.h"
+#include "state/provider_container.h"
+
+namespace {
+
+QString standinCore()
+{
+    const QString dir = qEnvironmentVariableIsEmpty("ORVANE_BIN_DIR") ? QCoreApplication::applicationDirPath()
+                                                                      : qEnvironmentVariable("ORVANE_BIN_DIR");
+    return dir + QStringLiteral("/VantorCore");
+}
+
+std::size_t count(const std::vector<std::string> &list, const std::string &item)
+{
+    return static_cast<std::size_t>(std::count(list.begin(), list.end(), item));
+}
+
+// The manager on the application's real providers and a real database file, its events from the
+// real stand-in core through a channel of its own. The controller behind it talks to a scripted
+// core, so what the crash path does to "the core" is recorded.
+class CoreManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qunsetenv("VANTOR_STANDIN_MODE");
+        setProxyPlatform(&proxy);
+        container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+            databaseProvider.overrideWithValue(&db), appPathProvider.overrideWithValue(&env.paths())});
+        store = std::make_shared<ProviderControllerStore>(*container);
+        scripted->configPath = env.home() + "/config.yaml";
+        AppController::Dependencies deps;
+        deps.core = scripted;
+        deps.store = store;
+        deps.global = global;
+        deps.refreshGroups = [this]() -> QCoro::Task<void> {
+            ++groupRefreshes;
+            co_return;
+        };
+        controller = std::make_unique<AppController>(std::move(deps));
+        CoreService::Dependencies channel;
+        channel.corePath = [] { return standinCore(); };
+        channel.events = &events;
+        service = std::make_unique<CoreService>(std::move(channel));
+        core = std::make_unique<CoreController>(*service);
+    }
+
+    void TearDown() override
+    {
+        manager.reset();
+        debounce.cancelAll();
+        debouncer().cancelAll();
+        if (service)
+            runTask(service->shutdown(false));
+        setProxyPlatform(nullptr);
+        qunsetenv("VANTOR_STANDIN_MODE");
+    }
+
+    void makeManager()
+    {
+        CoreManager::Dependencies deps;
+        deps.container = container.get();
+        deps.controller = controller.get();
+        deps.core = core.get();
+        deps.events = &events;
+        deps.debouncer = &debounce;
+        deps.isForeground = [this] { return foreground; };
+        if (countLogSwitches)
+            deps.switchLog = [this](bool on) { logSwitches.push_back(on); };
+        manager = std::make_unique<CoreManager>(std::move(deps));
+    }
+
+    void startCore(const std::vector<std::string> &modes = {})
+    {
+        std::string joined;
+        for (const auto &mode : modes)
+            joined += mode + "\n";
+        qputenv("VANTOR_STANDIN_MODE", QByteArray::fromStdString(joined));
+        ASSERT_EQ(runTask(service->preload()), "");
+    }
+
+    // Lets queued event deliveries run without moving the clock.
+    void settle() { waitUntil([] { return false; }, std::chrono::milliseconds(50)); }
+
+    void advance(Millis by)
+    {
+        for (Millis done{0}; done < by; done += Millis(50)) {
+            QCoreApplication::processEvents();
+            time->advance(Millis(50));
+        }
+        QCoreApplication::processEvents();
+    }
+
+    template<typename P>
+    typename P::Value read(const P &provider)
+    {
+        container->flush();
+        return container->read(provider);
+    }
+
+    ScopedVirtualScheduler time;
+    ScopedTempAppPath env;
+    ScopedSecureStore secrets;
+    Database db{env.paths()};
+    RecordingProxyPlatform proxy;
+    std::unique_ptr<state::ProviderContainer> container;
+    std::shared_ptr<ScriptedCore> scripted = std::make_shared<ScriptedCore>();
+    std::shared_ptr<ProviderControllerStore> store;
+    std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
+    std::unique_ptr<AppController> controller;
+    CoreEventManager events;
+    std::unique_ptr<CoreService> service;
+    std::unique_ptr<CoreController> core;
+    Debouncer debounce;
+    bool foreground = true;
+    bool countLogSwitches = true;
+    std::vector<bool> logSwitches;
+    int groupRefreshes = 0;
+    std::unique_ptr<CoreManager> manager;
+};
+
+TEST_F(CoreManagerTest, EventsOfTheRealCoreReachTheState)
+{
+    ExternalProvider known;
+    known.name = "remote";
+    known.type = "Proxy";
+    container->notifier(providersProvider).setState({known});
+    makeManager();
+    startCore({
+        R"(event={"type":"log","data":{"LogLevel":"error","Payload":"dial failed"}})",
+        // An error without text is kept but shows no notice.
+        R"(event={"type":"log","data":{"LogLevel":"error","Payload":""}})",
+        R"(event={"type":"log","data":{"LogLevel":"info","Payload":"fine"}})",
+        R"(event={"type":"delay","data":{"name":"hk","url":"http://t.test/","value":42}})",
+        R"(event={"type":"request","data":{"id":"c1","upload":1,"download":2,"start":"2026-01-01T00:00:00Z","metadata":{"network":"tcp","type":"HTTP","sourceIP":"127.0.0.1","sourcePort":"5","destinationIP":"","destinationPort":"80","host":"a.test"},"chains":["DIRECT"],"rule":"Match","rulePayload":""}})",
+        // A provider the core does not know: the list stays, the groups are still refreshed.
+        R"(event={"type":"loaded","data":"gone"})",
+    });
+    ASSERT_TRUE(waitUntil([&] { return read(requestsProvider).size() == 1 && read(logsProvider).size() == 3; }));
+    const auto logs = read(logsProvider).list();
+    EXPECT_EQ(logs[0].payload, "dial failed");
+    EXPECT_EQ(logs[1].payload, "");
+    EXPECT_EQ(global->notices, std::vector<std::string>{"dial failed"});
+    EXPECT_EQ(read(delayDataSourceProvider).at("http://t.test/").at("hk"), 42);
+    EXPECT_EQ(read(requestsProvider).list()[0].metadata.host, "a.test");
+
+    ASSERT_TRUE(waitUntil([&] { return debounce.isPending(FunctionTag::loadedProvider); }));
+    EXPECT_EQ(read(providersProvider).size(), 1u);
+    EXPECT_EQ(read(providersProvider)[0].name, "remote");
+    // Quiet for 5 s, then the group refresh's own debounce.
+    advance(Millis(5500));
+    EXPECT_EQ(groupRefreshes, 0);
+    advance(Millis(200));
+    EXPECT_EQ(groupRefreshes, 1);
+}
+
+TEST_F(CoreManagerTest, TheLogSwitchReachesTheRealCore)
+{
+    countLogSwitches = false;
+    startCore();
+    makeManager();
+    container->notifier(appSettingProvider).update([](const AppSettingProps &a) {
+        return copyWith(a, [](AppSettingProps &p) { p.openLogs = true; });
+    });
+    // With the stream on, the stand-in reports every request it serves as a log line.
+    ASSERT_TRUE(waitUntil([&] {
+        runTask(core->getMemory());
+        settle();
+        return !read(logsProvider).list().empty();
+    }));
+    container->notifier(appSettingProvider).update([](const AppSettingProps &a) {
+        return copyWith(a, [](AppSettingProps &p) { p.openLogs = false; });
+    });
+    settle();
+    runTask(core->getMemory());
+    settle();
+    const auto seen = read(logsProvider).size();
+    runTask(core->getMemory());
+    settle();
+    EXPECT_EQ(read(logsProvider).size(), seen);
+}
+
+TEST_F(CoreManagerTest, TheLogSwitchIsSentOncePerChange)
+{
+    makeManager();
+    // At once for the current value.
+    EXPECT_EQ(logSwitches, std::vector<bool>{false});
+    auto set = [&](std::function<void(AppSettingProps &)> edit) {
+        container->notifier(appSettingProvider).update([&](const AppSettingProps &a) { return copyWith(a, edit); });
+    };
+    set([](AppSettingProps &p) { p.openLogs = true; });
+    set([](AppSettingProps &p) { p.autoRun = true; }); // another field: nothing to send
+    set([](AppSettingProps &p) { p.openLogs = false; });
+    set([](AppSettingProps &p) { p.openLogs = true; });
+    EXPECT_EQ(logSwitches, (std::vector<bool>{false, true, false, true}));
+}
+
+// The crash path runs only from a connected core; then it stops proxying once, clears the system
+// proxy and shuts the core down.
+TEST_F(CoreManagerTest, CrashStopsProxyingOnlyWhenConnected)
+{
+    struct Case
+    {
+        CoreStatus status;
+        bool stops;
+    };
+    for (const Case &c : {Case{CoreStatus::connecting, false}, Case{CoreStatus::disconnected, false},
+                          Case{CoreStatus::connected, true}}) {
+        SCOPED_TRACE(enumToString(c.status));
+        global->calls.clear();
+        scripted->calls.clear();
+        proxy.calls.clear();
+        makeManager();
+        store->setCoreStatus(c.status);
+        store->setRunTime(1234);
+        events.sendEvent(CoreEvent{CoreEventType::crash, "core panicked"});
+        events.sendEvent(CoreEvent{CoreEventType::crash, "core panicked"});
+        settle();
+        EXPECT_EQ(count(global->calls, "handleCrashStop"), c.stops ? 1u : 0u);
+        EXPECT_EQ(count(scripted->calls, "shutdown"), c.stops ? 1u : 0u);
+        EXPECT_EQ(count(proxy.calls, "StopProxy()"), c.stops ? 1u : 0u);
+        EXPECT_EQ(read(runTimeProvider).has_value(), !c.stops);
+        if (c.stops)
+            EXPECT_EQ(read(coreStatusProvider), CoreStatus::disconnected);
+        else
+            EXPECT_EQ(read(coreStatusProvider), c.status);
+        manager.reset();
+    }
+}
+
+TEST_F(CoreManagerTest, ACoreThatDiesTakesTheCrashPathAndTheNoticeOnlyInTheForeground)
+{
+    for (bool inForeground : {true, false}) {
+        SCOPED_TRACE(inForeground);
+        foreground = inForeground;
+        global->notices.clear();
+        global->calls.clear();
+        proxy.calls.clear();
+        makeManager();
+        startCore();
+        store->setCoreStatus(CoreStatus::connected);
+        store->setRunTime(1);
+        // The stand-in answers, then ends its side of the channel and exits.
+        runTask(core->crash());
+        ASSERT_TRUE(waitUntil([&] { return count(global->calls, "handleCrashStop") == 1; }));
+        EXPECT_EQ(read(coreStatusProvider), CoreStatus::disconnected);
+        EXPECT_FALSE(read(runTimeProvider).has_value());
+        EXPECT_EQ(proxy.calls, std::vector<std::string>{"StopProxy()"});
+        EXPECT_EQ(global->notices, inForeground ? std::vector<std::string>{"socket done"} : std::vector<std::string>{});
+        manager.reset();
+        runTask(service->shutdown(false));
+    }
+}
+
+TEST_F(CoreManagerTest, TwentyDelaysInTwoSecondsAreStoredAndRefreshTheGroupsOnce)
+{
+    makeManager();
+    for (int i = 0; i < 20; ++i) {
+        runTask(manager->onDelay(Delay{"p" + std::to_string(i), "http://t.test/", i}));
+        advance(Millis(100));
+    }
+    EXPECT_EQ(read(delayDataSourceProvider).at("http://t.test/").size(), 20u);
+    // The last delay came 100 ms ago: the refresh follows about 5.6 s after it.
+    advance(Millis(5400));
+    EXPECT_EQ(groupRefreshes, 0);
+    advance(Millis(200));
+    EXPECT_EQ(groupRefreshes, 1);
+    advance(Millis(10000));
+    EXPECT_EQ(groupRefreshes, 1);
+}
+
+TEST_F(CoreManagerTest, DnsChangesReapplyOnlyWithTheOverrideOnAndAfterStartUp)
+{
+    makeManager();
+    auto changeDns = [&](const std::string &server) {
+        container->notifier(patchClashConfigProvider).update([&](const ClashConfig &c) {
+            return copyWith(c, [&](ClashConfig &p) { p.dns.nameserver = {server}; });
+        });
+    };
+    // Before the controller's start-up nothing is re-applied (its first apply takes the change).
+    container->notifier(overrideDnsProvider).setState(true);
+    changeDns("1.1.1.1");
+    EXPECT_FALSE(debouncer().isPending(FunctionTag::applyProfile));
+
+    store->setInit(true);
+    container->notifier(overrideDnsProvider).setState(false);
+    EXPECT_TRUE(debouncer().isPending(FunctionTag::applyProfile)); // the override switch itself
+    debouncer().cancelAll();
+    changeDns("8.8.8.8");
+    EXPECT_FALSE(debouncer().isPending(FunctionTag::applyProfile));
+
+    container->notifier(overrideDnsProvider).setState(true);
+    debouncer().cancelAll();
+    changeDns("9.9.9.9");
+    changeDns("9.9.9.10");
+    EXPECT_TRUE(debouncer().isPending(FunctionTag::applyProfile));
+    // Other kernel settings are not a DNS change.
+    debouncer().cancelAll();
+    container->notifier(patchClashConfigProvider).update([](const ClashConfig &c) {
+        return copyWith(c, [](ClashConfig &p) { p.allowLan = !p.allowLan; });
+    });
+    EXPECT_FALSE(debouncer().isPending(FunctionTag::applyProfile));
+    // ... but they are live settings for the core.
+    container->flush();
+    EXPECT_TRUE(debouncer().isPending(FunctionTag::updateConfig));
+}
+
+TEST_F(CoreManagerTest, AnotherCurrentProfileGetsAFullSetup)
+{
+    store->setInit(true);
+    makeManager();
+    auto profileIs = [&](std::int64_t id) {
+        return waitUntil([&] {
+            container->flush();
+            const auto s = container->read(currentSetupStateProvider);
+            return s && s->profileId == id;
+        });
+    };
+    container->notifier(currentProfileIdProvider).setState(1);
+    ASSERT_TRUE(profileIs(1));
+    // A full setup starts on empty lists of the smaller bound.
+    EXPECT_EQ(read(logsProvider).maxLength(), AppController::kFullSetupListBound);
+
+    container->notifier(logsProvider).addLog(Log{LogLevel::info, "kept", ""});
+    // A new setup state of the same profile is no new profile.
+    container->notifier(overrideDnsProvider).setState(true);
+    ASSERT_TRUE(waitUntil([&] {
+        container->flush();
+        const auto s = container->read(currentSetupStateProvider);
+        return s && s->overrideDns;
+    }));
+    EXPECT_EQ(read(logsProvider).size(), 1u);
+
+    container->notifier(currentProfileIdProvider).setState(2);
+    ASSERT_TRUE(profileIs(2));
+    EXPECT_TRUE(read(logsProvider).empty());
+}
+
+} // namespace
