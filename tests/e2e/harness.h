@@ -96,7 +96,8 @@ inline bool harnessProcessAlive(qint64 pid)
 // (ctest runs every test case in a process of its own).
 //
 // The whole application without screens, on a temporary home, with the real stand-in core, the
-// stand-in cloud on 127.0.0.1 and recording desktop facades, running on virtual time.
+// stand-in cloud on 127.0.0.1 and recording desktop facades, running on virtual time (or on the
+// real clock, for measurements and the command-line program).
 //
 // Virtual time moves only while the real parties are idle: while the core has a request in flight
 // or is being started (and has not connected yet), or an HTTP request waits for its answer, the clock stands still for up to
@@ -115,8 +116,11 @@ public:
     static constexpr std::chrono::milliseconds kRealPartyGrace{3000};
     static constexpr Millis kStep{50};
 
-    Harness()
-        : m_binDir(harnessBinDir()),
+    enum class Clock { virtualTime, realTime };
+
+    explicit Harness(Clock clock = Clock::virtualTime)
+        : m_time(clock == Clock::virtualTime ? std::make_unique<ScopedVirtualScheduler>() : nullptr),
+          m_binDir(harnessBinDir()),
           m_paths(std::make_unique<AppPath>(std::make_shared<HarnessPathPlatform>(m_dir.path(), m_binDir)))
     {
         setAppPath(m_paths.get());
@@ -204,18 +208,20 @@ public:
     T drive(QCoro::Task<T> &&task, Millis step = kStep)
     {
         int turns = 0;
+        QElapsedTimer real;
+        real.start();
         return driveTask(std::move(task), [&] {
-            if (++turns > 200000)
-                throw std::runtime_error("task did not finish on virtual time");
+            if (m_time ? ++turns > 200000 : real.elapsed() > 120000)
+                throw std::runtime_error("task did not finish");
             turn(step);
         });
     }
     // Lets the given virtual time pass, with the event loop turning.
     void advance(Millis duration, Millis step = kStep)
     {
-        const qint64 until = m_time->monotonicMs() + duration.count();
-        while (m_time->monotonicMs() < until)
-            turn(Millis(std::min<qint64>(step.count(), until - m_time->monotonicMs())));
+        const qint64 until = scheduler().monotonicMs() + duration.count();
+        while (scheduler().monotonicMs() < until)
+            turn(Millis(std::min<qint64>(step.count(), until - scheduler().monotonicMs())));
     }
     // Turns the event loop (advancing virtual time as the real parties allow) until the condition
     // holds or the real-time limit passes.
@@ -258,7 +264,9 @@ public:
         return m_services->container().read(provider);
     }
     CloudStandin &cloud() { return m_cloud; }
-    VirtualScheduler &time() { return *m_time; }
+    // Virtual time only.
+    VirtualScheduler &time() { return **m_time; }
+    bool onVirtualTime() const { return m_time != nullptr; }
     QString home() const { return m_paths->homeDirSync(); }
     QString root() const { return m_dir.path(); }
     qint64 corePid() const { return coreService().ownedProcessId(); }
@@ -279,6 +287,8 @@ private:
     void turn(Millis step)
     {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (!m_time)
+            return;
         if (realPartyBusy()) {
             if (!m_busySince.isValid())
                 m_busySince.start();
@@ -286,10 +296,10 @@ private:
                 return;
         }
         m_busySince.invalidate();
-        m_time->advance(step);
+        (*m_time)->advance(step);
     }
 
-    ScopedVirtualScheduler m_time; // outlives every timer of the application
+    std::unique_ptr<ScopedVirtualScheduler> m_time; // outlives every timer of the application
     QTemporaryDir m_dir;
     QString m_binDir;
     std::unique_ptr<AppPath> m_paths;
