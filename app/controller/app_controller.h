@@ -14,7 +14,12 @@
 #include "controller/controller_store.h"
 #include "controller/core_control.h"
 #include "models/clash_config.h"
+#include "models/config.h"
 #include "models/result.h"
+#include "models/selector_states.h"
+
+#include <QByteArray>
+#include <QSizeF>
 
 // The single application controller: every user operation of the screens, the tray, the hot keys
 // and the window ends here and changes the settings, the application state and the core together.
@@ -55,6 +60,19 @@ public:
         std::function<QCoro::Task<void>()> closeDatabase;
         // The default User-Agent of downloads and of the kernel's "global-ua".
         std::string defaultUA;
+
+        // ----- profiles, store and view
+        // The DDNS task's timers for a subscription the user adds or refreshes by hand (nothing
+        // happens while they are unset): pause the address replacement, with a replacement run
+        // after retryAfter when given; re-arm the replacement run to start after the delay.
+        std::function<void(std::optional<Millis> retryAfter)> scheduleManualSubscriptionLikeDdnsPauseWindow;
+        std::function<void(Millis delay)> scheduleManualSubscriptionLikeDdnsReplace;
+        // Writes the settings document to the preference store (the process-wide store when not set).
+        std::function<QCoro::Task<bool>(Config)> saveConfig;
+        // The platform's light or dark appearance (the application palette when not set).
+        std::function<Brightness()> platformBrightness;
+        // This machine's intranet address (its network interfaces when not set).
+        std::function<std::string()> localIpAddress;
     };
 
     explicit AppController(Dependencies dependencies);
@@ -154,6 +172,62 @@ public:
     // ----- groups and proxies
 
     // ----- profiles, store and view
+    // The address path pauses the DDNS replacement for this long and re-arms it after a failure.
+    static constexpr Millis kManualSubscriptionDdnsRetry{20000};
+    static constexpr Millis kFailedAddDdnsReplace{60000};
+    // After refreshing the current profile the groups are given this long to settle.
+    static constexpr Millis kUpdateProfilesSettle{1500};
+    static constexpr Millis kLocalIpDelay{300};
+    static constexpr const char *kStartupUpdateFailedNotice = "订阅更新失败，线路可能仍是旧地址，请稍后手动更新订阅";
+
+    struct ProfileUpdateOptions
+    {
+        // Re-apply when the profile is the current one.
+        bool applyNow = true;
+        // Rewrite the servers from the DDNS map (only while the operator enables DDNS).
+        bool applyServerReplacement = true;
+        // Show the profile's updating flag while it runs.
+        bool showLoading = false;
+    };
+
+    // Adding replaces the single profile and makes the new one current; a failure shows the
+    // "Add Profile" dialog and leaves the list as it was.
+    QCoro::Task<void> addProfileFormURL(std::string url);
+    QCoro::Task<void> addProfileFormFile();
+    QCoro::Task<void> addProfileFormQrCode();
+    void putProfile(Profile profile);
+    // Deleting the current and last profile stops proxying.
+    QCoro::Task<void> deleteProfile(std::int64_t id);
+    // Removes the profile's stored document and has the core remove its providers folder.
+    QCoro::Task<void> clearEffect(std::int64_t id);
+    // Fails with the download's or the validation's error; the updating flag ends false in every case.
+    QCoro::Task<void> updateProfile(Profile profile, ProfileUpdateOptions options);
+    QCoro::Task<void> updateProfile(Profile profile);
+    // Every profile with an address, in order; the first failure ends the run.
+    QCoro::Task<void> updateProfiles();
+    // Every profile with an address, whatever failed; one notice at the end when DDNS is off.
+    QCoro::Task<void> updateSubscriptionsOnStartup();
+    void reorder(std::vector<Profile> profiles);
+    void toProfiles();
+    void toPage(PageLabel label);
+
+    // Back, close and Ctrl+W: nothing while blocked; hides the window with minimizeOnExit, else exits.
+    QCoro::Task<void> handleBackOrExit();
+    void backBlock();
+    void unBackBlock();
+    // Writes the settings document as it is when the burst of changes has ended.
+    void savePreferencesDebounce();
+    QCoro::Task<void> savePreferences();
+    // Has the core delete every stored file no profile or script refers to; fails with the first
+    // refusal once all deletions ended.
+    QCoro::Task<void> shakingStore();
+    void updateViewSize(QSizeF size);
+    void updateBrightness();
+    QCoro::Task<void> updateLocalIp();
+    // Asks for an address check only when none is known and none runs.
+    void tryCheckIp();
+    // After an edit: applies the profile once the screen has settled (not forced, not silent).
+    void autoApplyProfile();
 
 private:
     QCoro::Task<bool> runRestart(bool startAfterRestart);
@@ -179,6 +253,12 @@ private:
     // ----- groups and proxies
 
     // ----- profiles, store and view
+    // The stored document of a profile; nothing when it cannot be read.
+    QCoro::Task<std::optional<std::string>> readStoredDocument(Profile profile);
+    // Drops the measured delays of proxies whose server changed between the two documents.
+    void clearChangedDelays(const std::string &before, const std::string &after);
+    void refreshGroupsSoon();
+    QCoro::Task<std::optional<Profile>> loadProfileForAdd(std::function<QCoro::Task<Profile>()> load);
 
     Dependencies m_deps;
     bool m_attachStarted = false;

@@ -43,4 +43,7 @@ public:
 
     // Runs an override script's main on the configuration.
     virtual QCoro::Task<Json> handleEvaluate(std::string script, Json config) = 0;
+
+    // Closes every route above the root page (dialogs, sheets, sub-pages).
+    virtual void popToRoot() = 0;
 };

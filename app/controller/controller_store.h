@@ -4,13 +4,18 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
+
+#include <QSizeF>
 
 #include <qcoro/qcorotask.h>
 
 #include "enum/enums.h"
 #include "models/app_setting_props.h"
 #include "models/clash_config.h"
+#include "models/config.h"
 #include "models/core_messages.h"
 #include "models/network_props.h"
 #include "models/profile.h"
@@ -67,5 +72,29 @@ public:
     // ----- groups and proxies
 
     // ----- profiles, store and view
-
+    virtual std::vector<Profile> profiles() const = 0;
+    virtual std::optional<std::int64_t> currentProfileId() const = 0;
+    virtual void setCurrentProfileId(std::optional<std::int64_t> id) = 0;
+    // Removes the profile from the list and from the database.
+    virtual void deleteProfile(std::int64_t id) = 0;
+    // Only the first entry stays, and is persisted.
+    virtual void reorderProfiles(std::vector<Profile> profiles) = 0;
+    // The per-profile flag shown while its subscription is being updated.
+    virtual void setIsUpdating(const std::string &updatingKey, bool updating) = 0;
+    virtual void setStartupSubscriptionUpdating(bool updating) = 0;
+    // Empties the measured-delay table.
+    virtual void clearDelays() = 0;
+    // Removes these proxy names from the delays of every test address.
+    virtual void removeDelayNames(const std::set<std::string> &names) = 0;
+    virtual void setCurrentPageLabel(PageLabel label) = 0;
+    virtual bool backBlock() const = 0;
+    virtual void setBackBlock(bool block) = 0;
+    // The whole settings document as it is now.
+    virtual Config config() const = 0;
+    virtual void setViewSize(QSizeF size) = 0;
+    virtual void setSystemBrightness(Brightness brightness) = 0;
+    virtual void setLocalIp(std::optional<std::string> ip) = 0;
+    virtual NetworkDetectionState networkDetection() const = 0;
+    // The ids of the stored override scripts, once the list is loaded.
+    virtual QCoro::Task<std::vector<std::int64_t>> scriptIds() = 0;
 };

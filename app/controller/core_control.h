@@ -5,9 +5,13 @@
 #include <optional>
 #include <string>
 
+#include <QByteArray>
+#include <QString>
+
 #include <qcoro/qcorotask.h>
 
 #include "models/core_messages.h"
+#include "models/profile.h"
 #include "models/traffic.h"
 
 // The calls the application controller makes to the proxy core. The core channel's controller
@@ -41,5 +45,11 @@ public:
     // ----- groups and proxies
 
     // ----- profiles, store and view
-
+    // The core deletes a file or folder: the empty text, or its error text.
+    virtual QCoro::Task<std::string> deleteFile(QString path) = 0;
+    // Downloads the profile's subscription, has the core validate it and stores it encrypted: the
+    // profile with the label and usage figures of the answer and the update time.
+    virtual QCoro::Task<Profile> updateProfileDocument(Profile profile, bool applyServerReplacement) = 0;
+    // The same for a document the user picked.
+    virtual QCoro::Task<Profile> saveProfileDocument(Profile profile, QByteArray bytes, bool applyServerReplacement) = 0;
 };

@@ -26,6 +26,9 @@ public:
     // ----- groups and proxies
 
     // ----- profiles, store and view
+    QCoro::Task<std::string> deleteFile(QString path) override;
+    QCoro::Task<Profile> updateProfileDocument(Profile profile, bool applyServerReplacement) override;
+    QCoro::Task<Profile> saveProfileDocument(Profile profile, QByteArray bytes, bool applyServerReplacement) override;
 
 private:
     CoreController &m_controller;

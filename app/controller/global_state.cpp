@@ -63,6 +63,12 @@ void GlobalState::showNotifier(const std::string &text, const QVariant &actionSt
     m_screenHost->showNotifier(text, actionState);
 }
 
+void GlobalState::popToRoot()
+{
+    if (m_screenHost)
+        m_screenHost->popToRoot();
+}
+
 QCoro::Task<void> GlobalState::openUrl(std::string url)
 {
     const auto &texts = appLocalizations();

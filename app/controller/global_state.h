@@ -56,6 +56,8 @@ public:
     QCoro::Task<std::optional<bool>> showAllUpdatingMessagesDialog(std::vector<UpdatingMessage> messages);
     void showNotifier(const std::string &text, const QVariant &actionState = {});
     QCoro::Task<void> openUrl(std::string url);
+    // Closes everything above the root page of the screens.
+    void popToRoot();
 
     QCoro::Task<void> handleStart(std::vector<UpdateTask> tasks = {});
     QCoro::Task<void> handleStop();

@@ -21,6 +21,7 @@ public:
     std::optional<SetupState> lastSetupState() const override { return m_state.lastSetupState; }
     void setLastSetupState(SetupState state) override { m_state.lastSetupState = std::move(state); }
     QCoro::Task<Json> handleEvaluate(std::string script, Json config) override;
+    void popToRoot() override { m_state.popToRoot(); }
 
 private:
     GlobalState &m_state;

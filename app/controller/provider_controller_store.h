@@ -45,6 +45,24 @@ public:
     // ----- groups and proxies
 
     // ----- profiles, store and view
+    std::vector<Profile> profiles() const override;
+    std::optional<std::int64_t> currentProfileId() const override;
+    void setCurrentProfileId(std::optional<std::int64_t> id) override;
+    void deleteProfile(std::int64_t id) override;
+    void reorderProfiles(std::vector<Profile> profiles) override;
+    void setIsUpdating(const std::string &updatingKey, bool updating) override;
+    void setStartupSubscriptionUpdating(bool updating) override;
+    void clearDelays() override;
+    void removeDelayNames(const std::set<std::string> &names) override;
+    void setCurrentPageLabel(PageLabel label) override;
+    bool backBlock() const override;
+    void setBackBlock(bool block) override;
+    Config config() const override;
+    void setViewSize(QSizeF size) override;
+    void setSystemBrightness(Brightness brightness) override;
+    void setLocalIp(std::optional<std::string> ip) override;
+    NetworkDetectionState networkDetection() const override;
+    QCoro::Task<std::vector<std::int64_t>> scriptIds() override;
 
 private:
     state::ProviderContainer &m_container;

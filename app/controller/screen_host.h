@@ -36,4 +36,7 @@ public:
     virtual void showNotifier(const std::string &text, const QVariant &actionState) = 0;
     // Opens an address with the system's handler.
     virtual void launchUrl(const std::string &url) = 0;
+    // Pops the root navigator until its first route is on top; a host without routes has
+    // nothing to close.
+    virtual void popToRoot() {}
 };

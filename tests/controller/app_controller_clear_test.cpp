@@ -29,7 +29,11 @@ TEST(AppControllerClear, NothingTheUserAskedToClearStaysBehind)
         FileExt::safeWriteAsString(file, "data");
 
     std::vector<std::string> steps;
-    AppController::Dependencies deps{f.core, f.store, f.global, {}, {}, {}, {}, {}, {}, "UA"};
+    AppController::Dependencies deps;
+    deps.core = f.core;
+    deps.store = f.store;
+    deps.global = f.global;
+    deps.defaultUA = "UA";
     deps.clearPreferences = [&]() -> QCoro::Task<void> {
         steps.push_back("clearPreferences");
         co_return;

@@ -111,10 +111,18 @@ TEST(AppControllerExit, AHangingCoreShutdownStillEndsTheProcessAfterThreeSeconds
         QCoro::Task<void> resetTraffic() override { co_return; }
         QCoro::Task<Traffic> getTraffic(bool) override { co_return Traffic{}; }
         QCoro::Task<Traffic> getTotalTraffic(bool) override { co_return Traffic{}; }
+        QCoro::Task<std::string> deleteFile(QString) override { co_return std::string(); }
+        QCoro::Task<Profile> updateProfileDocument(Profile p, bool) override { co_return p; }
+        QCoro::Task<Profile> saveProfileDocument(Profile p, QByteArray, bool) override { co_return p; }
         Completer<void> never;
     };
     auto hanging = std::make_shared<HangingCore>();
-    AppController controller({hanging, f.store, f.global, {}, {}, {}, {}, {}, {}, "UA"});
+    AppController::Dependencies deps;
+    deps.core = hanging;
+    deps.store = f.store;
+    deps.global = f.global;
+    deps.defaultUA = "UA";
+    AppController controller(std::move(deps));
     auto exit = controller.handleExit();
     f.time->advance(Millis(2999));
     EXPECT_TRUE(f.order.empty());

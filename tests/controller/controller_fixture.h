@@ -2,19 +2,26 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "common/app_path.h"
 #include "common/completer.h"
+#include "common/debouncer.h"
+#include "common/private_files.h"
 #include "common/scheduler.h"
 #include "controller/app_controller.h"
 #include "plugins/recording_system.h"
+#include "profile/profile_storage.h"
 #include "support/async_test.h"
 #include "support/temp_app_path.h"
 
@@ -116,6 +123,48 @@ public:
     // ----- groups and proxies
 
     // ----- profiles, store and view
+    QCoro::Task<std::string> deleteFile(QString path) override
+    {
+        deletedFiles.push_back(path);
+        if (auto refusal = deleteFileAnswers.find(path); refusal != deleteFileAnswers.end())
+            co_return refusal->second;
+        QFileInfo info(path);
+        if (info.isDir())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+        co_return std::string();
+    }
+    // Serves documents[url]; an address without a document fails like a refused download.
+    QCoro::Task<Profile> updateProfileDocument(Profile profile, bool applyServerReplacement) override
+    {
+        profileUpdates.push_back({profile.url, applyServerReplacement});
+        if (profileUpdateHold) {
+            auto held = profileUpdateHold->future();
+            co_await held;
+        }
+        auto document = documents.find(profile.url);
+        if (document == documents.end())
+            throw AppError("Download failed: " + profile.url);
+        if (profile.label.empty())
+            profile.label = "downloaded";
+        co_return co_await storeDocument(std::move(profile), document->second);
+    }
+    QCoro::Task<Profile> saveProfileDocument(Profile profile, QByteArray bytes, bool applyServerReplacement) override
+    {
+        profileSaves.push_back({profile.label, applyServerReplacement});
+        if (bytes.startsWith("invalid"))
+            throw AppError("Invalid profile");
+        co_return co_await storeDocument(std::move(profile), bytes.toStdString());
+    }
+    QCoro::Task<Profile> storeDocument(Profile profile, std::string text)
+    {
+        const QString path = co_await appPath().getProfilePath(QString::number(profile.id));
+        PrivateFiles::ensurePrivateDir(QFileInfo(path).absolutePath());
+        co_await ProfileStorage::writeProfile(path, std::move(text));
+        profile.lastUpdateDate = scheduler().now();
+        co_return profile;
+    }
 
     int count(const std::string &call) const { return int(std::count(calls.begin(), calls.end(), call)); }
 
@@ -135,6 +184,12 @@ public:
     QString configPath;
     std::vector<std::string> seenConfigs;
     SetupParams lastParams;
+    std::vector<QString> deletedFiles;
+    std::map<QString, std::string> deleteFileAnswers;
+    std::map<std::string, std::string> documents;
+    std::vector<std::pair<std::string, bool>> profileUpdates;
+    std::vector<std::pair<std::string, bool>> profileSaves;
+    std::shared_ptr<Completer<void>> profileUpdateHold;
 };
 
 // Application state held in plain fields.
@@ -203,6 +258,54 @@ public:
     // ----- groups and proxies
 
     // ----- profiles, store and view
+    std::vector<Profile> profiles() const override
+    {
+        std::vector<Profile> list = profile ? std::vector<Profile>{*profile} : std::vector<Profile>{};
+        list.insert(list.end(), extraProfiles.begin(), extraProfiles.end());
+        return list;
+    }
+    std::optional<std::int64_t> currentProfileId() const override
+    {
+        return profile ? std::optional<std::int64_t>(profile->id) : std::nullopt;
+    }
+    void setCurrentProfileId(std::optional<std::int64_t> id) override { currentIdSets.push_back(id); }
+    void deleteProfile(std::int64_t id) override
+    {
+        if (profile && profile->id == id)
+            profile.reset();
+    }
+    void reorderProfiles(std::vector<Profile> list) override
+    {
+        profile = list.empty() ? std::nullopt : std::optional<Profile>(list.front());
+    }
+    void setIsUpdating(const std::string &key, bool updating) override { isUpdating[key] = updating; }
+    void setStartupSubscriptionUpdating(bool updating) override { startupUpdatingEvents.push_back(updating); }
+    void clearDelays() override { delays.clear(); }
+    void removeDelayNames(const std::set<std::string> &names) override
+    {
+        for (auto &[url, inner] : delays)
+            std::erase_if(inner, [&](const auto &entry) { return names.count(entry.first) > 0; });
+    }
+    void setCurrentPageLabel(PageLabel label) override { page = label; }
+    bool backBlock() const override { return blocked; }
+    void setBackBlock(bool block) override { blocked = block; }
+    Config config() const override
+    {
+        Config c;
+        c.appSettingProps = app;
+        c.patchClashConfig = patch;
+        c.networkProps = network;
+        return c;
+    }
+    void setViewSize(QSizeF size) override { viewSize = size; }
+    void setSystemBrightness(Brightness b) override { brightness = b; }
+    void setLocalIp(std::optional<std::string> ip) override { localIpEvents.push_back(ip); }
+    NetworkDetectionState networkDetection() const override { return detection; }
+    QCoro::Task<std::vector<std::int64_t>> scriptIds() override
+    {
+        std::vector<std::int64_t> ids = scripts; // g++ 12 moves a member named in co_return
+        co_return ids;
+    }
 
     CoreStatus status = CoreStatus::connecting;
     std::optional<std::int64_t> runTime;
@@ -219,6 +322,19 @@ public:
     std::vector<std::string> loadingEvents;
     int checkIpNum = 0;
     std::vector<std::size_t> resets;
+    // Listed after the profile (the application's list never holds them; start-up updates may).
+    std::vector<Profile> extraProfiles;
+    std::vector<std::optional<std::int64_t>> currentIdSets;
+    std::map<std::string, bool> isUpdating;
+    std::vector<bool> startupUpdatingEvents;
+    DelayMap delays;
+    std::optional<PageLabel> page;
+    bool blocked = false;
+    std::optional<QSizeF> viewSize;
+    std::optional<Brightness> brightness;
+    std::vector<std::optional<std::string>> localIpEvents;
+    NetworkDetectionState detection;
+    std::vector<std::int64_t> scripts;
 };
 
 // The global state's side: notices, dialogs and the start time, recorded.
@@ -262,6 +378,7 @@ public:
     std::optional<SetupState> lastSetupState() const override { return last; }
     void setLastSetupState(SetupState s) override { last = std::move(s); }
     QCoro::Task<Json> handleEvaluate(std::string, Json config) override { co_return config; }
+    void popToRoot() override { calls.push_back("popToRoot"); }
 
     bool mounted = true;
     std::vector<std::string> notices;
@@ -283,6 +400,9 @@ struct ControllerFixture
     RecordingSystem system;
     int groupRefreshes = 0;
     bool preferencesReadable = true;
+    std::vector<std::string> ddnsTimers;
+    // When (monotonic ms) and what the settings save wrote.
+    std::vector<std::pair<qint64, Config>> savedConfigs;
     std::unique_ptr<AppController> controller;
 
     ControllerFixture()
@@ -299,9 +419,25 @@ struct ControllerFixture
             ++groupRefreshes;
             co_return;
         };
+        deps.scheduleManualSubscriptionLikeDdnsPauseWindow = [this](std::optional<Millis> retryAfter) {
+            ddnsTimers.push_back(retryAfter ? "pause, replace after " + std::to_string(retryAfter->count()) + " ms"
+                                            : std::string("pause"));
+        };
+        deps.scheduleManualSubscriptionLikeDdnsReplace = [this](Millis delay) {
+            ddnsTimers.push_back("replace after " + std::to_string(delay.count()) + " ms");
+        };
+        deps.saveConfig = [this](Config config) -> QCoro::Task<bool> {
+            savedConfigs.push_back({scheduler().monotonicMs(), std::move(config)});
+            co_return true;
+        };
         controller = std::make_unique<AppController>(std::move(deps));
     }
-    ~ControllerFixture() { setSystemFacade(nullptr); }
+    ~ControllerFixture()
+    {
+        setSystemFacade(nullptr);
+        // Pending debounced actions would fire on the next test's clock.
+        debouncer().cancelAll();
+    }
 
     template<typename T>
     T drive(QCoro::Task<T> &&task, Millis step = Millis(50))

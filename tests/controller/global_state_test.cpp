@@ -32,6 +32,8 @@ public:
     }
     void showNotifier(const std::string &text, const QVariant &) override { notices.push_back(text); }
     void launchUrl(const std::string &url) override { launched.push_back(url); }
+    void popToRoot() override { ++popsToRoot; }
+    int popsToRoot = 0;
 };
 
 // A core whose listener calls answer with a fixed boolean; counts what it was asked.

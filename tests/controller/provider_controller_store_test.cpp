@@ -38,7 +38,12 @@ TEST(ProviderControllerStore, ControllerStateReachesTheProviders)
     core->configPath = env.home() + "/config.yaml";
     core->profileConfig = Json::parse(R"({"proxies":[],"rules":["MATCH,DIRECT"]})");
     auto global = std::make_shared<RecordingGlobal>();
-    AppController controller({core, store, global, {}, {}, {}, {}, {}, {}, "UA"});
+    AppController::Dependencies deps;
+    deps.core = core;
+    deps.store = store;
+    deps.global = global;
+    deps.defaultUA = "UA";
+    AppController controller(std::move(deps));
 
     // Connected and initialised: the status the dashboard shows.
     EXPECT_TRUE(driveOnVirtualTime(*time, controller.restartCore()));

@@ -1,0 +1,267 @@
+// Adding, updating, reordering and deleting the user's subscription profile.
+#include "app_controller.h"
+
+#include <QFileInfo>
+
+#include "cloud/cloud_version_storage.h"
+#include "common/app_path.h"
+#include "common/common_print.h"
+#include "common/debouncer.h"
+#include "common/file_ext.h"
+#include "l10n/app_localizations.h"
+#include "plugins/picker.h"
+#include "profile/profile_storage.h"
+#include "profile/profile_update.h"
+#include "profile/proxy_server_rewrite.h"
+
+// Every task is built in a statement of its own before it is awaited (g++ 12 and temporaries
+// inside co_await).
+
+void AppController::toProfiles() { toPage(PageLabel::profiles); }
+
+QCoro::Task<std::optional<Profile>> AppController::loadProfileForAdd(std::function<QCoro::Task<Profile>()> load)
+{
+    std::optional<Profile> loaded;
+    std::function<QCoro::Task<void>()> job = [&loaded, load]() -> QCoro::Task<void> {
+        auto task = load();
+        loaded = co_await std::move(task);
+    };
+    auto run = loadingRun(std::move(job), LoadingTag::profiles, false, appLocalizations().addProfile());
+    co_await std::move(run);
+    co_return loaded;
+}
+
+QCoro::Task<void> AppController::addProfileFormURL(std::string url)
+{
+    m_deps.global->popToRoot();
+    if (m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow)
+        m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow(kManualSubscriptionDdnsRetry);
+    toProfiles();
+    auto core = m_deps.core;
+    std::function<QCoro::Task<Profile>()> load = [core, url]() -> QCoro::Task<Profile> {
+        auto update = core->updateProfileDocument(Profile::normal(std::nullopt, url), true);
+        co_return co_await std::move(update);
+    };
+    auto adding = loadProfileForAdd(std::move(load));
+    const auto added = co_await std::move(adding);
+    if (!added) {
+        if (m_deps.scheduleManualSubscriptionLikeDdnsReplace)
+            m_deps.scheduleManualSubscriptionLikeDdnsReplace(kFailedAddDdnsReplace);
+        co_return;
+    }
+    putProfile(*added);
+}
+
+QCoro::Task<void> AppController::addProfileFormFile()
+{
+    std::function<QCoro::Task<std::optional<PickedFile>>()> pick = []() -> QCoro::Task<std::optional<PickedFile>> {
+        auto *p = picker();
+        if (!p)
+            co_return std::nullopt;
+        auto picked = p->pickerFile();
+        co_return co_await std::move(picked);
+    };
+    auto picking = safeRun(std::move(pick));
+    const auto picked = co_await std::move(picking);
+    if (!picked || !*picked || (*picked)->bytes.isEmpty() || !m_deps.global->isMounted())
+        co_return;
+    const PickedFile file = **picked;
+    m_deps.global->popToRoot();
+    toProfiles();
+    auto core = m_deps.core;
+    std::function<QCoro::Task<Profile>()> load = [core, file]() -> QCoro::Task<Profile> {
+        auto save = core->saveProfileDocument(Profile::normal(file.name), file.bytes, true);
+        co_return co_await std::move(save);
+    };
+    auto adding = loadProfileForAdd(std::move(load));
+    const auto added = co_await std::move(adding);
+    if (added)
+        putProfile(*added);
+}
+
+QCoro::Task<void> AppController::addProfileFormQrCode()
+{
+    std::function<QCoro::Task<std::optional<std::string>>()> pick = []() -> QCoro::Task<std::optional<std::string>> {
+        auto *p = picker();
+        if (!p)
+            co_return std::nullopt;
+        auto read = p->pickerConfigQRCode();
+        co_return co_await std::move(read);
+    };
+    auto picking = safeRun(std::move(pick));
+    const auto text = co_await std::move(picking);
+    if (!text || !*text)
+        co_return;
+    // Not awaited: the add shows its own progress and errors.
+    auto add = addProfileFormURL(**text);
+    (void)add;
+}
+
+void AppController::putProfile(Profile profile)
+{
+    const auto id = profile.id;
+    auto put = m_deps.store->putProfile(std::move(profile));
+    (void)put;
+    m_deps.store->setCurrentProfileId(id);
+}
+
+void AppController::reorder(std::vector<Profile> profiles) { m_deps.store->reorderProfiles(std::move(profiles)); }
+
+QCoro::Task<void> AppController::deleteProfile(std::int64_t id)
+{
+    const bool wasCurrent = m_deps.store->currentProfileId() == id;
+    m_deps.store->deleteProfile(id);
+    auto clear = clearEffect(id);
+    (void)clear;
+    if (!wasCurrent)
+        co_return;
+    const auto rest = m_deps.store->profiles();
+    if (!rest.empty()) {
+        m_deps.store->setCurrentProfileId(rest.front().id);
+        co_return;
+    }
+    m_deps.store->setCurrentProfileId(std::nullopt);
+    // Proxying ends with the last profile.
+    auto stop = updateStatus(false);
+    (void)stop;
+}
+
+QCoro::Task<void> AppController::clearEffect(std::int64_t id)
+{
+    try {
+        const QString profilePath = co_await appPath().getProfilePath(QString::number(id));
+        const QString providersPath = co_await appPath().getProvidersDirPath(QString::number(id));
+        FileSystemEntityExt::safeDelete(profilePath, true);
+        auto remove = m_deps.core->deleteFile(providersPath);
+        const std::string refused = co_await std::move(remove);
+        if (!refused.empty())
+            commonPrint().log("Removing a profile's providers failed: " + refused);
+    } catch (...) {
+        // Started without waiting by deleteProfile: nothing may escape into the event loop.
+        commonPrint().log("Removing a profile's files failed: " + describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<std::optional<std::string>> AppController::readStoredDocument(Profile profile)
+{
+    try {
+        const QString path = co_await ProfileUpdate::file(std::move(profile));
+        if (!QFileInfo::exists(path))
+            co_return std::nullopt;
+        auto read = ProfileStorage::readProfile(path);
+        co_return co_await std::move(read);
+    } catch (...) {
+        commonPrint().log("Reading the stored profile failed: " + describeException(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+void AppController::clearChangedDelays(const std::string &before, const std::string &after)
+{
+    const auto changed = ProxyServerRewrite::changedProxyNamesFromProxiesYaml(before, after);
+    if (!changed.empty())
+        m_deps.store->removeDelayNames(std::set<std::string>(changed.begin(), changed.end()));
+}
+
+QCoro::Task<void> AppController::updateProfile(Profile profile) { return updateProfile(std::move(profile), {}); }
+
+QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOptions options)
+{
+    const std::string updatingKey = profile.updatingKey();
+    if (options.showLoading)
+        m_deps.store->setIsUpdating(updatingKey, true);
+    std::exception_ptr failure;
+    try {
+        auto readOld = readStoredDocument(profile);
+        const auto before = co_await std::move(readOld);
+        const bool replace = options.applyServerReplacement && ddnsFeatureEnabled();
+        auto update = m_deps.core->updateProfileDocument(profile, replace);
+        const Profile updated = co_await std::move(update);
+        if (before) {
+            auto readNew = readStoredDocument(updated);
+            const auto after = co_await std::move(readNew);
+            try {
+                if (after)
+                    clearChangedDelays(*before, *after);
+            } catch (...) {
+                commonPrint().log("Comparing the proxies of an update failed: "
+                                  + describeException(std::current_exception()));
+            }
+        }
+        const bool isCurrent = m_deps.store->currentProfileId() == updated.id;
+        auto put = m_deps.store->putProfile(updated);
+        co_await std::move(put);
+        if (options.applyNow && isCurrent)
+            applyProfileDebounce();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_deps.store->setIsUpdating(updatingKey, false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void AppController::refreshGroupsSoon()
+{
+    debouncer().call(FunctionTag::updateGroups, [this]() -> QCoro::Task<void> { co_await updateGroups(); }, Millis(0));
+}
+
+QCoro::Task<void> AppController::updateProfiles()
+{
+    if (ddnsFeatureEnabled() && m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow)
+        m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow(std::nullopt);
+    const auto currentId = m_deps.store->currentProfileId();
+    bool updatedCurrent = false;
+    for (const Profile &profile : m_deps.store->profiles()) {
+        if (profile.url.empty())
+            continue;
+        ProfileUpdateOptions options;
+        options.applyNow = false;
+        options.applyServerReplacement = false;
+        auto update = updateProfile(profile, options);
+        co_await std::move(update);
+        updatedCurrent = updatedCurrent || profile.id == currentId;
+    }
+    if (!updatedCurrent) {
+        refreshGroupsSoon();
+        co_return;
+    }
+    m_deps.store->clearDelays();
+    auto apply = applyProfile(true, true);
+    co_await std::move(apply);
+    co_await updateGroups();
+    co_await sleepFor(kUpdateProfilesSettle);
+}
+
+QCoro::Task<void> AppController::updateSubscriptionsOnStartup()
+{
+    std::vector<Profile> subscriptions;
+    for (const Profile &profile : m_deps.store->profiles())
+        if (!profile.url.empty())
+            subscriptions.push_back(profile);
+    if (subscriptions.empty())
+        co_return;
+    m_deps.store->setStartupSubscriptionUpdating(true);
+    bool failed = false;
+    std::exception_ptr unexpected;
+    try {
+        for (const Profile &profile : subscriptions) {
+            auto update = updateProfile(profile);
+            try {
+                co_await std::move(update);
+            } catch (...) {
+                commonPrint().log("startup subscription update failed: "
+                                  + describeException(std::current_exception()));
+                failed = true;
+            }
+        }
+    } catch (...) {
+        unexpected = std::current_exception();
+    }
+    m_deps.store->setStartupSubscriptionUpdating(false);
+    if (unexpected)
+        std::rethrow_exception(unexpected);
+    // With DDNS on, its own detection tells the user about stale addresses.
+    if (failed && !ddnsFeatureEnabled())
+        m_deps.global->showNotifier(kStartupUpdateFailedNotice);
+}

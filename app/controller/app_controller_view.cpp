@@ -1,0 +1,141 @@
+// Back and close, the settings save, pruning the store, page switching and the view facts the
+// screens report.
+#include "app_controller.h"
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include "common/common_print.h"
+#include "common/debouncer.h"
+#include "common/preferences.h"
+#include "common/scheduler.h"
+#include "common/secure_store.h"
+#include "common/utils.h"
+#include "plugins/system_facade.h"
+#include "profile/shaking_profile_task.h"
+
+// Every task is built in a statement of its own before it is awaited (g++ 12 and temporaries
+// inside co_await).
+
+namespace {
+
+Brightness paletteBrightness()
+{
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    return window.lightnessF() < 0.5 ? Brightness::dark : Brightness::light;
+}
+
+} // namespace
+
+void AppController::toPage(PageLabel label) { m_deps.store->setCurrentPageLabel(label); }
+
+void AppController::backBlock() { m_deps.store->setBackBlock(true); }
+
+void AppController::unBackBlock() { m_deps.store->setBackBlock(false); }
+
+QCoro::Task<void> AppController::handleBackOrExit()
+{
+    if (m_deps.store->backBlock())
+        co_return;
+    if (!m_deps.store->appSetting().minimizeOnExit) {
+        auto exit = handleExit();
+        co_await std::move(exit);
+        co_return;
+    }
+    auto save = savePreferences();
+    co_await std::move(save);
+    if (auto *system = systemFacade()) {
+        auto back = system->back();
+        co_await std::move(back);
+    }
+}
+
+QCoro::Task<void> AppController::savePreferences()
+{
+    Config config = m_deps.store->config();
+    // The settings document never carries the WebDAV password; it lives in the secure store.
+    if (config.davProps && !config.davProps->password.empty()) {
+        try {
+            secureStore().write(DAVProps::kPasswordItem, config.davProps->password);
+        } catch (...) {
+            commonPrint().log("Storing the WebDAV password failed: " + describeException(std::current_exception()));
+        }
+    }
+    if (m_deps.saveConfig) {
+        auto save = m_deps.saveConfig(std::move(config));
+        co_await std::move(save);
+        co_return;
+    }
+    auto save = preferences().saveConfig(std::move(config));
+    co_await std::move(save);
+}
+
+void AppController::savePreferencesDebounce()
+{
+    // The document is read when the timer fires, so the last of a burst of changes is written.
+    debouncer().call(FunctionTag::savePreferences, [this]() -> QCoro::Task<void> { co_await savePreferences(); });
+}
+
+QCoro::Task<void> AppController::shakingStore()
+{
+    std::vector<std::int64_t> profileIds;
+    for (const Profile &profile : m_deps.store->profiles())
+        profileIds.push_back(profile.id);
+    auto listScripts = m_deps.store->scriptIds();
+    std::vector<std::int64_t> scriptIds = co_await std::move(listScripts);
+    auto scan = shakingProfileTask(std::move(profileIds), std::move(scriptIds));
+    const std::vector<QString> paths = co_await std::move(scan);
+    // Every deletion is started before any answer is awaited; the first refusal is raised once
+    // all of them have ended.
+    std::vector<QCoro::Task<std::string>> deletions;
+    deletions.reserve(paths.size());
+    for (const QString &path : paths)
+        deletions.push_back(m_deps.core->deleteFile(path));
+    std::optional<std::string> firstRefusal;
+    for (auto &deletion : deletions) {
+        const std::string answer = co_await std::move(deletion);
+        if (!answer.empty() && !firstRefusal)
+            firstRefusal = answer;
+    }
+    if (firstRefusal)
+        throw AppError(*firstRefusal);
+}
+
+// Headless there is no rendered frame to wait for: a zero-delay timer lets the current event
+// (the screen's change) finish first, which is what waiting for the frame is for.
+void AppController::updateViewSize(QSizeF size)
+{
+    scheduler().singleShot(Millis(0), [this, size] { m_deps.store->setViewSize(size); });
+}
+
+void AppController::updateBrightness()
+{
+    scheduler().singleShot(Millis(0), [this] {
+        m_deps.store->setSystemBrightness(m_deps.platformBrightness ? m_deps.platformBrightness()
+                                                                    : paletteBrightness());
+    });
+}
+
+void AppController::autoApplyProfile()
+{
+    scheduler().singleShot(Millis(0), [this] {
+        auto apply = applyProfile();
+        (void)apply;
+    });
+}
+
+QCoro::Task<void> AppController::updateLocalIp()
+{
+    m_deps.store->setLocalIp(std::nullopt);
+    co_await sleepFor(kLocalIpDelay);
+    m_deps.store->setLocalIp(m_deps.localIpAddress ? m_deps.localIpAddress() : Utils::getLocalIpAddress());
+}
+
+void AppController::tryCheckIp()
+{
+    const auto detection = m_deps.store->networkDetection();
+    if (detection.ipInfo || detection.isLoading)
+        return;
+    addCheckIp();
+}
