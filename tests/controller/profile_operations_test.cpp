@@ -1,0 +1,249 @@
+// The profile operations on the application's providers, a real database file, the real stand-in
+// core (validation, file deletion) and subscriptions served over HTTP on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "cloud_standin.h"
+#include "common/file_ext.h"
+#include "controller/core_controller_control.h"
+#include "controller/provider_controller_store.h"
+#include "core/core_controller.h"
+#include "core/core_fixture.h"
+#include "database/database.h"
+#include "database/profiles_dao.h"
+#include "providers/app_container.h"
+#include "providers/app_state_providers.h"
+#include "providers/database_providers.h"
+#include "providers/family_providers.h"
+#include "providers/settings_providers.h"
+
+#include "controller_fixture.h"
+
+namespace {
+
+std::string document(const std::string &bPort)
+{
+    return "proxies:\n"
+           "  - {name: a, type: ss, server: a.example.com, port: 443, cipher: aes-128-gcm, password: p}\n"
+           "  - {name: b, type: ss, server: b.example.com, port: "
+           + bPort
+           + ", cipher: aes-128-gcm, password: p}\n"
+             "proxy-groups:\n"
+             "  - {name: Lines, type: select, proxies: [a, b]}\n"
+             "rules:\n"
+             "  - MATCH,Lines\n";
+}
+
+StandinResponse served(std::string body, std::string fileName = {}, std::string userinfo = {})
+{
+    StandinResponse response;
+    response.body = std::move(body);
+    // A kept-alive connection would hold the server's shutdown for its idle time.
+    response.extraHeaders = {{"Connection", "close"}};
+    response.userinfo = std::move(userinfo);
+    if (!fileName.empty())
+        response.contentDisposition = "attachment; filename=\"" + fileName + "\"";
+    return response;
+}
+
+class ProfileOperationsTest : public CoreChannelTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreChannelTest::SetUp();
+        ProfileStorage::forgetKey();
+        startCore();
+        channel = std::make_unique<CoreController>(*service);
+        subscriptions.start();
+        db = std::make_unique<Database>(paths.paths());
+        container = createAppContainer(
+            {databaseProvider.overrideWithValue(db.get()), appPathProvider.overrideWithValue(&paths.paths())});
+        keepProfiles = container->listen(profilesProvider, [](const auto &) {});
+        AppController::Dependencies deps;
+        deps.core = std::make_shared<CoreControllerControl>(*channel);
+        deps.store = std::make_shared<ProviderControllerStore>(*container);
+        deps.global = global;
+        deps.defaultUA = "UA";
+        controller = std::make_unique<AppController>(std::move(deps));
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        keepProfiles.close();
+        container.reset();
+        db.reset();
+        debouncer().cancelAll();
+        ProfileStorage::forgetKey();
+        CoreChannelTest::TearDown();
+    }
+
+    std::string url(const std::string &path) const { return subscriptions.baseUrl() + path; }
+    std::vector<Profile> listed()
+    {
+        container->flush();
+        return container->read(profilesProvider);
+    }
+    std::vector<Profile> stored() { return runTask(db->profilesDao().all().get()); }
+    QString storedPath(std::int64_t id) { return runTask(paths.paths().getProfilePath(QString::number(id))); }
+    QString providersPath(std::int64_t id) { return runTask(paths.paths().getProvidersDirPath(QString::number(id))); }
+    Profile addFrom(const std::string &path)
+    {
+        runTask(controller->addProfileFormURL(url(path)));
+        const auto list = listed();
+        EXPECT_EQ(list.size(), 1u);
+        return list.empty() ? Profile{} : list.front();
+    }
+
+    ScopedTempAppPath paths;
+    ScopedSecureStore secrets;
+    std::unique_ptr<CoreController> channel;
+    CloudStandin subscriptions;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<state::ProviderContainer> container;
+    state::Subscription keepProfiles;
+    std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
+    std::unique_ptr<AppController> controller;
+};
+
+} // namespace
+
+TEST_F(ProfileOperationsTest, AddingASecondProfileReplacesTheFirstWithItsLabelAndUsage)
+{
+    subscriptions.setResponse("/first", served(document("443"), "First.yaml"));
+    subscriptions.setResponse("/second",
+                              served(document("443"), "Tokyo.yaml", "upload=1; download=2; total=3; expire=4"));
+    const Profile first = addFrom("/first");
+    EXPECT_EQ(first.label, "First.yaml");
+    EXPECT_EQ(container->read(currentProfileIdProvider), first.id);
+    FileExt::safeWriteAsString(providersPath(first.id) + "/proxies/abc", "provider");
+
+    const Profile second = addFrom("/second");
+
+    EXPECT_NE(second.id, first.id);
+    EXPECT_EQ(second.url, url("/second"));
+    EXPECT_EQ(second.label, "Tokyo.yaml");
+    EXPECT_EQ(second.subscriptionInfo, (SubscriptionInfo{1, 2, 3, 4}));
+    EXPECT_EQ(container->read(currentProfileIdProvider), second.id);
+    EXPECT_EQ(container->read(currentPageLabelProvider), PageLabel::profiles);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto rows = stored();
+        return rows.size() == 1 && rows.front().id == second.id;
+    }));
+    EXPECT_EQ(stored().front().subscriptionInfo, (SubscriptionInfo{1, 2, 3, 4}));
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(storedPath(first.id)) && !QDir(providersPath(first.id)).exists(); }));
+    EXPECT_EQ(runTask(ProfileStorage::readProfile(storedPath(second.id))), document("443"));
+    EXPECT_TRUE(global->messages.empty());
+}
+
+TEST_F(ProfileOperationsTest, AFailingAddLeavesTheListAndShowsTheDialog)
+{
+    subscriptions.setResponse("/good", served(document("443")));
+    subscriptions.setResponse("/refused", served("proxies: [unclosed\n"));
+    StandinResponse missing = served("");
+    missing.status = 404;
+    subscriptions.setResponse("/missing", missing);
+    const Profile kept = addFrom("/good");
+
+    for (const char *path : {"/refused", "/missing"}) {
+        SCOPED_TRACE(path);
+        global->messages.clear();
+        runTask(controller->addProfileFormURL(url(path)));
+        ASSERT_EQ(listed().size(), 1u);
+        EXPECT_EQ(listed().front().id, kept.id);
+        EXPECT_EQ(container->read(currentProfileIdProvider), kept.id);
+        ASSERT_EQ(global->messages.size(), 1u);
+        EXPECT_TRUE(global->messages[0].starts_with("Add Profile: ")) << global->messages[0];
+        // The error text never carries the subscription address's query (tokens).
+        EXPECT_EQ(global->messages[0].find('?'), std::string::npos);
+    }
+    EXPECT_TRUE(QFile::exists(storedPath(kept.id)));
+}
+
+TEST_F(ProfileOperationsTest, DeletingTheCurrentAndOnlyProfileClearsEverythingAndStopsProxying)
+{
+    subscriptions.setResponse("/sub", served(document("443")));
+    const Profile profile = addFrom("/sub");
+    FileExt::safeWriteAsString(providersPath(profile.id) + "/rules/r", "provider");
+    ASSERT_TRUE(waitUntil([&] { return stored().size() == 1; }));
+    container->notifier(runTimeProvider).setState(5000);
+    global->calls.clear();
+
+    runTask(controller->deleteProfile(profile.id));
+
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(container->read(currentProfileIdProvider), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return global->calls == std::vector<std::string>{"handleStop"}; }));
+    EXPECT_EQ(container->read(runTimeProvider), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return stored().empty(); }));
+    // The stored document locally, the providers folder by the core.
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(storedPath(profile.id)) && !QDir(providersPath(profile.id)).exists(); }));
+}
+
+TEST_F(ProfileOperationsTest, UpdateDropsTheDelaysOfChangedProxiesAndKeepsTheCurrentId)
+{
+    subscriptions.setResponse("/sub", served(document("443"), "Mine.yaml"));
+    const Profile profile = addFrom("/sub");
+    const std::string testUrl = "https://test.example.com";
+    container->notifier(delayDataSourceProvider).setState(DelayMap{{testUrl, {{"a", 10}, {"b", 20}}}});
+    subscriptions.setResponse("/sub", served(document("8443"), "Mine.yaml", "upload=5; download=6; total=7; expire=8"));
+
+    AppController::ProfileUpdateOptions options;
+    options.showLoading = true;
+    runTask(controller->updateProfile(profile, options));
+
+    EXPECT_EQ(container->read(delayDataSourceProvider), (DelayMap{{testUrl, {{"a", 10}}}}));
+    EXPECT_FALSE(container->read(isUpdatingProvider(profile.updatingKey())));
+    EXPECT_EQ(container->read(currentProfileIdProvider), profile.id);
+    ASSERT_EQ(listed().size(), 1u);
+    EXPECT_EQ(listed().front().subscriptionInfo, (SubscriptionInfo{5, 6, 7, 8}));
+    EXPECT_EQ(runTask(ProfileStorage::readProfile(storedPath(profile.id))), document("8443"));
+}
+
+TEST_F(ProfileOperationsTest, PruningHasTheCoreDeleteFilesNoProfileOrScriptOwns)
+{
+    subscriptions.setResponse("/sub", served(document("443")));
+    const Profile profile = addFrom("/sub");
+    const Script script = Script::create("kept");
+    auto keepScripts = container->listen(scriptsProvider, [](const auto &) {});
+    container->notifier(scriptsProvider).put(script);
+    const QString scripts = runTask(paths.paths().scriptsDirPath());
+    const QString keptScript = scripts + "/" + QString::number(script.id) + ".js";
+    const QString strayScript = scripts + "/999.js";
+    const QString strayProfile = storedPath(12345);
+    for (const auto &file : {keptScript, strayScript, strayProfile})
+        FileExt::safeWriteAsString(file, "data");
+
+    runTask(controller->shakingStore());
+
+    EXPECT_FALSE(QFile::exists(strayScript));
+    EXPECT_FALSE(QFile::exists(strayProfile));
+    EXPECT_TRUE(QFile::exists(keptScript));
+    EXPECT_TRUE(QFile::exists(storedPath(profile.id)));
+}
+
+TEST(ProviderControllerStoreSettings, SavingMovesTheWebDavPasswordToTheSecureStore)
+{
+    ScopedVirtualScheduler time;
+    ScopedSecureStore secrets;
+    state::ProviderContainer c;
+    c.notifier(davSettingProvider).setState(DAVProps{"https://dav.example.com", "me", "s3cret", "backup.zip"});
+    std::optional<Config> written;
+    AppController::Dependencies deps;
+    deps.core = std::make_shared<ScriptedCore>();
+    deps.store = std::make_shared<ProviderControllerStore>(c);
+    deps.global = std::make_shared<RecordingGlobal>();
+    deps.saveConfig = [&](Config config) -> QCoro::Task<bool> {
+        written = std::move(config);
+        co_return true;
+    };
+    AppController controller(std::move(deps));
+
+    runTask(controller.savePreferences());
+
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(toJson(*written)["davProps"]["password"], "");
+    EXPECT_EQ(secrets.store.read(DAVProps::kPasswordItem), "s3cret");
+}
