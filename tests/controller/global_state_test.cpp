@@ -66,7 +66,10 @@ TEST(GlobalStateDialogs, MessagesNoticesAndLinksGoThroughTheScreens)
     GlobalState state;
     RecordingScreenHost screens;
     EXPECT_EQ(runTask(state.showMessage("no screens yet")), std::nullopt);
+    state.popToRoot(); // nothing to close yet
     state.setScreenHost(&screens);
+    state.popToRoot();
+    EXPECT_EQ(screens.popsToRoot, 1);
 
     screens.answers = {QVariant(false)};
     EXPECT_EQ(runTask(state.showMessage("sure?", std::string("Title"))), false);
