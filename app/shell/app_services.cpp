@@ -17,6 +17,7 @@
 #include "database/database.h"
 #include "database/profiles_dao.h"
 #include "manager/core_manager.h"
+#include "manager/proxy_manager.h"
 #include "profile/migration.h"
 #include "profile/profile_update.h"
 #include "providers/app_container.h"
@@ -42,6 +43,7 @@ AppServices::AppServices(Options options) : m_options(std::move(options))
 AppServices::~AppServices()
 {
     // Listeners and pending debounced actions first: they reach the controller and the state.
+    m_proxyManager.reset();
     m_coreManager.reset();
     debouncer().cancelAll();
     VantorHttpOverrides::install(nullptr);
@@ -147,6 +149,8 @@ void AppServices::buildController()
     manager.core = &coreController();
     manager.isForeground = m_options.isForeground;
     m_coreManager = std::make_unique<CoreManager>(std::move(manager));
+    // Clears a system proxy left behind by an earlier run at once, then follows proxying.
+    m_proxyManager = std::make_unique<ProxyManager>(*m_container);
 }
 
 QCoro::Task<void> AppServices::start()

@@ -12,6 +12,7 @@ class AppPath;
 class CoreManager;
 class Database;
 class Preferences;
+class ProxyManager;
 class ScreenHost;
 namespace state {
 class ProviderContainer;
@@ -75,4 +76,5 @@ private:
     std::unique_ptr<state::ProviderContainer> m_container;
     std::unique_ptr<AppController> m_controller;
     std::unique_ptr<CoreManager> m_coreManager;
+    std::unique_ptr<ProxyManager> m_proxyManager;
 };

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "cloud_standin.h"
 #include "common/app_path.h"
@@ -114,6 +115,7 @@ class Harness
 {
 public:
     static constexpr std::chrono::milliseconds kRealPartyGrace{3000};
+    static constexpr std::chrono::milliseconds kDriveLimit{120000};
     static constexpr Millis kStep{50};
 
     enum class Clock { virtualTime, realTime };
@@ -207,11 +209,13 @@ public:
     template<typename T>
     T drive(QCoro::Task<T> &&task, Millis step = kStep)
     {
-        int turns = 0;
+        // Bounded in real time on either clock: a turn returns at once when no event is pending,
+        // so a count of turns runs out within a fraction of a second while a slow real party (a
+        // loaded machine starting the core) holds the virtual clock.
         QElapsedTimer real;
         real.start();
         return driveTask(std::move(task), [&] {
-            if (m_time ? ++turns > 200000 : real.elapsed() > 120000)
+            if (real.elapsed() > kDriveLimit.count())
                 throw std::runtime_error("task did not finish");
             turn(step);
         });
@@ -292,8 +296,11 @@ private:
         if (realPartyBusy()) {
             if (!m_busySince.isValid())
                 m_busySince.start();
-            if (m_busySince.elapsed() < kRealPartyGrace.count())
+            if (m_busySince.elapsed() < kRealPartyGrace.count()) {
+                // Give the other process the processor instead of spinning.
+                QThread::msleep(1);
                 return;
+            }
         }
         m_busySince.invalidate();
         (*m_time)->advance(step);

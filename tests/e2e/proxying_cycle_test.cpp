@@ -1,0 +1,207 @@
+// A whole proxying session on the harness: start, the one-second loop with real traffic, latency
+// tests against loopback nodes, stop; a core that dies under the running application; concurrent
+// restarts; a configuration the core refuses.
+#include <csignal>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "controller/global_state.h"
+#include "e2e_support.h"
+#include "harness.h"
+#include "providers/settings_providers.h"
+#include "providers/tray_state_providers.h"
+#include "support/subscription_profile.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const std::vector<std::string> kBypass = {"localhost", "*.lan"};
+
+// A small subscription whose nodes alternate between a live loopback listener and a closed port.
+SubscriptionProfile loopbackNodes(quint16 open, quint16 closed, int count = 4)
+{
+    SubscriptionProfile profile;
+    profile.proxyCount = count;
+    profile.ports = {open, closed};
+    profile.autoMembers = 0;
+    return profile;
+}
+
+// Harness with a recording screen and the system-proxy switch on, booted on a served profile.
+struct Session
+{
+    explicit Session(const std::string &document, bool systemProxy = true)
+    {
+        seedStoredProfile(h, h.serveSubscription("/sub", document), document);
+        h.editSettings([systemProxy](Config &c) {
+            c.networkProps.systemProxy = systemProxy;
+            c.networkProps.bypassDomain = kBypass;
+        });
+        h.load();
+        globalState().setScreenHost(&screen);
+        h.start();
+    }
+    quint16 mixedPort() { return static_cast<quint16>(h.read(patchClashConfigProvider).mixedPort); }
+    std::string startCall() { return "StartProxy(" + std::to_string(mixedPort()) + ", localhost, *.lan)"; }
+    void start()
+    {
+        h.drive(h.controller().updateStatus(true));
+        ASSERT_TRUE(h.until([&] { return h.read(isStartProvider); }));
+    }
+
+    // Declared first: the application, which points at it, goes before it.
+    RecordingScreenHost screen;
+    Harness h;
+};
+} // namespace
+
+TEST(ProxyingCycle, StartTicksTrafficLatencyAndStopDriveTheSystemProxy)
+{
+    EchoServer echo;
+    const quint16 closed = freePort();
+    Session s(loopbackNodes(echo.port(), closed).document());
+    Harness &h = s.h;
+    EXPECT_EQ(h.proxyPlatform.calls, Calls{"StopProxy()"}) << "start-up clears what an earlier run left";
+    EXPECT_FALSE(h.read(isStartProvider));
+
+    s.start();
+    EXPECT_EQ(h.proxyPlatform.calls, (Calls{"StopProxy()", s.startCall()}));
+
+    // The one-second loop: run time follows the clock, traffic samples carry the real bytes.
+    const std::int64_t startRun = h.read(runTimeProvider).value_or(-1);
+    ASSERT_GE(startRun, 0);
+    constexpr int kBytes = 64 * 1024;
+    ASSERT_TRUE(echoThroughMixedPort(s.mixedPort(), echo.port(), kBytes));
+    h.advance(std::chrono::seconds(3));
+    const std::int64_t laterRun = h.read(runTimeProvider).value_or(-1);
+    EXPECT_GE(laterRun, startRun + 2000);
+    EXPECT_LE(laterRun, startRun + 3000 + Harness::kStep.count());
+    const auto samples = h.read(trafficsProvider).list();
+    ASSERT_GE(samples.size(), 2u);
+    double up = 0, down = 0;
+    for (const auto &sample : samples) {
+        up += sample.up;
+        down += sample.down;
+    }
+    EXPECT_GE(up, kBytes);
+    EXPECT_GE(down, kBytes);
+    EXPECT_EQ(samples.back(), Traffic{}) << "a quiet second after the transfer";
+    const Traffic total = h.read(totalTrafficProvider);
+    EXPECT_GE(total.up, kBytes);
+    EXPECT_GE(total.down, kBytes);
+    EXPECT_EQ(h.proxyPlatform.calls.size(), 2u) << "ticks do not touch the system proxy";
+
+    // Latency test of the group, as the proxies screen runs it: every member at once, after any
+    // setup in flight. Live nodes measure, the closed port fails; the results reach the state.
+    h.drive(h.controller().waitForProfileSetup());
+    const std::string testUrl = h.read(appSettingProvider).testUrl;
+    std::vector<QCoro::Task<Delay>> tests;
+    for (int i = 0; i < 4; ++i)
+        tests.push_back(coreController().getDelay(testUrl, SubscriptionProfile::nodeName(i)));
+    std::map<std::string, std::int64_t> measured;
+    for (auto &test : tests) {
+        const Delay delay = h.drive(std::move(test));
+        measured[delay.name] = delay.value.value_or(0);
+    }
+    ASSERT_EQ(measured.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = SubscriptionProfile::nodeName(i);
+        if (i % 2 == 0)
+            EXPECT_GT(measured[name], 0) << name;
+        else
+            EXPECT_EQ(measured[name], -1) << name;
+    }
+    ASSERT_TRUE(h.until([&] {
+        const DelayMap delays = h.read(delayDataSourceProvider);
+        auto it = delays.find(testUrl);
+        return it != delays.end() && it->second.size() == 4;
+    }));
+    const auto stored = h.read(delayDataSourceProvider).at(testUrl);
+    for (const auto &[name, value] : measured)
+        EXPECT_EQ(stored.at(name), value) << name;
+
+    h.drive(h.controller().updateStatus(false));
+    ASSERT_TRUE(h.until([&] { return !h.read(isStartProvider); }));
+    EXPECT_EQ(h.read(runTimeProvider), std::nullopt);
+    EXPECT_EQ(h.proxyPlatform.calls, (Calls{"StopProxy()", s.startCall(), "StopProxy()"}));
+    h.advance(std::chrono::seconds(2));
+    EXPECT_EQ(h.proxyPlatform.calls.size(), 3u);
+}
+
+TEST(ProxyingCycle, AKilledCoreRunsTheCrashPathOnceClearsTheSystemProxyAndTheNextStartWorks)
+{
+    EchoServer echo;
+    Session s(loopbackNodes(echo.port(), freePort()).document());
+    Harness &h = s.h;
+    s.start();
+    const std::string started = s.startCall();
+    const qint64 first = h.corePid();
+    ASSERT_NE(first, 0);
+    std::vector<CoreStatus> statuses;
+    auto watch = h.container().listen(coreStatusProvider, [&](const CoreStatus &status) { statuses.push_back(status); });
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
+    ASSERT_TRUE(h.until([&] { return h.read(coreStatusProvider) == CoreStatus::disconnected; }));
+    h.advance(std::chrono::seconds(5));
+    EXPECT_FALSE(h.read(isStartProvider)) << "stopped, not running on a dead core";
+    EXPECT_EQ(h.read(runTimeProvider), std::nullopt);
+    EXPECT_EQ(statuses, std::vector<CoreStatus>{CoreStatus::disconnected}) << "the crash path ran once";
+    ASSERT_GE(h.proxyPlatform.calls.size(), 3u);
+    EXPECT_EQ(h.proxyPlatform.calls[1], started);
+    EXPECT_EQ(h.proxyPlatform.calls.back(), "StopProxy()");
+    for (std::size_t i = 2; i < h.proxyPlatform.calls.size(); ++i)
+        EXPECT_EQ(h.proxyPlatform.calls[i], "StopProxy()") << "nothing points the system at the dead core";
+
+    // The next start brings up a new core and proxies through it.
+    h.proxyPlatform.calls.clear();
+    s.start();
+    EXPECT_EQ(h.read(coreStatusProvider), CoreStatus::connected);
+    EXPECT_NE(h.corePid(), first);
+    EXPECT_TRUE(h.coreAlive());
+    ASSERT_FALSE(h.proxyPlatform.calls.empty());
+    EXPECT_EQ(h.proxyPlatform.calls.back(), started);
+    EXPECT_TRUE(echoThroughMixedPort(s.mixedPort(), echo.port(), 1024));
+}
+
+TEST(ProxyingCycle, ConcurrentRestartsShareOneRestart)
+{
+    Session s(loopbackNodes(freePort(), freePort()).document(), false);
+    Harness &h = s.h;
+    s.start();
+    const qint64 first = h.corePid();
+    std::vector<CoreStatus> statuses;
+    auto watch = h.container().listen(coreStatusProvider, [&](const CoreStatus &status) { statuses.push_back(status); });
+    std::set<qint64> pids;
+    auto restarts = std::vector<QCoro::Task<bool>>{};
+    for (int i = 0; i < 3; ++i)
+        restarts.push_back(h.controller().restartCore());
+    for (auto &restart : restarts) {
+        EXPECT_TRUE(h.drive(std::move(restart)));
+        pids.insert(h.corePid());
+    }
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), CoreStatus::connecting), 1)
+        << "one connect for all three callers";
+    EXPECT_EQ(pids.size(), 1u);
+    EXPECT_NE(*pids.begin(), first);
+    EXPECT_FALSE(harnessProcessAlive(first));
+    EXPECT_TRUE(h.coreAlive());
+    EXPECT_TRUE(h.until([&] { return h.read(isStartProvider); })) << "proxying resumes after the restart";
+}
+
+TEST(ProxyingCycle, ARefusedSetupReachesTheUserAsANoticeWithTheCoresText)
+{
+    const std::string refusal = "listen on mixed port 1 failed: permission denied";
+    qputenv("VANTOR_STANDIN_MODE", QByteArray::fromStdString("refuse-setup=" + refusal + "\n"));
+    Session s(loopbackNodes(freePort(), freePort()).document());
+    qunsetenv("VANTOR_STANDIN_MODE");
+    Harness &h = s.h;
+    EXPECT_EQ(h.read(coreStatusProvider), CoreStatus::connected);
+    EXPECT_EQ(s.screen.notices, std::vector<std::string>{refusal}) << "the start-up apply";
+
+    h.drive(h.controller().applyProfile(true));
+    EXPECT_EQ(s.screen.notices, (std::vector<std::string>{refusal, refusal}));
+    EXPECT_TRUE(s.screen.dialogs.empty());
+    EXPECT_FALSE(h.read(isStartProvider));
+}
