@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <sys/types.h>
 
 #include "cloud_standin.h"
 #include "common/app_path.h"
@@ -274,6 +277,14 @@ public:
     QString home() const { return m_paths->homeDirSync(); }
     QString root() const { return m_dir.path(); }
     qint64 corePid() const { return coreService().ownedProcessId(); }
+    // Ends the running core from outside, as a crash would; waits until the process is gone.
+    bool killCore()
+    {
+        const qint64 pid = corePid();
+        if (pid == 0 || ::kill(static_cast<pid_t>(pid), SIGKILL) != 0)
+            return false;
+        return waitUntil([pid] { return !harnessProcessAlive(pid); });
+    }
     bool coreAlive() const
     {
         const qint64 pid = corePid();
