@@ -64,7 +64,9 @@ TEST(Startup, AttachConnectsInitialisesAppliesAndStartsWithAutoRun)
 
     const qint64 pid = h.corePid();
     ASSERT_NE(pid, 0);
+    const qint64 exitStart = h.time().monotonicMs();
     h.exit();
+    EXPECT_LT(h.time().monotonicMs() - exitStart, AppController::kExitLimit.count());
     EXPECT_TRUE(waitUntil([&] { return !harnessProcessAlive(pid); }));
     EXPECT_EQ(h.corePid(), 0);
     EXPECT_EQ(h.exitRequests, 1);
