@@ -44,6 +44,7 @@ AppServices::~AppServices()
 {
     // Listeners and pending debounced actions first: they reach the controller and the state.
     m_proxyManager.reset();
+    m_settingsSave = state::Subscription();
     m_coreManager.reset();
     debouncer().cancelAll();
     VantorHttpOverrides::install(nullptr);
@@ -151,6 +152,12 @@ void AppServices::buildController()
     m_coreManager = std::make_unique<CoreManager>(std::move(manager));
     // Clears a system proxy left behind by an earlier run at once, then follows proxying.
     m_proxyManager = std::make_unique<ProxyManager>(*m_container);
+
+    // Every settings change is written once its burst has ended.
+    AppController *controller = m_controller.get();
+    m_settingsSave = m_container->listen(configProvider, [controller](const Config &) {
+        controller->savePreferencesDebounce();
+    });
 }
 
 QCoro::Task<void> AppServices::start()
@@ -165,8 +172,8 @@ QCoro::Task<void> AppServices::start()
 
 QCoro::Task<void> AppServices::updateSubscriptionsOnStartup()
 {
-    // The controller's start-up subscription update is called here once it exists.
-    co_return;
+    auto update = m_controller->updateSubscriptionsOnStartup();
+    co_await std::move(update);
 }
 
 QCoro::Task<void> AppServices::exit()

@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "models/config.h"
+#include "state/subscription.h"
 
 class AppController;
 class AppPath;
@@ -77,4 +78,5 @@ private:
     std::unique_ptr<AppController> m_controller;
     std::unique_ptr<CoreManager> m_coreManager;
     std::unique_ptr<ProxyManager> m_proxyManager;
+    state::Subscription m_settingsSave;
 };

@@ -44,8 +44,9 @@ TEST(Startup, AttachConnectsInitialisesAppliesAndStartsWithAutoRun)
     EXPECT_TRUE(h.read(initProvider));
     EXPECT_TRUE(h.controller().isAttached());
     EXPECT_TRUE(h.coreAlive());
-    // The profile had no document: the apply downloaded it once and stored what the headers said.
-    EXPECT_EQ(h.cloud().hitCount("/sub"), 1);
+    // The profile had no document: the apply downloaded it and stored what the headers said; the
+    // start-up update of subscriptions fetched it once more.
+    EXPECT_EQ(h.cloud().hitCount("/sub"), 2);
     const auto current = h.read(currentProfileProvider);
     ASSERT_TRUE(current.has_value());
     EXPECT_EQ(current->id, seeded.id);
@@ -83,9 +84,21 @@ TEST(Startup, WithoutAutoRunTheProfileIsAppliedAndProxyingStaysOff)
 
     EXPECT_EQ(h.read(coreStatusProvider), CoreStatus::connected);
     EXPECT_TRUE(h.read(initProvider));
-    EXPECT_EQ(h.cloud().hitCount("/sub"), 1);
+    EXPECT_EQ(h.cloud().hitCount("/sub"), 2);
     EXPECT_FALSE(h.read(isStartProvider));
     ASSERT_TRUE(h.read(currentSetupStateProvider).has_value());
+
+    // A settings change is written to the preference store once its burst has ended.
+    h.container().notifier(appSettingProvider).update([](const AppSettingProps &a) {
+        auto next = a;
+        next.openLogs = !a.openLogs;
+        return next;
+    });
+    const bool wanted = h.read(appSettingProvider).openLogs;
+    h.advance(std::chrono::seconds(1));
+    const auto stored = h.drive(h.app().preferences().getConfigMap());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(Config::realFromJson(*stored).appSettingProps.openLogs, wanted);
 
     const qint64 pid = h.corePid();
     h.exit();
