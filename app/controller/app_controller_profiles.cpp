@@ -212,7 +212,8 @@ QCoro::Task<void> AppController::updateProfiles()
         m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow(std::nullopt);
     const auto currentId = m_deps.store->currentProfileId();
     bool updatedCurrent = false;
-    for (const Profile &profile : m_deps.store->profiles()) {
+    const std::vector<Profile> profiles = m_deps.store->profiles();
+    for (const Profile &profile : profiles) {
         if (profile.url.empty())
             continue;
         ProfileUpdateOptions options;
