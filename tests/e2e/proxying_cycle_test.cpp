@@ -1,7 +1,6 @@
 // A whole proxying session on the harness: start, the one-second loop with real traffic, latency
 // tests against loopback nodes, stop; a core that dies under the running application; concurrent
 // restarts; a configuration the core refuses.
-#include <csignal>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -142,7 +141,7 @@ TEST(ProxyingCycle, AKilledCoreRunsTheCrashPathOnceClearsTheSystemProxyAndTheNex
     std::vector<CoreStatus> statuses;
     auto watch = h.container().listen(coreStatusProvider, [&](const CoreStatus &status) { statuses.push_back(status); });
 
-    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
+    ASSERT_TRUE(h.killCore());
     ASSERT_TRUE(h.until([&] { return h.read(coreStatusProvider) == CoreStatus::disconnected; }));
     h.advance(std::chrono::seconds(5));
     EXPECT_FALSE(h.read(isStartProvider)) << "stopped, not running on a dead core";
