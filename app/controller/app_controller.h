@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -49,9 +51,6 @@ public:
         // Downloads the subscription of a profile whose stored file is missing; the new profile,
         // or nothing when there was nothing to do.
         std::function<QCoro::Task<std::optional<Profile>>(Profile)> checkAndUpdateAndCopy;
-        // The group refresh (groups and proxies of the core into the state).
-        std::function<QCoro::Task<void>()> refreshGroups;
-        std::function<QCoro::Task<void>()> refreshProviders;
         // Whether the preference store could be read (the process-wide store when not set).
         std::function<QCoro::Task<bool>()> preferencesReadable;
         // Empties the preference store (the process-wide store when not set).
@@ -117,7 +116,9 @@ public:
     QCoro::Task<void> applyProfile(bool force = false, bool silence = false,
                                    CoreControl::PreloadInvoke preloadInvoke = {});
     QCoro::Task<bool> needSetup();
+    // The core's groups into the state (groups and proxies, below).
     QCoro::Task<void> updateGroups();
+    // The core's external providers into the state.
     QCoro::Task<void> updateProviders();
     // Debounced silent apply; a later call within the wait replaces the pending one.
     void applyProfileDebounce(std::optional<Millis> duration = std::nullopt, bool force = false);
@@ -170,6 +171,53 @@ public:
     CoreControl &core() { return *m_deps.core; }
 
     // ----- groups and proxies
+    static constexpr int kGroupFetchAttempts = 8;
+    static constexpr Millis kGroupFetchRetryDelay{400};
+    // Recovery refreshes after empty answers while a profile is loaded: 1 s, 2 s, then 3 s.
+    static constexpr int kMaxEmptyGroupsRecoveries = 3;
+    static constexpr Millis kEmptyGroupsRecoveryStep{1000};
+    static constexpr const char *kGlobalGroupName = "GLOBAL";
+
+    ~AppController();
+    // updateGroups (above) coalesces: callers during a refresh share it, and however many of them
+    // came, one more pass runs after it.
+    void updateGroupsDebounce(std::optional<Millis> duration = std::nullopt);
+    // True when the core confirmed; a refusal shows the core's text as a notice and stores nothing.
+    QCoro::Task<bool> changeProxy(std::string groupName, std::string proxyName);
+    // Clicks within the debounce time end in one change, to the last one clicked.
+    void changeProxyDebounce(std::string groupName, std::string proxyName);
+    // The current profile remembers the shown group, the selections and the unfolded groups.
+    void updateCurrentGroupName(std::string groupName);
+    void updateCurrentSelectedMap(std::string groupName, std::string proxyName);
+    void updateCurrentUnfoldSet(std::set<std::string> unfoldSet);
+    // "" on success, else the core's error text; the provider's updating flag is cleared in every
+    // outcome.
+    QCoro::Task<std::string> updateProvider(ExternalProvider provider);
+    void setProvider(std::optional<ExternalProvider> provider);
+    void setDelay(Delay delay);
+    void clearDelayNames(std::set<std::string> names);
+    std::int64_t addSortNum();
+    // In global mode the GLOBAL selector must hold a real proxy, not DIRECT or REJECT.
+    QCoro::Task<void> ensureGlobalProxySelected();
+
+    // Plain views of the state.
+    Config config() const;
+    bool isStart() const;
+    bool isMobile() const;
+    std::optional<Profile> currentProfile() const;
+    std::optional<std::int64_t> currentProfileId() const;
+    std::vector<Profile> profiles() const;
+    std::vector<Group> groups() const;
+    std::vector<Group> getCurrentGroups() const;
+    std::optional<std::string> getCurrentGroupName() const;
+    std::optional<std::string> getSelectedProxyName(const std::string &groupName) const;
+    int getProxiesColumns() const;
+    std::string getRealTestUrl(const std::optional<std::string> &url) const;
+    // Whether the application's own downloads may go through the core's local proxy.
+    bool canUseLocalProxy() const;
+    // The User-Agent of subscription downloads.
+    std::string ua() const;
+    int emptyGroupsRecoveryAttempts() const { return m_emptyGroupsRecoveryAttempts; }
 
     // ----- profiles, store and view
     // The address path pauses the DDNS replacement for this long and re-arms it after a failure.
@@ -251,6 +299,18 @@ private:
     QCoro::Task<void> initStatus();
 
     // ----- groups and proxies
+    QCoro::Task<void> drainGroupUpdates();
+    QCoro::Task<void> updateGroupsOnce();
+    QCoro::Task<std::vector<Group>> fetchGroups();
+    void scheduleEmptyGroupsRecovery();
+    void resetEmptyGroupsRecovery();
+    void storeProfileChange(Profile profile);
+    static bool isSelectableGlobalProxy(const Group &group, const std::string &name);
+
+    std::shared_ptr<Completer<void>> m_updateGroups;
+    bool m_updateGroupsRequested = false;
+    TimerHandle m_emptyGroupsRecoveryTimer;
+    int m_emptyGroupsRecoveryAttempts = 0;
 
     // ----- profiles, store and view
     // The stored document of a profile; nothing when it cannot be read.

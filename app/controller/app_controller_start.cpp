@@ -51,8 +51,10 @@ QCoro::Task<void> AppController::applyProfile(bool force, bool silence, CoreCont
     std::function<QCoro::Task<void>()> job = [this, preloadInvoke]() -> QCoro::Task<void> {
         auto setup = setupConfig(preloadInvoke);
         co_await std::move(setup);
-        co_await updateGroups();
-        co_await updateProviders();
+        auto groups = updateGroups();
+        co_await std::move(groups);
+        auto providers = updateProviders();
+        co_await std::move(providers);
     };
     const auto tag = silence ? std::nullopt : std::optional<LoadingTag>(LoadingTag::proxies);
     auto run = loadingRun(std::move(job), tag, true);
@@ -73,18 +75,6 @@ QCoro::Task<bool> AppController::needSetup()
         co_return false;
     const auto state = co_await m_deps.store->setupState(profile->id);
     co_return state.needSetup(m_deps.global->lastSetupState());
-}
-
-QCoro::Task<void> AppController::updateGroups()
-{
-    if (m_deps.refreshGroups)
-        co_await m_deps.refreshGroups();
-}
-
-QCoro::Task<void> AppController::updateProviders()
-{
-    if (m_deps.refreshProviders)
-        co_await m_deps.refreshProviders();
 }
 
 QCoro::Task<void> AppController::updateTraffic()

@@ -15,8 +15,10 @@
 #include "enum/enums.h"
 #include "models/app_setting_props.h"
 #include "models/clash_config.h"
+#include "models/compute_groups_state.h"
 #include "models/config.h"
 #include "models/core_messages.h"
+#include "models/group.h"
 #include "models/network_props.h"
 #include "models/profile.h"
 #include "models/selector_states.h"
@@ -70,6 +72,25 @@ public:
     // Asks the network-detection card to look the public address up again.
     virtual void addCheckIp() = 0;
     // ----- groups and proxies
+    virtual std::vector<Group> groups() const = 0;
+    virtual void setGroups(std::vector<Group> groups) = 0;
+    // Test URL -> proxy name -> latency in milliseconds (none: not measured).
+    virtual DelayMap delayMap() const = 0;
+    virtual void setDelay(const Delay &delay) = 0;
+    // Raises the re-sort counter; gives the value before.
+    virtual std::int64_t addSortNum() = 0;
+    virtual ProxiesSortType proxiesSortType() const = 0;
+    virtual void setProviders(std::vector<ExternalProvider> providers) = 0;
+    // Replaces the entry of the same name; none, or a name not in the list, changes nothing.
+    virtual void setProvider(const std::optional<ExternalProvider> &provider) = 0;
+    // Plain views of the state for code outside the screens.
+    virtual bool isMobile() const = 0;
+    // The groups shown for the current outbound mode.
+    virtual std::vector<Group> currentGroups() const = 0;
+    virtual std::optional<std::string> selectedProxyName(const std::string &groupName) const = 0;
+    virtual int proxiesColumns() const = 0;
+    // The given address when valid, else the settings' test URL.
+    virtual std::string realTestUrl(const std::optional<std::string> &url) const = 0;
 
     // ----- profiles, store and view
     virtual std::vector<Profile> profiles() const = 0;

@@ -4,14 +4,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include "models/compute_groups_state.h"
 #include "models/core_messages.h"
 #include "models/profile.h"
+#include "models/group.h"
 #include "models/traffic.h"
 
 // The calls the application controller makes to the proxy core. The core channel's controller
@@ -43,6 +46,19 @@ public:
     virtual QCoro::Task<Traffic> getTraffic(bool onlyStatisticsProxy) = 0;
     virtual QCoro::Task<Traffic> getTotalTraffic(bool onlyStatisticsProxy) = 0;
     // ----- groups and proxies
+    // The core's groups with their proxies, sorted and with the selections applied.
+    virtual QCoro::Task<std::vector<Group>> getProxiesGroups(std::string defaultTestUrl, DelayMap delayMap,
+                                                             SelectedMap selectedMap, ProxiesSortType sortType) = 0;
+    // The empty text when the core switched, else its error text.
+    virtual QCoro::Task<std::string> changeProxy(ChangeProxyParams params) = 0;
+    // Started without waiting.
+    virtual void closeConnections() = 0;
+    virtual void resetConnections() = 0;
+    virtual QCoro::Task<std::vector<ExternalProvider>> getExternalProviders() = 0;
+    // Nothing when the core's answer is unusable.
+    virtual QCoro::Task<std::optional<ExternalProvider>> getExternalProvider(std::string name) = 0;
+    // The empty text on success, else the core's error text.
+    virtual QCoro::Task<std::string> updateExternalProvider(std::string name) = 0;
 
     // ----- profiles, store and view
     // The core deletes a file or folder: the empty text, or its error text.

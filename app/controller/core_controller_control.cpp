@@ -82,3 +82,40 @@ QCoro::Task<Traffic> CoreControllerControl::getTotalTraffic(bool onlyStatisticsP
     auto task = m_controller.getTotalTraffic(onlyStatisticsProxy);
     co_return co_await std::move(task);
 }
+
+// ----- groups and proxies
+QCoro::Task<std::vector<Group>> CoreControllerControl::getProxiesGroups(std::string defaultTestUrl, DelayMap delayMap,
+                                                                        SelectedMap selectedMap,
+                                                                        ProxiesSortType sortType)
+{
+    auto task = m_controller.getProxiesGroups(std::move(defaultTestUrl), std::move(delayMap), std::move(selectedMap),
+                                              sortType);
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<std::string> CoreControllerControl::changeProxy(ChangeProxyParams params)
+{
+    auto task = m_controller.changeProxy(std::move(params));
+    co_return co_await std::move(task);
+}
+
+void CoreControllerControl::closeConnections() { m_controller.closeConnections(); }
+void CoreControllerControl::resetConnections() { m_controller.resetConnections(); }
+
+QCoro::Task<std::vector<ExternalProvider>> CoreControllerControl::getExternalProviders()
+{
+    auto task = m_controller.getExternalProviders();
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<std::optional<ExternalProvider>> CoreControllerControl::getExternalProvider(std::string name)
+{
+    auto task = m_controller.getExternalProvider(std::move(name));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<std::string> CoreControllerControl::updateExternalProvider(std::string name)
+{
+    auto task = m_controller.updateExternalProvider(std::move(name));
+    co_return co_await std::move(task);
+}

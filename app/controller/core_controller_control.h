@@ -24,6 +24,14 @@ public:
     QCoro::Task<Traffic> getTotalTraffic(bool onlyStatisticsProxy) override;
 
     // ----- groups and proxies
+    QCoro::Task<std::vector<Group>> getProxiesGroups(std::string defaultTestUrl, DelayMap delayMap,
+                                                     SelectedMap selectedMap, ProxiesSortType sortType) override;
+    QCoro::Task<std::string> changeProxy(ChangeProxyParams params) override;
+    void closeConnections() override;
+    void resetConnections() override;
+    QCoro::Task<std::vector<ExternalProvider>> getExternalProviders() override;
+    QCoro::Task<std::optional<ExternalProvider>> getExternalProvider(std::string name) override;
+    QCoro::Task<std::string> updateExternalProvider(std::string name) override;
 
     // ----- profiles, store and view
     QCoro::Task<std::string> deleteFile(QString path) override;

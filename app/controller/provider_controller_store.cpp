@@ -89,3 +89,39 @@ void ProviderControllerStore::resetDelaysLogsAndRequests(std::size_t bound)
     m_container.notifier(logsProvider).setState(FixedList<Log>(bound));
     m_container.notifier(requestsProvider).setState(FixedList<TrackerInfo>(bound));
 }
+
+// ----- groups and proxies
+std::vector<Group> ProviderControllerStore::groups() const { return m_container.read(groupsProvider); }
+void ProviderControllerStore::setGroups(std::vector<Group> groups)
+{
+    m_container.notifier(groupsProvider).setState(std::move(groups));
+}
+DelayMap ProviderControllerStore::delayMap() const { return m_container.read(delayDataSourceProvider); }
+void ProviderControllerStore::setDelay(const Delay &delay) { m_container.notifier(delayDataSourceProvider).setDelay(delay); }
+std::int64_t ProviderControllerStore::addSortNum() { return m_container.notifier(sortNumProvider).add(); }
+ProxiesSortType ProviderControllerStore::proxiesSortType() const
+{
+    return m_container.read(proxiesStyleSettingProvider).sortType;
+}
+void ProviderControllerStore::setProviders(std::vector<ExternalProvider> providers)
+{
+    m_container.notifier(providersProvider).setState(std::move(providers));
+}
+void ProviderControllerStore::setProvider(const std::optional<ExternalProvider> &provider)
+{
+    m_container.notifier(providersProvider).setProvider(provider);
+}
+bool ProviderControllerStore::isMobile() const { return m_container.read(isMobileViewProvider); }
+std::vector<Group> ProviderControllerStore::currentGroups() const
+{
+    return m_container.read(currentGroupsStateProvider).value;
+}
+std::optional<std::string> ProviderControllerStore::selectedProxyName(const std::string &groupName) const
+{
+    return m_container.read(getSelectedProxyNameProvider(groupName));
+}
+int ProviderControllerStore::proxiesColumns() const { return m_container.read(getProxiesColumnsProvider); }
+std::string ProviderControllerStore::realTestUrl(const std::optional<std::string> &url) const
+{
+    return m_container.read(realTestUrlProvider(url));
+}

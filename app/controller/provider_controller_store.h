@@ -43,6 +43,19 @@ public:
     void resetDelaysLogsAndRequests(std::size_t bound) override;
 
     // ----- groups and proxies
+    std::vector<Group> groups() const override;
+    void setGroups(std::vector<Group> groups) override;
+    DelayMap delayMap() const override;
+    void setDelay(const Delay &delay) override;
+    std::int64_t addSortNum() override;
+    ProxiesSortType proxiesSortType() const override;
+    void setProviders(std::vector<ExternalProvider> providers) override;
+    void setProvider(const std::optional<ExternalProvider> &provider) override;
+    bool isMobile() const override;
+    std::vector<Group> currentGroups() const override;
+    std::optional<std::string> selectedProxyName(const std::string &groupName) const override;
+    int proxiesColumns() const override;
+    std::string realTestUrl(const std::optional<std::string> &url) const override;
 
     // ----- profiles, store and view
     std::vector<Profile> profiles() const override;

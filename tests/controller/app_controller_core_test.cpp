@@ -104,9 +104,13 @@ TEST(AppControllerCore, InitialisationRetriesThenReportsTheFailure)
     // A core that kept its state: no initialisation, the groups are refreshed.
     ControllerFixture h;
     h.core->isInit = true;
+    Group global;
+    global.name = "GLOBAL";
+    h.core->groups = {global};
     EXPECT_TRUE(h.drive(h.controller->initCore()));
     EXPECT_EQ(h.core->count("init"), 0);
-    EXPECT_EQ(h.groupRefreshes, 1);
+    EXPECT_EQ(h.core->count("getProxiesGroups"), 1);
+    EXPECT_EQ(h.store->groupList, h.core->groups);
 }
 
 TEST(AppControllerCore, TunAuthorisation)

@@ -294,9 +294,9 @@ TEST(AppControllerProfiles, UpdatingAllSkipsFileProfilesAndRefreshesTheGroupsAtO
 
     EXPECT_TRUE(f.core->profileUpdates.empty());
     EXPECT_TRUE(f.ddnsTimers.empty());
-    EXPECT_EQ(f.groupRefreshes, 0);
+    EXPECT_EQ(f.groupRefreshes(), 0);
     f.time->advance(Millis(0));
-    EXPECT_EQ(f.groupRefreshes, 1);
+    EXPECT_EQ(f.groupRefreshes(), 1);
     EXPECT_EQ(f.core->count("setupConfig"), 0);
 }
 
@@ -313,7 +313,7 @@ TEST(AppControllerProfiles, UpdatingAllReappliesTheCurrentProfileAndWaitsBeforeC
         bool done = false;
         auto run = markDone(f.controller->updateProfiles(), done);
         // The forced apply refreshed the groups, then the run refreshed them once more.
-        ASSERT_TRUE(waitUntil([&] { return f.groupRefreshes == 2; }));
+        ASSERT_TRUE(waitUntil([&] { return f.groupRefreshes() == 2; }));
 
         // No DDNS rewrite on this path; the pause only while the operator enables DDNS.
         EXPECT_EQ(f.core->profileUpdates, (std::vector<std::pair<std::string, bool>>{{kUrl, false}}));

@@ -114,6 +114,19 @@ TEST(AppControllerExit, AHangingCoreShutdownStillEndsTheProcessAfterThreeSeconds
         QCoro::Task<std::string> deleteFile(QString) override { co_return std::string(); }
         QCoro::Task<Profile> updateProfileDocument(Profile p, bool) override { co_return p; }
         QCoro::Task<Profile> saveProfileDocument(Profile p, QByteArray, bool) override { co_return p; }
+        QCoro::Task<std::vector<Group>> getProxiesGroups(std::string, DelayMap, SelectedMap, ProxiesSortType) override
+        {
+            co_return std::vector<Group>{};
+        }
+        QCoro::Task<std::string> changeProxy(ChangeProxyParams) override { co_return std::string(); }
+        void closeConnections() override {}
+        void resetConnections() override {}
+        QCoro::Task<std::vector<ExternalProvider>> getExternalProviders() override
+        {
+            co_return std::vector<ExternalProvider>{};
+        }
+        QCoro::Task<std::optional<ExternalProvider>> getExternalProvider(std::string) override { co_return std::nullopt; }
+        QCoro::Task<std::string> updateExternalProvider(std::string) override { co_return std::string(); }
         Completer<void> never;
     };
     auto hanging = std::make_shared<HangingCore>();

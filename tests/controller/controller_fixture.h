@@ -121,6 +121,52 @@ public:
     QCoro::Task<Traffic> getTotalTraffic(bool) override { co_return Traffic{10, 20}; }
 
     // ----- groups and proxies
+    QCoro::Task<std::vector<Group>> getProxiesGroups(std::string testUrl, DelayMap delays, SelectedMap selected,
+                                                     ProxiesSortType sortType) override
+    {
+        calls.push_back("getProxiesGroups");
+        groupFetchTimes.push_back(scheduler().monotonicMs());
+        groupQueries.push_back(GroupQuery{testUrl, delays, selected, sortType});
+        if (groupsHold) {
+            auto hold = groupsHold;
+            groupsHold.reset();
+            auto held = hold->future();
+            co_await held;
+        }
+        if (groupsThrow)
+            throw AppError("groups broken");
+        if (!groupAnswers.empty()) {
+            auto answer = groupAnswers.front();
+            groupAnswers.pop_front();
+            co_return answer;
+        }
+        // A copy: co_return of an lvalue moves from it.
+        co_return std::vector<Group>(groups);
+    }
+    QCoro::Task<std::string> changeProxy(ChangeProxyParams params) override
+    {
+        calls.push_back("changeProxy(" + params.groupName + "," + params.proxyName + ")");
+        co_return std::string(changeProxyAnswer);
+    }
+    void closeConnections() override { calls.push_back("closeConnections"); }
+    void resetConnections() override { calls.push_back("resetConnections"); }
+    QCoro::Task<std::vector<ExternalProvider>> getExternalProviders() override
+    {
+        calls.push_back("getExternalProviders");
+        co_return std::vector<ExternalProvider>(externalProviders);
+    }
+    QCoro::Task<std::optional<ExternalProvider>> getExternalProvider(std::string name) override
+    {
+        calls.push_back("getExternalProvider(" + name + ")");
+        co_return std::optional<ExternalProvider>(rereadProvider);
+    }
+    QCoro::Task<std::string> updateExternalProvider(std::string name) override
+    {
+        calls.push_back("updateExternalProvider(" + name + ")");
+        if (updateProviderThrows)
+            throw AppError("socket gone");
+        co_return std::string(updateProviderAnswer);
+    }
 
     // ----- profiles, store and view
     QCoro::Task<std::string> deleteFile(QString path) override
@@ -166,6 +212,8 @@ public:
         co_return profile;
     }
 
+    // Group refresh passes that reached the core (one fetch each while it reports groups).
+    int groupRefreshes() const { return count("getProxiesGroups"); }
     int count(const std::string &call) const { return int(std::count(calls.begin(), calls.end(), call)); }
 
     std::vector<std::string> calls;
@@ -190,6 +238,29 @@ public:
     std::vector<std::pair<std::string, bool>> profileUpdates;
     std::vector<std::pair<std::string, bool>> profileSaves;
     std::shared_ptr<Completer<void>> profileUpdateHold;
+    // groups and proxies
+    struct GroupQuery
+    {
+        std::string testUrl;
+        DelayMap delays;
+        SelectedMap selected;
+        ProxiesSortType sortType = ProxiesSortType::none;
+    };
+    // Like the stand-in core: a GLOBAL selector holding DIRECT and REJECT.
+    std::vector<Group> groups{Group{GroupType::Selector,
+                                    {Proxy{"DIRECT", "Direct", std::nullopt, std::nullopt},
+                                     Proxy{"REJECT", "Reject", std::nullopt, std::nullopt}},
+                                    "DIRECT", std::nullopt, std::nullopt, "", "GLOBAL"}};
+    std::deque<std::vector<Group>> groupAnswers;
+    std::shared_ptr<Completer<void>> groupsHold;
+    bool groupsThrow = false;
+    std::vector<qint64> groupFetchTimes;
+    std::vector<GroupQuery> groupQueries;
+    std::string changeProxyAnswer;
+    std::vector<ExternalProvider> externalProviders;
+    std::optional<ExternalProvider> rereadProvider;
+    std::string updateProviderAnswer;
+    bool updateProviderThrows = false;
 };
 
 // Application state held in plain fields.
@@ -256,6 +327,39 @@ public:
     void resetDelaysLogsAndRequests(std::size_t bound) override { resets.push_back(bound); }
 
     // ----- groups and proxies
+    std::vector<Group> groups() const override { return groupList; }
+    void setGroups(std::vector<Group> g) override
+    {
+        groupList = std::move(g);
+        ++groupStores;
+    }
+    DelayMap delayMap() const override { return delays; }
+    void setDelay(const Delay &d) override { delays[d.url][d.name] = d.value; }
+    std::int64_t addSortNum() override { return sortNum++; }
+    ProxiesSortType proxiesSortType() const override { return sortType; }
+    void setProviders(std::vector<ExternalProvider> p) override { providers = std::move(p); }
+    void setProvider(const std::optional<ExternalProvider> &p) override
+    {
+        if (!p)
+            return;
+        for (auto &entry : providers)
+            if (entry.name == p->name)
+                entry = *p;
+    }
+    bool isMobile() const override { return false; }
+    std::vector<Group> currentGroups() const override { return groupList; }
+    std::optional<std::string> selectedProxyName(const std::string &groupName) const override
+    {
+        if (!profile)
+            return std::nullopt;
+        auto it = profile->selectedMap.find(groupName);
+        return it == profile->selectedMap.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    int proxiesColumns() const override { return 2; }
+    std::string realTestUrl(const std::optional<std::string> &url) const override
+    {
+        return url && !url->empty() ? *url : app.testUrl;
+    }
 
     // ----- profiles, store and view
     std::vector<Profile> profiles() const override
@@ -335,6 +439,12 @@ public:
     std::vector<std::optional<std::string>> localIpEvents;
     NetworkDetectionState detection;
     std::vector<std::int64_t> scripts;
+    // groups and proxies
+    std::vector<Group> groupList;
+    int groupStores = 0;
+    std::int64_t sortNum = 0;
+    ProxiesSortType sortType = ProxiesSortType::none;
+    std::vector<ExternalProvider> providers;
 };
 
 // The global state's side: notices, dialogs and the start time, recorded.
@@ -398,7 +508,6 @@ struct ControllerFixture
     std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
     std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
     RecordingSystem system;
-    int groupRefreshes = 0;
     bool preferencesReadable = true;
     std::vector<std::string> ddnsTimers;
     // When (monotonic ms) and what the settings save wrote.
@@ -415,10 +524,6 @@ struct ControllerFixture
         deps.global = global;
         deps.defaultUA = "OV/v6.6.0 clash-verge Platform/windows";
         deps.preferencesReadable = [this]() -> QCoro::Task<bool> { co_return preferencesReadable; };
-        deps.refreshGroups = [this]() -> QCoro::Task<void> {
-            ++groupRefreshes;
-            co_return;
-        };
         deps.scheduleManualSubscriptionLikeDdnsPauseWindow = [this](std::optional<Millis> retryAfter) {
             ddnsTimers.push_back(retryAfter ? "pause, replace after " + std::to_string(retryAfter->count()) + " ms"
                                             : std::string("pause"));
@@ -438,6 +543,8 @@ struct ControllerFixture
         // Pending debounced actions would fire on the next test's clock.
         debouncer().cancelAll();
     }
+
+    int groupRefreshes() const { return core->groupRefreshes(); }
 
     template<typename T>
     T drive(QCoro::Task<T> &&task, Millis step = Millis(50))

@@ -37,6 +37,10 @@ TEST(ProviderControllerStore, ControllerStateReachesTheProviders)
     auto core = std::make_shared<ScriptedCore>();
     core->configPath = env.home() + "/config.yaml";
     core->profileConfig = Json::parse(R"({"proxies":[],"rules":["MATCH,DIRECT"]})");
+    Group selector;
+    selector.name = "Proxy";
+    selector.all = {Proxy{"hk", "Shadowsocks", std::nullopt, std::nullopt}};
+    core->groups = {selector};
     auto global = std::make_shared<RecordingGlobal>();
     AppController::Dependencies deps;
     deps.core = core;
@@ -55,6 +59,7 @@ TEST(ProviderControllerStore, ControllerStateReachesTheProviders)
     ASSERT_TRUE(global->last.has_value());
     EXPECT_EQ(global->last->addedRules.size(), 1u);
     EXPECT_EQ(c.read(checkIpNumProvider), 1);
+    EXPECT_EQ(c.read(groupsProvider), core->groups);
 
     // Started, then stopped: run time, traffic and the derived start flag follow.
     runTask(controller.updateStatus(true, true));

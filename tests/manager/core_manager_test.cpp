@@ -51,10 +51,6 @@ protected:
         deps.core = scripted;
         deps.store = store;
         deps.global = global;
-        deps.refreshGroups = [this]() -> QCoro::Task<void> {
-            ++groupRefreshes;
-            co_return;
-        };
         controller = std::make_unique<AppController>(std::move(deps));
         CoreService::Dependencies channel;
         channel.corePath = [] { return standinCore(); };
@@ -133,7 +129,6 @@ protected:
     bool foreground = true;
     bool countLogSwitches = true;
     std::vector<bool> logSwitches;
-    int groupRefreshes = 0;
     std::unique_ptr<CoreManager> manager;
 };
 
@@ -167,9 +162,9 @@ TEST_F(CoreManagerTest, EventsOfTheRealCoreReachTheState)
     EXPECT_EQ(read(providersProvider)[0].name, "remote");
     // Quiet for 5 s, then the group refresh's own debounce.
     advance(Millis(5500));
-    EXPECT_EQ(groupRefreshes, 0);
+    EXPECT_EQ(scripted->groupRefreshes(), 0);
     advance(Millis(200));
-    EXPECT_EQ(groupRefreshes, 1);
+    EXPECT_EQ(scripted->groupRefreshes(), 1);
 }
 
 TEST_F(CoreManagerTest, TheLogSwitchReachesTheRealCore)
@@ -280,11 +275,11 @@ TEST_F(CoreManagerTest, TwentyDelaysInTwoSecondsAreStoredAndRefreshTheGroupsOnce
     EXPECT_EQ(read(delayDataSourceProvider).at("http://t.test/").size(), 20u);
     // The last delay came 100 ms ago: the refresh follows about 5.6 s after it.
     advance(Millis(5400));
-    EXPECT_EQ(groupRefreshes, 0);
+    EXPECT_EQ(scripted->groupRefreshes(), 0);
     advance(Millis(200));
-    EXPECT_EQ(groupRefreshes, 1);
+    EXPECT_EQ(scripted->groupRefreshes(), 1);
     advance(Millis(10000));
-    EXPECT_EQ(groupRefreshes, 1);
+    EXPECT_EQ(scripted->groupRefreshes(), 1);
 }
 
 TEST_F(CoreManagerTest, DnsChangesReapplyOnlyWithTheOverrideOnAndAfterStartUp)

@@ -1,0 +1,346 @@
+// Groups and proxies: keeping the shown groups in step with the core, selecting proxies,
+// remembering the user's choices in the current profile, the delay table and the external
+// providers; and the plain views of the state.
+#include "app_controller.h"
+
+#include <QFile>
+
+#include "common/app_path.h"
+#include "common/common_print.h"
+#include "common/debouncer.h"
+#include "common/group_building.h"
+#include "common/retry.h"
+#include "common/string_extension.h"
+#include "models/copy_with.h"
+#include "profile/profile_storage.h"
+#include "profile/proxy_server_rewrite.h"
+
+AppController::~AppController()
+{
+    m_emptyGroupsRecoveryTimer.cancel();
+}
+
+QCoro::Task<void> AppController::updateGroups()
+{
+    m_updateGroupsRequested = true;
+    if (!m_updateGroups) {
+        auto completer = std::make_shared<Completer<void>>();
+        m_updateGroups = completer;
+        // Taken before the loop starts: a loop that never waits completes inside the call.
+        auto done = completer->future();
+        auto drain = drainGroupUpdates();
+        (void)drain;
+        co_await done;
+        co_return;
+    }
+    auto running = m_updateGroups->future();
+    co_await running;
+}
+
+QCoro::Task<void> AppController::drainGroupUpdates()
+{
+    const auto completer = m_updateGroups;
+    std::exception_ptr failure;
+    try {
+        do {
+            m_updateGroupsRequested = false;
+            auto pass = updateGroupsOnce();
+            co_await std::move(pass);
+        } while (m_updateGroupsRequested);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_updateGroups == completer)
+        m_updateGroups.reset();
+    // Decided before the waiters resume: what they ask for starts a loop of its own.
+    const bool again = m_updateGroupsRequested;
+    if (failure)
+        completer->completeError(failure);
+    else
+        completer->complete();
+    if (again && !m_updateGroups) {
+        auto next = updateGroups();
+        (void)next;
+    }
+}
+
+QCoro::Task<std::vector<Group>> AppController::fetchGroups()
+{
+    const auto sortType = m_deps.store->proxiesSortType();
+    auto delays = m_deps.store->delayMap();
+    const auto testUrl = m_deps.store->appSetting().testUrl;
+    const auto profile = m_deps.store->currentProfile();
+    SelectedMap selected = profile ? profile->selectedMap : SelectedMap{};
+
+    // The servers written in the profile fill in what the core reports without one.
+    std::vector<std::pair<std::string, std::string>> endpoints;
+    if (profile) {
+        std::optional<std::string> failure;
+        try {
+            auto locating = appPath().getProfilePath(QString::number(profile->id));
+            const QString path = co_await std::move(locating);
+            if (QFile::exists(path)) {
+                auto reading = ProfileStorage::readProfile(path);
+                const std::string text = co_await std::move(reading);
+                endpoints = ProxyServerRewrite::proxyEndpointsFromProxiesYaml(text);
+            }
+        } catch (...) {
+            failure = describeException(std::current_exception());
+        }
+        if (failure) {
+            commonPrint().log("enrich proxy server from yaml: " + *failure);
+            endpoints.clear();
+        }
+    }
+    auto fetching = m_deps.core->getProxiesGroups(testUrl, std::move(delays), std::move(selected), sortType);
+    const auto groups = co_await std::move(fetching);
+    co_return ProxyServerRewrite::enrichGroupsYamlServerFallbackOnly(groups, endpoints);
+}
+
+QCoro::Task<void> AppController::updateGroupsOnce()
+{
+    std::optional<std::string> failure;
+    try {
+        // A core that has just loaded a profile may still report no groups.
+        auto isEmpty = [](const std::vector<Group> &groups) { return groups.empty(); };
+        auto fetch = [this]() { return fetchGroups(); };
+        auto fetching = retry(isEmpty, fetch, kGroupFetchAttempts, kGroupFetchRetryDelay);
+        auto groups = co_await std::move(fetching);
+        if (groups.empty() && m_deps.store->currentProfile()) {
+            // The groups shown before stay; the recovery timers try again later.
+            commonPrint().log("updateGroups: the core reported no groups for the loaded profile");
+            scheduleEmptyGroupsRecovery();
+            co_return;
+        }
+        resetEmptyGroupsRecovery();
+        m_deps.store->setGroups(std::move(groups));
+        if (m_deps.store->patchClashConfig().mode == Mode::global) {
+            auto ensure = ensureGlobalProxySelected();
+            co_await std::move(ensure);
+        }
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    if (!failure)
+        co_return;
+    commonPrint().log("updateGroups error: " + *failure);
+    if (!m_deps.store->currentProfile())
+        m_deps.store->setGroups({});
+    else
+        scheduleEmptyGroupsRecovery();
+}
+
+void AppController::scheduleEmptyGroupsRecovery()
+{
+    if (m_emptyGroupsRecoveryTimer.isActive())
+        return;
+    if (m_emptyGroupsRecoveryAttempts >= kMaxEmptyGroupsRecoveries)
+        return;
+    ++m_emptyGroupsRecoveryAttempts;
+    m_emptyGroupsRecoveryTimer =
+        scheduler().singleShot(kEmptyGroupsRecoveryStep * m_emptyGroupsRecoveryAttempts, [this] {
+            m_emptyGroupsRecoveryTimer = TimerHandle();
+            if (!m_attached || !m_deps.store->currentProfile() || m_deps.store->coreStatus() != CoreStatus::connected)
+                return;
+            auto refresh = updateGroups();
+            (void)refresh;
+        });
+}
+
+void AppController::resetEmptyGroupsRecovery()
+{
+    m_emptyGroupsRecoveryTimer.cancel();
+    m_emptyGroupsRecoveryTimer = TimerHandle();
+    m_emptyGroupsRecoveryAttempts = 0;
+}
+
+void AppController::updateGroupsDebounce(std::optional<Millis> duration)
+{
+    debouncer().call(
+        FunctionTag::updateGroups, [this]() -> QCoro::Task<void> { co_await updateGroups(); }, duration);
+}
+
+bool AppController::isSelectableGlobalProxy(const Group &group, const std::string &name)
+{
+    const std::string upper = StringExtension::toUpperAscii(StringExtension::trimSpaces(name));
+    if (upper.empty() || upper == "DIRECT" || upper == "REJECT")
+        return false;
+    return std::any_of(group.all.begin(), group.all.end(), [&](const Proxy &proxy) { return proxy.name == name; });
+}
+
+QCoro::Task<void> AppController::ensureGlobalProxySelected()
+{
+    if (m_deps.store->patchClashConfig().mode != Mode::global)
+        co_return;
+    const auto group = GroupsExt::getGroup(m_deps.store->groups(), kGlobalGroupName);
+    if (!group) {
+        commonPrint().log("ensureGlobalProxySelected: no GLOBAL group");
+        co_return;
+    }
+    std::string stored;
+    if (const auto profile = m_deps.store->currentProfile())
+        if (auto it = profile->selectedMap.find(kGlobalGroupName); it != profile->selectedMap.end())
+            stored = it->second;
+    const std::string selected = group->getCurrentSelectedName(stored);
+    if (isSelectableGlobalProxy(*group, selected)) {
+        if (selected != stored)
+            updateCurrentSelectedMap(kGlobalGroupName, selected);
+        co_return;
+    }
+    const auto pick = pickDefaultMiddleLineName(group->all, kGlobalGroupName);
+    if (!pick || !isSelectableGlobalProxy(*group, *pick)) {
+        commonPrint().log("ensureGlobalProxySelected: no selectable proxy in GLOBAL");
+        co_return;
+    }
+    auto change = changeProxy(kGlobalGroupName, *pick);
+    co_await std::move(change);
+}
+
+QCoro::Task<bool> AppController::changeProxy(std::string groupName, std::string proxyName)
+{
+    ChangeProxyParams params{groupName, proxyName};
+    auto call = m_deps.core->changeProxy(std::move(params));
+    const std::string error = co_await std::move(call);
+    if (!error.empty()) {
+        commonPrint().log("Change proxy failed [" + groupName + " -> " + proxyName + "]: " + error);
+        m_deps.global->showNotifier(error);
+        co_return false;
+    }
+    updateCurrentGroupName(groupName);
+    updateCurrentSelectedMap(groupName, proxyName);
+    if (m_deps.store->appSetting().closeConnections)
+        m_deps.core->closeConnections();
+    else
+        m_deps.core->resetConnections();
+    addCheckIp();
+    co_return true;
+}
+
+void AppController::changeProxyDebounce(std::string groupName, std::string proxyName)
+{
+    debouncer().call(FunctionTag::changeProxy, [this, groupName, proxyName]() -> QCoro::Task<void> {
+        auto change = changeProxy(groupName, proxyName);
+        co_await std::move(change);
+        updateGroupsDebounce();
+    });
+}
+
+void AppController::storeProfileChange(Profile profile)
+{
+    // The store takes the change at once and persists it on its own.
+    auto put = m_deps.store->putProfile(std::move(profile));
+    (void)put;
+}
+
+void AppController::updateCurrentGroupName(std::string groupName)
+{
+    auto profile = m_deps.store->currentProfile();
+    if (!profile || profile->currentGroupName == groupName)
+        return;
+    profile->currentGroupName = std::move(groupName);
+    storeProfileChange(std::move(*profile));
+}
+
+void AppController::updateCurrentSelectedMap(std::string groupName, std::string proxyName)
+{
+    auto profile = m_deps.store->currentProfile();
+    if (!profile)
+        return;
+    if (auto it = profile->selectedMap.find(groupName); it != profile->selectedMap.end() && it->second == proxyName)
+        return;
+    profile->selectedMap[std::move(groupName)] = std::move(proxyName);
+    storeProfileChange(std::move(*profile));
+}
+
+void AppController::updateCurrentUnfoldSet(std::set<std::string> unfoldSet)
+{
+    auto profile = m_deps.store->currentProfile();
+    if (!profile)
+        return;
+    profile->unfoldSet = std::move(unfoldSet);
+    storeProfileChange(std::move(*profile));
+}
+
+QCoro::Task<void> AppController::updateProviders()
+{
+    auto fetching = m_deps.core->getExternalProviders();
+    m_deps.store->setProviders(co_await std::move(fetching));
+}
+
+QCoro::Task<std::string> AppController::updateProvider(ExternalProvider provider)
+{
+    const std::string key = provider.updatingKey();
+    std::string error;
+    try {
+        auto updating = m_deps.core->updateExternalProvider(provider.name);
+        error = co_await std::move(updating);
+        if (error.empty()) {
+            auto reading = m_deps.core->getExternalProvider(provider.name);
+            setProvider(co_await std::move(reading));
+        }
+    } catch (...) {
+        m_deps.store->setIsUpdating(key, false);
+        throw;
+    }
+    m_deps.store->setIsUpdating(key, false);
+    co_return error;
+}
+
+void AppController::setProvider(std::optional<ExternalProvider> provider)
+{
+    m_deps.store->setProvider(provider);
+}
+
+void AppController::setDelay(Delay delay)
+{
+    m_deps.store->setDelay(delay);
+}
+
+void AppController::clearDelayNames(std::set<std::string> names)
+{
+    m_deps.store->removeDelayNames(names);
+}
+
+std::int64_t AppController::addSortNum()
+{
+    return m_deps.store->addSortNum();
+}
+
+Config AppController::config() const { return m_deps.store->config(); }
+bool AppController::isStart() const { return m_deps.store->isStart(); }
+bool AppController::isMobile() const { return m_deps.store->isMobile(); }
+std::optional<Profile> AppController::currentProfile() const { return m_deps.store->currentProfile(); }
+std::optional<std::int64_t> AppController::currentProfileId() const { return m_deps.store->currentProfileId(); }
+std::vector<Profile> AppController::profiles() const { return m_deps.store->profiles(); }
+std::vector<Group> AppController::groups() const { return m_deps.store->groups(); }
+std::vector<Group> AppController::getCurrentGroups() const { return m_deps.store->currentGroups(); }
+
+std::optional<std::string> AppController::getCurrentGroupName() const
+{
+    const auto profile = m_deps.store->currentProfile();
+    if (!profile)
+        return std::nullopt;
+    return profile->currentGroupName;
+}
+
+std::optional<std::string> AppController::getSelectedProxyName(const std::string &groupName) const
+{
+    return m_deps.store->selectedProxyName(groupName);
+}
+
+int AppController::getProxiesColumns() const { return m_deps.store->proxiesColumns(); }
+
+std::string AppController::getRealTestUrl(const std::optional<std::string> &url) const
+{
+    return m_deps.store->realTestUrl(url);
+}
+
+bool AppController::canUseLocalProxy() const
+{
+    return m_attached && m_deps.store->coreStatus() == CoreStatus::connected && m_deps.store->isStart();
+}
+
+std::string AppController::ua() const
+{
+    return StringNullExt::takeFirstValid(m_deps.store->patchClashConfig().globalUa, {m_deps.defaultUA});
+}
