@@ -93,12 +93,6 @@ void CoreManager::switchLogStream(bool on)
         m_deps.core->stopLog();
 }
 
-void CoreManager::refreshGroupsSoon()
-{
-    AppController *controller = m_deps.controller;
-    debounce().call(FunctionTag::updateGroups, [controller]() -> QCoro::Task<void> { co_await controller->updateGroups(); });
-}
-
 void CoreManager::applyProfileForDnsChange()
 {
     // Before the controller's start-up the first apply is still to come and picks the change up.
@@ -116,9 +110,10 @@ QCoro::Task<void> CoreManager::onLog(Log log)
 
 QCoro::Task<void> CoreManager::onDelay(Delay delay)
 {
-    m_deps.container->notifier(delayDataSourceProvider).setDelay(delay);
+    m_deps.controller->setDelay(delay);
+    AppController *controller = m_deps.controller;
     debounce().call(
-        FunctionTag::updateDelay, [this] { refreshGroupsSoon(); }, kGroupRefreshQuiet);
+        FunctionTag::updateDelay, [controller] { controller->updateGroupsDebounce(); }, kGroupRefreshQuiet);
     co_return;
 }
 
@@ -135,9 +130,10 @@ QCoro::Task<void> CoreManager::onLoaded(std::string providerName)
     const auto provider = co_await std::move(lookup);
     if (!*alive)
         co_return;
-    m_deps.container->notifier(providersProvider).setProvider(provider);
+    m_deps.controller->setProvider(provider);
+    AppController *controller = m_deps.controller;
     debounce().call(
-        FunctionTag::loadedProvider, [this] { refreshGroupsSoon(); }, kGroupRefreshQuiet);
+        FunctionTag::loadedProvider, [controller] { controller->updateGroupsDebounce(); }, kGroupRefreshQuiet);
 }
 
 QCoro::Task<void> CoreManager::onCrash(std::string message)

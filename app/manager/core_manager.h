@@ -59,7 +59,6 @@ public:
 private:
     void watchSettings();
     void applyProfileForDnsChange();
-    void refreshGroupsSoon();
     void switchLogStream(bool on);
     Debouncer &debounce();
     CoreEventManager &events();
