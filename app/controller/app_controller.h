@@ -317,7 +317,6 @@ private:
     QCoro::Task<std::optional<std::string>> readStoredDocument(Profile profile);
     // Drops the measured delays of proxies whose server changed between the two documents.
     void clearChangedDelays(const std::string &before, const std::string &after);
-    void refreshGroupsSoon();
     QCoro::Task<std::optional<Profile>> loadProfileForAdd(std::function<QCoro::Task<Profile>()> load);
 
     Dependencies m_deps;

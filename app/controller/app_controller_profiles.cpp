@@ -6,7 +6,6 @@
 #include "cloud/cloud_version_storage.h"
 #include "common/app_path.h"
 #include "common/common_print.h"
-#include "common/debouncer.h"
 #include "common/file_ext.h"
 #include "l10n/app_localizations.h"
 #include "plugins/picker.h"
@@ -160,7 +159,7 @@ void AppController::clearChangedDelays(const std::string &before, const std::str
 {
     const auto changed = ProxyServerRewrite::changedProxyNamesFromProxiesYaml(before, after);
     if (!changed.empty())
-        m_deps.store->removeDelayNames(std::set<std::string>(changed.begin(), changed.end()));
+        clearDelayNames(std::set<std::string>(changed.begin(), changed.end()));
 }
 
 QCoro::Task<void> AppController::updateProfile(Profile profile) { return updateProfile(std::move(profile), {}); }
@@ -201,11 +200,6 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
         std::rethrow_exception(failure);
 }
 
-void AppController::refreshGroupsSoon()
-{
-    debouncer().call(FunctionTag::updateGroups, [this]() -> QCoro::Task<void> { co_await updateGroups(); }, Millis(0));
-}
-
 QCoro::Task<void> AppController::updateProfiles()
 {
     if (ddnsFeatureEnabled() && m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow)
@@ -224,7 +218,7 @@ QCoro::Task<void> AppController::updateProfiles()
         updatedCurrent = updatedCurrent || profile.id == currentId;
     }
     if (!updatedCurrent) {
-        refreshGroupsSoon();
+        updateGroupsDebounce(Millis(0));
         co_return;
     }
     m_deps.store->clearDelays();
