@@ -303,6 +303,8 @@ private:
     QCoro::Task<void> updateGroupsOnce();
     QCoro::Task<std::vector<Group>> fetchGroups();
     void scheduleEmptyGroupsRecovery();
+    // Started by changeMode(global): a real proxy in GLOBAL, then the address re-check.
+    QCoro::Task<void> selectGlobalProxyThenCheckIp();
     void resetEmptyGroupsRecovery();
     void storeProfileChange(Profile profile);
     static bool isSelectableGlobalProxy(const Group &group, const std::string &name);

@@ -196,6 +196,19 @@ QCoro::Task<void> AppController::ensureGlobalProxySelected()
     co_await std::move(change);
 }
 
+QCoro::Task<void> AppController::selectGlobalProxyThenCheckIp()
+{
+    try {
+        auto ensure = ensureGlobalProxySelected();
+        co_await std::move(ensure);
+    } catch (...) {
+        commonPrint().log("ensureGlobalProxySelected failed: " + describeException(std::current_exception()));
+    }
+    co_await sleepFor(kGlobalCheckIpDelay);
+    if (m_deps.store->patchClashConfig().mode == Mode::global)
+        addCheckIp();
+}
+
 QCoro::Task<bool> AppController::changeProxy(std::string groupName, std::string proxyName)
 {
     ChangeProxyParams params{groupName, proxyName};

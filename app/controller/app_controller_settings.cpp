@@ -57,15 +57,9 @@ void AppController::changeMode(Mode mode)
         return;
     }
     // The global selector becomes the group shown for the current profile.
-    if (auto profile = m_deps.store->currentProfile()) {
-        profile->currentGroupName = "GLOBAL";
-        auto put = m_deps.store->putProfile(*profile);
-        (void)put;
-    }
-    scheduler().singleShot(kGlobalCheckIpDelay, [this] {
-        if (m_deps.store->patchClashConfig().mode == Mode::global)
-            addCheckIp();
-    });
+    updateCurrentGroupName(kGlobalGroupName);
+    auto follow = selectGlobalProxyThenCheckIp();
+    (void)follow;
 }
 
 void AppController::updateMode()

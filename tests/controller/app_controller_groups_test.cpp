@@ -347,3 +347,18 @@ TEST(AppControllerGroups, UserAgentFallsBackToThePackageDefault)
         EXPECT_EQ(f.controller->ua(), expected) << globalUa.value_or("<none>");
     }
 }
+
+TEST(AppControllerGroups, SwitchingToGlobalSelectsARealProxyBeforeTheAddressCheck)
+{
+    ControllerFixture f;
+    f.store->profile = Profile::normal("main");
+    f.store->app.closeConnections = false;
+    f.store->groupList = {makeGroup("GLOBAL", {"DIRECT", "a"}, "DIRECT")};
+    f.controller->changeMode(Mode::global);
+    EXPECT_EQ(f.core->calls, (std::vector<std::string>{"changeProxy(GLOBAL,a)", "resetConnections"}));
+    EXPECT_EQ(f.store->profile->currentGroupName, std::optional<std::string>("GLOBAL"));
+    EXPECT_EQ(f.store->profile->selectedMap.at("GLOBAL"), "a");
+    EXPECT_EQ(f.store->checkIpNum, 1); // the confirmed change
+    f.time->advance(Millis(800));
+    EXPECT_EQ(f.store->checkIpNum, 2); // the mode switch's own check
+}

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "common/group_building.h"
+#include "controller/core_controller_control.h"
+#include "controller/provider_controller_store.h"
+#include "core/core_controller.h"
+#include "core/core_event_manager.h"
+#include "core/core_service.h"
+#include "database/database.h"
+#include "database/profiles_dao.h"
+#include "profile/profile_storage.h"
+#include "providers/app_state_providers.h"
+#include "providers/database_providers.h"
+#include "providers/family_providers.h"
+#include "providers/profile_state_providers.h"
+#include "providers/settings_providers.h"
+#include "support/subscription_profile.h"
+
+#include "controller_fixture.h"
+
+namespace {
+
+QString standinCore()
+{
+    const QString dir = qEnvironmentVariableIsEmpty("ORVANE_BIN_DIR") ? QCoreApplication::applicationDirPath()
+                                                                      : qEnvironmentVariable("ORVANE_BIN_DIR");
+    return dir + QStringLiteral("/VantorCore");
+}
+
+// The controller on the application's providers, a real database file and the real stand-in core.
+struct CoreGroupsFixture
+{
+    ScopedVirtualScheduler time;
+    ScopedTempAppPath env;
+    ScopedSecureStore secrets;
+    Database db{env.paths()};
+    Profile profile = Profile::normal("main");
+    std::unique_ptr<state::ProviderContainer> container;
+    state::Subscription keepProfiles;
+    CoreEventManager events;
+    std::unique_ptr<CoreService> service;
+    std::unique_ptr<CoreController> channel;
+    std::shared_ptr<ProviderControllerStore> store;
+    std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
+    std::unique_ptr<AppController> controller;
+
+    explicit CoreGroupsFixture(const std::string &document)
+    {
+        qunsetenv("VANTOR_STANDIN_MODE");
+        ProfileStorage::forgetKey();
+        runTask(db.profilesDao().setAll({profile}));
+        const QString path = runTask(appPath().getProfilePath(QString::number(profile.id)));
+        runTask(ProfileStorage::writeProfile(path, document));
+        container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+            databaseProvider.overrideWithValue(&db), appPathProvider.overrideWithValue(&env.paths()),
+            currentProfileIdProvider.overrideWithValue(profile.id)});
+        // As in the application: the settings outlive their readers.
+        container->keepAlive(configProvider);
+        keepProfiles = container->listen(profilesProvider, [](const auto &) {});
+        store = std::make_shared<ProviderControllerStore>(*container);
+        EXPECT_TRUE(waitUntil([&] {
+            container->flush();
+            return store->currentProfile().has_value();
+        }));
+
+        CoreService::Dependencies deps;
+        deps.corePath = [] { return standinCore(); };
+        deps.events = &events;
+        service = std::make_unique<CoreService>(std::move(deps));
+        channel = std::make_unique<CoreController>(*service);
+        AppController::Dependencies controllerDeps;
+        controllerDeps.core = std::make_shared<CoreControllerControl>(*channel);
+        controllerDeps.store = store;
+        controllerDeps.global = global;
+        controllerDeps.defaultUA = "UA";
+        controller = std::make_unique<AppController>(std::move(controllerDeps));
+    }
+
+    ~CoreGroupsFixture()
+    {
+        controller.reset();
+        runTask(service->shutdown(false));
+        debouncer().cancelAll();
+    }
+
+    // Real waits for the core, with the app's own clock moving a little on every turn.
+    template<typename T>
+    T drive(QCoro::Task<T> &&task)
+    {
+        QElapsedTimer real;
+        real.start();
+        return driveTask(std::move(task), [&] {
+            if (real.elapsed() > 20000)
+                throw std::runtime_error("task did not finish");
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            time->advance(Millis(2));
+        });
+    }
+
+    std::optional<Group> group(const std::string &name)
+    {
+        container->flush();
+        return GroupsExt::getGroup(container->read(groupsProvider), name);
+    }
+};
+
+} // namespace
+
+TEST(AppControllerGroupsOnTheCore, ARealRefreshAndSelectionReachTheGroupsAndTheStoredProfile)
+{
+    SubscriptionProfile document;
+    document.proxyCount = 3;
+    document.autoMembers = 0;
+    CoreGroupsFixture f(document.document());
+    ASSERT_EQ(runTask(f.service->preload()), "");
+    f.store->setCoreStatus(CoreStatus::connected);
+    ASSERT_TRUE(f.drive(f.controller->initCore()));
+    f.drive(f.controller->applyProfile(true));
+    ASSERT_TRUE(f.global->notices.empty()) << f.global->notices.front();
+
+    // The applied profile's groups, with the core's own selection.
+    auto proxy = f.group("Proxy");
+    ASSERT_TRUE(proxy.has_value());
+    EXPECT_EQ(proxy->all.size(), 3u);
+    EXPECT_EQ(proxy->now, std::optional<std::string>("node-0001"));
+    EXPECT_EQ(proxy->all[2].server, std::optional<std::string>("127.0.0.1"));
+    ASSERT_TRUE(f.group("GLOBAL").has_value());
+
+    // A selection the core confirmed shows in the next refresh and is remembered.
+    EXPECT_TRUE(f.drive(f.controller->changeProxy("Proxy", "node-0003")));
+    f.drive(f.controller->updateGroups());
+    EXPECT_EQ(f.group("Proxy")->now, std::optional<std::string>("node-0003"));
+    EXPECT_EQ(f.controller->getCurrentGroupName(), std::optional<std::string>("Proxy"));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto rows = runTask(f.db.profilesDao().all().get());
+        return rows.size() == 1 && rows[0].selectedMap == SelectedMap{{"Proxy", "node-0003"}};
+    }));
+
+    // One the core refuses: its text as a notice, nothing stored.
+    EXPECT_FALSE(f.drive(f.controller->changeProxy("Proxy", "node-9999")));
+    EXPECT_EQ(f.global->notices, std::vector<std::string>{"proxy node-9999 is not in group Proxy"});
+    EXPECT_EQ(f.store->currentProfile()->selectedMap, (SelectedMap{{"Proxy", "node-0003"}}));
+
+    // Global mode: the core's GLOBAL starts on DIRECT, so a real proxy is chosen and sent.
+    auto &random = defaultLineRandom();
+    const auto previousRandom = random;
+    random = [](std::size_t) { return std::size_t(0); };
+    f.container->notifier(patchClashConfigProvider).update([](const ClashConfig &patch) {
+        auto next = patch;
+        next.mode = Mode::global;
+        return next;
+    });
+    f.drive(f.controller->updateGroups());
+    random = previousRandom;
+    const std::string chosen = f.store->currentProfile()->selectedMap.at("GLOBAL");
+    EXPECT_EQ(chosen, "node-0002"); // the middle of the three nodes
+    f.drive(f.controller->updateGroups());
+    EXPECT_EQ(f.group("GLOBAL")->now, std::optional<std::string>(chosen));
+}
+
+TEST(AppControllerGroupsOnTheProviders, DelaysProvidersSortingAndRememberedChoicesReachTheState)
+{
+    CoreGroupsFixture f(SubscriptionProfile{}.document());
+    auto scripted = std::make_shared<ScriptedCore>();
+    AppController::Dependencies deps;
+    deps.core = scripted;
+    deps.store = f.store;
+    deps.global = f.global;
+    deps.defaultUA = "UA";
+    AppController controller(std::move(deps));
+    auto &c = *f.container;
+
+    controller.setDelay(Delay{"a", "http://t.test/", 120});
+    controller.setDelay(Delay{"b", "http://t.test/", -1});
+    controller.setDelay(Delay{"a", "http://u.test/", 80});
+    controller.clearDelayNames({"a"});
+    EXPECT_EQ(c.read(delayDataSourceProvider), (DelayMap{{"http://t.test/", {{"b", -1}}}}));
+    EXPECT_EQ(controller.addSortNum(), 0);
+    EXPECT_EQ(controller.addSortNum(), 1);
+    EXPECT_EQ(c.read(sortNumProvider), 2);
+
+    // Providers: a known name is replaced, an unknown one or none changes nothing; an update's
+    // flag is cleared whatever the core answered.
+    ExternalProvider rules;
+    rules.name = "rules";
+    scripted->externalProviders = {rules};
+    runTask(controller.updateProviders());
+    EXPECT_EQ(c.read(providersProvider), std::vector<ExternalProvider>{rules});
+    ExternalProvider stranger;
+    stranger.name = "other";
+    controller.setProvider(stranger);
+    controller.setProvider(std::nullopt);
+    EXPECT_EQ(c.read(providersProvider), std::vector<ExternalProvider>{rules});
+    auto keepFlag = c.listen(isUpdatingProvider(rules.updatingKey()), [](const bool &) {});
+    for (const std::string answer : {"refused", ""}) {
+        c.notifier(isUpdatingProvider(rules.updatingKey())).setState(true);
+        ExternalProvider updated = rules;
+        updated.count = 9;
+        scripted->updateProviderAnswer = answer;
+        scripted->rereadProvider = updated;
+        EXPECT_EQ(runTask(controller.updateProvider(rules)), answer);
+        EXPECT_FALSE(c.read(isUpdatingProvider(rules.updatingKey()))) << answer;
+        EXPECT_EQ(c.read(providersProvider)[0].count, answer.empty() ? 9 : 0) << answer;
+    }
+
+    // Remembered choices: an unchanged selection writes nothing; the others persist.
+    int published = 0;
+    auto watch = c.listen(profilesProvider, [&](const std::vector<Profile> &) { ++published; });
+    controller.updateCurrentSelectedMap("Proxy", "node-0002");
+    controller.updateCurrentSelectedMap("Proxy", "node-0002");
+    controller.updateCurrentGroupName("Proxy");
+    controller.updateCurrentGroupName("Proxy");
+    controller.updateCurrentUnfoldSet({"Proxy", "Auto"});
+    EXPECT_EQ(published, 3);
+    Group proxyGroup;
+    proxyGroup.name = "Proxy";
+    proxyGroup.all = {Proxy{"node-0001", "Shadowsocks", std::nullopt, std::nullopt},
+                      Proxy{"node-0002", "Shadowsocks", std::nullopt, std::nullopt}};
+    f.store->setGroups({proxyGroup});
+    EXPECT_EQ(controller.groups(), std::vector<Group>{proxyGroup});
+    EXPECT_EQ(controller.getSelectedProxyName("Proxy"), std::optional<std::string>("node-0002"));
+    EXPECT_EQ(controller.getCurrentGroupName(), std::optional<std::string>("Proxy"));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto rows = runTask(f.db.profilesDao().all().get());
+        return rows.size() == 1 && rows[0].selectedMap == SelectedMap{{"Proxy", "node-0002"}} &&
+               rows[0].currentGroupName == std::optional<std::string>("Proxy") &&
+               rows[0].unfoldSet == std::set<std::string>{"Auto", "Proxy"};
+    }));
+    EXPECT_EQ(controller.currentProfileId(), std::optional<std::int64_t>(f.profile.id));
+    EXPECT_EQ(controller.profiles().size(), 1u);
+    EXPECT_EQ(controller.getRealTestUrl(std::nullopt), controller.config().appSettingProps.testUrl);
+    EXPECT_EQ(controller.getRealTestUrl("https://check.test/204"), "https://check.test/204");
+}
