@@ -118,11 +118,13 @@ void AppServices::wireGlobalState()
     coreService().setHelperServiceClient(std::make_shared<RequestHelperServiceClient>(request()));
 
     state::ProviderContainer *c = m_container.get();
+    // The controller decides (attached, connected, started; a blank User-Agent falls back to the
+    // package's); before it exists nothing goes through the local proxy.
     const std::string defaultUA = PackageInfoExtension::ua(global.packageInfo);
     VantorHttpOverrides::install(std::make_shared<VantorHttpOverrides>(VantorHttpOverrides::Environment{
-        [c] { return c->read(isStartProvider) && c->read(coreStatusProvider) == CoreStatus::connected; },
+        [this] { return m_controller && m_controller->canUseLocalProxy(); },
         [c] { return static_cast<int>(c->read(patchClashConfigProvider).mixedPort); },
-        [c, defaultUA] { return c->read(patchClashConfigProvider).globalUa.value_or(defaultUA); },
+        [this, defaultUA] { return m_controller ? m_controller->ua() : defaultUA; },
     }));
 }
 
