@@ -109,6 +109,9 @@ public:
                               std::vector<ProfileRuleLink> links);
     // Closes the connection and ends the worker; later statements fail.
     QCoro::Task<void> close();
+    // Statements posted to the worker whose result has not come back yet (harnesses hold virtual
+    // time while the worker is busy).
+    int jobsInFlight() const { return m_jobsInFlight; }
 
     ProfilesDao &profilesDao();
     ScriptsDao &scriptsDao();
@@ -140,6 +143,7 @@ private:
     AppPath &m_paths;
     std::optional<QString> m_path;
     bool m_closed = false;
+    int m_jobsInFlight = 0;
     std::unique_ptr<QThread> m_thread;
     QObject *m_workerContext = nullptr;
     // Worker-thread state.
@@ -168,6 +172,7 @@ QCoro::Task<T> Database::run(std::function<T(SQLite::Database &)> job)
     co_await ensureReady();
     Completer<T> done;
     std::set<std::string> *touched = &m_touched;
+    ++m_jobsInFlight;
     post([this, job = std::move(job), done, touched]() mutable {
         using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
         std::optional<Stored> value;
@@ -189,6 +194,7 @@ QCoro::Task<T> Database::run(std::function<T(SQLite::Database &)> job)
         QMetaObject::invokeMethod(
             this,
             [this, done, value = std::move(value), error, changed = std::move(changed)]() mutable {
+                --m_jobsInFlight;
                 if (error) {
                     done.completeError(error);
                 } else {

@@ -42,17 +42,24 @@ void CoreManager::watchSettings()
     auto &c = *m_deps.container;
 
     // A different current profile (not a new setup state of the same one) needs a full setup.
-    auto profileIdOf = [](const std::optional<SetupState> &s) {
-        return s ? s->profileId : std::nullopt;
-    };
-    m_watches.push_back(c.listen(currentSetupStateProvider, [this, profileIdOf](const std::optional<SetupState> &next) {
-        const auto id = profileIdOf(next);
-        if (id == m_setupProfileId)
+    // While a profile's setup state is first being computed there is none: that gap is no change
+    // of profile (else a switch from A to B would set up twice, through "none", and a start-up whose
+    // state arrives after the first apply would clear the lists and apply once more).
+    auto noteSetupState = [this](const std::optional<SetupState> &next, bool act) {
+        if (!next)
             return;
-        m_setupProfileId = id;
-        m_deps.controller->fullSetup();
+        if (m_setupStateSeen && next->profileId == m_setupProfileId)
+            return;
+        const bool changed = m_setupStateSeen;
+        m_setupStateSeen = true;
+        m_setupProfileId = next->profileId;
+        if (changed && act)
+            m_deps.controller->fullSetup();
+    };
+    m_watches.push_back(c.listen(currentSetupStateProvider, [noteSetupState](const std::optional<SetupState> &next) {
+        noteSetupState(next, true);
     }));
-    m_setupProfileId = profileIdOf(c.read(currentSetupStateProvider));
+    noteSetupState(c.read(currentSetupStateProvider), false);
 
     // The provider publishes only when the parameters differ by value.
     m_watches.push_back(c.listen(updateParamsProvider, [this](const UpdateParams &) {

@@ -65,6 +65,7 @@ private:
 
     Dependencies m_deps;
     std::vector<state::Subscription> m_watches;
+    bool m_setupStateSeen = false;
     std::optional<std::int64_t> m_setupProfileId;
     Dns m_dns;
     // Handlers that wait check it before touching this object again.

@@ -16,6 +16,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <sys/types.h>
 
@@ -104,7 +105,8 @@ inline bool harnessProcessAlive(qint64 pid)
 // real clock, for measurements and the command-line program).
 //
 // Virtual time moves only while the real parties are idle: while the core has a request in flight
-// or is being started (and has not connected yet), or an HTTP request waits for its answer, the clock stands still for up to
+// or is being started (and has not connected yet), an HTTP request waits for its answer, or the
+// database worker or a background worker is busy, the clock stands still for up to
 // kRealPartyGrace of real time, so the app's own time-outs never fire just because a real process
 // needed a few real milliseconds.
 //
@@ -249,6 +251,10 @@ public:
     {
         auto &service = coreService();
         if (service.pendingRequestCount() > 0 || HttpClient::requestsInFlight() > 0)
+            return true;
+        // The database worker and the background workers (configuration assembly, YAML, large
+        // JSON) work in real time too.
+        if (m_services->database().jobsInFlight() > 0 || QThreadPool::globalInstance()->activeThreadCount() > 0)
             return true;
         // A core being started (not connected yet), or one being stopped (the channel has let go
         // of it, the process still runs).

@@ -318,21 +318,30 @@ TEST_F(CoreManagerTest, DnsChangesReapplyOnlyWithTheOverrideOnAndAfterStartUp)
     EXPECT_TRUE(debouncer().isPending(FunctionTag::updateConfig));
 }
 
-TEST_F(CoreManagerTest, AnotherCurrentProfileGetsAFullSetup)
+// Full setups are counted by the fresh, empty lists of the smaller bound that each one starts with.
+TEST_F(CoreManagerTest, AnotherCurrentProfileGetsOneFullSetup)
 {
     store->setInit(true);
+    int fullSetups = 0;
+    auto counting = container->listen(logsProvider, [&](const FixedList<Log> &logs) {
+        fullSetups += logs.empty() && logs.maxLength() == AppController::kFullSetupListBound;
+    });
     makeManager();
-    auto profileIs = [&](std::int64_t id) {
+    auto stateIs = [&](std::optional<std::int64_t> id) {
         return waitUntil([&] {
             container->flush();
             const auto s = container->read(currentSetupStateProvider);
             return s && s->profileId == id;
         });
     };
+    // The first setup state known (computed after the start-up) is no change of profile.
+    ASSERT_TRUE(stateIs(std::nullopt));
+    EXPECT_EQ(fullSetups, 0);
+
+    // A - (no state while B's is computed) - B: one full setup.
     container->notifier(currentProfileIdProvider).setState(1);
-    ASSERT_TRUE(profileIs(1));
-    // A full setup starts on empty lists of the smaller bound.
-    EXPECT_EQ(read(logsProvider).maxLength(), AppController::kFullSetupListBound);
+    ASSERT_TRUE(stateIs(1));
+    EXPECT_EQ(fullSetups, 1);
 
     container->notifier(logsProvider).addLog(Log{LogLevel::info, "kept", ""});
     // A new setup state of the same profile is no new profile.
@@ -343,10 +352,12 @@ TEST_F(CoreManagerTest, AnotherCurrentProfileGetsAFullSetup)
         return s && s->overrideDns;
     }));
     EXPECT_EQ(read(logsProvider).size(), 1u);
+    EXPECT_EQ(fullSetups, 1);
 
     container->notifier(currentProfileIdProvider).setState(2);
-    ASSERT_TRUE(profileIs(2));
+    ASSERT_TRUE(stateIs(2));
     EXPECT_TRUE(read(logsProvider).empty());
+    EXPECT_EQ(fullSetups, 2);
 }
 
 } // namespace
