@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -147,8 +148,14 @@ public:
     ~Harness()
     {
         // A test that did not exit still leaves no core behind.
-        if (m_services && m_services->isLoaded() && !m_exited)
-            exit();
+        if (m_services && m_services->isLoaded() && !m_exited) {
+            try {
+                exit();
+            } catch (const std::exception &e) {
+                // A destructor must not throw; the channel's own destructor still kills the core.
+                std::fprintf(stderr, "Harness: exit failed: %s\n", e.what());
+            }
+        }
         m_services.reset();
         debouncer().cancelAll();
         setAutoLaunch(nullptr);

@@ -40,7 +40,8 @@ std::string stateLine(Harness &h, long second)
            " logs=" + std::to_string(h.read(logsProvider).size()) +
            " requests=" + std::to_string(h.read(requestsProvider).size()) +
            " groups=" + std::to_string(h.read(groupsProvider).size()) +
-           " profile=" + (profile ? profile->label : std::string("-"));
+           " profile=" + (profile ? profile->label : std::string("-")) +
+           " systemProxy=" + (h.proxyPlatform.calls.empty() ? std::string("-") : h.proxyPlatform.calls.back());
 }
 
 const char *kDefaultDocument = "proxies:\n"
