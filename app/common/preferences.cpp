@@ -182,13 +182,15 @@ Preferences::Store Preferences::loadWithRecovery()
 
 QCoro::Task<Preferences::Store> Preferences::getInstance()
 {
-    if (m_cached)
-        co_return m_cached;
+    if (m_cached) {
+        Store cached = m_cached;
+        co_return cached;
+    }
     if (m_storeSignal.isCompleted()) {
         Store signalled = co_await m_storeSignal.future();
         if (signalled) {
             m_cached = signalled;
-            co_return m_cached;
+            co_return signalled;
         }
     }
     Store loaded = loadWithRecovery();

@@ -54,7 +54,8 @@ public:
         if (preloadThrows)
             throw AppError(*preloadThrows);
         attached = preloadAnswer.empty();
-        co_return preloadAnswer;
+        std::string copy = preloadAnswer;
+        co_return copy;
     }
     QCoro::Task<void> shutdown(bool wait) override
     {
@@ -87,7 +88,8 @@ public:
         calls.push_back("getConfig(" + std::to_string(id) + ")");
         if (getConfigThrows)
             throw AppError("profile file missing");
-        co_return profileConfig;
+        Json copy = profileConfig;
+        co_return copy;
     }
     QCoro::Task<std::optional<std::string>> setupConfig(SetupParams params, PreloadInvoke preloadInvoke) override
     {
@@ -105,7 +107,8 @@ public:
         }
         if (setupThrows)
             throw AppError("socket gone");
-        co_return setupAnswer;
+        std::optional<std::string> copy = setupAnswer;
+        co_return copy;
     }
     QCoro::Task<std::string> updateConfig(UpdateParams) override
     {
@@ -172,8 +175,10 @@ public:
     QCoro::Task<std::string> deleteFile(QString path) override
     {
         deletedFiles.push_back(path);
-        if (auto refusal = deleteFileAnswers.find(path); refusal != deleteFileAnswers.end())
-            co_return refusal->second;
+        if (auto refusal = deleteFileAnswers.find(path); refusal != deleteFileAnswers.end()) {
+            std::string text = refusal->second;
+            co_return text;
+        }
         QFileInfo info(path);
         if (info.isDir())
             QDir(path).removeRecursively();
