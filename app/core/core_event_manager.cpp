@@ -62,6 +62,10 @@ QCoro::Task<void> CoreEventManager::dispatch(CoreEvent event)
 {
     const auto listeners = m_listeners;
     for (CoreEventListener *listener : listeners) {
+        // A listener removed while an earlier handler of this pass waited may already be
+        // destroyed; a listener added meanwhile still waits for the next event.
+        if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+            continue;
         try {
             co_await callListener(listener, event);
         } catch (...) {

@@ -1,4 +1,5 @@
 #include "core_fixture.h"
+#include "common/completer.h"
 #include "core/log_redaction.h"
 #include "core/socket_peer.h"
 
@@ -24,6 +25,40 @@ TEST(CoreEventManagerTest, DeliversLaterInOrderToEachRegistration)
     EXPECT_EQ(once.crashes, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(twice.crashes, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(once.loaded, std::vector<std::string>{"provider"});
+}
+
+// A listener goes away (its component is destroyed) while an earlier listener of the same pass
+// still waits: it must not be called any more.
+TEST(CoreEventManagerTest, ListenerRemovedDuringAPassIsNotCalled)
+{
+    struct WaitingListener : RecordingListener
+    {
+        Completer<void> release;
+        bool entered = false;
+        QCoro::Task<void> onCrash(std::string message) override
+        {
+            entered = true;
+            auto wait = release.future();
+            co_await wait;
+            crashes.push_back(std::move(message));
+        }
+    };
+    CoreEventManager manager;
+    WaitingListener first;
+    RecordingListener second;
+    manager.addListener(&first);
+    manager.addListener(&second);
+
+    manager.sendEvent(CoreEvent{CoreEventType::crash, "gone"});
+    ASSERT_TRUE(waitUntil([&] { return first.entered; }));
+    manager.removeListener(&second); // its owner is being destroyed
+    first.release.complete();
+    EXPECT_EQ(first.crashes, std::vector<std::string>{"gone"});
+    EXPECT_TRUE(second.crashes.empty());
+
+    // The remaining listener still gets the next event.
+    manager.sendEvent(CoreEvent{CoreEventType::loaded, "provider"});
+    ASSERT_TRUE(waitUntil([&] { return first.loaded.size() == 1; }));
 }
 
 TEST(CoreEventManagerTest, BadPayloadSkipsOnlyThatEvent)
