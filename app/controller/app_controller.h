@@ -313,6 +313,9 @@ private:
     bool m_updateGroupsRequested = false;
     TimerHandle m_emptyGroupsRecoveryTimer;
     int m_emptyGroupsRecoveryAttempts = 0;
+    // The endpoint map of the last stored document read, by the document's digest.
+    QByteArray m_endpointsDigest;
+    std::vector<std::pair<std::string, std::string>> m_endpoints;
 
     // ----- profiles, store and view
     // The stored document of a profile; nothing when it cannot be read.

@@ -3,6 +3,7 @@
 // providers; and the plain views of the state.
 #include "app_controller.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include "common/app_path.h"
@@ -82,7 +83,15 @@ QCoro::Task<std::vector<Group>> AppController::fetchGroups()
             if (QFile::exists(path)) {
                 auto reading = ProfileStorage::readProfile(path);
                 const std::string text = co_await std::move(reading);
-                endpoints = ProxyServerRewrite::proxyEndpointsFromProxiesYaml(text);
+                // Parsing a large document costs tens of milliseconds on the event loop; most
+                // refreshes read the same document again.
+                const QByteArray digest = QCryptographicHash::hash(
+                    QByteArray::fromRawData(text.data(), qsizetype(text.size())), QCryptographicHash::Sha256);
+                if (digest != m_endpointsDigest) {
+                    m_endpoints = ProxyServerRewrite::proxyEndpointsFromProxiesYaml(text);
+                    m_endpointsDigest = digest;
+                }
+                endpoints = m_endpoints;
             }
         } catch (...) {
             failure = describeException(std::current_exception());

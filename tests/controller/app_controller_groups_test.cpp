@@ -178,6 +178,11 @@ TEST(AppControllerGroups, AFetchCarriesTheSelectionsDelaysSortTypeAndServersOfTh
     ASSERT_EQ(f.store->groupList.size(), 1u);
     EXPECT_EQ(f.store->groupList[0].all[0].server, std::optional<std::string>("a.example:8388"));
     EXPECT_EQ(f.store->groupList[0].all[1].server, std::optional<std::string>("given.example:1"));
+
+    // A new document's servers show in the next refresh.
+    runTask(ProfileStorage::writeProfile(path, "proxies:\n  - {name: a, type: ss, server: c.example, port: 1}\n"));
+    f.drive(f.controller->updateGroups());
+    EXPECT_EQ(f.store->groupList[0].all[0].server, std::optional<std::string>("c.example:1"));
 }
 
 TEST(AppControllerGroups, GlobalModeKeepsARealProxySelected)
