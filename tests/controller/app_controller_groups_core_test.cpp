@@ -231,3 +231,35 @@ TEST(AppControllerGroupsOnTheProviders, DelaysProvidersSortingAndRememberedChoic
     EXPECT_EQ(controller.getRealTestUrl(std::nullopt), controller.config().appSettingProps.testUrl);
     EXPECT_EQ(controller.getRealTestUrl("https://check.test/204"), "https://check.test/204");
 }
+
+TEST(AppControllerGroupsOnTheCore, AChangeTheCoreNeverConfirmsShowsItsNoticeAndStoresNothing)
+{
+    SubscriptionProfile document;
+    document.proxyCount = 2;
+    document.autoMembers = 0;
+    CoreGroupsFixture f(document.document());
+    // The core holds its answer to the switch until the next request comes.
+    qputenv("VANTOR_STANDIN_MODE", "late=changeProxy\n");
+    ASSERT_EQ(runTask(f.service->preload()), "");
+    qunsetenv("VANTOR_STANDIN_MODE");
+    f.store->setCoreStatus(CoreStatus::connected);
+    ASSERT_TRUE(f.drive(f.controller->initCore()));
+    f.drive(f.controller->applyProfile(true));
+    ASSERT_TRUE(f.group("Proxy").has_value());
+
+    bool done = false;
+    bool confirmed = true;
+    auto change = [&]() -> QCoro::Task<void> {
+        confirmed = co_await f.controller->changeProxy("Proxy", "node-0002");
+        done = true;
+    };
+    auto running = change();
+    waitUntil([] { return false; }, std::chrono::milliseconds(100)); // the request goes out
+    EXPECT_FALSE(done);
+    f.time->advance(Millis(15000));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_FALSE(confirmed);
+    EXPECT_EQ(f.global->notices, std::vector<std::string>{"Core did not confirm proxy change"});
+    EXPECT_TRUE(f.store->currentProfile()->selectedMap.empty());
+    EXPECT_EQ(f.controller->getCurrentGroupName(), std::nullopt);
+}
