@@ -325,8 +325,11 @@ private:
                 QThread::msleep(1);
                 return;
             }
+            // The grace is spent once per busy stretch: a party that never answers (a lost reply)
+            // lets the clock run again, so the app's own time-out ends the wait.
+        } else {
+            m_busySince.invalidate();
         }
-        m_busySince.invalidate();
         (*m_time)->advance(step);
     }
 

@@ -1,5 +1,5 @@
-// A whole proxying session on the harness: start, the one-second loop with real traffic, latency
-// tests against loopback nodes, stop; a core that dies under the running application; concurrent
+// A whole proxying session on the harness: start, the one-second loop with real traffic, a proxy
+// change, latency tests against loopback nodes, stop; a core that dies under the running application; concurrent
 // restarts; a configuration the core refuses.
 #include <set>
 
@@ -8,6 +8,7 @@
 #include "controller/global_state.h"
 #include "e2e_support.h"
 #include "harness.h"
+#include "providers/profile_state_providers.h"
 #include "providers/settings_providers.h"
 #include "providers/tray_state_providers.h"
 #include "support/subscription_profile.h"
@@ -56,7 +57,7 @@ struct Session
 };
 } // namespace
 
-TEST(ProxyingCycle, StartTicksTrafficLatencyAndStopDriveTheSystemProxy)
+TEST(ProxyingCycle, StartTicksTrafficChangeProxyLatencyAndStopDriveTheSystemProxy)
 {
     EchoServer echo;
     const quint16 closed = freePort();
@@ -92,11 +93,24 @@ TEST(ProxyingCycle, StartTicksTrafficLatencyAndStopDriveTheSystemProxy)
     EXPECT_GE(total.down, kBytes);
     EXPECT_EQ(h.proxyPlatform.calls.size(), 2u) << "ticks do not touch the system proxy";
 
-    // Latency test of the group, as the proxies screen runs it: every member at once, after any
-    // setup in flight. Live nodes measure, the closed port fails; the results reach the state.
+    // Change proxy: the core confirms, the current profile remembers the choice, the core routes
+    // the group through it. A choice the core refuses shows the core's text and changes nothing.
+    const std::string closedNode = SubscriptionProfile::nodeName(1);
+    ASSERT_TRUE(h.drive(h.controller().changeProxy("Proxy", closedNode)));
+    EXPECT_EQ(h.read(currentProfileProvider)->selectedMap.at("Proxy"), closedNode);
+    EXPECT_EQ(h.drive(coreController().getProxies()).proxies.at("Proxy").value("now", ""), closedNode);
+    EXPECT_FALSE(h.drive(h.controller().changeProxy("Proxy", "node-9999")));
+    EXPECT_EQ(s.screen.notices, std::vector<std::string>{"proxy node-9999 is not in group Proxy"});
+    EXPECT_EQ(h.read(currentProfileProvider)->selectedMap.at("Proxy"), closedNode);
+    EXPECT_EQ(h.drive(coreController().getProxies()).proxies.at("Proxy").value("now", ""), closedNode);
+
+    // Latency test of the group, as the proxies screen runs it: the group and every member at once,
+    // after any setup in flight. Live nodes measure, closed ports fail, the group follows its
+    // choice; the results reach the state.
     h.drive(h.controller().waitForProfileSetup());
     const std::string testUrl = h.read(appSettingProvider).testUrl;
     std::vector<QCoro::Task<Delay>> tests;
+    tests.push_back(coreController().getDelay(testUrl, "Proxy"));
     for (int i = 0; i < 4; ++i)
         tests.push_back(coreController().getDelay(testUrl, SubscriptionProfile::nodeName(i)));
     std::map<std::string, std::int64_t> measured;
@@ -104,7 +118,8 @@ TEST(ProxyingCycle, StartTicksTrafficLatencyAndStopDriveTheSystemProxy)
         const Delay delay = h.drive(std::move(test));
         measured[delay.name] = delay.value.value_or(0);
     }
-    ASSERT_EQ(measured.size(), 4u);
+    ASSERT_EQ(measured.size(), 5u);
+    EXPECT_EQ(measured["Proxy"], -1) << "the group goes through the closed node chosen above";
     for (int i = 0; i < 4; ++i) {
         const std::string name = SubscriptionProfile::nodeName(i);
         if (i % 2 == 0)
@@ -115,7 +130,7 @@ TEST(ProxyingCycle, StartTicksTrafficLatencyAndStopDriveTheSystemProxy)
     ASSERT_TRUE(h.until([&] {
         const DelayMap delays = h.read(delayDataSourceProvider);
         auto it = delays.find(testUrl);
-        return it != delays.end() && it->second.size() == 4;
+        return it != delays.end() && it->second.size() == 5;
     }));
     const auto stored = h.read(delayDataSourceProvider).at(testUrl);
     for (const auto &[name, value] : measured)
@@ -197,10 +212,28 @@ TEST(ProxyingCycle, ARefusedSetupReachesTheUserAsANoticeWithTheCoresText)
     qunsetenv("VANTOR_STANDIN_MODE");
     Harness &h = s.h;
     EXPECT_EQ(h.read(coreStatusProvider), CoreStatus::connected);
-    EXPECT_EQ(s.screen.notices, std::vector<std::string>{refusal}) << "the start-up apply";
+    // The start-up apply (run again when its inputs changed meanwhile) was refused.
+    ASSERT_FALSE(s.screen.notices.empty());
+    EXPECT_EQ(s.screen.noticesContaining(refusal), static_cast<int>(s.screen.notices.size()));
+    h.advance(std::chrono::seconds(2));
+    h.drive(h.controller().waitForProfileSetup());
+    const std::size_t afterStartUp = s.screen.notices.size();
 
     h.drive(h.controller().applyProfile(true));
-    EXPECT_EQ(s.screen.notices, (std::vector<std::string>{refusal, refusal}));
+    ASSERT_EQ(s.screen.notices.size(), afterStartUp + 1);
+    EXPECT_EQ(s.screen.notices.back(), refusal);
     EXPECT_TRUE(s.screen.dialogs.empty());
     EXPECT_FALSE(h.read(isStartProvider));
+}
+
+TEST(ProxyingCycle, AProxyChangeTheCoreDoesNotConfirmShowsItsNotice)
+{
+    qputenv("VANTOR_STANDIN_MODE", "wrong-kind=changeProxy\n");
+    Session s(loopbackNodes(freePort(), freePort()).document(), false);
+    qunsetenv("VANTOR_STANDIN_MODE");
+    Harness &h = s.h;
+    const auto before = h.read(currentProfileProvider)->selectedMap;
+    EXPECT_FALSE(h.drive(h.controller().changeProxy("Proxy", SubscriptionProfile::nodeName(1))));
+    EXPECT_EQ(s.screen.notices, std::vector<std::string>{"Core did not confirm proxy change"});
+    EXPECT_EQ(h.read(currentProfileProvider)->selectedMap, before);
 }
