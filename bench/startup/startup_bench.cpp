@@ -53,7 +53,8 @@ int runColdStartChild(int proxies)
     const qint64 preparedMs = clock.elapsed();
 
     h.load();
-    h.start();
+    // Not awaited: the start goes on after proxying runs (the start-up subscription update).
+    auto starting = h.app().start();
     const bool proxying = h.until(
         [&] {
             return h.read(runTimeProvider).has_value() && !h.proxyPlatform.calls.empty() &&
@@ -64,6 +65,7 @@ int runColdStartChild(int proxies)
     std::printf("prepared_ms=%lld started_ms=%lld ok=%d\n", static_cast<long long>(preparedMs),
                 static_cast<long long>(startedMs), proxying ? 1 : 0);
     std::fflush(stdout);
+    h.drive(std::move(starting));
     h.exit();
     return proxying ? 0 : 1;
 }
