@@ -1,10 +1,12 @@
 // A whole proxying session on the harness: start, the one-second loop with real traffic, a proxy
-// change, latency tests against loopback nodes, stop; a core that dies under the running application; concurrent
-// restarts; a configuration the core refuses.
+// change, latency tests against loopback nodes, stop; a core that dies under the running
+// application; concurrent restarts; the initialisation retry; a configuration the core refuses and
+// a proxy change it does not confirm.
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "common/common_print.h"
 #include "controller/global_state.h"
 #include "e2e_support.h"
 #include "harness.h"
@@ -236,4 +238,28 @@ TEST(ProxyingCycle, AProxyChangeTheCoreDoesNotConfirmShowsItsNotice)
     EXPECT_FALSE(h.drive(h.controller().changeProxy("Proxy", SubscriptionProfile::nodeName(1))));
     EXPECT_EQ(s.screen.notices, std::vector<std::string>{"Core did not confirm proxy change"});
     EXPECT_EQ(h.read(currentProfileProvider)->selectedMap, before);
+}
+
+TEST(ProxyingCycle, TheInitialisationIsRetriedWhenTheCoreDoesNotAnswerInTime)
+{
+    // The stand-in holds its answer to "initClash" until the next request: the first attempt times
+    // out, the second finds the core initialised.
+    std::vector<std::string> lines;
+    auto previous = commonPrint().setSink([&](const std::string &line) { lines.push_back(line); });
+    qputenv("VANTOR_STANDIN_MODE", "late=initClash\n");
+    {
+        Session s(loopbackNodes(freePort(), freePort()).document(), false);
+        qunsetenv("VANTOR_STANDIN_MODE");
+        Harness &h = s.h;
+        EXPECT_EQ(h.read(coreStatusProvider), CoreStatus::connected);
+        EXPECT_TRUE(h.read(initProvider));
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Core initialization attempt 1/3 returned false"), 1);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string &l) { return l.find("attempt 2/3") != std::string::npos; }),
+                  0);
+        EXPECT_TRUE(s.screen.notices.empty());
+        s.start();
+        EXPECT_TRUE(h.coreAlive());
+    }
+    commonPrint().setSink(previous);
 }
