@@ -6,3 +6,11 @@ extern "C" __attribute__((visibility("default"))) int orvane_app_version()
 {
     return 1;
 }
+
+int runHeadlessHost(int argc, char **argv);
+
+// Runs the application without screens with the host's command line; the process's exit code.
+extern "C" __attribute__((visibility("default"))) int orvane_app_run(int argc, char **argv)
+{
+    return runHeadlessHost(argc, argv);
+}

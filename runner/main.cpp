@@ -1,16 +1,8 @@
-// The host program. Until the screens exist it starts the application library headless and
-// reports that it loaded, which is what the demo command runs.
-#include <cstdio>
-
-#include <QGuiApplication>
-
-extern "C" int orvane_app_version();
+// The host program: hands its command line to the application library, which runs the
+// application and gives the exit code.
+extern "C" int orvane_app_run(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName("Orvane");
-    std::printf("Orvane host: application library loaded (interface %d); no screens yet, exiting.\n",
-                orvane_app_version());
-    return 0;
+    return orvane_app_run(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The cloud stand-in as a program, for the demo run: serves subscription documents from files.
-//   orvane-cloud-standin [--port N] [--doc URL_PATH FILE [--userinfo TEXT] [--filename NAME]]...
-// --userinfo and --filename apply to the --doc before them. Prints the port it listens on.
+//   orvane-cloud-standin [--port N] [--sample URL_PATH] [--doc URL_PATH FILE [--userinfo TEXT] [--filename NAME]]...
+// --userinfo and --filename apply to the --doc before them; --sample serves a small built-in
+// subscription whose lines point at the stand-in itself. Prints the port it listens on.
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "cloud_standin.h"
+#include "sample_subscription.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -30,6 +32,7 @@ int main(int argc, char **argv)
         CloudStandin server;
         int port = 0;
         std::string lastPath;
+        std::string samplePath;
         StandinResponse last;
         auto flush = [&] {
             if (!lastPath.empty())
@@ -50,6 +53,8 @@ int main(int argc, char **argv)
                 last = StandinResponse{};
                 last.contentType = "text/yaml; charset=utf-8";
                 last.body = readFile(next());
+            } else if (arg == "--sample") {
+                samplePath = next();
             } else if (arg == "--userinfo") {
                 last.userinfo = next();
             } else if (arg == "--filename") {
@@ -61,7 +66,17 @@ int main(int argc, char **argv)
         flush();
         std::signal(SIGINT, [](int) { g_stop = 1; });
         std::signal(SIGTERM, [](int) { g_stop = 1; });
-        std::cout << server.start(port) << std::endl;
+        const int bound = server.start(port);
+        if (!samplePath.empty()) {
+            StandinResponse sample;
+            sample.contentType = "text/yaml; charset=utf-8";
+            sample.body = sampleSubscriptionDocument(bound);
+            sample.userinfo = kSampleSubscriptionUserinfo;
+            sample.contentDisposition = std::string("attachment; filename=\"") + kSampleSubscriptionFileName + "\"";
+            sample.extraHeaders.emplace_back("Connection", "close");
+            server.setResponse(samplePath, sample);
+        }
+        std::cout << bound << std::endl;
         while (!g_stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         server.stop();

@@ -1,0 +1,324 @@
+#include "headless_host.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app_services.h"
+#include "common/app_error.h"
+#include "controller/app_controller.h"
+#include "enum/enum_traits.h"
+#include "models/copy_with.h"
+#include "plugins/auto_launch.h"
+#include "plugins/file_auto_launch.h"
+#include "plugins/local_system.h"
+#include "plugins/proxy_platform.h"
+#include "plugins/system_facade.h"
+#include "plugins/tray.h"
+#include "plugins/window.h"
+#include "printing_screen_host.h"
+#include "providers/app_state_providers.h"
+#include "providers/database_providers.h"
+#include "providers/profile_state_providers.h"
+#include "providers/settings_providers.h"
+#include "providers/tray_state_providers.h"
+#include "request/helper_ping.h"
+#include "request/redact_url.h"
+#include "state/provider_container.h"
+
+namespace {
+
+// Both ends of the self-pipe: the signal handler writes one byte into [0], the event loop reads
+// [1]. A handler may only do async-signal-safe work, so everything else happens on the loop.
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void onStopSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
+    errno = saved;
+}
+
+// Leaves the desktop's proxy settings alone: no call reaches the desktop, not even the clearing
+// at start-up and exit.
+class UntouchedProxyPlatform final : public ProxyPlatform
+{
+public:
+    QCoro::Task<std::optional<bool>> startProxy(int, std::vector<std::string>) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<bool>> stopProxy() override { co_return std::nullopt; }
+};
+
+std::string bytesText(double bytes)
+{
+    return std::to_string(static_cast<long long>(bytes)) + "B";
+}
+
+} // namespace
+
+std::optional<HeadlessHost::Options> HeadlessHost::parse(const QStringList &arguments, int &exitCode)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Runs the application without screens and prints one status line per second; "
+        "SIGINT or SIGTERM runs the exit sequence."));
+    parser.addHelpOption();
+    const QCommandLineOption add(QStringLiteral("add-subscription"),
+                                 QStringLiteral("Adds a profile from this subscription address after the start-up."),
+                                 QStringLiteral("url"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"),
+                                     QStringLiteral("Exits after this many seconds; 0 runs until a signal."),
+                                     QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption noSystemProxy(QStringLiteral("no-system-proxy"),
+                                           QStringLiteral("Turns the system-proxy setting off and never changes the "
+                                                          "desktop's proxy settings."));
+    const QCommandLineOption autoRun(QStringLiteral("auto-run"),
+                                     QStringLiteral("Turns on starting proxying at start-up."));
+    const QCommandLineOption mixedPort(QStringLiteral("mixed-port"),
+                                       QStringLiteral("Sets the core's mixed (HTTP and SOCKS5) port."),
+                                       QStringLiteral("port"));
+    parser.addOptions({add, seconds, noSystemProxy, autoRun, mixedPort});
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fprintf(stdout, "%s", qPrintable(parser.helpText()));
+        exitCode = 0;
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "unexpected argument: %s\n", qPrintable(parser.positionalArguments().front()));
+        exitCode = 2;
+        return std::nullopt;
+    }
+
+    Options options;
+    bool ok = false;
+    options.seconds = parser.value(seconds).toLong(&ok);
+    if (!ok || options.seconds < 0) {
+        std::fprintf(stderr, "--seconds needs a whole number of seconds, 0 or more\n");
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (parser.isSet(mixedPort)) {
+        const int port = parser.value(mixedPort).toInt(&ok);
+        if (!ok || port < 1 || port > 65535) {
+            std::fprintf(stderr, "--mixed-port needs a port number from 1 to 65535\n");
+            exitCode = 2;
+            return std::nullopt;
+        }
+        options.mixedPort = port;
+    }
+    options.addSubscription = parser.value(add).toStdString();
+    options.systemProxy = !parser.isSet(noSystemProxy);
+    options.autoRun = parser.isSet(autoRun);
+    exitCode = 0;
+    return options;
+}
+
+HeadlessHost::HeadlessHost(Options options) : m_options(std::move(options)) {}
+
+HeadlessHost::~HeadlessHost()
+{
+    removeSignalHandlers();
+}
+
+void HeadlessHost::printLine(const std::string &line)
+{
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void HeadlessHost::installSignalHandlers()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
+        throw AppError("Unable to create the signal pipe");
+    m_signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
+    QObject::connect(m_signalNotifier.get(), &QSocketNotifier::activated, this, [this] {
+        char buffer[16];
+        while (::read(g_signalPipe[1], buffer, sizeof buffer) > 0) {
+        }
+        requestStop();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void HeadlessHost::removeSignalHandlers()
+{
+    if (!m_signalNotifier)
+        return;
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    m_signalNotifier.reset();
+    for (int &fd : g_signalPipe) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+void HeadlessHost::requestStop()
+{
+    m_stop.safeComplete();
+}
+
+int HeadlessHost::exec()
+{
+    LocalSystem system([]() -> QCoro::Task<bool> { co_return co_await helperPing().ping(); });
+    FileAutoLaunch launch(FileAutoLaunch::defaultEntryPath(), QCoreApplication::applicationFilePath());
+    UntouchedProxyPlatform untouched;
+    PrintingScreenHost screens(&HeadlessHost::printLine);
+    // No screens: no window and no tray icon are installed, so the controller skips them.
+    setSystemFacade(&system);
+    setAutoLaunch(&launch);
+    setWindow(nullptr);
+    setTray(nullptr);
+    if (!m_options.systemProxy)
+        setProxyPlatform(&untouched);
+    installSignalHandlers();
+
+    m_services = std::make_unique<AppServices>(AppServices::Options{nullptr, &screens, {}});
+    auto running = run();
+    const int code = QCoreApplication::exec();
+
+    // The exit sequence may have ended the loop by its own time limit, with the run still
+    // waiting: the services go first, while the facades they call still exist.
+    m_statusTimer.cancel();
+    m_services.reset();
+    removeSignalHandlers();
+    setProxyPlatform(nullptr);
+    setAutoLaunch(nullptr);
+    setSystemFacade(nullptr);
+    return m_exitCode != 0 ? m_exitCode : code;
+}
+
+void HeadlessHost::applyOptions()
+{
+    auto &container = m_services->container();
+    if (!m_options.systemProxy) {
+        container.notifier(networkSettingProvider).update([](const NetworkProps &props) {
+            return copyWith(props, [](NetworkProps &p) { p.systemProxy = false; });
+        });
+    }
+    if (m_options.autoRun) {
+        container.notifier(appSettingProvider).update([](const AppSettingProps &props) {
+            return copyWith(props, [](AppSettingProps &p) { p.autoRun = true; });
+        });
+    }
+    if (m_options.mixedPort) {
+        const int port = *m_options.mixedPort;
+        container.notifier(patchClashConfigProvider).update([port](const ClashConfig &config) {
+            return copyWith(config, [port](ClashConfig &c) { c.mixedPort = port; });
+        });
+    }
+}
+
+QCoro::Task<void> HeadlessHost::run()
+{
+    bool loaded = false;
+    try {
+        printLine("starting");
+        auto load = m_services->load();
+        co_await std::move(load);
+        loaded = true;
+        applyOptions();
+        if (!m_options.systemProxy)
+            printLine("system proxy: off (the desktop's proxy settings are left as they are)");
+        auto start = m_services->start();
+        co_await std::move(start);
+    } catch (...) {
+        printLine("start-up failed: " + describeException(std::current_exception()));
+        m_exitCode = 1;
+        if (!loaded) {
+            QCoreApplication::exit(1);
+            co_return;
+        }
+        requestStop();
+    }
+
+    auto &container = m_services->container();
+    container.flush();
+    printLine(std::string("started: core ") + std::string(enumName(container.read(coreStatusProvider))));
+    m_startedAtMs = scheduler().monotonicMs();
+    m_statusTimer = scheduler().periodic(kStatusInterval, [this] { printStatus(); });
+
+    if (!m_options.addSubscription.empty() && !m_stop.isCompleted()) {
+        printLine("adding subscription " + redactUrl(QString::fromStdString(m_options.addSubscription)));
+        const auto before = container.read(profilesProvider);
+        try {
+            // Failures show as dialogs, which the screen host prints.
+            auto add = m_services->controller().addProfileFormURL(m_options.addSubscription);
+            co_await std::move(add);
+        } catch (...) {
+            printLine("adding the subscription failed: " + describeException(std::current_exception()));
+        }
+        container.flush();
+        const auto after = container.read(profilesProvider);
+        if (!after.empty() && (before.empty() || before.front().id != after.front().id))
+            printLine("profile added: " + after.front().label);
+    }
+
+    co_await m_stop.future();
+    m_statusTimer.cancel();
+    printLine("stopping");
+    try {
+        auto exit = m_services->exit();
+        co_await std::move(exit);
+    } catch (...) {
+        printLine("exit: " + describeException(std::current_exception()));
+    }
+    printLine("stopped");
+    QCoreApplication::exit(m_exitCode);
+}
+
+void HeadlessHost::printStatus()
+{
+    auto &container = m_services->container();
+    container.flush();
+    const long second = static_cast<long>((scheduler().monotonicMs() - m_startedAtMs + 500) / 1000);
+    const auto runTime = container.read(runTimeProvider);
+    const auto total = container.read(totalTrafficProvider);
+    const auto profile = container.read(currentProfileProvider);
+    printLine("t=" + std::to_string(second) + "s core=" + std::string(enumName(container.read(coreStatusProvider)))
+              + " started=" + (container.read(isStartProvider) ? "yes" : "no")
+              + " runTime=" + (runTime ? std::to_string(*runTime / 1000) + "s" : "-")
+              + " up=" + bytesText(total.up) + " down=" + bytesText(total.down)
+              + " groups=" + std::to_string(container.read(groupsProvider).size())
+              + " profile=" + (profile ? profile->label : std::string("-")));
+    if (m_options.seconds > 0 && second >= m_options.seconds)
+        requestStop();
+}
+
+int runHeadlessHost(int argc, char **argv)
+{
+    // Nothing is drawn: without a platform chosen by the caller, none is needed from the desktop.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Orvane"));
+    int code = 0;
+    const auto options = HeadlessHost::parse(QCoreApplication::arguments(), code);
+    if (!options)
+        return code;
+    try {
+        HeadlessHost host(*options);
+        return host.exec();
+    } catch (...) {
+        std::fprintf(stderr, "orvane: %s\n", describeException(std::current_exception()).c_str());
+        return 1;
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QObject>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "common/completer.h"
+#include "common/scheduler.h"
+
+class AppServices;
+class QSocketNotifier;
+
+// The host's run of the application on this machine without screens: the local desktop facades,
+// the application services on the real file locations, one status line per second on stdout, and
+// the exit sequence on SIGINT/SIGTERM or after a given time.
+class HeadlessHost final : public QObject
+{
+public:
+    static constexpr Millis kStatusInterval{1000};
+
+    struct Options
+    {
+        // A subscription address added as a profile once the start-up is done.
+        std::string addSubscription;
+        // Run time after the start-up; 0 runs until a signal.
+        long seconds = 0;
+        // False keeps the desktop's proxy settings untouched: the setting is turned off and the
+        // desktop is never written, not even to clear it.
+        bool systemProxy = true;
+        // Start proxying at start-up (stored like the setting of the same name).
+        bool autoRun = false;
+        // The core's mixed port (stored like the setting of the same name).
+        std::optional<int> mixedPort;
+    };
+
+    // Parses the command line; nothing on --help or an error (printed), with the exit code in
+    // `exitCode`.
+    static std::optional<Options> parse(const QStringList &arguments, int &exitCode);
+
+    explicit HeadlessHost(Options options);
+    ~HeadlessHost() override;
+
+    // Runs the event loop of the existing application object until the exit; the process's exit
+    // code.
+    int exec();
+
+    // Starts the exit sequence (once).
+    void requestStop();
+
+    static void printLine(const std::string &line);
+
+private:
+    QCoro::Task<void> run();
+    void applyOptions();
+    void printStatus();
+    void installSignalHandlers();
+    void removeSignalHandlers();
+
+    Options m_options;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<QSocketNotifier> m_signalNotifier;
+    Completer<void> m_stop;
+    TimerHandle m_statusTimer;
+    qint64 m_startedAtMs = 0;
+    int m_exitCode = 0;
+};
+
+// The host's whole run: the application object, the command line, the headless run.
+int runHeadlessHost(int argc, char **argv);

@@ -1,0 +1,204 @@
+// The host program run as a user runs it: the real `orvane` with a private home, the stand-in
+// cloud program serving its sample subscription, and the stand-in core it starts.
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "shell/headless_host.h"
+#include "support/async_test.h"
+
+namespace {
+
+QString binDir()
+{
+    if (!qEnvironmentVariableIsEmpty("ORVANE_BIN_DIR"))
+        return qEnvironmentVariable("ORVANE_BIN_DIR");
+    return QCoreApplication::applicationDirPath();
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Stand-in core processes (not zombies) started with this home, whoever their parent is now.
+QList<qint64> coresOfHome(const QString &home)
+{
+    const QString core = QFileInfo(binDir() + QStringLiteral("/VantorCore")).canonicalFilePath();
+    const QByteArray marker = "HOME=" + home.toUtf8();
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric || QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).canonicalFilePath() != core)
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!environ.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        if (fields.size() > 2 && fields[2] == "Z")
+            continue;
+        if (environ.readAll().split('\0').contains(marker))
+            found.append(pid);
+    }
+    return found;
+}
+
+class HostProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_cloud.setProgram(binDir() + QStringLiteral("/orvane-cloud-standin"));
+        m_cloud.setArguments({QStringLiteral("--sample"), QStringLiteral("/sample")});
+        m_cloud.start();
+        ASSERT_TRUE(m_cloud.waitForStarted());
+        ASSERT_TRUE(waitUntil([&] { return m_cloud.canReadLine(); }));
+        m_cloudBase = QStringLiteral("http://127.0.0.1:%1").arg(QString::fromUtf8(m_cloud.readLine()).trimmed());
+    }
+
+    void TearDown() override
+    {
+        if (m_host.state() != QProcess::NotRunning) {
+            m_host.kill();
+            m_host.waitForFinished();
+        }
+        m_cloud.terminate();
+        if (!m_cloud.waitForFinished(5000))
+            m_cloud.kill();
+    }
+
+    // Every folder the host may touch lies in the temporary home.
+    void startHost(const QStringList &arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = m_home.path();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+        for (const char *windowsOnly : {"APPDATA", "LOCALAPPDATA", "USERPROFILE"})
+            env.remove(QString::fromLatin1(windowsOnly));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_host.setProcessEnvironment(env);
+        m_host.setProcessChannelMode(QProcess::MergedChannels);
+        m_host.setProgram(binDir() + QStringLiteral("/orvane"));
+        m_host.setArguments(arguments);
+        m_host.start();
+        ASSERT_TRUE(m_host.waitForStarted());
+    }
+
+    bool printed(const QString &text)
+    {
+        return waitUntil(
+            [&] {
+                m_output += QString::fromUtf8(m_host.readAll());
+                return m_output.contains(text);
+            },
+            std::chrono::seconds(60));
+    }
+
+    QTemporaryDir m_home;
+    QProcess m_cloud;
+    QProcess m_host;
+    QString m_cloudBase;
+    QString m_output;
+};
+
+TEST_F(HostProgram, RunsTheAddedSubscriptionAndStopsOnSigterm)
+{
+    startHost({QStringLiteral("--add-subscription"), m_cloudBase + QStringLiteral("/sample"),
+               QStringLiteral("--no-system-proxy"), QStringLiteral("--auto-run"), QStringLiteral("--mixed-port"),
+               QString::number(freePort())});
+    ASSERT_TRUE(printed(QStringLiteral("profile added: Orvane Sample"))) << m_output.toStdString();
+    // The profile becomes the running one: the core connected, proxying on, its group shown.
+    const QRegularExpression running(
+        QStringLiteral("core=connected started=yes runTime=\\d+s up=\\d+B down=\\d+B groups=[1-9]\\d* "
+                       "profile=Orvane Sample"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            m_output += QString::fromUtf8(m_host.readAll());
+            return running.match(m_output).hasMatch();
+        },
+        std::chrono::seconds(60)))
+        << m_output.toStdString();
+    EXPECT_FALSE(coresOfHome(m_home.path()).isEmpty());
+
+    ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+    ASSERT_TRUE(m_host.waitForFinished(20000));
+    m_output += QString::fromUtf8(m_host.readAll());
+    EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("\nstopped\n"))) << m_output.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return coresOfHome(m_home.path()).isEmpty(); }));
+}
+
+TEST_F(HostProgram, PrintsAFailedAddAndEndsAfterItsSeconds)
+{
+    startHost({QStringLiteral("--add-subscription"), m_cloudBase + QStringLiteral("/missing?token=secret-token"),
+               QStringLiteral("--no-system-proxy"), QStringLiteral("--mixed-port"), QString::number(freePort()),
+               QStringLiteral("--seconds"), QStringLiteral("2")});
+    ASSERT_TRUE(m_host.waitForFinished(60000));
+    m_output += QString::fromUtf8(m_host.readAll());
+    EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("\ndialog: "))) << m_output.toStdString();
+    EXPECT_FALSE(m_output.contains(QStringLiteral("profile added")));
+    EXPECT_TRUE(m_output.contains(QStringLiteral("t=2s core=connected"))) << m_output.toStdString();
+    // The address's token is never printed.
+    EXPECT_FALSE(m_output.contains(QStringLiteral("secret-token"))) << m_output.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return coresOfHome(m_home.path()).isEmpty(); }));
+}
+
+TEST(HostOptions, RejectsWhatItCannotRun)
+{
+    const struct
+    {
+        QStringList arguments;
+        int exitCode;
+    } cases[] = {
+        {{QStringLiteral("--seconds"), QStringLiteral("-1")}, 2},
+        {{QStringLiteral("--seconds"), QStringLiteral("soon")}, 2},
+        {{QStringLiteral("--mixed-port"), QStringLiteral("70000")}, 2},
+        {{QStringLiteral("--unknown")}, 2},
+        {{QStringLiteral("stray")}, 2},
+        {{QStringLiteral("--help")}, 0},
+    };
+    for (const auto &c : cases) {
+        int code = -1;
+        EXPECT_FALSE(HeadlessHost::parse(QStringList{QStringLiteral("orvane")} + c.arguments, code))
+            << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(code, c.exitCode) << c.arguments.join(' ').toStdString();
+    }
+
+    int code = -1;
+    const auto options = HeadlessHost::parse(
+        {QStringLiteral("orvane"), QStringLiteral("--add-subscription"), QStringLiteral("http://127.0.0.1:1/s"),
+         QStringLiteral("--seconds"), QStringLiteral("3"), QStringLiteral("--no-system-proxy"),
+         QStringLiteral("--mixed-port"), QStringLiteral("7999")},
+        code);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(options->addSubscription, "http://127.0.0.1:1/s");
+    EXPECT_EQ(options->seconds, 3);
+    EXPECT_FALSE(options->systemProxy);
+    EXPECT_FALSE(options->autoRun);
+    EXPECT_EQ(options->mixedPort, 7999);
+}
+
+} // namespace
