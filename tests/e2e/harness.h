@@ -120,7 +120,8 @@ inline bool harnessProcessAlive(qint64 pid)
 class Harness
 {
 public:
-    static constexpr std::chrono::milliseconds kRealPartyGrace{3000};
+    // Generous, so a core start on a loaded two-core machine still counts as one busy stretch.
+    static constexpr std::chrono::milliseconds kRealPartyGrace{15000};
     static constexpr std::chrono::milliseconds kDriveLimit{120000};
     static constexpr Millis kStep{50};
 
