@@ -38,17 +38,20 @@ while (exec 3<>"/dev/tcp/127.0.0.1/$mixed") 2>/dev/null; do mixed=$((mixed + 1))
 # The address check asks the stand-in instead of public services.
 printf '{"ipCheckServiceUrls": ["http://127.0.0.1:%s/ip"]}\n' "$port" >"$demo/operator_settings.json"
 
-# A little traffic through the core, so the status lines show it.
-if command -v curl >/dev/null; then
-  (while sleep 2; do curl -s -o /dev/null -x "http://127.0.0.1:$mixed" "http://127.0.0.1:$port/sample" || true; done) &
-  traffic_pid=$!
-fi
+# A little traffic through the core (a plain HTTP proxy request on its mixed port), so the status
+# lines show it.
+(while sleep 2; do
+  { exec 3<>"/dev/tcp/127.0.0.1/$mixed" &&
+    printf 'GET http://127.0.0.1:%s/sample HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' "$port" "$port" >&3 &&
+    cat <&3 >/dev/null; exec 3<&-; } 2>/dev/null || true
+done) &
+traffic_pid=$!
 
-mkdir -p "$demo/home"
+mkdir -p "$demo/home" && mkdir -m 700 "$demo/runtime"
 echo "Orvane demo: private home $demo/home, cloud stand-in on 127.0.0.1:$port, mixed port $mixed."
 echo "The desktop's proxy settings are left alone (--no-system-proxy). Press Ctrl-C to stop."
 HOME=$demo/home XDG_CONFIG_HOME=$demo/home/.config XDG_DATA_HOME=$demo/home/.local/share \
-XDG_CACHE_HOME=$demo/home/.cache XDG_STATE_HOME=$demo/home/.local/state \
+XDG_CACHE_HOME=$demo/home/.cache XDG_STATE_HOME=$demo/home/.local/state XDG_RUNTIME_DIR=$demo/runtime \
 ORVANE_OPERATOR_SETTINGS=$demo/operator_settings.json QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} \
   "$bin/orvane" --add-subscription "http://127.0.0.1:$port/sample" --no-system-proxy --auto-run \
   --mixed-port "$mixed" "$@"

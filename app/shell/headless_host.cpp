@@ -173,7 +173,16 @@ void HeadlessHost::removeSignalHandlers()
 
 void HeadlessHost::requestStop()
 {
-    m_stop.safeComplete();
+    if (!m_stop.isCompleted()) {
+        if (!m_startUpDone)
+            printLine("stopping once the start-up is done (again to stop at once)");
+        m_stop.complete();
+        return;
+    }
+    // Whatever still runs is cut short; the core channel's destructor still ends the core.
+    printLine("stopping at once");
+    m_exitCode = 1;
+    QCoreApplication::exit(1);
 }
 
 int HeadlessHost::exec()
@@ -193,7 +202,8 @@ int HeadlessHost::exec()
 
     m_services = std::make_unique<AppServices>(AppServices::Options{nullptr, &screens, {}});
     auto running = run();
-    const int code = QCoreApplication::exec();
+    // QCoreApplication::exit does nothing before the loop runs.
+    const int code = m_runEnded ? m_exitCode : QCoreApplication::exec();
 
     // The exit sequence may have ended the loop by its own time limit, with the run still
     // waiting: the services go first, while the facades they call still exist.
@@ -244,10 +254,11 @@ QCoro::Task<void> HeadlessHost::run()
         printLine("start-up failed: " + describeException(std::current_exception()));
         m_exitCode = 1;
         if (!loaded) {
+            m_runEnded = true;
             QCoreApplication::exit(1);
             co_return;
         }
-        requestStop();
+        m_stop.safeComplete();
     }
 
     auto &container = m_services->container();
@@ -272,6 +283,7 @@ QCoro::Task<void> HeadlessHost::run()
             printLine("profile added: " + after.front().label);
     }
 
+    m_startUpDone = true;
     co_await m_stop.future();
     m_statusTimer.cancel();
     printLine("stopping");
@@ -282,6 +294,7 @@ QCoro::Task<void> HeadlessHost::run()
         printLine("exit: " + describeException(std::current_exception()));
     }
     printLine("stopped");
+    m_runEnded = true;
     QCoreApplication::exit(m_exitCode);
 }
 
@@ -300,7 +313,7 @@ void HeadlessHost::printStatus()
               + " groups=" + std::to_string(container.read(groupsProvider).size())
               + " profile=" + (profile ? profile->label : std::string("-")));
     if (m_options.seconds > 0 && second >= m_options.seconds)
-        requestStop();
+        m_stop.safeComplete();
 }
 
 int runHeadlessHost(int argc, char **argv)

@@ -49,7 +49,8 @@ public:
     // code.
     int exec();
 
-    // Starts the exit sequence (once).
+    // Starts the exit sequence (once; a stop during the start-up runs it when the start-up is
+    // done). A second request ends the event loop at once with exit code 1.
     void requestStop();
 
     static void printLine(const std::string &line);
@@ -68,6 +69,9 @@ private:
     TimerHandle m_statusTimer;
     qint64 m_startedAtMs = 0;
     int m_exitCode = 0;
+    bool m_startUpDone = false;
+    // The run ended before the event loop ran (a failed load can fail at once).
+    bool m_runEnded = false;
 };
 
 // The host's whole run: the application object, the command line, the headless run.

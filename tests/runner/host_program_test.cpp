@@ -84,10 +84,11 @@ protected:
     }
 
     // Every folder the host may touch lies in the temporary home.
-    void startHost(const QStringList &arguments)
+    void startHost(const QStringList &arguments, QString home = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString home = m_home.path();
+        if (home.isEmpty())
+            home = m_home.path();
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
@@ -163,6 +164,21 @@ TEST_F(HostProgram, PrintsAFailedAddAndEndsAfterItsSeconds)
     // The address's token is never printed.
     EXPECT_FALSE(m_output.contains(QStringLiteral("secret-token"))) << m_output.toStdString();
     EXPECT_TRUE(waitUntil([&] { return coresOfHome(m_home.path()).isEmpty(); }));
+}
+
+TEST_F(HostProgram, AFailedStartUpEndsWithItsError)
+{
+    // A home that is a file: no folder of the application can be made.
+    QFile blocker(m_home.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    startHost({QStringLiteral("--no-system-proxy"), QStringLiteral("--mixed-port"), QString::number(freePort())},
+              blocker.fileName());
+    ASSERT_TRUE(m_host.waitForFinished(60000));
+    m_output += QString::fromUtf8(m_host.readAll());
+    EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_host.exitCode(), 1) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("\nstart-up failed: "))) << m_output.toStdString();
 }
 
 TEST(HostOptions, RejectsWhatItCannotRun)
