@@ -23,6 +23,7 @@
 #include "profile/profile_storage.h"
 #include "support/async_test.h"
 #include "support/temp_app_path.h"
+#include "support/qt_benchmarks.h"
 
 namespace {
 
@@ -185,9 +186,5 @@ BENCHMARK(BM_SetupEventLoopStall)->Unit(benchmark::kMillisecond)->Iterations(10)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -14,6 +14,7 @@
 #include "providers/settings_providers.h"
 #include "providers/tray_state_providers.h"
 #include "support/subscription_profile.h"
+#include "support/qt_benchmarks.h"
 
 namespace {
 
@@ -84,9 +85,5 @@ BENCHMARK(BM_HarnessResidentMemory10Minutes)->Iterations(1)->Unit(benchmark::kSe
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -15,6 +15,7 @@
 #include "common/app_path.h"
 #include "common/secure_store.h"
 #include "profile/profile_storage.h"
+#include "support/qt_benchmarks.h"
 
 namespace {
 
@@ -122,9 +123,5 @@ BENCHMARK(BM_BareOpenSslSealOpen)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }
