@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "common/completer.h"
 #include "providers/app_state_providers.h"
 #include "providers/database_providers.h"
 #include "providers/family_providers.h"
@@ -10,6 +9,7 @@
 #include "providers/profile_state_providers.h"
 #include "providers/settings_providers.h"
 #include "providers/tray_state_providers.h"
+#include "state/ref.h"
 
 CoreStatus ProviderControllerStore::coreStatus() const { return m_container.read(coreStatusProvider); }
 void ProviderControllerStore::setCoreStatus(CoreStatus status) { m_container.notifier(coreStatusProvider).setState(status); }
@@ -46,25 +46,8 @@ std::map<std::string, std::string> ProviderControllerStore::selectedMap() const
 
 QCoro::Task<SetupState> ProviderControllerStore::setupState(std::optional<std::int64_t> profileId)
 {
-    const auto provider = setupStateProvider(profileId);
-    // Watching keeps the member alive while it computes; the data (or error) completes the wait.
-    Completer<SetupState> done;
-    auto subscription = std::make_shared<state::Subscription>();
-    *subscription = m_container.listen(
-        provider,
-        [done](const state::AsyncValue<SetupState> &next) mutable {
-            if (next.isLoading() || done.isCompleted())
-                return;
-            if (next.hasData())
-                done.complete(*next.valueOrNull());
-            else
-                done.completeError(next.error());
-        },
-        true);
-    auto future = done.future();
-    SetupState state = co_await future;
-    subscription->close();
-    co_return state;
+    auto waiting = state::dataOf(m_container, setupStateProvider(profileId));
+    co_return co_await std::move(waiting);
 }
 
 void ProviderControllerStore::addTraffic(Traffic traffic) { m_container.notifier(trafficsProvider).addTraffic(traffic); }

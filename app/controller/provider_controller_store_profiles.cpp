@@ -1,14 +1,12 @@
 // The profile list, the view facts and the settings document on the application's providers.
 #include "provider_controller_store.h"
 
-#include <memory>
-
-#include "common/completer.h"
 #include "providers/app_state_providers.h"
 #include "providers/database_providers.h"
 #include "providers/family_providers.h"
 #include "providers/network_detection.h"
 #include "providers/settings_providers.h"
+#include "state/ref.h"
 
 std::vector<Profile> ProviderControllerStore::profiles() const { return m_container.read(profilesProvider); }
 std::optional<std::int64_t> ProviderControllerStore::currentProfileId() const
@@ -60,26 +58,10 @@ NetworkDetectionState ProviderControllerStore::networkDetection() const
 
 QCoro::Task<std::vector<std::int64_t>> ProviderControllerStore::scriptIds()
 {
-    // Watching keeps the list alive until the database has delivered it.
-    Completer<std::vector<std::int64_t>> done;
-    auto subscription = std::make_shared<state::Subscription>();
-    *subscription = m_container.listen(
-        scriptsProvider,
-        [done](const state::AsyncValue<std::vector<Script>> &next) mutable {
-            if (next.isLoading() || done.isCompleted())
-                return;
-            if (!next.hasData()) {
-                done.completeError(next.error());
-                return;
-            }
-            std::vector<std::int64_t> ids;
-            for (const auto &script : *next.valueOrNull())
-                ids.push_back(script.id);
-            done.complete(std::move(ids));
-        },
-        true);
-    auto future = done.future();
-    auto ids = co_await future;
-    subscription->close();
+    auto waiting = state::dataOf(m_container, scriptsProvider);
+    const std::vector<Script> scripts = co_await std::move(waiting);
+    std::vector<std::int64_t> ids;
+    for (const auto &script : scripts)
+        ids.push_back(script.id);
     co_return ids;
 }

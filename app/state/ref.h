@@ -13,6 +13,29 @@
 
 namespace state {
 
+// The data of a provider whose value is an AsyncValue: the current data, or the next data or
+// error while it loads. Listening keeps the provider alive until then; nothing depends on it.
+template<typename P>
+auto dataOf(ProviderContainer &container, P provider) -> QCoro::Task<typename P::Value::Data>
+{
+    using D = typename P::Value::Data;
+    Completer<D> done;
+    const Subscription subscription = container.listen(
+        provider,
+        [done](const typename P::Value &next) mutable {
+            if (next.isLoading() || done.isCompleted())
+                return;
+            if (next.hasData())
+                done.complete(*next.valueOrNull());
+            else
+                done.completeError(next.error());
+        },
+        true);
+    auto waiting = done.future();
+    D data = co_await waiting;
+    co_return data;
+}
+
 // Handed to every build: reads, watches and listens to other providers on behalf of one run of the
 // build. Once that run is over (the provider was built again or disposed), watching adds no
 // dependency and listening opens nothing; a provider that was disposed cannot be used at all.
@@ -88,24 +111,13 @@ public:
     template<typename P>
     auto future(P provider) const -> QCoro::Task<typename P::Value::Data>
     {
-        using D = typename P::Value::Data;
         const auto current = watch(provider);
         if (current.hasData())
             co_return *current.valueOrNull();
         if (current.hasError())
             std::rethrow_exception(current.error());
-        Completer<D> done;
-        auto subscription = std::make_shared<Subscription>();
-        *subscription = container().listen(provider, [done, subscription](const typename P::Value &next) mutable {
-            if (next.isLoading() || done.isCompleted())
-                return;
-            subscription->close();
-            if (next.hasData())
-                done.complete(*next.valueOrNull());
-            else
-                done.completeError(next.error());
-        });
-        co_return co_await done.future();
+        auto waiting = dataOf(container(), std::move(provider));
+        co_return co_await std::move(waiting);
     }
 
     // Runs when this run of the build ends (rebuild or disposal).
