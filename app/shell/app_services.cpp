@@ -120,12 +120,17 @@ void AppServices::wireGlobalState()
     state::ProviderContainer *c = m_container.get();
     // The controller decides (attached, connected, started; a blank User-Agent falls back to the
     // package's); before it exists nothing goes through the local proxy.
-    const std::string defaultUA = PackageInfoExtension::ua(global.packageInfo);
+    const std::string defaultUA = defaultUserAgent();
     VantorHttpOverrides::install(std::make_shared<VantorHttpOverrides>(VantorHttpOverrides::Environment{
         [this] { return m_controller && m_controller->canUseLocalProxy(); },
         [c] { return static_cast<int>(c->read(patchClashConfigProvider).mixedPort); },
         [this, defaultUA] { return m_controller ? m_controller->ua() : defaultUA; },
     }));
+}
+
+std::string AppServices::defaultUserAgent()
+{
+    return PackageInfoExtension::ua(globalState().packageInfo);
 }
 
 void AppServices::buildController()
@@ -143,7 +148,7 @@ void AppServices::buildController()
     deps.preferencesReadable = [prefs]() -> QCoro::Task<bool> { co_return co_await prefs->isInit(); };
     deps.clearPreferences = [prefs]() -> QCoro::Task<void> { co_await prefs->clearPreferences(); };
     deps.closeDatabase = [db]() -> QCoro::Task<void> { co_await db->close(); };
-    deps.defaultUA = PackageInfoExtension::ua(globalState().packageInfo);
+    deps.defaultUA = defaultUserAgent();
     m_controller = std::make_unique<AppController>(std::move(deps));
 
     CoreManager::Dependencies manager;
@@ -168,14 +173,8 @@ QCoro::Task<void> AppServices::start()
         throw AppError("The application services are not loaded");
     auto attach = m_controller->attach();
     co_await std::move(attach);
-    auto subscriptions = updateSubscriptionsOnStartup();
+    auto subscriptions = m_controller->updateSubscriptionsOnStartup();
     co_await std::move(subscriptions);
-}
-
-QCoro::Task<void> AppServices::updateSubscriptionsOnStartup()
-{
-    auto update = m_controller->updateSubscriptionsOnStartup();
-    co_await std::move(update);
 }
 
 QCoro::Task<void> AppServices::exit()

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <qcoro/qcorotask.h>
 
@@ -67,7 +68,7 @@ private:
     QCoro::Task<Config> loadConfig();
     void wireGlobalState();
     void buildController();
-    QCoro::Task<void> updateSubscriptionsOnStartup();
+    static std::string defaultUserAgent();
 
     Options m_options;
     AppPath *m_paths = nullptr;
