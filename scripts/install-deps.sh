@@ -29,6 +29,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # headless display, software GL, fonts
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils fonts-wqy-microhei fonts-dejavu-core
+  fonts-noto-color-emoji fonts-jetbrains-mono fontconfig
   # Windows cross build of the helper service and its smoke test
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev iproute2
 )

@@ -1,0 +1,7 @@
+#pragma once
+
+class QQmlEngine;
+
+// Makes every QML module of the app importable in an engine (`import Orvane.Theme`, ...).
+// Every engine the app, its tools or its tests create goes through this once.
+void registerOrvaneQml(QQmlEngine &engine);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Colours are 32-bit ARGB values (alpha in bits 24-31). These are the colour-space conversions
+// the scheme generator needs: sRGB <-> linear RGB <-> CIE XYZ, and CIE L* (the "tone").
+namespace ColorMath {
+
+using Argb = std::uint32_t;
+using Vec3 = std::array<double, 3>;
+
+constexpr int alpha(Argb c) { return int((c >> 24) & 0xFF); }
+constexpr int red(Argb c) { return int((c >> 16) & 0xFF); }
+constexpr int green(Argb c) { return int((c >> 8) & 0xFF); }
+constexpr int blue(Argb c) { return int(c & 0xFF); }
+constexpr Argb fromRgb(int r, int g, int b, int a = 255)
+{
+    return (Argb(a & 0xFF) << 24) | (Argb(r & 0xFF) << 16) | (Argb(g & 0xFF) << 8) | Argb(b & 0xFF);
+}
+
+// An sRGB channel (0..255) as linear light in 0..100, and back (rounded, clamped).
+double linearized(int channel);
+int delinearized(double linear);
+
+Vec3 xyzFromArgb(Argb c);
+Argb argbFromXyz(const Vec3 &xyz);
+Vec3 linrgbFromArgb(Argb c);
+Argb argbFromLinrgb(const Vec3 &linrgb);
+
+// CIE L* (0..100) from relative luminance Y (0..100) and back.
+double lstarFromY(double y);
+double yFromLstar(double lstar);
+double lstarFromArgb(Argb c);
+// The grey of that L*.
+Argb argbFromLstar(double lstar);
+
+double sanitizeDegrees(double degrees);
+Vec3 multiply(const Vec3 &row, const std::array<Vec3, 3> &matrix);
+
+// Per-channel linear interpolation from `from` to `to` by t, alpha included, rounded to nearest.
+Argb lerp(Argb from, Argb to, double t);
+
+} // namespace ColorMath

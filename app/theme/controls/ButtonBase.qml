@@ -1,0 +1,59 @@
+// The shape every button shares: a rounded container, a label and a state layer. The kinds
+// (filled, tonal, text, outlined) only choose the colours.
+import QtQuick
+import QtQuick.Templates as T
+import Orvane.Theme
+
+T.Button {
+    id: control
+
+    property color containerColor: "transparent"
+    property color contentColor: Theme.primary
+    property color borderColor: "transparent"
+    property real radius: height / 2
+    // Disabled buttons: container on-surface at 12 %, content at 38 % (Material 3).
+    readonly property color effectiveContent: enabled ? contentColor : Theme.withAlpha(Theme.onSurface, 0.38)
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    leftPadding: 24
+    rightPadding: 24
+    topPadding: 10
+    bottomPadding: 10
+    spacing: 8
+    font: Theme.labelLarge.font
+
+    contentItem: Text {
+        objectName: "label"
+        text: control.text
+        font: control.font
+        color: control.effectiveContent
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        lineHeight: Theme.labelLarge.lineHeight
+        lineHeightMode: Text.FixedHeight
+    }
+
+    background: Rectangle {
+        objectName: "background"
+        implicitWidth: 64
+        implicitHeight: 40
+        radius: control.radius
+        color: control.enabled || control.containerColor.a === 0 ? control.containerColor
+                                                                  : Theme.withAlpha(Theme.onSurface, 0.12)
+        border.width: control.borderColor.a > 0 ? 1 : 0
+        border.color: control.enabled ? control.borderColor : Theme.withAlpha(Theme.onSurface, 0.12)
+
+        StateLayer {
+            anchors.fill: parent
+            radius: parent.radius
+            tint: control.contentColor
+            hovered: control.hovered
+            pressed: control.down
+            focused: control.visualFocus
+        }
+    }
+}

@@ -1,0 +1,40 @@
+// The star loading indicator in the primary colour: one full turn every 3 s while the number of
+// points swings between 3 and 9 (ease-in-out) once a second, forth and back.
+import QtQuick
+import Orvane.Controls
+import Orvane.Theme
+
+Item {
+    id: loading
+    objectName: "CommonCircleLoading"
+
+    property real swing: 0
+    readonly property real points: 3 + 6 * Motion.easeInOut(swing)
+
+    implicitWidth: 48
+    implicitHeight: 48
+
+    StarShape {
+        id: star
+        objectName: "star"
+        anchors.fill: parent
+        points: loading.points
+        color: Theme.primary
+        layer.enabled: true
+
+        RotationAnimator on rotation {
+            from: 0
+            to: 360
+            duration: 3000
+            loops: Animation.Infinite
+            running: loading.visible
+        }
+    }
+
+    SequentialAnimation on swing {
+        loops: Animation.Infinite
+        running: loading.visible
+        NumberAnimation { from: 0; to: 1; duration: 1000 }
+        NumberAnimation { from: 1; to: 0; duration: 1000 }
+    }
+}

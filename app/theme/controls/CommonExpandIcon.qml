@@ -1,0 +1,40 @@
+// The expand chevron, turned half a turn along the Material standard curve over 200 ms when
+// expanded. Created expanded, it starts turned.
+import QtQuick
+import QtQuick.Shapes
+import Orvane.Controls
+import Orvane.Theme
+
+Item {
+    id: icon
+    objectName: "CommonExpandIcon"
+
+    property bool expanded: false
+    property color color: Theme.onSurfaceVariant
+    property real value: expanded ? 1 : 0
+
+    implicitWidth: 24
+    implicitHeight: 24
+    rotation: 180 * Motion.standard(value)
+
+    Behavior on value {
+        id: turn
+        enabled: false
+        NumberAnimation { duration: 200 }
+    }
+    Component.onCompleted: turn.enabled = true
+
+    Shape {
+        anchors.fill: parent
+        ShapePath {
+            strokeColor: icon.color
+            strokeWidth: 2
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            joinStyle: ShapePath.RoundJoin
+            startX: 7; startY: 10
+            PathLine { x: 12; y: 15 }
+            PathLine { x: 17; y: 10 }
+        }
+    }
+}

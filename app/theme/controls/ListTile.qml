@@ -1,0 +1,77 @@
+// A list row: optional leading and trailing items, a title-medium title and a body-small
+// subtitle; the selected row takes surfaceContainerLow.
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvane.Theme
+
+T.ItemDelegate {
+    id: control
+
+    property string title: text
+    property string subtitle: ""
+    property Component leading: null
+    property Component trailing: null
+    property bool selected: false
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(subtitle.length > 0 ? 64 : 56, implicitContentHeight + topPadding + bottomPadding)
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 8
+    bottomPadding: 8
+    spacing: 16
+
+    contentItem: RowLayout {
+        spacing: control.spacing
+        Loader {
+            objectName: "leading"
+            sourceComponent: control.leading
+            active: control.leading !== null
+            visible: active
+        }
+        ColumnLayout {
+            spacing: 0
+            Layout.fillWidth: true
+            Text {
+                objectName: "title"
+                Layout.fillWidth: true
+                text: control.title
+                font: Theme.titleMedium.font
+                color: control.enabled ? Theme.tokens.listTileText : Theme.withAlpha(Theme.onSurface, 0.38)
+                lineHeight: Theme.titleMedium.lineHeight
+                lineHeightMode: Text.FixedHeight
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "subtitle"
+                Layout.fillWidth: true
+                visible: control.subtitle.length > 0
+                text: control.subtitle
+                font: Theme.bodySmall.font
+                color: Theme.onSurfaceVariant
+                lineHeight: Theme.bodySmall.lineHeight
+                lineHeightMode: Text.FixedHeight
+                elide: Text.ElideRight
+            }
+        }
+        Loader {
+            objectName: "trailing"
+            sourceComponent: control.trailing
+            active: control.trailing !== null
+            visible: active
+        }
+    }
+
+    background: Rectangle {
+        objectName: "background"
+        color: control.selected ? Theme.tokens.listTileSelectedColor : Theme.tokens.listTileColor
+        StateLayer {
+            anchors.fill: parent
+            tint: Theme.onSurface
+            hovered: control.hovered
+            pressed: control.down
+            focused: control.visualFocus
+        }
+    }
+}

@@ -1,0 +1,3 @@
+TextFieldBase {
+    filled: false
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvane.Theme
+
+T.RadioButton {
+    id: control
+
+    implicitWidth: Math.max(implicitIndicatorWidth + leftPadding + rightPadding,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitIndicatorHeight + topPadding + bottomPadding, 24)
+    padding: 0
+    spacing: 8
+    font: Theme.bodyMedium.font
+    opacity: enabled ? 1 : 0.38
+
+    indicator: Rectangle {
+        objectName: "indicator"
+        implicitWidth: 20
+        implicitHeight: 20
+        x: control.leftPadding
+        y: control.topPadding + (control.availableHeight - height) / 2
+        radius: width / 2
+        color: "transparent"
+        border.width: 2
+        border.color: control.checked ? Theme.tokens.radioFillSelected : Theme.tokens.radioFill
+
+        Rectangle {
+            objectName: "dot"
+            anchors.centerIn: parent
+            width: 10
+            height: 10
+            radius: 5
+            color: Theme.tokens.radioFillSelected
+            visible: control.checked
+        }
+    }
+
+    contentItem: Text {
+        objectName: "label"
+        leftPadding: control.indicator.width + control.spacing
+        text: control.text
+        font: control.font
+        color: Theme.onSurface
+        verticalAlignment: Text.AlignVCenter
+        visible: control.text.length > 0
+    }
+}

@@ -1,0 +1,54 @@
+// Material 3 switch: a 52 x 32 track and a handle that grows from 16 to 24 when on.
+import QtQuick
+import QtQuick.Templates as T
+import Orvane.Theme
+
+T.Switch {
+    id: control
+
+    implicitWidth: text.length > 0 ? implicitContentWidth + leftPadding + rightPadding
+                                   : implicitIndicatorWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(implicitIndicatorHeight + topPadding + bottomPadding, 32)
+    padding: 0
+    spacing: 12
+    font: Theme.bodyMedium.font
+    opacity: enabled ? 1 : 0.38
+
+    indicator: Rectangle {
+        objectName: "track"
+        implicitWidth: 52
+        implicitHeight: 32
+        x: control.text.length > 0 ? control.width - width - control.rightPadding : control.leftPadding
+        y: control.topPadding + (control.availableHeight - height) / 2
+        radius: height / 2
+        color: control.checked ? Theme.tokens.switchTrackSelected : Theme.tokens.switchTrack
+        border.width: control.checked ? 0 : 2
+        border.color: Theme.tokens.switchThumb
+
+        Rectangle {
+            objectName: "handle"
+            property real size: control.down ? 28 : control.checked ? 24 : 16
+            width: size
+            height: size
+            radius: size / 2
+            x: control.checked ? parent.width - width - (parent.height - height) / 2 : (parent.height - height) / 2
+            y: (parent.height - height) / 2
+            color: control.checked ? Theme.tokens.switchThumbSelected : Theme.tokens.switchThumb
+
+            Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            Behavior on size { NumberAnimation { duration: 150 } }
+        }
+    }
+
+    contentItem: Text {
+        objectName: "label"
+        leftPadding: 0
+        rightPadding: control.text.length > 0 ? control.indicator.width + control.spacing : 0
+        text: control.text
+        font: control.font
+        color: Theme.onSurface
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        visible: control.text.length > 0
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvane.Theme
+
+T.TabButton {
+    id: control
+
+    implicitWidth: Math.max(90, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: 48
+    padding: 12
+    font: Theme.titleSmall.font
+
+    contentItem: Text {
+        objectName: "label"
+        text: control.text
+        font: control.font
+        color: control.checked ? Theme.tokens.tabLabel : Theme.tokens.tabUnselectedLabel
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    background: StateLayer {
+        implicitHeight: 48
+        tint: Theme.onSurface
+        hovered: control.hovered
+        pressed: control.down
+        focused: control.visualFocus
+    }
+}

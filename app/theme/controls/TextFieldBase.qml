@@ -1,0 +1,74 @@
+// A Material 3 text field with a floating label; `filled` chooses the filled look (container
+// and bottom indicator) over the outlined one.
+import QtQuick
+import QtQuick.Templates as T
+import Orvane.Theme
+
+T.TextField {
+    id: control
+
+    property string label: ""
+    property bool filled: false
+    readonly property bool floating: activeFocus || text.length > 0 || preeditText.length > 0
+    readonly property color indicatorColor: activeFocus ? Theme.tokens.inputBorderFocused
+                                            : hovered ? Theme.onSurface : Theme.outline
+
+    implicitWidth: Math.max(200, implicitBackgroundWidth + leftInset + rightInset)
+    implicitHeight: 56
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: filled && label.length > 0 ? 24 : 16
+    bottomPadding: filled && label.length > 0 ? 8 : 16
+    font: Theme.bodyLarge.font
+    color: enabled ? Theme.onSurface : Theme.withAlpha(Theme.onSurface, 0.38)
+    selectionColor: Theme.tokens.selection
+    selectedTextColor: Theme.onSurface
+    // The hint shows only while the label floats out of its way.
+    placeholderTextColor: floating || label.length === 0 ? Theme.tokens.inputHint.color : "transparent"
+    verticalAlignment: TextInput.AlignVCenter
+
+    background: Rectangle {
+        objectName: "background"
+        implicitWidth: 200
+        implicitHeight: 56
+        radius: control.filled ? 0 : Theme.tokens.inputRadius
+        color: control.filled ? Theme.tokens.inputFill : "transparent"
+        border.width: control.filled ? 0 : (control.activeFocus ? 2 : 1)
+        border.color: control.indicatorColor
+
+        Rectangle {
+            objectName: "activeIndicator"
+            visible: control.filled
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: control.activeFocus ? 2 : 1
+            color: control.indicatorColor
+        }
+
+        Rectangle {
+            // The outlined border opens behind a floating label.
+            visible: !control.filled && control.floating && control.label.length > 0
+            x: labelText.x - 4
+            y: -1
+            width: labelText.width * labelText.scale + 8
+            height: 3
+            color: Theme.surface
+        }
+
+        Text {
+            id: labelText
+            objectName: "label"
+            visible: control.label.length > 0
+            text: control.label
+            transformOrigin: Item.Left
+            x: control.leftPadding
+            y: control.floating ? (control.filled ? 8 : -height / 2) : (parent.height - height) / 2
+            scale: control.floating ? 0.75 : 1.0
+            font: Theme.bodyLarge.font
+            color: control.activeFocus ? Theme.tokens.inputFloatingLabelFocused : Theme.tokens.inputFloatingLabel
+            Behavior on y { NumberAnimation { duration: 150 } }
+            Behavior on scale { NumberAnimation { duration: 150 } }
+        }
+    }
+}

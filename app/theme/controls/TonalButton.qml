@@ -1,0 +1,7 @@
+import QtQuick
+import Orvane.Theme
+
+ButtonBase {
+    containerColor: Theme.secondaryContainer
+    contentColor: Theme.onSecondaryContainer
+}

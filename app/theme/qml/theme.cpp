@@ -1,0 +1,305 @@
+#include "theme/qml/theme.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlEngine>
+
+#include "providers/settings_providers.h"
+#include "providers/theme_providers.h"
+#include "state/provider_container.h"
+#include "theme/color_extension.h"
+#include "theme/theme_metrics.h"
+
+namespace {
+
+QColor toQColor(ColorMath::Argb c) { return QColor::fromRgba(c); }
+
+Theme *&globalTheme()
+{
+    static Theme *theme = nullptr;
+    return theme;
+}
+
+QVariant tokenVariant(const ThemeTokenValue &value, double textScale)
+{
+    if (const auto *c = std::get_if<ColorMath::Argb>(&value))
+        return toQColor(*c);
+    if (const auto *n = std::get_if<double>(&value))
+        return *n;
+    const TextStyle &s = std::get<TextStyle>(value);
+    QVariantMap map;
+    map.insert(QStringLiteral("pixelSize"), s.size * textScale);
+    map.insert(QStringLiteral("lineHeight"), s.lineHeight() * textScale);
+    map.insert(QStringLiteral("weight"), s.effectiveWeight());
+    map.insert(QStringLiteral("family"), QString::fromStdString(s.family));
+    map.insert(QStringLiteral("letterSpacing"), s.letterSpacing.value_or(0.0));
+    map.insert(QStringLiteral("color"), s.color ? toQColor(*s.color) : QColor());
+    return map;
+}
+
+ColorMath::Argb lerpArgb(ColorMath::Argb a, ColorMath::Argb b, double t) { return t >= 1.0 ? b : ColorMath::lerp(a, b, t); }
+
+} // namespace
+
+void TextStyleObject::set(const TextStyle &style, double textScale, QColor color)
+{
+    QFont font;
+    if (!style.family.empty())
+        font.setFamilies({QString::fromStdString(style.family)});
+    font.setPixelSize(std::max(1, int(std::lround(style.size * textScale))));
+    font.setWeight(QFont::Weight(style.effectiveWeight()));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing.value_or(0.0));
+    const qreal lineHeight = style.lineHeight() * textScale;
+    if (font == m_font && qFuzzyCompare(lineHeight, m_lineHeight) && color == m_color)
+        return;
+    m_font = font;
+    m_pixelSize = style.size * textScale;
+    m_lineHeight = lineHeight;
+    m_color = color;
+    m_family = QString::fromStdString(style.family);
+    m_weight = style.effectiveWeight();
+    m_letterSpacing = style.letterSpacing.value_or(0.0);
+    emit changed();
+}
+
+Theme::Theme(QObject *parent) : QObject(parent)
+{
+    for (auto &s : m_styles)
+        s = new TextStyleObject(this);
+    m_props = defaultThemeProps();
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    m_animation.setEasingCurve(QEasingCurve::Linear);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { applyProgress(v.toDouble()); });
+    connect(&m_animation, &QVariantAnimation::stateChanged, this, [this] { emit animatingChanged(); });
+    if (qApp)
+        qApp->installEventFilter(this);
+    rebuild(false);
+}
+
+Theme::~Theme()
+{
+    if (globalTheme() == this)
+        globalTheme() = nullptr;
+}
+
+Theme *Theme::instance()
+{
+    if (!globalTheme())
+        globalTheme() = new Theme(qApp);
+    return globalTheme();
+}
+
+Theme *Theme::create(QQmlEngine *, QJSEngine *)
+{
+    Theme *theme = instance();
+    QQmlEngine::setObjectOwnership(theme, QQmlEngine::CppOwnership);
+    return theme;
+}
+
+QColor Theme::color(ColorMath::Argb ColorScheme::*role) const { return toQColor(m_current.*role); }
+
+QString Theme::themeMode() const { return QString::fromUtf8(EnumTraits<ThemeMode>::names[std::size_t(m_props.themeMode)].data()); }
+
+void Theme::setThemeMode(const QString &mode)
+{
+    ThemeProps props = m_props;
+    const auto &names = EnumTraits<ThemeMode>::names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (mode == QLatin1String(names[i].data(), qsizetype(names[i].size())))
+            props.themeMode = ThemeMode(i);
+    setThemeProps(props);
+}
+
+QVariant Theme::primaryColor() const
+{
+    return m_props.primaryColor ? QVariant::fromValue(qint64(*m_props.primaryColor)) : QVariant();
+}
+
+void Theme::setPrimaryColor(const QVariant &color)
+{
+    ThemeProps props = m_props;
+    if (!color.isValid() || color.isNull())
+        props.primaryColor.reset();
+    else if (color.metaType().id() == QMetaType::QColor)
+        props.primaryColor = std::int64_t(color.value<QColor>().rgba());
+    else if (color.metaType().id() == QMetaType::QString)
+        props.primaryColor = std::int64_t(QColor(color.toString()).rgba());
+    else
+        props.primaryColor = color.toLongLong();
+    setThemeProps(props);
+}
+
+void Theme::setPureBlack(bool on)
+{
+    ThemeProps props = m_props;
+    props.pureBlack = on;
+    setThemeProps(props);
+}
+
+QString Theme::fontFamily() const { return QString::fromStdString(m_target.fontFamily); }
+
+QString Theme::typography() const
+{
+    static const char *names[] = {"system", "barlowCondensedSakura", "ralewayGod", "zcoolKuaiLeAnime", "zenMaruJapanese"};
+    return QString::fromLatin1(names[int(ThemeBuilder::themeAccentTypographyKindForPrimaryColor(m_props.primaryColor))]);
+}
+
+void Theme::setAnimationDuration(int ms)
+{
+    if (ms == m_animationDuration)
+        return;
+    m_animationDuration = std::max(0, ms);
+    emit animationDurationChanged();
+}
+
+bool Theme::animating() const { return m_animation.state() == QAbstractAnimation::Running; }
+
+void Theme::setThemeProps(const ThemeProps &props)
+{
+    if (props == m_props)
+        return;
+    m_props = props;
+    emit settingsChanged();
+    rebuild(true);
+}
+
+void Theme::setPlatformTextScale(double factor)
+{
+    m_platformTextScale = factor;
+    rebuild(false);
+}
+
+void Theme::followThemeSetting(state::ProviderContainer &container)
+{
+    m_subscription.reset();
+    m_subscription.emplace(container.listen(themeSettingProvider, [this](const ThemeProps &props) { setThemeProps(props); }, true));
+}
+
+Brightness Theme::effectiveBrightness() const
+{
+    switch (m_props.themeMode) {
+    case ThemeMode::light: return Brightness::light;
+    case ThemeMode::dark: return Brightness::dark;
+    case ThemeMode::system: break;
+    }
+    // Qt 6.4 has no colour-scheme query: judge by the application palette's window colour.
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    return window.lightness() < 128 ? Brightness::dark : Brightness::light;
+}
+
+void Theme::rebuild(bool animate)
+{
+    const Brightness brightness = effectiveBrightness();
+    const ColorMath::Argb seed = ThemeBuilder::schemeSeed(brightness, std::nullopt, m_props.primaryColor, platformAccentColor());
+    ColorScheme scheme = ThemeBuilder::buildIosStyleColorScheme(brightness, seed);
+    if (brightness == Brightness::dark)
+        scheme = ColorSchemeExtension::toPureBlack(scheme, m_props.pureBlack);
+    const MaterialTheme next = ThemeBuilder::buildIosMaterialTheme(scheme, m_props.primaryColor);
+    const double textScale = ThemeMetrics::textScaleFactor(m_props.textScale, m_platformTextScale);
+    const bool typographyChange = next.typography != m_target.typography;
+    const bool scaleChange = textScale != m_textScale;
+    const bool brightnessChange = brightness != m_brightness;
+
+    // Start from what is on screen now (also in the middle of a running animation).
+    m_from = m_target;
+    m_from.scheme = m_current;
+    m_target = next;
+    m_textScale = textScale;
+    m_brightness = brightness;
+    m_animation.stop();
+    if (brightnessChange)
+        emit brightnessChanged();
+    if (scaleChange)
+        emit textScaleChanged();
+    if (typographyChange)
+        emit typographyChanged();
+    if (animate && m_animationDuration > 0 && m_from.tokens.size() > 0) {
+        m_animation.setDuration(m_animationDuration);
+        m_animation.start();
+        applyProgress(0.0);
+    } else {
+        applyProgress(1.0);
+    }
+}
+
+void Theme::finishAnimation()
+{
+    if (!animating())
+        return;
+    m_animation.stop();
+    applyProgress(1.0);
+    emit animatingChanged();
+}
+
+void Theme::setAnimationProgress(double t)
+{
+    m_animation.stop();
+    applyProgress(std::clamp(t, 0.0, 1.0));
+}
+
+void Theme::applyProgress(double t)
+{
+    for (const auto &role : ColorScheme::roles())
+        m_current.*(role.member) = lerpArgb(m_from.scheme.*(role.member), m_target.scheme.*(role.member), t);
+    m_current.brightness = m_target.scheme.brightness;
+
+    QVariantMap tokens;
+    for (const ThemeToken &token : m_target.tokens) {
+        ThemeTokenValue value = token.value;
+        if (auto *c = std::get_if<ColorMath::Argb>(&value); c && t < 1.0) {
+            const ThemeToken *old = m_from.token(token.name);
+            if (old && std::holds_alternative<ColorMath::Argb>(old->value))
+                *c = lerpArgb(std::get<ColorMath::Argb>(old->value), *c, t);
+        }
+        tokens.insert(QString::fromStdString(token.name), tokenVariant(value, m_textScale));
+    }
+    m_tokens = tokens;
+    publishStyles();
+    emit colorsChanged();
+}
+
+void Theme::publishStyles()
+{
+    const auto &entries = TextTheme::styles();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const TextStyle &s = m_target.textTheme.*(entries[i].member);
+        // Style colours are scheme roles: take the animated value of the same role.
+        QColor color = s.color ? toQColor(*s.color) : QColor();
+        if (s.color) {
+            for (const auto &role : ColorScheme::roles())
+                if (m_target.scheme.*(role.member) == *s.color) {
+                    color = toQColor(m_current.*(role.member));
+                    break;
+                }
+        }
+        m_styles[i]->set(s, m_textScale, color);
+    }
+}
+
+QColor Theme::withAlpha(const QColor &color, qreal opacity) const
+{
+    QColor c = color;
+    c.setAlpha(int(std::lround(255.0 * opacity)));
+    return c;
+}
+
+QColor Theme::tokenColor(const QString &name) const
+{
+    const QVariant v = m_tokens.value(name);
+    return v.metaType().id() == QMetaType::QColor ? v.value<QColor>() : QColor();
+}
+
+qreal Theme::tokenNumber(const QString &name) const { return m_tokens.value(name).toDouble(); }
+
+bool Theme::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && m_props.themeMode == ThemeMode::system)
+        rebuild(true);
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,55 @@
+# QML modules: one per feature folder, each a static library holding the folder's QML files and
+# the C++ types they register (QML_ELEMENT / QML_SINGLETON), compiled into resources at
+# qrc:/<URI path>/. See docs/architecture.md ("Screens").
+set(ORVANE_QML_DIR ${CMAKE_BINARY_DIR}/qml)
+find_program(ORVANE_QMLLINT qmllint HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} /usr/lib/qt6/bin)
+
+# orvane_add_qml_module(<target> URI <uri> [SOURCES <c++ files>] [QML_FILES <qml files>]
+#                       [RESOURCES <files>] [LIBS <targets>])
+# Makes the static library <target> and its plugin <target>plugin, and records both so that
+# orvane_qml (app/qml_modules.cpp) imports every module into the engines the app creates.
+function(orvane_add_qml_module target)
+  cmake_parse_arguments(M "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBS" ${ARGN})
+  string(REPLACE "." "/" uri_path ${M_URI})
+  qt_add_library(${target} STATIC)
+  qt_add_qml_module(${target}
+    URI ${M_URI}
+    VERSION 1.0
+    RESOURCE_PREFIX /
+    OUTPUT_DIRECTORY ${ORVANE_QML_DIR}/${uri_path}
+    SOURCES ${M_SOURCES}
+    QML_FILES ${M_QML_FILES}
+    RESOURCES ${M_RESOURCES})
+  orvane_warnings(${target})
+  target_link_libraries(${target} PUBLIC app_static Qt6::Quick ${M_LIBS})
+  string(REPLACE "." "_" plugin_class ${M_URI})
+  set_property(GLOBAL APPEND PROPERTY ORVANE_QML_PLUGIN_TARGETS ${target}plugin)
+  set_property(GLOBAL APPEND PROPERTY ORVANE_QML_PLUGIN_CLASSES ${plugin_class}Plugin)
+  # qmllint over the module's QML, as a test (CI fails on any lint warning).
+  if(ORVANE_BUILD_TESTS AND ORVANE_QMLLINT AND M_QML_FILES)
+    set(files)
+    foreach(f ${M_QML_FILES})
+      list(APPEND files ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    endforeach()
+    add_test(NAME qmllint.${M_URI}
+             COMMAND ${ORVANE_QMLLINT} -I ${ORVANE_QML_DIR} ${files})
+    set_tests_properties(qmllint.${M_URI} PROPERTIES LABELS qml)
+  endif()
+endfunction()
+
+# orvane_finish_qml_modules(): the library orvane_qml, which links every module recorded so far
+# and imports their plugins (called once, after every app folder was added).
+function(orvane_finish_qml_modules)
+  get_property(targets GLOBAL PROPERTY ORVANE_QML_PLUGIN_TARGETS)
+  get_property(classes GLOBAL PROPERTY ORVANE_QML_PLUGIN_CLASSES)
+  set(imports "")
+  foreach(c ${classes})
+    string(APPEND imports "Q_IMPORT_QML_PLUGIN(${c})\n")
+  endforeach()
+  set(ORVANE_QML_IMPORTS "${imports}")
+  configure_file(${CMAKE_SOURCE_DIR}/app/qml_modules.cpp.in ${CMAKE_BINARY_DIR}/app/qml_modules.cpp @ONLY)
+  add_library(orvane_qml STATIC ${CMAKE_BINARY_DIR}/app/qml_modules.cpp ${CMAKE_SOURCE_DIR}/app/qml_modules.h)
+  orvane_warnings(orvane_qml)
+  target_include_directories(orvane_qml PUBLIC ${CMAKE_SOURCE_DIR}/app)
+  target_link_libraries(orvane_qml PUBLIC app_static Qt6::Qml Qt6::Quick ${targets})
+endfunction()
