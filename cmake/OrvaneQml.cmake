@@ -9,7 +9,7 @@ find_program(ORVANE_QMLLINT qmllint HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BI
 # Makes the static library <target> and its plugin <target>plugin, and records both so that
 # orvane_qml (app/qml_modules.cpp) imports every module into the engines the app creates.
 function(orvane_add_qml_module target)
-  cmake_parse_arguments(M "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBS;DEPENDENCIES" ${ARGN})
   string(REPLACE "." "/" uri_path ${M_URI})
   qt_add_library(${target} STATIC)
   qt_add_qml_module(${target}
@@ -19,22 +19,36 @@ function(orvane_add_qml_module target)
     OUTPUT_DIRECTORY ${ORVANE_QML_DIR}/${uri_path}
     SOURCES ${M_SOURCES}
     QML_FILES ${M_QML_FILES}
-    RESOURCES ${M_RESOURCES})
+    RESOURCES ${M_RESOURCES}
+    DEPENDENCIES QtQuick ${M_DEPENDENCIES})
   orvane_warnings(${target})
   target_link_libraries(${target} PUBLIC app_static Qt6::Quick ${M_LIBS})
   string(REPLACE "." "_" plugin_class ${M_URI})
   set_property(GLOBAL APPEND PROPERTY ORVANE_QML_PLUGIN_TARGETS ${target}plugin)
   set_property(GLOBAL APPEND PROPERTY ORVANE_QML_PLUGIN_CLASSES ${plugin_class}Plugin)
-  # qmllint over the module's QML, as a test (CI fails on any lint warning).
-  if(ORVANE_BUILD_TESTS AND ORVANE_QMLLINT AND M_QML_FILES)
+  # qmllint over the module's QML becomes a test (tests/CMakeLists.txt adds it once testing is
+  # enabled; CI fails on any lint warning).
+  if(M_QML_FILES)
     set(files)
     foreach(f ${M_QML_FILES})
       list(APPEND files ${CMAKE_CURRENT_SOURCE_DIR}/${f})
     endforeach()
-    add_test(NAME qmllint.${M_URI}
-             COMMAND ${ORVANE_QMLLINT} -I ${ORVANE_QML_DIR} ${files})
-    set_tests_properties(qmllint.${M_URI} PROPERTIES LABELS qml)
+    set_property(GLOBAL APPEND PROPERTY ORVANE_QMLLINT_URIS ${M_URI})
+    set_property(GLOBAL PROPERTY ORVANE_QMLLINT_FILES_${M_URI} ${files})
   endif()
+endfunction()
+
+# orvane_add_qmllint_tests(): one test qmllint.<URI> per module with QML files.
+function(orvane_add_qmllint_tests)
+  if(NOT ORVANE_QMLLINT)
+    return()
+  endif()
+  get_property(uris GLOBAL PROPERTY ORVANE_QMLLINT_URIS)
+  foreach(uri ${uris})
+    get_property(files GLOBAL PROPERTY ORVANE_QMLLINT_FILES_${uri})
+    add_test(NAME qmllint.${uri} COMMAND ${ORVANE_QMLLINT} -I ${ORVANE_QML_DIR} ${files})
+    set_tests_properties(qmllint.${uri} PROPERTIES LABELS qml)
+  endforeach()
 endfunction()
 
 # orvane_finish_qml_modules(): the library orvane_qml, which links every module recorded so far

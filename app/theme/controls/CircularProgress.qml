@@ -9,15 +9,14 @@ T.ProgressBar {
     id: control
 
     property real strokeWidth: 4
+    readonly property real arcRadius: (Math.min(width, height) - strokeWidth) / 2
+    readonly property real sweep: indeterminate ? 270 : 360 * visualPosition
 
     implicitWidth: 40
     implicitHeight: 40
 
     contentItem: Shape {
-        id: shape
         objectName: "arc"
-        readonly property real radius: (Math.min(width, height) - control.strokeWidth) / 2
-        readonly property real sweep: control.indeterminate ? 270 : 360 * control.visualPosition
 
         RotationAnimator on rotation {
             running: control.indeterminate && control.visible
@@ -33,12 +32,12 @@ T.ProgressBar {
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap
             PathAngleArc {
-                centerX: shape.width / 2
-                centerY: shape.height / 2
-                radiusX: shape.radius
-                radiusY: shape.radius
-                startAngle: -90 + shape.sweep
-                sweepAngle: 360 - shape.sweep
+                centerX: control.width / 2
+                centerY: control.height / 2
+                radiusX: control.arcRadius
+                radiusY: control.arcRadius
+                startAngle: -90 + control.sweep
+                sweepAngle: 360 - control.sweep
             }
         }
         ShapePath {
@@ -47,12 +46,12 @@ T.ProgressBar {
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap
             PathAngleArc {
-                centerX: shape.width / 2
-                centerY: shape.height / 2
-                radiusX: shape.radius
-                radiusY: shape.radius
+                centerX: control.width / 2
+                centerY: control.height / 2
+                radiusX: control.arcRadius
+                radiusY: control.arcRadius
                 startAngle: -90
-                sweepAngle: shape.sweep
+                sweepAngle: control.sweep
             }
         }
     }

@@ -18,13 +18,13 @@ T.ComboBox {
         id: item
         required property var model
         required property int index
-        width: ListView.view.width
+        width: item.ListView.view ? item.ListView.view.width : implicitWidth
         implicitHeight: 48
         leftPadding: 16
         rightPadding: 16
-        highlighted: control.highlightedIndex === index
+        highlighted: item.ListView.isCurrentItem
         contentItem: Text {
-            text: item.model[control.textRole] !== undefined ? item.model[control.textRole] : item.model.modelData
+            text: item.model.modelData !== undefined ? item.model.modelData : (item.model.text !== undefined ? item.model.text : "")
             font: Theme.bodyMedium.font
             color: Theme.tokens.dropdownText.color
             verticalAlignment: Text.AlignVCenter

@@ -8,7 +8,7 @@ Item {
     id: loading
     objectName: "CommonCircleLoading"
 
-    property real swing: 0
+    property real swing
     readonly property real points: 3 + 6 * Motion.easeInOut(swing)
 
     implicitWidth: 48

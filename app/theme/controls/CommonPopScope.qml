@@ -21,10 +21,14 @@ Item {
         anchors.fill: parent
     }
 
+    function invoke(handler) {
+        return handler()
+    }
+
     function requestPop() {
         if (typeof scope.onPop !== "function")
             return
-        const answer = scope.onPop()
+        const answer = scope.invoke(scope.onPop)
         const settle = ok => {
             if (ok === true && scope.alive && scope.visible)
                 scope.popConfirmed()

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Templates as T
-import Orvane.Theme
 
 T.DialogButtonBox {
     id: control

@@ -36,5 +36,10 @@ Item {
     onDisabledChanged: refresh()
     onWidthChanged: refresh()
     onHeightChanged: refresh()
-    Component.onCompleted: Qt.callLater(refresh)
+    // The first picture once the content has been laid out and shown.
+    Timer {
+        interval: 0
+        running: mask.disabled
+        onTriggered: mask.refresh()
+    }
 }

@@ -1,4 +1,6 @@
 // Opacity 0 to 1 and scale 0.4 to 1 between children keyed by `key`, 300 ms, centre-right.
+import QtQuick
+
 Switcher {
     objectName: "FadeScaleBox"
     kind: "fadeScale"

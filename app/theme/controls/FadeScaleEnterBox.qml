@@ -8,7 +8,7 @@ Item {
     objectName: "FadeScaleEnterBox"
 
     default property alias content: holder.data
-    property real progress: 0
+    property real progress
     readonly property real eased: Motion.easeInOut(progress)
 
     implicitWidth: holder.childrenRect.width

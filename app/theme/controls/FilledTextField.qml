@@ -1,3 +1,5 @@
+import QtQuick
+
 TextFieldBase {
     filled: true
 }

@@ -26,7 +26,7 @@ T.Button {
         Image {
             objectName: "image"
             anchors.centerIn: parent
-            visible: control.glyph.length === 0 && control.icon.source.toString().length > 0
+            visible: control.glyph.length === 0 && String(control.icon.source).length > 0
             source: control.icon.source
             sourceSize.width: control.iconSize
             sourceSize.height: control.iconSize

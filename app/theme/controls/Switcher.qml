@@ -20,7 +20,7 @@ Item {
 
     QtObject {
         id: d
-        property Item current: null
+        property var current: null
         property bool ready: false
 
         function place(slot) {
@@ -34,7 +34,7 @@ Item {
 
         function swap(animate) {
             const old = current
-            current = slotComponent.createObject(switcher, { progress: animate ? 0 : 1 })
+            current = slotComponent.createObject(switcher, { progress: animate ? 0 : 1, host: switcher })
             place(current)
             if (animate)
                 current.enter()
@@ -49,33 +49,35 @@ Item {
             id: slot
             property real progress: 0
             property bool leaving: false
-            property Item content: loader.item
+            property var host: null
+            property var content: loader.item
             // The curve of this direction of the switch.
             readonly property real eased: {
-                if (switcher.kind === "fadeScale")
-                    return leaving ? Motion.easeOutBack(progress) : Motion.easeInBack(progress)
-                if (switcher.kind === "fadeRotationScale")
-                    return leaving ? Motion.easeInBack(progress) : Motion.easeOutBack(progress)
-                return progress
+                if (slot.host.kind === "fadeScale")
+                    return slot.leaving ? Motion.easeOutBack(slot.progress) : Motion.easeInBack(slot.progress)
+                if (slot.host.kind === "fadeRotationScale")
+                    return slot.leaving ? Motion.easeInBack(slot.progress) : Motion.easeOutBack(slot.progress)
+                return slot.progress
             }
             implicitWidth: loader.implicitWidth
             implicitHeight: loader.implicitHeight
             width: loader.implicitWidth
             height: loader.implicitHeight
-            z: leaving ? 0 : 1
+            z: slot.leaving ? 0 : 1
 
-            opacity: switcher.kind === "fadeThrough"
-                     ? (leaving ? Motion.interval(progress, 0.65, 1.0) : Motion.interval(progress, 0.35, 1.0))
-                     : switcher.kind === "fadeScale" ? Math.max(0, Math.min(1, eased))
-                     : 0.6 + 0.4 * Math.max(0, Math.min(1, eased))
-            scale: switcher.kind === "fadeThrough" ? (leaving ? 1 : 0.92 + 0.08 * Motion.decelerate(Motion.interval(progress, 0.35, 1.0)))
-                   : switcher.kind === "fadeScale" ? 0.4 + 0.6 * eased
-                   : eased
-            rotation: switcher.kind === "fadeRotationScale" ? 360 * (0.8 + 0.2 * eased) : 0
+            opacity: slot.host.kind === "fadeThrough"
+                     ? (slot.leaving ? Motion.interval(slot.progress, 0.65, 1.0) : Motion.interval(slot.progress, 0.35, 1.0))
+                     : slot.host.kind === "fadeScale" ? Math.max(0, Math.min(1, slot.eased))
+                     : 0.6 + 0.4 * Math.max(0, Math.min(1, slot.eased))
+            scale: slot.host.kind === "fadeThrough"
+                   ? (slot.leaving ? 1 : 0.92 + 0.08 * Motion.decelerate(Motion.interval(slot.progress, 0.35, 1.0)))
+                   : slot.host.kind === "fadeScale" ? 0.4 + 0.6 * slot.eased
+                   : slot.eased
+            rotation: slot.host.kind === "fadeRotationScale" ? 360 * (0.8 + 0.2 * slot.eased) : 0
 
             function enter() { enterAnimation.start() }
             function leave(animate) {
-                leaving = true
+                slot.leaving = true
                 if (animate)
                     leaveAnimation.start()
                 else
@@ -87,17 +89,17 @@ Item {
                 target: slot
                 property: "progress"
                 to: 1
-                duration: switcher.duration
+                duration: slot.host.duration
             }
             SequentialAnimation {
                 id: leaveAnimation
-                NumberAnimation { target: slot; property: "progress"; to: 0; duration: switcher.duration }
+                NumberAnimation { target: slot; property: "progress"; to: 0; duration: slot.host.duration }
                 ScriptAction { script: slot.destroy() }
             }
 
             Loader {
                 id: loader
-                sourceComponent: switcher.sourceComponent
+                sourceComponent: slot.host.sourceComponent
             }
         }
     }

@@ -27,5 +27,5 @@ Item {
         }
     }
 
-    Component.onDestruction: Qt.callLater(() => BackBlock.unBackBlock())
+    Component.onDestruction: BackBlock.unBackBlock()
 }

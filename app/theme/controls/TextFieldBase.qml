@@ -46,29 +46,25 @@ T.TextField {
             color: control.indicatorColor
         }
 
+        // The label; on the outlined field its box covers the border where it floats.
         Rectangle {
-            // The outlined border opens behind a floating label.
-            visible: !control.filled && control.floating && control.label.length > 0
-            x: labelText.x - 4
-            y: -1
-            width: labelText.width * labelText.scale + 8
-            height: 3
-            color: Theme.surface
-        }
-
-        Text {
-            id: labelText
-            objectName: "label"
+            objectName: "labelBox"
             visible: control.label.length > 0
-            text: control.label
-            transformOrigin: Item.Left
-            x: control.leftPadding
-            y: control.floating ? (control.filled ? 8 : -height / 2) : (parent.height - height) / 2
-            scale: control.floating ? 0.75 : 1.0
-            font: Theme.bodyLarge.font
-            color: control.activeFocus ? Theme.tokens.inputFloatingLabelFocused : Theme.tokens.inputFloatingLabel
+            x: control.leftPadding - 4
+            y: control.floating ? (control.filled ? 6 : -height / 2) : (parent.height - height) / 2
+            width: childrenRect.width + 8
+            height: childrenRect.height
+            color: control.floating && !control.filled ? Theme.surface : "transparent"
+
+            Text {
+                objectName: "label"
+                x: 4
+                text: control.label
+                font.family: Theme.bodyLarge.font.family
+                font.pixelSize: control.floating ? Theme.bodySmall.pixelSize : Theme.bodyLarge.pixelSize
+                color: control.activeFocus ? Theme.tokens.inputFloatingLabelFocused : Theme.tokens.inputFloatingLabel
+            }
             Behavior on y { NumberAnimation { duration: 150 } }
-            Behavior on scale { NumberAnimation { duration: 150 } }
         }
     }
 }

@@ -136,7 +136,8 @@ class Theme : public QObject
     Q_PROPERTY(TextStyleObject *labelSmall READ labelSmall CONSTANT)
 
 
-    Q_PROPERTY(QVariantMap tokens READ tokens NOTIFY colorsChanged)
+    // A map, exposed untyped so QML reads `Theme.tokens.cardRadius` without a declared member.
+    Q_PROPERTY(QVariant tokens READ tokensVariant NOTIFY colorsChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY brightnessChanged)
     Q_PROPERTY(QString themeMode READ themeMode WRITE setThemeMode NOTIFY settingsChanged)
     Q_PROPERTY(QVariant primaryColor READ primaryColor WRITE setPrimaryColor NOTIFY settingsChanged)
@@ -223,6 +224,7 @@ public:
 
 
     QVariantMap tokens() const { return m_tokens; }
+    QVariant tokensVariant() const { return m_tokens; }
     bool dark() const { return m_brightness == Brightness::dark; }
     QString themeMode() const;
     void setThemeMode(const QString &mode);
