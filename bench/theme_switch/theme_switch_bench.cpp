@@ -102,10 +102,14 @@ private:
     QElapsedTimer frameClock;
 };
 
+// Made on first use, destroyed before the application object (a window outliving it aborts).
+std::unique_ptr<FramePage> thePage;
+
 FramePage &page()
 {
-    static FramePage p;
-    return p;
+    if (!thePage)
+        thePage = std::make_unique<FramePage>();
+    return *thePage;
 }
 
 void BM_ThemeSwitch200Controls(benchmark::State &state)
@@ -154,5 +158,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    thePage.reset();
     return 0;
 }
