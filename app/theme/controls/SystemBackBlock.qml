@@ -17,14 +17,12 @@ Item {
         anchors.fill: parent
     }
 
-    Connections {
-        id: firstFrame
-        target: block.Window.window
-        enabled: target !== null
-        function onFrameSwapped() {
-            firstFrame.enabled = false
-            BackBlock.backBlock()
-        }
+    // Set once the component is on screen (the next turn of the event loop, after its first
+    // frame was scheduled), never during its creation.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: BackBlock.backBlock()
     }
 
     Component.onDestruction: BackBlock.unBackBlock()

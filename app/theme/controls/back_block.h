@@ -31,7 +31,8 @@ signals:
     void blockedChanged();
 
 private:
-    using QObject::QObject;
+    // Private, so QML takes instance() through create() (Qt 6.4 prefers a public default constructor).
+    explicit BackBlock(QObject *parent) : QObject(parent) {}
     void set(bool blocked);
 
     bool m_blocked = false;
