@@ -160,8 +160,9 @@ TEST_F(AccessorTest, OneArgumentTextsComposeTheirArgument)
             const std::string text = call.at(c.name)(label);
             EXPECT_NE(text.find(label), std::string::npos) << name << " " << c.name << ": " << text;
             const bool englishKept = c.name == "cloudRegisterCodeSentTo" && name != "zh_CN";
-            if (englishKept)
+            if (englishKept) {
                 EXPECT_EQ(text, "Enter the 6-digit code we sent to " + label);
+            }
         }
     }
     EXPECT_EQ(l.emptyTip("端口"), "端口不能为空");

@@ -109,8 +109,9 @@ TEST(Catalogs, MessageFunctionsAreNumberedAlphabeticallyAndTakeOneArgument)
             if (relative.count(key) && locale == "ru")
                 expected = {PluralCategory::one, PluralCategory::few, PluralCategory::many, PluralCategory::other};
             EXPECT_EQ(categories, expected) << locale << " " << key;
-            if (locale == "ru" && relative.count(key))
+            if (locale == "ru" && relative.count(key)) {
                 EXPECT_EQ(entry.forms().at(PluralCategory::other), entry.forms().at(PluralCategory::few)) << key;
+            }
         }
     }
 }
@@ -121,8 +122,9 @@ TEST(Catalogs, JapaneseAndRussianKeepTheEnglishTextsTheyShould)
         for (const auto &[key, entry] : catalog("en").messages()) {
             const bool cloud = key.rfind("cloud", 0) == 0 && key != "cloudTicketMessageHint";
             const bool english = cloud || kEnglishInJaRu.count(key) || (locale == "ru" && key == "logcat");
-            if (english)
+            if (english) {
                 EXPECT_EQ(text(locale, key), text("en", key)) << locale << " " << key;
+            }
         }
         EXPECT_NE(text(locale, "cloudTicketMessageHint"), text("en", "cloudTicketMessageHint"));
         EXPECT_NE(text(locale, "dashboard"), text("en", "dashboard"));

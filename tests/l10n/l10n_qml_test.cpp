@@ -66,9 +66,10 @@ void setLanguage(state::ProviderContainer &c, std::optional<std::string> locale)
 TEST(L10nQml, BoundTextsFollowTheLanguageSettingWithoutReload)
 {
     state::ProviderContainer container;
-    setLanguage(container, "ja");
     ScreenLocale screen([] { return std::vector<LocaleParts>{{"en", std::nullopt, "US"}}; });
     screen.follow(container);
+    ASSERT_EQ(screen.resolved(), (LocaleParts{"en", std::nullopt, std::nullopt}));
+    setLanguage(container, "ja");
     ASSERT_EQ(screen.resolved(), (LocaleParts{"ja", std::nullopt, std::nullopt}));
 
     QmlWarningsFail qml;
@@ -171,16 +172,17 @@ TEST(L10nQml, EveryCatalogTextHasGlyphsAndTheSamplePageRenders)
                 required property bool dark
                 required property var samples
                 color: dark ? "#121316" : "#fbf8fd"
-                Flow {
+                Grid {
                     objectName: "Samples"
-                    anchors.fill: parent
-                    anchors.margins: 16
+                    x: 16
+                    y: 16
+                    columns: window.width > 800 ? 3 : 1
                     spacing: 16
                     Repeater {
                         model: window.samples
                         Column {
                             required property var modelData
-                            width: window.width > 800 ? (window.width - 64) / 3 : window.width - 32
+                            width: window.width > 800 ? Math.floor((window.width - 80) / 3) : window.width - 32
                             spacing: 6
                             Text {
                                 text: modelData.title
@@ -207,7 +209,7 @@ TEST(L10nQml, EveryCatalogTextHasGlyphsAndTheSamplePageRenders)
         ASSERT_TRUE(page);
         auto *window = qobject_cast<QQuickWindow *>(page.get());
         ASSERT_TRUE(window);
-        window->resize(look.width, 900);
+        window->resize(look.width, look.width > 800 ? 620 : 1500);
         window->show();
         const QImage shot = window->grabWindow();
         ASSERT_FALSE(shot.isNull());

@@ -41,8 +41,9 @@ TEST_F(PluralTest, RussianFormsFollowTheLastDigits)
     for (const auto &c : cases) {
         EXPECT_EQ(PluralRules::category("ru", c.count), c.category) << c.count;
         EXPECT_EQ(days.evaluate(c.count, "ru"), c.days) << c.count;
-        if (c.count == static_cast<long long>(c.count))
+        if (c.count == static_cast<long long>(c.count)) {
             EXPECT_EQ(appLocalizations().daysAgo(static_cast<long long>(c.count)), c.days) << c.count;
+        }
     }
     EXPECT_EQ(appLocalizations().minutesAgo(3), "3 минуты назад");
     EXPECT_EQ(appLocalizations().hoursAgo(5), "5 часов назад");
@@ -66,7 +67,7 @@ TEST_F(PluralTest, EnglishChineseAndJapaneseForms)
     AppLocalizations::load(LocaleParts{"zh", std::nullopt, "CN"});
     EXPECT_EQ(l.daysAgo(1), "1天前");
     EXPECT_EQ(l.daysAgo(5), "5天前");
-    AppLocalizations::load(LocaleParts{"ja"});
+    AppLocalizations::load(LocaleParts{"ja", std::nullopt, std::nullopt});
     EXPECT_EQ(l.daysAgo(1), "1日前");
     EXPECT_EQ(l.daysAgo(5), "5日前");
 
