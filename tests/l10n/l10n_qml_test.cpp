@@ -9,7 +9,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTextLayout>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
 
@@ -17,9 +16,8 @@
 #include "l10n/message_lookup.h"
 #include "l10n/screen_locale.h"
 #include "providers/settings_providers.h"
+#include "qml_modules.h"
 #include "state/provider_container.h"
-
-Q_IMPORT_QML_PLUGIN(Orvane_L10nPlugin)
 
 namespace {
 
@@ -28,6 +26,7 @@ struct QmlWarningsFail
 {
     QmlWarningsFail() : engine(std::make_unique<QQmlEngine>())
     {
+        registerOrvaneQml(*engine);
         QObject::connect(engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError> &warnings) {
             for (const auto &w : warnings)
                 ADD_FAILURE() << w.toString().toStdString();
