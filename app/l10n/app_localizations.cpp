@@ -1,46 +1,128 @@
 #include "app_localizations.h"
 
+#include <QObject>
+#include <QQuickItem>
+#include <QUrl>
+
+#include "common/app_error.h"
+#include "common/operator_settings.h"
+#include "l10n/localization_scope.h"
+#include "locale_events.h"
+#include "locale_names.h"
+#include "message_registry.h"
+
 namespace {
 
-// English plural rule: "one" for exactly 1, "other" for everything else.
-std::string englishCount(long long n, const char *one, const char *other)
+std::shared_ptr<const AppLocalizations> &currentInstance()
 {
-    return n == 1 ? std::string(one) : std::to_string(n) + other;
+    static std::shared_ptr<const AppLocalizations> instance;
+    return instance;
 }
 
-const AppLocalizations *g_override = nullptr;
+const MessageEntry &englishEntry(const std::string &key)
+{
+    const MessageEntry *entry = MessageLookup::catalog("en")->find(key);
+    if (!entry)
+        throw AppError("The English catalog has no entry for " + key);
+    return *entry;
+}
+
+std::string plainText(const std::string &key)
+{
+    return *MessageRegistry::lookup(englishEntry(key).forms().at(PluralCategory::other), key);
+}
+
+std::string argumentText(const std::string &key, const std::string &argument)
+{
+    const std::string english = englishEntry(key).evaluate(argument, "en");
+    return *MessageRegistry::lookup(english, key, argument);
+}
+
+std::string countText(const std::string &key, long long count)
+{
+    const auto n = static_cast<double>(count);
+    if (auto text = MessageRegistry::lookup(std::nullopt, key, n))
+        return *text;
+    // No catalog or no entry: the English forms, chosen under the current locale's rules.
+    return englishEntry(key).evaluate(n, MessageRegistry::currentLocale());
+}
+
+// The host of the operator's website, shown after the localized prefix of the sign-in page.
+std::string websiteHost()
+{
+    const QUrl url(QString::fromStdString(operatorSettings().string("defaultWebsiteUrl")));
+    return url.host().toStdString();
+}
 
 } // namespace
 
-std::string AppLocalizations::justNow() const { return "Just now"; }
-std::string AppLocalizations::minutesAgo(long long n) const { return englishCount(n, "1 minute ago", " minutes ago"); }
-std::string AppLocalizations::hoursAgo(long long n) const { return englishCount(n, "1 hour ago", " hours ago"); }
-std::string AppLocalizations::daysAgo(long long n) const { return englishCount(n, "1 day ago", " days ago"); }
-std::string AppLocalizations::monthsAgo(long long n) const { return englishCount(n, "1 month ago", " months ago"); }
-std::string AppLocalizations::yearsAgo(long long n) const { return englishCount(n, "1 year ago", " years ago"); }
+#define ORVANE_L10N_PLAIN(key, accessor) \
+    std::string AppLocalizations::accessor() const { return plainText(#key); }
+#define ORVANE_L10N_SITE(key, accessor) \
+    std::string AppLocalizations::accessor() const { return plainText(#key) + websiteHost(); }
+#define ORVANE_L10N_TEXT(key, accessor) \
+    std::string AppLocalizations::accessor(const std::string &argument) const { return argumentText(#key, argument); }
+#define ORVANE_L10N_COUNT(key, accessor) \
+    std::string AppLocalizations::accessor(long long count) const { return countText(#key, count); }
+#include "l10n/message_keys.inc"
+#undef ORVANE_L10N_PLAIN
+#undef ORVANE_L10N_SITE
+#undef ORVANE_L10N_TEXT
+#undef ORVANE_L10N_COUNT
 
-std::string AppLocalizations::tip() const { return "tip"; }
-std::string AppLocalizations::confirm() const { return "Confirm"; }
-std::string AppLocalizations::cancel() const { return "Cancel"; }
-std::string AppLocalizations::externalLink() const { return "External link"; }
-std::string AppLocalizations::go() const { return "Go"; }
-std::string AppLocalizations::addProfile() const { return "Add Profile"; }
-std::string AppLocalizations::pleaseUploadValidQrcode() const { return "Please upload a valid QR code"; }
-std::string AppLocalizations::cacheCorrupt() const { return "The cache is corrupt. Do you want to clear it?"; }
-std::string AppLocalizations::confirmClearAllData() const { return "Are you sure you want to clear all data?"; }
-std::string AppLocalizations::unknownNetworkError() const { return "Unknown network error"; }
-std::string AppLocalizations::networkException() const
+std::string AppLocalizations::text(const std::string &key) const
 {
-    return "Network exception, please check your connection and try again";
+    return *MessageRegistry::lookup(key, std::nullopt);
+}
+
+std::shared_ptr<const AppLocalizations> AppLocalizations::load(const LocaleParts &locale)
+{
+    const std::string name = LocaleNames::localeName(locale);
+    MessageRegistry::initializeMessages(name);
+    MessageRegistry::setDefaultLocale(name);
+    currentInstance() = std::make_shared<const AppLocalizations>();
+    emit LocaleEvents::instance().loaded();
+    return currentInstance();
+}
+
+const AppLocalizations &AppLocalizations::current()
+{
+    const auto &instance = currentInstance();
+    if (!instance)
+        throw AppError("AppLocalizations::current read before the first load");
+    return *instance;
+}
+
+const AppLocalizations *AppLocalizations::maybeOf(const QObject *context)
+{
+    for (const QObject *at = context; at;) {
+        if (const auto *scope = qobject_cast<const LocalizationScope *>(at)) {
+            if (scope->localizations())
+                return scope->localizations().get();
+        }
+        const auto *item = qobject_cast<const QQuickItem *>(at);
+        at = item && item->parentItem() ? item->parentItem() : at->parent();
+    }
+    return nullptr;
+}
+
+const AppLocalizations &AppLocalizations::of(const QObject *context)
+{
+    if (const auto *found = maybeOf(context))
+        return *found;
+    throw AppError("No localization scope holds AppLocalizations above this object");
+}
+
+std::string AppLocalizations::englishText(const std::string &key)
+{
+    return englishEntry(key).forms().at(PluralCategory::other);
 }
 
 const AppLocalizations &appLocalizations()
 {
-    static const AppLocalizations english;
-    return g_override ? *g_override : english;
-}
-
-void setAppLocalizations(const AppLocalizations *replacement)
-{
-    g_override = replacement;
+    static const std::shared_ptr<const AppLocalizations> bound = [] {
+        AppLocalizations::current();
+        return currentInstance();
+    }();
+    return *bound;
 }

@@ -16,6 +16,8 @@
 #include "core/request_helper_service_client.h"
 #include "database/database.h"
 #include "database/profiles_dao.h"
+#include "l10n/app_localization_delegate.h"
+#include "l10n/app_localizations.h"
 #include "manager/core_manager.h"
 #include "manager/proxy_manager.h"
 #include "profile/migration.h"
@@ -92,6 +94,10 @@ QCoro::Task<void> AppServices::load()
     auto profiles = co_await m_database->profilesDao().all().get();
     config.currentProfileId = profiles.empty() ? std::nullopt : std::optional<std::int64_t>(profiles.front().id);
     m_loadedConfig = config;
+    // The texts of the configured language (or the system's), before anything shows a text. Not
+    // matched against the supported list: a locale without a catalog shows the English defaults
+    // until the screen layer loads a supported one.
+    AppLocalizations::load(LocaleChoice::startupLocale(config.appSettingProps.locale, LocaleChoice::systemLocales()));
 
     auto overrides = buildAppStateOverrides(AppState::initial(Brightness::light));
     for (auto &o : buildConfigOverrides(config))

@@ -59,14 +59,12 @@ TEST(Formatting, RelativeAgeUsesTheLocalizedTexts)
     for (const auto &[secondsAgo, text] : cases)
         EXPECT_EQ(DateTimeExtension::lastUpdateTimeDesc(now.addSecs(-secondsAgo)), text) << secondsAgo;
 
-    // Another catalog is reached through the same global.
-    struct Shouting : AppLocalizations
-    {
-        std::string justNow() const override { return "JUST NOW"; }
-    } shouting;
-    setAppLocalizations(&shouting);
-    EXPECT_EQ(DateTimeExtension::lastUpdateTimeDesc(now), "JUST NOW");
-    setAppLocalizations(nullptr);
+    // Another locale's catalog is reached through the same global, plural forms included.
+    AppLocalizations::load(LocaleParts{"ru", std::nullopt, "RU"});
+    EXPECT_EQ(DateTimeExtension::lastUpdateTimeDesc(now), "Только что");
+    EXPECT_EQ(DateTimeExtension::lastUpdateTimeDesc(now.addSecs(-5 * 86400)), "5 дней назад");
+    EXPECT_EQ(DateTimeExtension::lastUpdateTimeDesc(now.addSecs(-22 * 3600)), "22 часа назад");
+    AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
     EXPECT_EQ(appLocalizations().justNow(), "Just now");
 }
 

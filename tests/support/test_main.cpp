@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include "l10n/app_localizations.h"
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // What the application's start-up does before anything reads a text.
+    AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,7 @@
+#include "locale_events.h"
+
+LocaleEvents &LocaleEvents::instance()
+{
+    static LocaleEvents events;
+    return events;
+}
