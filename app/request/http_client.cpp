@@ -336,11 +336,8 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
         }
         throw failure;
     }
-    // TLS trouble other than the handshake itself (Qt's internal and protocol errors).
-    const bool tls = error == QNetworkReply::SslInternalError || error == QNetworkReply::SslInvalidUserDataError;
-    HttpError failure(HttpErrorKind::unknown, kindText(HttpErrorKind::unknown, url) +
-                                                  causeText(tls ? HttpErrorCause::tls : cause));
-    failure.cause = tls ? HttpErrorCause::tls : cause;
+    HttpError failure(HttpErrorKind::unknown, kindText(HttpErrorKind::unknown, url) + causeText(cause));
+    failure.cause = cause;
     throw failure;
 }
 
