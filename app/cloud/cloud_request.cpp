@@ -322,8 +322,9 @@ bool CloudRequest::_requestNeverSent(const Failure &failure)
     const auto *http = asHttpError(failure);
     if (!http)
         return false;
+    // A connect time-out is no proof: Qt reports a POST without a body as sent only once the
+    // answer starts, so a held answer runs into the connect time-out after the server got it.
     switch (http->kind()) {
-    case HttpErrorKind::connectionTimeout:
     case HttpErrorKind::badCertificate: return true;
     case HttpErrorKind::connectionError:
     case HttpErrorKind::unknown:
@@ -421,8 +422,9 @@ QCoro::Task<Json> CloudRequest::_api(ApiCall call)
     if (text.empty())
         co_return Json();
     Json body = Json::parse(text, nullptr, false);
+    // A body that is not JSON reaches the readers as a text, which no record accepts as a whole.
     if (body.is_discarded())
-        throw CloudParseError("the answer of " + call.path + " is not JSON");
+        co_return Json(text);
     co_return body;
 }
 

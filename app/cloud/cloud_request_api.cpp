@@ -133,7 +133,10 @@ QCoro::Task<CloudGoodsDetailsModel> CloudRequest::getGoodsDetails(Json id)
     const Json body = co_await std::move(pending);
     std::string failure;
     try {
-        co_return CloudGoodsDetailsModel::fromJson(orEmptyObject(body));
+        const Json object = orEmptyObject(body);
+        if (!object.is_object())
+            throw CloudParseError("cloud record: the answer is not an object");
+        co_return CloudGoodsDetailsModel::fromJson(object);
     } catch (const std::exception &error) {
         failure = error.what();
     }
