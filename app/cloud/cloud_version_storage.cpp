@@ -1,15 +1,88 @@
 #include "cloud_version_storage.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "cloud/cloud_errors.h"
+
 namespace {
 
-template<typename T>
-std::optional<T> firstPresent(const Json &object, std::initializer_list<const char *> keys)
+// The first of the names whose value is present and not null.
+const Json *firstPresent(const Json &object, std::initializer_list<const char *> keys, const char *&found)
 {
     for (const char *key : keys) {
-        if (const Json *value = JsonRead::find(object, key))
-            return JsonRead::as<T>(*value, key);
+        if (const Json *value = JsonRead::find(object, key)) {
+            found = key;
+            return value;
+        }
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<std::string> text(const Json &o, std::initializer_list<const char *> keys)
+{
+    const char *key = nullptr;
+    const Json *value = firstPresent(o, keys, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        throw CloudFormatError(std::string("version configuration: ") + key + " is not a text");
+    return value->get<std::string>();
+}
+
+std::optional<Json> number(const Json &o, const char *key)
+{
+    const Json *value = JsonRead::find(o, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number())
+        throw CloudFormatError(std::string("version configuration: ") + key + " is not a number");
+    return *value;
+}
+
+std::optional<std::vector<std::string>> list(const Json &o, std::initializer_list<const char *> keys, bool dropBlank)
+{
+    const char *key = nullptr;
+    const Json *value = firstPresent(o, keys, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_array())
+        throw CloudFormatError(std::string("version configuration: ") + key + " is not a list");
+    std::vector<std::string> items;
+    for (const auto &element : *value) {
+        std::string item = cloudTextForm(element);
+        if (dropBlank && std::all_of(item.begin(), item.end(), [](unsigned char c) { return std::isspace(c); }))
+            continue;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+bool enabled(const Json &o)
+{
+    auto it = o.find("enableDdns");
+    if (it == o.end())
+        return false;
+    if (it->is_boolean())
+        return it->get<bool>();
+    if (it->is_number())
+        return it->get<double>() == 1.0;
+    std::string form = cloudTextForm(*it);
+    std::transform(form.begin(), form.end(), form.begin(), [](unsigned char c) { return std::tolower(c); });
+    return form == "true";
+}
+
+Json orNull(const std::optional<std::string> &v)
+{
+    return v ? Json(*v) : Json(nullptr);
+}
+Json orNull(const std::optional<Json> &v)
+{
+    return v ? *v : Json(nullptr);
+}
+Json orNull(const std::optional<std::vector<std::string>> &v)
+{
+    return v ? Json(*v) : Json(nullptr);
 }
 
 } // namespace
@@ -17,25 +90,99 @@ std::optional<T> firstPresent(const Json &object, std::initializer_list<const ch
 template<>
 CloudVersionData fromJson<CloudVersionData>(const Json &json)
 {
-    const Json &o = JsonRead::object(json, "CloudVersionData");
-    CloudVersionData data;
-    JsonRead::get(o, "enableDdns", data.enableDdns);
-    data.replaceNodeDomainProtocols = firstPresent<std::vector<std::string>>(
-        o, {"replaceNodeDomainProtocols", "replace_node_domain_protocols", "nodeDomainReplaceProtocols",
-            "node_domain_replace_protocols"});
-    JsonRead::get(o, "nodeName01", data.nodeName01);
-    JsonRead::get(o, "nodeName02", data.nodeName02);
-    JsonRead::get(o, "nodeName03", data.nodeName03);
-    return data;
+    if (!json.is_object())
+        throw CloudFormatError("version configuration: data is not an object");
+    const Json &o = json;
+    CloudVersionData d;
+    d.versionIntroduction = text(o, {"versionIntroduction"});
+    d.updateAddress = text(o, {"updateAddress"});
+    d.updateAddress_android = text(o, {"updateAddress_android"});
+    d.updateAddress_ios = text(o, {"updateAddress_ios"});
+    d.updateAddress_mac = text(o, {"updateAddress_mac"});
+    d.updateAddress_mac_arm64 =
+        text(o, {"updateAddress_mac_arm64", "updateAddressMacArm64", "updateAddress_mac_apple", "updateAddressMacApple"});
+    d.updateAddress_mac_x64 = text(o, {"updateAddress_mac_x64", "updateAddressMacX64", "updateAddress_mac_intel",
+                                       "updateAddressMacIntel", "updateAddress_mac_microsoft", "updateAddressMacMicrosoft"});
+    d.updateAddress_windows = text(o, {"updateAddress_windows"});
+    d.updateAddress_windows_arm64 = text(o, {"updateAddress_windows_arm64", "updateAddressWindowsArm64"});
+    d.updateAddress_windows_x64 = text(o, {"updateAddress_windows_x64", "updateAddressWindowsX64",
+                                           "updateAddress_windows_microsoft", "updateAddressWindowsMicrosoft"});
+    d.forcedFlag = number(o, "forcedFlag");
+    d.version = text(o, {"version"});
+    d.versionCode = number(o, "versionCode");
+    d.title = text(o, {"title"});
+    d.content = text(o, {"content"});
+    d.show = number(o, "show");
+    d.img_url = text(o, {"img_url"});
+    d.baseUrl = text(o, {"baseUrl"});
+    d.loginDomains = list(o, {"loginDomains", "login_domains", "loginDomainList"}, true);
+    d.subUrl = text(o, {"subUrl"});
+    d.ddnsDomainsUrl = text(o, {"ddnsDomainsUrl", "ddns_domains_url"});
+    d.enableDdns = enabled(o);
+    d.customerServiceUrl = text(o, {"customerServiceUrl", "customer_service_url"});
+    d.telegramChannelUrl = text(o, {"telegramChannelUrl", "telegram_channel_url"});
+    d.replaceNodeDomainProtocols = list(o, {"replaceNodeDomainProtocols", "replace_node_domain_protocols",
+                                            "nodeDomainReplaceProtocols", "node_domain_replace_protocols"},
+                                        false);
+    d.btnTitle = text(o, {"btnTitle"});
+    d.nodeName01 = text(o, {"nodeName01"});
+    d.nodeName02 = text(o, {"nodeName02"});
+    d.nodeName03 = list(o, {"nodeName03"}, false);
+    return d;
 }
 
 template<>
 CloudVersionModel fromJson<CloudVersionModel>(const Json &json)
 {
-    const Json &o = JsonRead::object(json, "CloudVersionModel");
+    if (!json.is_object())
+        throw CloudFormatError("version configuration is not an object");
     CloudVersionModel model;
-    JsonRead::get(o, "data", model.data);
+    if (const Json *data = JsonRead::find(json, "data"))
+        model.data = fromJson<CloudVersionData>(*data);
     return model;
+}
+
+Json toJson(const CloudVersionData &d)
+{
+    Json o = Json::object();
+    o["versionIntroduction"] = orNull(d.versionIntroduction);
+    o["updateAddress"] = orNull(d.updateAddress);
+    o["updateAddress_android"] = orNull(d.updateAddress_android);
+    o["updateAddress_ios"] = orNull(d.updateAddress_ios);
+    o["updateAddress_mac"] = orNull(d.updateAddress_mac);
+    o["updateAddress_mac_arm64"] = orNull(d.updateAddress_mac_arm64);
+    o["updateAddress_mac_x64"] = orNull(d.updateAddress_mac_x64);
+    o["updateAddress_windows"] = orNull(d.updateAddress_windows);
+    o["updateAddress_windows_arm64"] = orNull(d.updateAddress_windows_arm64);
+    o["updateAddress_windows_x64"] = orNull(d.updateAddress_windows_x64);
+    o["forcedFlag"] = orNull(d.forcedFlag);
+    o["version"] = orNull(d.version);
+    o["versionCode"] = orNull(d.versionCode);
+    o["title"] = orNull(d.title);
+    o["content"] = orNull(d.content);
+    o["show"] = orNull(d.show);
+    o["img_url"] = orNull(d.img_url);
+    o["baseUrl"] = orNull(d.baseUrl);
+    o["loginDomains"] = orNull(d.loginDomains);
+    o["subUrl"] = orNull(d.subUrl);
+    o["ddnsDomainsUrl"] = orNull(d.ddnsDomainsUrl);
+    o["enableDdns"] = d.enableDdns;
+    o["customerServiceUrl"] = orNull(d.customerServiceUrl);
+    o["telegramChannelUrl"] = orNull(d.telegramChannelUrl);
+    o["replaceNodeDomainProtocols"] = orNull(d.replaceNodeDomainProtocols);
+    o["btnTitle"] = orNull(d.btnTitle);
+    o["nodeName01"] = orNull(d.nodeName01);
+    o["nodeName02"] = orNull(d.nodeName02);
+    o["nodeName03"] = orNull(d.nodeName03);
+    return o;
+}
+
+Json toJson(const CloudVersionModel &model)
+{
+    Json o = Json::object();
+    if (model.data)
+        o["data"] = toJson(*model.data);
+    return o;
 }
 
 CloudVersionStorage &CloudVersionStorage::instance()
@@ -63,6 +210,27 @@ std::vector<std::string> CloudVersionStorage::nodeNames() const
             names.push_back(*single);
     }
     return names;
+}
+
+bool CloudVersionStorage::hasDdnsState() const
+{
+    return !ddnsDomainMap.empty() || !ddnsNodeDomainBindings.empty() || !ddnsNodeAssignedHosts.empty() ||
+           !ddnsRoundRobinPositions.empty() || !ddnsMapChanges.empty();
+}
+
+void CloudVersionStorage::clearDdnsMaps()
+{
+    ddnsDomainMap = {};
+    ddnsNodeDomainBindings.clear();
+    ddnsNodeAssignedHosts.clear();
+    ddnsRoundRobinPositions.clear();
+    ddnsMapChanges.clear();
+}
+
+void CloudVersionStorage::clear()
+{
+    model.reset();
+    clearDdnsMaps();
 }
 
 bool ddnsFeatureEnabled()

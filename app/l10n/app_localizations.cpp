@@ -50,7 +50,7 @@ std::string countText(const std::string &key, long long count)
 // The host of the operator's website, shown after the localized prefix of the sign-in page.
 std::string websiteHost()
 {
-    const QUrl url(QString::fromStdString(operatorSettings().string("defaultWebsiteUrl")));
+    const QUrl url(QString::fromStdString(operatorSettings().string("officialWebsiteUrl")));
     return url.host().toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -21,6 +22,37 @@ std::string lower(std::string text)
     for (auto &c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+// Marker words of the socket-level causes, the same whatever Qt's own texts say.
+const char *causeText(HttpErrorCause cause)
+{
+    switch (cause) {
+    case HttpErrorCause::hostLookup: return " (Failed host lookup)";
+    case HttpErrorCause::refused: return " (SocketException: Connection refused)";
+    case HttpErrorCause::closed: return " (SocketException: Connection closed)";
+    case HttpErrorCause::proxy: return " (SocketException: proxy connection failed)";
+    case HttpErrorCause::tls: return " (HandshakeException: CERTIFICATE_VERIFY_FAILED, TLS handshake failed)";
+    case HttpErrorCause::none: return "";
+    }
+    return "";
+}
+
+HttpErrorCause causeOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::HostNotFoundError: return HttpErrorCause::hostLookup;
+    case QNetworkReply::ConnectionRefusedError: return HttpErrorCause::refused;
+    case QNetworkReply::RemoteHostClosedError: return HttpErrorCause::closed;
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+    case QNetworkReply::ProxyAuthenticationRequiredError: return HttpErrorCause::proxy;
+    case QNetworkReply::SslHandshakeFailedError: return HttpErrorCause::tls;
+    default: return HttpErrorCause::none;
+    }
 }
 
 std::string kindText(HttpErrorKind kind, const QUrl &url)
@@ -70,6 +102,27 @@ std::string resolvedAddress(const QString &host)
     return host.toStdString();
 }
 
+class ChooserFactory final : public QNetworkProxyFactory
+{
+public:
+    ChooserFactory(std::function<QNetworkProxy(const QUrl &)> chooser,
+                   std::shared_ptr<std::map<QString, QNetworkProxy>> decisions)
+        : m_chooser(std::move(chooser)), m_decisions(std::move(decisions))
+    {
+    }
+
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        const QNetworkProxy proxy = m_chooser ? m_chooser(query.url()) : QNetworkProxy(QNetworkProxy::NoProxy);
+        (*m_decisions)[query.url().toString()] = proxy;
+        return {proxy};
+    }
+
+private:
+    std::function<QNetworkProxy(const QUrl &)> m_chooser;
+    std::shared_ptr<std::map<QString, QNetworkProxy>> m_decisions;
+};
+
 } // namespace
 
 bool HttpRequestOptions::hasHeader(std::string_view name) const
@@ -91,6 +144,8 @@ HttpClient::HttpClient(Options options)
         VantorHttpOverrides::applyTo(*m_manager, [decisions = m_decisions](const QUrl &url, const QNetworkProxy &proxy) {
             (*decisions)[url.toString()] = proxy;
         });
+    else if (m_options.proxyPolicy == ProxyPolicy::chooser)
+        m_manager->setProxyFactory(new ChooserFactory(m_options.proxyChooser, m_decisions));
     else
         VantorHttpOverrides::applyDirectTo(*m_manager);
     m_manager->setAutoDeleteReplies(false);
@@ -255,15 +310,20 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
     if (error == QNetworkReply::NoError)
         co_return response;
 
-    if (error == QNetworkReply::SslHandshakeFailedError)
-        throw HttpError(HttpErrorKind::badCertificate, kindText(HttpErrorKind::badCertificate, url));
+    const HttpErrorCause cause = causeOf(error);
+    if (error == QNetworkReply::SslHandshakeFailedError) {
+        HttpError failure(HttpErrorKind::badCertificate, kindText(HttpErrorKind::badCertificate, url) + causeText(cause));
+        failure.cause = cause;
+        throw failure;
+    }
     if (error == QNetworkReply::OperationCanceledError)
         throw HttpError(HttpErrorKind::cancel, kindText(HttpErrorKind::cancel, url));
     if (error == QNetworkReply::TimeoutError)
         throw HttpError(HttpErrorKind::receiveTimeout, kindText(HttpErrorKind::receiveTimeout, url));
     bool viaProxy = false;
     if (isSocketLevel(error, viaProxy)) {
-        HttpError failure(HttpErrorKind::connectionError, kindText(HttpErrorKind::connectionError, url));
+        HttpError failure(HttpErrorKind::connectionError, kindText(HttpErrorKind::connectionError, url) + causeText(cause));
+        failure.cause = cause;
         // A failed name lookup never reached any address.
         if (error != QNetworkReply::HostNotFoundError && error != QNetworkReply::ProxyNotFoundError) {
             failure.socketError = true;
@@ -276,7 +336,9 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
         }
         throw failure;
     }
-    throw HttpError(HttpErrorKind::unknown, kindText(HttpErrorKind::unknown, url));
+    HttpError failure(HttpErrorKind::unknown, kindText(HttpErrorKind::unknown, url) + causeText(cause));
+    failure.cause = cause;
+    throw failure;
 }
 
 bool isLoopbackHost(const QString &host)

@@ -48,7 +48,8 @@ struct HttpRequestOptions
 class HttpClient
 {
 public:
-    enum class ProxyPolicy { direct, overrides };
+    // chooser: the proxy of every request comes from Options::proxyChooser.
+    enum class ProxyPolicy { direct, overrides, chooser };
 
     struct Options
     {
@@ -60,6 +61,8 @@ public:
         // When set, a request whose connection to the local proxy failed is retried once through
         // this client (it must outlive this one).
         HttpClient *directFallback = nullptr;
+        // For ProxyPolicy::chooser: the proxy of one request address.
+        std::function<QNetworkProxy(const QUrl &)> proxyChooser;
     };
 
     explicit HttpClient(Options options);

@@ -21,6 +21,17 @@ enum class HttpErrorKind {
 
 const char *httpErrorKindName(HttpErrorKind kind);
 
+// What the socket layer reported behind a connection error or an unknown failure, independent of
+// Qt's own wording (the cloud client's rules look for these).
+enum class HttpErrorCause {
+    none,
+    hostLookup,
+    refused,
+    closed,
+    proxy,
+    tls,
+};
+
 // The error of the HTTP clients. Its text names the address only in redacted form.
 class HttpError : public AppError
 {
@@ -39,6 +50,7 @@ public:
     // socket tried to reach, which is the proxy's when the request went through a proxy.
     bool socketError = false;
     std::string socketAddress;
+    HttpErrorCause cause = HttpErrorCause::none;
 
 private:
     HttpErrorKind m_kind;

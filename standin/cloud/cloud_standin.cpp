@@ -33,6 +33,10 @@ int CloudStandin::start(int port)
         hit.userAgent = req.get_header_value("User-Agent");
         hit.contentType = req.get_header_value("Content-Type");
         hit.body = req.body;
+        hit.authorization = req.get_header_value("Authorization");
+        // The query as it came over the wire (order and encoding kept).
+        if (const auto mark = req.target.find('?'); mark != std::string::npos)
+            hit.query = req.target.substr(mark + 1);
         // A proxied request names the whole address; serve it by its path.
         if (hit.path.rfind("http://", 0) == 0) {
             hit.viaProxy = true;
@@ -46,8 +50,41 @@ int CloudStandin::start(int port)
             res.status = *m_proxyStatus;
             return;
         }
+        if (m_fault && hit.path.rfind(m_fault->pathPrefix, 0) == 0 && m_fault->remaining != 0) {
+            const StandinFault fault = *m_fault;
+            if (m_fault->remaining > 0)
+                --m_fault->remaining;
+            ++m_inFlight;
+            m_maxInFlight = std::max(m_maxInFlight, m_inFlight);
+            if (fault.hold) {
+                const auto generation = m_releaseGeneration;
+                m_released.wait(lock, [&] { return m_stopping || m_releaseGeneration != generation; });
+            }
+            if (fault.delay.count() > 0)
+                m_released.wait_for(lock, fault.delay, [&] { return m_stopping; });
+            --m_inFlight;
+            lock.unlock();
+            if (fault.closeConnection) {
+                res.status = 200;
+                res.set_content_provider(
+                    1024, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
+                return;
+            }
+            if (fault.status != 0) {
+                res.status = fault.status;
+                res.set_content(fault.body, "application/json");
+                return;
+            }
+            lock.lock();
+        }
         auto it = m_responses.find(hit.path);
         if (it == m_responses.end()) {
+            ApiHandler api = m_apiHandler;
+            lock.unlock();
+            if (api) {
+                api(req, res, hit.path);
+                return;
+            }
             res.status = 404;
             res.set_content("not found", "text/plain");
             return;
@@ -118,6 +155,24 @@ void CloudStandin::setResponse(const std::string &path, StandinResponse response
 {
     std::lock_guard lock(m_mutex);
     m_responses[path] = std::move(response);
+}
+
+void CloudStandin::clearResponse(const std::string &path)
+{
+    std::lock_guard lock(m_mutex);
+    m_responses.erase(path);
+}
+
+void CloudStandin::setApiHandler(ApiHandler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_apiHandler = std::move(handler);
+}
+
+void CloudStandin::setFault(std::optional<StandinFault> fault)
+{
+    std::lock_guard lock(m_mutex);
+    m_fault = std::move(fault);
 }
 
 void CloudStandin::setProxyStatus(std::optional<int> status)

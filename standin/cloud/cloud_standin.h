@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -14,7 +15,9 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+} // namespace httplib
 
 // One canned answer of the stand-in: a subscription document with its headers, or any other body
 // (helper answers, IP-information JSON). Delays are real: the stand-in is a separate party.
@@ -36,6 +39,23 @@ struct StandinResponse
     bool hold = false;
 };
 
+// A failure injected into every request of one server (or those whose path starts with
+// pathPrefix), before any canned answer or API handler runs.
+struct StandinFault
+{
+    std::string pathPrefix;
+    // Answer with this status and body instead (0: no status fault).
+    int status = 0;
+    std::string body;
+    std::chrono::milliseconds delay{0};
+    // Send the headers of an answer, then close the connection without its body.
+    bool closeConnection = false;
+    // Keep the request until releaseHeld() (or the server stops), then apply the rest.
+    bool hold = false;
+    // How many requests it applies to (-1: all).
+    int remaining = -1;
+};
+
 // A loopback HTTP server serving canned answers by path, for every method. It also acts as a
 // plain HTTP proxy: a request in absolute form ("GET http://host/path") is recorded as proxied and
 // answered from the same table, or with the proxy status when one is set.
@@ -50,6 +70,9 @@ public:
         std::string userAgent;
         std::string contentType;
         std::string body;
+        // The raw query, percent-encoded as sent.
+        std::string query;
+        std::string authorization;
     };
 
     explicit CloudStandin(std::string bindAddress = "127.0.0.1");
@@ -68,6 +91,13 @@ public:
     std::string baseUrl() const;
 
     void setResponse(const std::string &path, StandinResponse response);
+    void clearResponse(const std::string &path);
+    // Requests without a canned answer go to this handler (the operator API); it runs outside the
+    // server's lock, on the server's threads. The path is the request's own (absolute-form
+    // requests are served by their path). Without a handler they get 404.
+    using ApiHandler = std::function<void(const httplib::Request &, httplib::Response &, const std::string &path)>;
+    void setApiHandler(ApiHandler handler);
+    void setFault(std::optional<StandinFault> fault);
     // Answers proxied requests with this status (and no body) instead of serving them.
     void setProxyStatus(std::optional<int> status);
     void releaseHeld();
@@ -89,6 +119,8 @@ private:
     std::uint64_t m_releaseGeneration = 0;
     bool m_stopping = false;
     std::map<std::string, StandinResponse> m_responses;
+    ApiHandler m_apiHandler;
+    std::optional<StandinFault> m_fault;
     std::optional<int> m_proxyStatus;
     std::vector<Hit> m_hits;
     int m_inFlight = 0;

@@ -2,6 +2,10 @@
 //   orvane-cloud-standin [--port N] [--sample URL_PATH] [--doc URL_PATH FILE [--userinfo TEXT] [--filename NAME]]...
 // --userinfo and --filename apply to the --doc before them; --sample serves a small built-in
 // subscription whose lines point at the stand-in itself. Prints the port it listens on.
+//   orvane-cloud-standin --operator SETTINGS_FILE [--origins N]
+// runs the operator's whole cloud instead (the API with the seeded demo account on N origins, 2 by
+// default, and the configuration mirrors) and writes the operator settings that point the app at
+// it into SETTINGS_FILE (for ORVANE_OPERATOR_SETTINGS). Prints the origins, one a line.
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +14,7 @@
 #include <string>
 
 #include "cloud_standin.h"
+#include "operator_standin.h"
 #include "sample_subscription.h"
 
 namespace {
@@ -26,9 +31,33 @@ std::string readFile(const std::string &path)
 }
 } // namespace
 
+int runOperator(const std::string &settingsFile, int origins)
+{
+    CloudOperatorStandin cloud(origins);
+    cloud.start();
+    {
+        std::ofstream out(settingsFile, std::ios::trunc);
+        if (!out)
+            throw std::runtime_error("cannot write " + settingsFile);
+        out << cloud.operatorSettings().dump(2) << std::endl;
+    }
+    for (const auto &url : cloud.originUrls())
+        std::cout << url << std::endl;
+    while (!g_stop)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    cloud.stop();
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     try {
+        std::signal(SIGINT, [](int) { g_stop = 1; });
+        std::signal(SIGTERM, [](int) { g_stop = 1; });
+        if (argc >= 3 && std::string(argv[1]) == "--operator") {
+            const int origins = argc >= 5 && std::string(argv[3]) == "--origins" ? std::stoi(argv[4]) : 2;
+            return runOperator(argv[2], origins);
+        }
         CloudStandin server;
         int port = 0;
         std::string lastPath;
@@ -64,8 +93,6 @@ int main(int argc, char **argv)
             }
         }
         flush();
-        std::signal(SIGINT, [](int) { g_stop = 1; });
-        std::signal(SIGTERM, [](int) { g_stop = 1; });
         const int bound = server.start(port);
         if (!samplePath.empty()) {
             StandinResponse sample;

@@ -68,7 +68,7 @@ TEST_F(AccessorTest, TheAccessorListMatchesTheEnglishCatalog)
         count += a.kind == Kind::count;
         if (a.read) {
             // The English default is the English catalog's text; the website line adds the host.
-            const std::string expected = AppLocalizations::englishText(a.key) + (a.kind == Kind::site ? "www.orvane.app" : "");
+            const std::string expected = AppLocalizations::englishText(a.key) + (a.kind == Kind::site ? "orvane.net" : "");
             EXPECT_EQ(a.read(appLocalizations()), expected) << a.key;
         }
     }

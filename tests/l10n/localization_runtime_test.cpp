@@ -229,9 +229,9 @@ TEST_F(LoadTest, ScreensReachTheirScopesInstance)
 
 TEST_F(LoadTest, WebsiteLineTakesTheOperatorsHost)
 {
-    EXPECT_EQ(appLocalizations().cloudLoginOfficialSiteLine(), "Website: www.orvane.app");
+    EXPECT_EQ(appLocalizations().cloudLoginOfficialSiteLine(), "Website: orvane.net");
     AppLocalizations::load(locale("zh", std::nullopt, "CN"));
-    EXPECT_EQ(appLocalizations().cloudLoginOfficialSiteLine(), "防失联：www.orvane.app");
+    EXPECT_EQ(appLocalizations().cloudLoginOfficialSiteLine(), "防失联：orvane.net");
 }
 
 TEST(LocaleChoiceTable, StartupAndScreenResolution)

@@ -152,7 +152,10 @@ TEST(GroupDisplayState, NodeDomainsReplaceAddressesWhileDdnsIsOnAndNotPaused)
     auto &storage = CloudVersionStorage::instance();
     const auto savedModel = storage.model;
     const auto savedMap = storage.ddnsDomainMap;
-    storage.model = CloudVersionModel{CloudVersionData{true, std::vector<std::string>{" SS ", "", "ss"}, {}, {}, {}}};
+    CloudVersionData data;
+    data.enableDdns = true;
+    data.replaceNodeDomainProtocols = std::vector<std::string>{" SS ", "", "ss"};
+    storage.model = CloudVersionModel{data};
     storage.ddnsDomainMap = {{"node.example", "1.2.3.4"}};
     bool paused = false;
     const auto savedPaused = ddnsReplacePausedForDisplay();

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cloud_standin.h"
+
+// The operator's cloud API with its state in memory: accounts and sessions, plans, invitations
+// and commission, tickets, orders with payment methods and coupons, and the payment page. One
+// instance can serve several origins (attach it to each CloudStandin); answers name the origin
+// the request reached, so links stay on the server that was asked.
+class CloudOperatorApi
+{
+public:
+    using Json = nlohmann::ordered_json;
+
+    static constexpr const char *kDemoEmail = "demo@orvane.net";
+    static constexpr const char *kDemoPassword = "Demo-Password-2024";
+    static constexpr const char *kDemoInviteCode = "DEMO2024";
+    static constexpr const char *kSubscriptionPath = "/api/v1/client/subscribe";
+
+    // Seeds the demo account with a plan, orders (paid, unpaid, cancelled), invitations with
+    // commission, and two tickets.
+    CloudOperatorApi();
+
+    // Makes `server` answer the API for every path without a canned answer.
+    void attach(CloudStandin &server);
+
+    // Verification codes are "sent" here (tests read them).
+    std::string lastEmailCode(const std::string &email) const;
+    int orderCount(const std::string &email) const;
+    int ticketCount(const std::string &email) const;
+    Json account(const std::string &email) const;
+    // The subscription document served at the account's subscription address.
+    void setSubscriptionDocument(std::string document, std::string userinfo);
+
+    // One request; public for tests of the handler alone.
+    struct Reply
+    {
+        int status = 200;
+        std::string body;
+        std::string contentType = "application/json";
+        std::string location;
+        std::vector<std::pair<std::string, std::string>> headers;
+    };
+    Reply handle(const std::string &method, const std::string &path, const std::map<std::string, std::string> &query,
+                 const std::string &body, const std::string &authorization, const std::string &origin);
+
+private:
+    struct Account
+    {
+        long long id = 0;
+        std::string email;
+        std::string password;
+        std::string token;
+        std::string authData;
+        std::string uuid;
+        std::string subscribeToken;
+        long long balance = 0;
+        long long commissionBalance = 0;
+        Json planId;
+        Json expiredAt;
+        long long u = 0;
+        long long d = 0;
+        long long transferEnable = 0;
+        long long invitedBy = 0;
+        std::vector<Json> codes;
+        std::vector<Json> commissions;
+        std::vector<Json> orders;
+        std::vector<Json> tickets;
+    };
+
+    Reply ok(const Json &data) const;
+    Reply fail(int status, const std::string &message) const;
+    Account *authed(const std::string &authorization);
+    Account *byEmail(const std::string &email);
+    const Json *plan(long long id) const;
+    Account &createAccount(const std::string &email, const std::string &password);
+    std::string newTradeNo();
+    Json orderWithPlan(const Json &order) const;
+    void settle(Account &account, Json &order);
+    Reply subscription(const Account &account, const std::string &origin) const;
+
+    mutable std::mutex m_mutex;
+    std::vector<Json> m_plans;
+    std::vector<Json> m_payments;
+    std::map<std::string, Json> m_coupons;
+    std::map<std::string, Account> m_accounts;
+    std::map<std::string, std::string> m_emailCodes;
+    long long m_nextId = 100;
+    long long m_nextTicketId = 500;
+    long long m_tradeCounter = 0;
+    long long m_now = 1'733'000'000;
+    std::string m_document;
+    std::string m_userinfo;
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/async_test.h"
+#include "cloud/cloud_request.h"
+#include "cloud/cloud_version_storage.h"
+#include "cloud/login_state.h"
+#include "common/preference_file_store.h"
+#include "common/preferences.h"
+#include "operator_standin.h"
+#include "request/request_test_support.h"
+#include "support/temp_app_path.h"
+
+// Short real waits: the retry pause and every time-out of the client.
+inline CloudTiming shortTiming(Millis receive = Millis(5'000))
+{
+    CloudTiming timing;
+    timing.connectTimeout = Millis(5'000);
+    timing.receiveTimeout = receive;
+    timing.retryDelay = Millis(10);
+    timing.probeConnectTimeout = Millis(5'000);
+    timing.probeReceiveTimeout = Millis(5'000);
+    return timing;
+}
+
+// A fresh cloud client on the operator stand-in (two origins and the mirrors), a private
+// preference store, and a log capture that every test checks for the demo account's secrets.
+class CloudFixture : public ::testing::Test
+{
+protected:
+    explicit CloudFixture(int origins = 2, Millis receive = Millis(5'000)) : cloud(origins)
+    {
+        PreferenceFileStore::resetCache();
+        setPreferences(&prefs);
+        CloudVersionStorage::instance().clear();
+        LoginState::instance().resetForTests();
+        cloud.start();
+        client = makeClient(receive);
+        CloudRequest::installInstance(client.get());
+    }
+
+    ~CloudFixture() override
+    {
+        CloudRequest::installInstance(nullptr);
+        setPreferences(nullptr);
+        PreferenceFileStore::resetCache();
+        CloudVersionStorage::instance().clear();
+        LoginState::instance().resetForTests();
+        const auto account = cloud.api().account(CloudOperatorApi::kDemoEmail);
+        for (const auto &line : log.lines) {
+            EXPECT_EQ(line.find(CloudOperatorApi::kDemoPassword), std::string::npos) << line;
+            EXPECT_EQ(line.find(account["token"].get<std::string>()), std::string::npos) << line;
+            EXPECT_EQ(line.find(account["auth_data"].get<std::string>()), std::string::npos) << line;
+        }
+    }
+
+    std::unique_ptr<CloudRequest> makeClient(Millis receive = Millis(5'000))
+    {
+        CloudRequest::Options options;
+        options.timing = shortTiming(receive);
+        options.mirrorUrls = cloud.primaryMirrorUrls();
+        options.fallbackMirrorUrl = cloud.fallbackMirrorUrl();
+        // Mirrors in their listed order; the first reachable base address.
+        options.randomIndex = [](std::size_t) { return std::size_t(0); };
+        options.environmentProxy = [this](const QUrl &url) {
+            return environmentProxy ? environmentProxy(url) : std::string("DIRECT");
+        };
+        return std::make_unique<CloudRequest>(options);
+    }
+
+    PreferenceFileStore &store() { return *runTask(prefs.getInstance()); }
+
+    // Stores the demo account's sign-in as the sign-in page does.
+    void signInDemo()
+    {
+        const auto account = cloud.api().account(CloudOperatorApi::kDemoEmail);
+        store().setString("token", account["token"].get<std::string>());
+        store().setString("authData", account["auth_data"].get<std::string>());
+    }
+
+    std::string origin(int i) { return cloud.origin(i).baseUrl(); }
+
+    LogCapture log;
+    ScopedTempAppPath env;
+    ScopedSecureStore secrets;
+    Preferences prefs{env.paths()};
+    CloudOperatorStandin cloud;
+    std::function<std::string(const QUrl &)> environmentProxy;
+    std::unique_ptr<CloudRequest> client;
+};
+
+// The failure a task ended with.
+template<typename T>
+std::exception_ptr failureOf(QCoro::Task<T> &&task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
