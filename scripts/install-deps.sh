@@ -26,7 +26,7 @@ packages=(
   qcoro-qt6-dev libyaml-cpp-dev nlohmann-json3-dev libssl-dev
   libsqlite3-dev sqlite3 libsqlitecpp-dev libcpp-httplib-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev python3
   # headless display, software GL, fonts
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils fonts-wqy-microhei fonts-dejavu-core
   fonts-noto-color-emoji fonts-jetbrains-mono fontconfig

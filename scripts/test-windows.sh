@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows helper service with mingw-w64 and smoke-tests it under wine:
 # started by hand it must refuse to run outside the service manager; installed as a service it
-# must answer the API table, start and replace the stand-in core, stop (ending its core) and be
-# deleted. Service states are read back with `sc query` (wine's exit codes prove nothing).
+# must answer the API table, start and replace the stand-in core, stop (ending its core), end its
+# core also when its process is killed, and be deleted. Service states are read back with
+# `sc query` (wine's exit codes prove nothing).
 # Without a usable wine only the compile check runs, and the script says so.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -113,8 +114,20 @@ wait $smoke
 tr -d '\r' < "$smoke_log"
 grep -Eq '^[0-9]+ passed, 0 failed' <(tr -d '\r' < "$smoke_log") || fail "smoke client"
 
+# Killed from outside instead of stopped, the helper takes its core with it (the core's job is
+# closed with the helper's last handle).
+w sc start $service >/dev/null
+if wait_state RUNNING; then
+  timeout 120 wine "$bin/orvane.exe" --kill-helper "$port" "$core_path" >"$smoke_log" 2>&1
+  tr -d '\r' < "$smoke_log"
+  grep -Eq '^[0-9]+ passed, 0 failed' <(tr -d '\r' < "$smoke_log") || fail "killed helper"
+  wait_state STOPPED || log "the service manager still reports $(state) after the kill"
+else
+  fail "not running after the second start (state: $(state))"
+fi
+
 w sc delete $service >/dev/null
-[ -z "$(state)" ] || fail "still installed after delete (state: $(state))"
+wait_state "" || fail "still installed after delete (state: $(state))"
 
 log "took $(( $(date +%s) - started ))s"
 [ $status -eq 0 ] && log "passed" || log "failed"

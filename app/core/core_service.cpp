@@ -166,10 +166,18 @@ bool CoreService::isStartedCore(const QTcpSocket &socket) const
         return false;
     if (m_ownedProcess && SocketPeer::processHoldsSocket(m_ownedProcess->processId(), *inode))
         return true;
-    if ((m_helperOwned || m_expectHelperCore) && m_deps.corePath) {
+    if (m_helperOwned || m_expectHelperCore) {
         const auto owner = SocketPeer::socketOwner(*inode);
-        const QString expected = QFileInfo(m_deps.corePath()).canonicalFilePath();
-        return owner && !expected.isEmpty() && SocketPeer::processExecutable(*owner) == expected;
+        if (!owner)
+            return false;
+        const QString core = QFileInfo(m_deps.corePath ? m_deps.corePath() : appPath().bundledCorePath()).canonicalFilePath();
+        if (!core.isEmpty() && SocketPeer::processExecutable(*owner) == core)
+            return true;
+        // The helper runs a sealed in-memory copy of the core, which has no path: such a core
+        // counts when its parent runs the helper beside the host.
+        const QString helper = QFileInfo(appPath().helperPath()).canonicalFilePath();
+        const auto parent = SocketPeer::parentProcess(*owner);
+        return parent && !helper.isEmpty() && SocketPeer::processExecutable(*parent) == helper;
     }
     return false;
 }

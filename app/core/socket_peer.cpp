@@ -76,4 +76,23 @@ QString processExecutable(qint64 pid)
     return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
 }
 
+std::optional<qint64> parentProcess(qint64 pid)
+{
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses, so the fields are
+    // read after its last closing parenthesis.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = text.mid(close + 1).simplified().split(' ');
+    bool ok = false;
+    const qint64 parent = fields.size() > 1 ? fields[1].toLongLong(&ok) : 0;
+    if (!ok || parent <= 0)
+        return std::nullopt;
+    return parent;
+}
+
 } // namespace SocketPeer

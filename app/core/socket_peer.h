@@ -22,4 +22,7 @@ std::optional<qint64> socketOwner(quint64 inode);
 // Canonical path of the process's executable, or empty when unreadable.
 QString processExecutable(qint64 pid);
 
+// The process's parent, from its status in /proc, or nothing.
+std::optional<qint64> parentProcess(qint64 pid);
+
 } // namespace SocketPeer

@@ -1,5 +1,8 @@
 #include "request/helper_ping.h"
 
+#include "common/app_path.h"
+#include "common/common_print.h"
+#include "request/helper_listener_owner.h"
 #include "request/request.h"
 
 RequestHelperPing::RequestHelperPing(Request &request, ListenerCheck listenerCheck)
@@ -18,7 +21,32 @@ QCoro::Task<bool> RequestHelperPing::ping()
         owned = co_await m_listenerCheck();
     } catch (...) {
     }
+    if (!owned) {
+        commonPrint().log("Privileged helper treated as absent: the process listening on its port is not the "
+                          "registered helper");
+    }
     co_return owned;
+}
+
+namespace {
+
+QCoro::Task<bool> ready(bool value)
+{
+    co_return value;
+}
+
+} // namespace
+
+RequestHelperPing::ListenerCheck RequestHelperPing::registeredHelperCheck(std::function<int()> port, std::function<QString()> helperPath)
+{
+    // Not a coroutine itself: the check runs at once and the closure is never read after it.
+    return [port = std::move(port), helperPath = std::move(helperPath)]() {
+        HelperListener::Registration registration;
+        registration.executable = (helperPath ? helperPath() : appPath().helperPath()).toStdString();
+        registration.serviceName = "VantorHelperService";
+        const int listening = port ? port() : Request::kHelperPort;
+        return ready(HelperListener::ownerOf(listening, registration) == HelperListener::Owner::helper);
+    };
 }
 
 namespace {
@@ -29,7 +57,7 @@ HelperPing &helperPing()
 {
     if (g_override)
         return *g_override;
-    static RequestHelperPing standard(request());
+    static RequestHelperPing standard(request(), RequestHelperPing::registeredHelperCheck());
     return standard;
 }
 

@@ -2,13 +2,15 @@
 
 #include <functional>
 
+#include <QString>
+
 #include <qcoro/qcorotask.h>
 
 class Request;
 
 // Whether the helper service on its loopback port may be trusted to start the core. A ping answer
-// alone can come from any process that holds the port, so the answer can be joined with a check
-// that the listener belongs to the registered helper.
+// alone can come from any process that holds the port, so the answer is joined with a check that
+// the listener belongs to the registered helper.
 class HelperPing
 {
 public:
@@ -16,7 +18,8 @@ public:
     virtual QCoro::Task<bool> ping() = 0;
 };
 
-// Request::pingHelper (the core digest) and then, when one is set, the listener check.
+// Request::pingHelper (the core digest) and then, when one is set, the listener check. A listener
+// that is not the registered helper makes the helper count as absent, with a log line saying so.
 class RequestHelperPing final : public HelperPing
 {
 public:
@@ -27,12 +30,18 @@ public:
 
     QCoro::Task<bool> ping() override;
 
+    // The check that whoever listens on the helper port (default Request::kHelperPort) is the
+    // registered helper: the executable at `helperPath` (default: the helper beside the host) or,
+    // on Windows, the process of the registered service.
+    static ListenerCheck registeredHelperCheck(std::function<int()> port = {}, std::function<QString()> helperPath = {});
+
 private:
     Request &m_request;
     ListenerCheck m_listenerCheck;
 };
 
-// The process-wide ping: a RequestHelperPing on request() unless something else is installed.
+// The process-wide ping: a RequestHelperPing on request() with the registered-helper check,
+// unless something else is installed.
 HelperPing &helperPing();
 // nullptr restores the default. The caller keeps ownership.
 void setHelperPing(HelperPing *replacement);

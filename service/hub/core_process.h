@@ -7,8 +7,8 @@
 // What the helper needs of the operating system to run a core; one implementation per platform.
 namespace hub {
 
-// An executable opened for digesting. Others can neither write nor delete it while this is open
-// (where the system allows denying that), and a core is started from exactly this file.
+// An executable opened for a start. The content that is digested is the content that runs: on
+// Linux a sealed in-memory copy, on Windows the file held open without write or delete sharing.
 class CoreExecutable
 {
 public:
@@ -17,7 +17,8 @@ public:
     virtual std::string sha256Hex() = 0;
 };
 
-// A started core. The destructor only releases handles; it never stops the process.
+// A started core. The destructor only releases handles; it never stops the process. The core also
+// ends when the helper's process ends, however that happens.
 class CoreChild
 {
 public:
@@ -34,8 +35,30 @@ struct CoreLaunch
     std::string error;                // the system's message, " (os error N)"
 };
 
-// Null when the file cannot be opened.
-std::unique_ptr<CoreExecutable> openCoreExecutable(const std::string &path);
+enum class OpenRefusal
+{
+    none,
+    unreadable,     // missing, not openable, or a read failed
+    notRegularFile, // a device, pipe, socket or folder
+    outsideFolder,  // not directly inside the allowed folder (links resolved)
+};
+
+struct OpenedCore
+{
+    std::unique_ptr<CoreExecutable> file; // set only when refusal is none
+    OpenRefusal refusal = OpenRefusal::unreadable;
+};
+
+// The helper's own folder, without a trailing separator.
+std::string helperFolder();
+
+// The folder in its canonical form (links resolved, no trailing separator); empty when it does
+// not exist.
+std::string canonicalFolder(const std::string &folder);
+
+// Opens the file at `path` for a start without side effects on anything but a regular file: it
+// must be a regular file whose real location is directly inside `folder` (canonical).
+OpenedCore openCoreExecutable(const std::string &path, const std::string &folder);
 
 // Starts the file with exactly one argument; the environment, working folder, standard input and
 // standard output are the helper's own, standard error goes into a pipe drained by a new detached

@@ -3,6 +3,7 @@
 #include "core_process.h"
 #include "expected_core_digest.h"
 #include "log_ring.h"
+#include "start_rules.h"
 
 #include <memory>
 #include <mutex>
@@ -23,24 +24,57 @@ CoreSlot &core_process()
     return slot;
 }
 
-std::string mismatchText(const std::string &computed)
+std::mutex &folderMutex()
 {
-    return "The SHA256 hash of the program requesting execution is: " + computed
-        + ". The helper program only allows execution of applications with the SHA256 hash: "
-        + std::string(expected_core_digest()) + ".";
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string &folderSetting()
+{
+    static std::string folder;
+    return folder;
 }
 
 } // namespace
 
+void setAllowedCoreFolder(const std::string &folder)
+{
+    std::lock_guard lock(folderMutex());
+    folderSetting() = folder;
+}
+
+std::string allowedCoreFolder()
+{
+    std::lock_guard lock(folderMutex());
+    return folderSetting().empty() ? helperFolder() : folderSetting();
+}
+
 std::string start_core(const StartParams &params)
 {
-    // The file stays open (and, where the system allows, locked against writes and deletes) from
-    // the digest until the process exists, and the process is started from this very file.
-    std::unique_ptr<CoreExecutable> file = openCoreExecutable(params.path);
-    const std::string computed = file ? file->sha256Hex() : std::string();
+    // The argument is checked before any file is touched.
+    if (!isPortArgument(params.arg))
+        return badArgumentText();
+
+    const std::string configured = allowedCoreFolder();
+    const std::string folder = canonicalFolder(configured);
+    // A folder that does not exist holds no core.
+    OpenedCore opened = folder.empty() ? OpenedCore{nullptr, OpenRefusal::outsideFolder} : openCoreExecutable(params.path, folder);
+    switch (opened.refusal) {
+    case OpenRefusal::none:
+        break;
+    case OpenRefusal::notRegularFile:
+        return notRegularFileText();
+    case OpenRefusal::outsideFolder:
+        return outsideFolderText(configured);
+    case OpenRefusal::unreadable:
+        return digestMismatchText(expected_core_digest());
+    }
+
+    const std::string computed = opened.file->sha256Hex();
     const std::string_view expected = expected_core_digest();
     if (computed.size() != 64 || expected.size() != 64 || computed != expected)
-        return mismatchText(computed);
+        return digestMismatchText(expected);
 
     // Lock order: core slot, then log ring (the failure path logs while holding the slot).
     // The slot stays locked from stopping the old core to storing the new one, so overlapping
@@ -51,7 +85,7 @@ std::string start_core(const StartParams &params)
         slot.child->terminateAndWait();
         slot.child.reset();
     }
-    CoreLaunch launch = launchCore(*file, params.arg, [](std::string line) { log_message(std::move(line)); });
+    CoreLaunch launch = launchCore(*opened.file, params.arg, [](std::string line) { log_message(std::move(line)); });
     if (!launch.child) {
         log_message(launch.error);
         return launch.error;

@@ -21,6 +21,12 @@ std::optional<HelperOptions> parseHelperOptions(int argc, const char *const *arg
                 return std::nullopt;
             }
             options.port = port;
+        } else if (arg == "--core-folder" && i + 1 < argc) {
+            options.coreFolder = argv[++i];
+            if (options.coreFolder.empty()) {
+                error = "empty core folder";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option: " + std::string(arg);
             return std::nullopt;

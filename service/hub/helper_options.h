@@ -11,9 +11,11 @@ struct HelperOptions
 
     int port = kDefaultPort;   // 0 picks a free port (tests)
     bool checkCaller = true;   // only the host program installed beside the helper may call
+    std::string coreFolder;    // the only folder a core may be started from; empty: the helper's own
 };
 
-// "--port N" and "--no-caller-check"; anything else is an error (the text says which).
+// "--port N", "--no-caller-check" and "--core-folder DIR"; anything else is an error (the text
+// says which).
 std::optional<HelperOptions> parseHelperOptions(int argc, const char *const *argv, std::string &error);
 
 } // namespace hub

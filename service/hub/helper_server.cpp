@@ -1,23 +1,86 @@
 #include "helper_server.h"
 
 #include "caller_check.h"
+#include "core_slot.h"
+#include "deadline_stream.h"
 #include "helper_api.h"
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace hub {
+
+namespace {
+
+// The library's connection loop with the helper's limits: a caller that is not the host program
+// is dropped before anything is read from it, a request must arrive whole within a short time of
+// its first byte, and an idle connection is closed soon. So a few slow or idle connections hold
+// a worker only briefly.
+class GuardedServer final : public httplib::Server
+{
+public:
+    std::function<bool(socket_t)> admit;
+
+private:
+    bool process_and_close_socket(socket_t sock) override
+    {
+        bool ok = false;
+        if (!admit || admit(sock)) {
+            std::size_t count = keep_alive_max_count_;
+            while (svr_sock_ != INVALID_SOCKET && count > 0 && DeadlineStream::waitReadable(sock, HelperServer::kIdleLimit)) {
+                DeadlineStream stream(sock, DeadlineStream::Clock::now() + HelperServer::kRequestReadLimit, HelperServer::kWriteLimit);
+                bool closed = false;
+                ok = process_request(stream, count == 1, closed, nullptr);
+                if (!ok || closed)
+                    break;
+                --count;
+            }
+        }
+        DeadlineStream::shutdownAndClose(sock);
+        return ok;
+    }
+};
+
+} // namespace
+
+std::size_t HelperServer::workerCount()
+{
+    return std::max(1u, std::thread::hardware_concurrency()) + kSpareWorkers;
+}
 
 struct HelperServer::Impl
 {
     HelperOptions options;
     int boundPort = -1;
-    httplib::Server server;
+    GuardedServer server;
+
+    bool isHostProgram(socket_t sock) const
+    {
+        DeadlineStream stream(sock, DeadlineStream::Clock::now(), kWriteLimit);
+        std::string peerAddress, localAddress;
+        int peerPort = 0, localPort = 0;
+        stream.get_remote_ip_and_port(peerAddress, peerPort);
+        stream.get_local_ip_and_port(localAddress, localPort);
+        // Right after the accept, some systems (wine) do not name the connecting process yet (no
+        // owner, or process id 0, which no program has); a process that is named is judged at once.
+        for (int attempt = 0; attempt < kOwnerLookups; ++attempt) {
+            const std::vector<long> owners = peerProcessIds(peerAddress, peerPort, localAddress, localPort);
+            if (!owners.empty() && std::find(owners.begin(), owners.end(), 0L) == owners.end())
+                return isHostProgramPeer(peerAddress, peerPort, localAddress, localPort);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    static constexpr int kOwnerLookups = 20;
 
     // A privileged helper must not be reachable from a web page (which can send simple requests
-    // to loopback addresses) nor through a name that resolves to loopback (DNS rebinding), nor
-    // from any local process other than the host program.
+    // to loopback addresses) nor through a name that resolves to loopback (DNS rebinding); other
+    // local programs never get this far.
     std::optional<ApiResponse> refusal(const httplib::Request &req) const
     {
         if (req.has_header("Origin"))
@@ -25,8 +88,6 @@ struct HelperServer::Impl
         if (req.get_header_value_count("Host") != 1
             || req.get_header_value("Host") != "127.0.0.1:" + std::to_string(boundPort))
             return ApiResponse{403, "The Host header does not name the helper"};
-        if (options.checkCaller && !isHostProgramPeer(req.remote_addr, req.remote_port, req.local_addr, req.local_port))
-            return ApiResponse{403, "The caller is not the host program"};
         return std::nullopt;
     }
 
@@ -92,8 +153,11 @@ HelperServer::HelperServer(HelperOptions options)
     : impl_(std::make_unique<Impl>())
 {
     impl_->options = options;
-    httplib::Server &server = impl_->server;
+    setAllowedCoreFolder(options.coreFolder);
+    GuardedServer &server = impl_->server;
     server.set_payload_max_length(kMaxBodyBytes);
+    server.set_write_timeout(std::chrono::duration_cast<std::chrono::seconds>(kWriteLimit).count());
+    server.new_task_queue = [] { return new httplib::ThreadPool(workerCount()); };
     // The library's default shares the port with any later socket of the same user
     // (SO_REUSEPORT), which would let another program take over part of the helper's calls.
     server.set_socket_options([](socket_t sock) {
@@ -117,6 +181,8 @@ HelperServer::HelperServer(HelperOptions options)
         return httplib::Server::HandlerResponse::Unhandled;
     });
     const Impl *impl = impl_.get();
+    if (options.checkCaller)
+        server.admit = [impl](socket_t sock) { return impl->isHostProgram(sock); };
     auto handler = [impl](const httplib::Request &req, httplib::Response &res) { impl->handle(req, res, {}, false); };
     auto bodyHandler = [impl](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader) {
         impl->handleWithBody(req, res, reader);

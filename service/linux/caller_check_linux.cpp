@@ -2,6 +2,8 @@
 // inode, the processes' descriptor tables give its owners, and their executables tell who they are.
 #include "hub/caller_check.h"
 
+#include "hub/core_process.h"
+
 #include <arpa/inet.h>
 
 #include <cstdio>
@@ -87,11 +89,10 @@ std::vector<long> socketOwners(unsigned long inode)
 
 std::string hostProgramPath()
 {
-    const std::string self = readLink("/proc/self/exe");
-    const std::size_t slash = self.rfind('/');
-    if (slash == std::string::npos)
+    const std::string folder = helperFolder();
+    if (folder.empty())
         return {};
-    return self.substr(0, slash + 1) + ORVANE_HOST_PROGRAM_NAME;
+    return (folder == "/" ? folder : folder + "/") + ORVANE_HOST_PROGRAM_NAME;
 }
 
 std::vector<long> peerProcessIds(const std::string &peerAddress, int peerPort, const std::string &localAddress, int localPort)

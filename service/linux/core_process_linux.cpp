@@ -1,4 +1,6 @@
-// Core processes on this machine: fork and exec from the descriptor that was digested.
+// Core processes on this machine. The asked-for file is copied into a sealed in-memory file, that
+// copy is digested and exactly that copy is executed, so nothing done to the file on disk after
+// the copy can change what runs. The core dies with the helper (parent-death signal).
 #include "hub/core_process.h"
 
 #include "hub/stderr_line_splitter.h"
@@ -6,12 +8,17 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,22 +29,103 @@ namespace hub {
 
 namespace {
 
+// Newer kernels may refuse to execute in-memory files unless they are created executable; older
+// ones do not know the flag (and then refuse it with EINVAL).
+constexpr unsigned kMemfdExec = 0x0010U;
+
 std::string osErrorText(int code)
 {
     return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
 
+std::string readLink(const std::string &path)
+{
+    char buffer[PATH_MAX + 1];
+    const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+    if (n <= 0 || std::size_t(n) >= sizeof buffer)
+        return {};
+    return std::string(buffer, std::size_t(n));
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1)
+        : fd_(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// A sealed in-memory copy of the open file, or -1.
+int sealedCopy(int source, mode_t mode)
+{
+    int memfd = int(::syscall(SYS_memfd_create, "VantorCore", MFD_CLOEXEC | MFD_ALLOW_SEALING | kMemfdExec));
+    if (memfd < 0 && errno == EINVAL)
+        memfd = int(::syscall(SYS_memfd_create, "VantorCore", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (memfd < 0)
+        return -1;
+    Descriptor copy(memfd);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(source, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        if (!writeAll(copy.get(), buffer, std::size_t(n)))
+            return -1;
+    }
+    // The copy may be executed only as far as the file itself may be.
+    if (::fchmod(copy.get(), mode & 0777) != 0)
+        return -1;
+    if (::fcntl(copy.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+        return -1;
+    return copy.release();
+}
+
 class LinuxCoreExecutable : public CoreExecutable
 {
 public:
-    LinuxCoreExecutable(int fd, std::string path)
-        : fd_(fd)
+    LinuxCoreExecutable(int memfd, std::string path)
+        : fd_(memfd)
         , path_(std::move(path))
     {
     }
-    ~LinuxCoreExecutable() override { ::close(fd_); }
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     const std::string &path() const { return path_; }
 
     std::string sha256Hex() override
@@ -50,7 +138,7 @@ public:
         char buffer[4096];
         off_t offset = 0;
         for (;;) {
-            const ssize_t n = ::pread(fd_, buffer, sizeof buffer, offset);
+            const ssize_t n = ::pread(fd_.get(), buffer, sizeof buffer, offset);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -76,7 +164,7 @@ public:
     }
 
 private:
-    int fd_;
+    Descriptor fd_;
     std::string path_;
 };
 
@@ -119,8 +207,15 @@ void readLines(int fd, std::function<void(std::string)> onLine)
     ::close(fd);
 }
 
+void reportAndExit(int errorReport)
+{
+    const int code = errno;
+    (void)!::write(errorReport, &code, sizeof code);
+    ::_exit(127);
+}
+
 // In the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void execChild(int exeFd, int stderrWrite, int errorReport, char *const *argv)
+[[noreturn]] void execChild(pid_t helper, int exeFd, int stderrWrite, int errorReport, char *const *argv)
 {
     sigset_t none;
     sigemptyset(&none);
@@ -129,11 +224,16 @@ void readLines(int fd, std::function<void(std::string)> onLine)
     dfl.sa_handler = SIG_DFL;
     ::sigaction(SIGPIPE, &dfl, nullptr);
 
-    if (::dup2(stderrWrite, STDERR_FILENO) < 0) {
-        const int code = errno;
-        (void)!::write(errorReport, &code, sizeof code);
+    // The core must not outlive the helper, whatever ends the helper (a kill included). The signal
+    // follows the forking thread: the helper forks only on its server's workers, which live as long
+    // as the server. A helper that died before this line would never send it.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        reportAndExit(errorReport);
+    if (::getppid() != helper)
         ::_exit(127);
-    }
+
+    if (::dup2(stderrWrite, STDERR_FILENO) < 0)
+        reportAndExit(errorReport);
     // Nothing else of the helper (listening socket, connections) may leak into the core; the
     // executable and the error report pipe close themselves at exec.
     const int keepLow = exeFd < errorReport ? exeFd : errorReport;
@@ -144,20 +244,65 @@ void readLines(int fd, std::function<void(std::string)> onLine)
         ::syscall(SYS_close_range, unsigned(keepLow + 1), unsigned(keepHigh - 1), 0u);
     ::syscall(SYS_close_range, unsigned(keepHigh + 1), ~0u, 0u);
 
-    ::syscall(SYS_execveat, exeFd, "", argv, environ, AT_EMPTY_PATH);
-    const int code = errno;
-    (void)!::write(errorReport, &code, sizeof code);
+    ::fexecve(exeFd, argv, environ);
+    reportAndExit(errorReport);
     ::_exit(127);
 }
 
 } // namespace
 
-std::unique_ptr<CoreExecutable> openCoreExecutable(const std::string &path)
+std::string helperFolder()
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    return std::make_unique<LinuxCoreExecutable>(fd, path);
+    const std::string self = readLink("/proc/self/exe");
+    const std::size_t slash = self.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : self.substr(0, slash);
+}
+
+std::string canonicalFolder(const std::string &folder)
+{
+    char *resolved = ::realpath(folder.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string out(resolved);
+    std::free(resolved);
+    struct stat info{};
+    if (::stat(out.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return {};
+    return out;
+}
+
+OpenedCore openCoreExecutable(const std::string &path, const std::string &folder)
+{
+    // A path-only descriptor: opening it touches nothing (a device, a FIFO or a folder stays
+    // unopened), and it pins the file that later checks and the read refer to.
+    Descriptor pinned(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (pinned.get() < 0)
+        return {nullptr, OpenRefusal::unreadable};
+    struct stat info{};
+    if (::fstat(pinned.get(), &info) != 0)
+        return {nullptr, OpenRefusal::unreadable};
+    if (!S_ISREG(info.st_mode))
+        return {nullptr, OpenRefusal::notRegularFile};
+
+    const std::string self = "/proc/self/fd/" + std::to_string(pinned.get());
+    const std::string real = readLink(self);
+    const std::size_t slash = real.rfind('/');
+    if (real.empty() || real.front() != '/' || slash == std::string::npos)
+        return {nullptr, OpenRefusal::unreadable};
+    const std::string parent = slash == 0 ? std::string("/") : real.substr(0, slash);
+    if (parent != folder)
+        return {nullptr, OpenRefusal::outsideFolder};
+
+    // The same file, now opened for reading.
+    Descriptor readable(::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (readable.get() < 0)
+        return {nullptr, OpenRefusal::unreadable};
+    const int copy = sealedCopy(readable.get(), info.st_mode);
+    if (copy < 0)
+        return {nullptr, OpenRefusal::unreadable};
+    return {std::make_unique<LinuxCoreExecutable>(copy, path), OpenRefusal::none};
 }
 
 CoreLaunch launchCore(CoreExecutable &file, const std::string &arg, std::function<void(std::string)> onLine)
@@ -178,9 +323,10 @@ CoreLaunch launchCore(CoreExecutable &file, const std::string &arg, std::functio
     std::string argument = arg;
     char *argv[] = {program.data(), argument.data(), nullptr};
 
+    const pid_t helper = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0)
-        execChild(exeFd, errPipe[1], reportPipe[1], argv);
+        execChild(helper, exeFd, errPipe[1], reportPipe[1], argv);
     const int forkError = errno;
     ::close(errPipe[1]);
     ::close(reportPipe[1]);

@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     std::string error;
     const std::optional<hub::HelperOptions> options = hub::parseHelperOptions(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "Error: %s\nusage: VantorHelperService [--port N] [--no-caller-check]\n", error.c_str());
+        std::fprintf(stderr, "Error: %s\nusage: VantorHelperService [--port N] [--no-caller-check] [--core-folder DIR]\n", error.c_str());
         return 2;
     }
 

@@ -1,5 +1,6 @@
 // Core processes on Windows: the digested file stays open without write or delete sharing until
-// the process exists; standard error comes back through an anonymous pipe.
+// the process exists; standard error comes back through an anonymous pipe; every core belongs to
+// a job that the system closes, killing the core, when the helper's process ends in any way.
 #include "hub/core_process.h"
 
 #include "hub/stderr_line_splitter.h"
@@ -9,6 +10,8 @@
 #include <windows.h>
 #include <bcrypt.h>
 
+#include <cwctype>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -16,6 +19,71 @@
 namespace hub {
 
 namespace {
+
+std::wstring withoutLongPrefix(std::wstring path)
+{
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        return L"\\\\" + path.substr(8);
+    if (path.rfind(L"\\\\?\\", 0) == 0)
+        return path.substr(4);
+    return path;
+}
+
+// The path of the very file or folder behind an open handle; empty when unknown.
+std::wstring finalPath(HANDLE handle)
+{
+    std::vector<wchar_t> buffer(32768);
+    const DWORD n = GetFinalPathNameByHandleW(handle, buffer.data(), DWORD(buffer.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0 || n >= buffer.size())
+        return {};
+    return withoutLongPrefix(std::wstring(buffer.data(), n));
+}
+
+std::wstring parentOf(const std::wstring &path)
+{
+    const std::size_t slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos)
+        return {};
+    // "C:\" keeps its separator.
+    return slash == 2 && path.size() > 1 && path[1] == L':' ? path.substr(0, 3) : path.substr(0, slash);
+}
+
+bool samePath(const std::wstring &a, const std::wstring &b)
+{
+    if (a.size() != b.size() || a.empty())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::towlower(a[i]) != std::towlower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// A plain drive path ("X:\..."): device names, pipes and other namespaces are never opened.
+bool isDrivePath(const std::wstring &path)
+{
+    return path.size() >= 3 && std::iswalpha(path[0]) && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+}
+
+// The job every core joins: kill-on-close, and its only handle is the helper's, never inherited.
+HANDLE coreJob()
+{
+    static std::once_flag once;
+    static HANDLE job = nullptr;
+    std::call_once(once, [] {
+        HANDLE created = CreateJobObjectW(nullptr, nullptr);
+        if (!created)
+            return;
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+            CloseHandle(created);
+            return;
+        }
+        job = created;
+    });
+    return job;
+}
 
 class WindowsCoreExecutable : public CoreExecutable
 {
@@ -66,16 +134,8 @@ public:
     // redirect the start; falls back to the given path.
     std::wstring startPath() const
     {
-        std::vector<wchar_t> buffer(32768);
-        const DWORD n = GetFinalPathNameByHandleW(file_, buffer.data(), DWORD(buffer.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0 || n >= buffer.size())
-            return path_;
-        std::wstring path(buffer.data(), n);
-        if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
-            return L"\\\\" + path.substr(8);
-        if (path.rfind(L"\\\\?\\", 0) == 0)
-            return path.substr(4);
-        return path;
+        const std::wstring path = finalPath(file_);
+        return path.empty() ? path_ : path;
     }
 
 private:
@@ -140,14 +200,54 @@ HANDLE inheritableCopy(HANDLE handle)
 
 } // namespace
 
-std::unique_ptr<CoreExecutable> openCoreExecutable(const std::string &path)
+std::string helperFolder()
 {
+    std::vector<wchar_t> buffer(32768);
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+    return narrow(parentOf(std::wstring(buffer.data(), n)));
+}
+
+std::string canonicalFolder(const std::string &folder)
+{
+    HANDLE handle = CreateFileW(widen(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool isFolder = GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    const std::wstring path = isFolder ? finalPath(handle) : std::wstring();
+    CloseHandle(handle);
+    return narrow(path);
+}
+
+OpenedCore openCoreExecutable(const std::string &path, const std::string &folder)
+{
+    // Resolved first, so that device names ("CON", "\\.\pipe\x") are recognised before any
+    // open: opening a pipe would connect to whoever serves it.
     const std::wstring wide = widen(path);
+    std::vector<wchar_t> full(32768);
+    const DWORD n = GetFullPathNameW(wide.c_str(), DWORD(full.size()), full.data(), nullptr);
+    if (n == 0 || n >= full.size())
+        return {nullptr, OpenRefusal::unreadable};
+    const std::wstring resolved(full.data(), n);
+    if (!isDrivePath(resolved))
+        return {nullptr, OpenRefusal::notRegularFile};
+
     // Others may read (and so execute) the file, but neither write, rename nor delete it.
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return nullptr;
-    return std::make_unique<WindowsCoreExecutable>(file, wide);
+    HANDLE file = CreateFileW(resolved.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD attributes = GetFileAttributesW(resolved.c_str());
+        const bool folderAsked = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        return {nullptr, folderAsked ? OpenRefusal::notRegularFile : OpenRefusal::unreadable};
+    }
+    auto executable = std::make_unique<WindowsCoreExecutable>(file, resolved);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)
+        || (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        return {nullptr, OpenRefusal::notRegularFile};
+    if (!samePath(parentOf(executable->startPath()), widen(folder)))
+        return {nullptr, OpenRefusal::outsideFolder};
+    return {std::move(executable), OpenRefusal::none};
 }
 
 CoreLaunch launchCore(CoreExecutable &file, const std::string &arg, std::function<void(std::string)> onLine)
@@ -185,10 +285,20 @@ CoreLaunch launchCore(CoreExecutable &file, const std::string &arg, std::functio
     startup.StartupInfo.hStdError = writeEnd;
     startup.lpAttributeList = listed ? attributes : nullptr;
     PROCESS_INFORMATION info{};
-    const BOOL created = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        listed ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, nullptr,
-                                        &startup.StartupInfo, &info);
-    const DWORD error = GetLastError();
+    HANDLE job = coreJob();
+    // Suspended until it is in the job, so not one instruction of the core runs outside it.
+    BOOL created = job && CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                         CREATE_SUSPENDED | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr,
+                                         nullptr, &startup.StartupInfo, &info);
+    DWORD error = job ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY;
+    if (created && (!AssignProcessToJobObject(job, info.hProcess) || ResumeThread(info.hThread) == DWORD(-1))) {
+        error = GetLastError();
+        TerminateProcess(info.hProcess, 1);
+        WaitForSingleObject(info.hProcess, INFINITE);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        created = FALSE;
+    }
     if (listed)
         DeleteProcThreadAttributeList(attributes);
     CloseHandle(writeEnd);

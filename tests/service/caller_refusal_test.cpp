@@ -84,10 +84,11 @@ TEST(CallerRefusal, AcceptsOnlyTheHostProgramBesideTheHelper)
     HelperProcess helper(options);
     ASSERT_GT(helper.port(), 0) << helper.errorOutput();
 
+    // Anyone else is dropped as soon as the connection is accepted: the request is never read,
+    // so there is no answer at all.
     const std::string digest = sha256OfFile(coreExecutable());
     EXPECT_EQ(runAsClient(host, helper.port()), "200 " + digest + "\n");
-    EXPECT_EQ(runAsClient(stranger, helper.port()), "403 The caller is not the host program\n");
-    const HttpResponse fromTest = exchange(helper.port(), {"GET", "/ping"});
-    EXPECT_EQ(fromTest.status, 403);
-    EXPECT_EQ(fromTest.body, "The caller is not the host program");
+    EXPECT_EQ(runAsClient(stranger, helper.port()), "no answer\n");
+    EXPECT_THROW(exchange(helper.port(), {"GET", "/ping"}), std::runtime_error);
+    EXPECT_EQ(runAsClient(host, helper.port()), "200 " + digest + "\n") << "the helper keeps serving its host";
 }

@@ -129,7 +129,9 @@ TEST(CoreControl, FailedCreationIsAnsweredAndLogged)
     std::filesystem::copy_file(coreExecutable(), copy);
     std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
-    HelperProcess helper;
+    HelperProcess::Options options;
+    options.args = {"--no-caller-check", "--core-folder", dir.path().string()};
+    HelperProcess helper(options);
     const HttpResponse answer = postStart(helper.port(), startBody(copy.string(), "1"));
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, "Permission denied (os error 13)");

@@ -28,10 +28,13 @@ HttpRequest post(const std::string &target, const std::string &body, std::option
     return request;
 }
 
-std::string mismatch(const std::string &computed, const std::string &expected)
+// The computed digest is never told: the refusal would otherwise reveal the digest of any file
+// the helper can read.
+std::string mismatch(const std::string &expected)
 {
-    return "The SHA256 hash of the program requesting execution is: " + computed
-        + ". The helper program only allows execution of applications with the SHA256 hash: " + expected + ".";
+    return "The SHA256 hash of the program requesting execution is: . The helper program only allows execution of "
+           "applications with the SHA256 hash: "
+        + expected + ".";
 }
 
 } // namespace
@@ -41,15 +44,16 @@ TEST(HelperApi, AnswersEveryRequestOfTheTable)
     TempDir dir;
     const std::string other = (dir.path() / "not-the-core").string();
     std::ofstream(other) << "hello";
-    const std::string helloDigest = "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824";
     const std::string missing = (dir.path() / "missing").string();
     const std::string digest = sha256OfFile(coreExecutable());
-    const std::string refusedMissing = mismatch("", digest);
+    const std::string refusedMissing = mismatch(digest);
     const std::string notAllowed = "HTTP method not allowed";
     const std::string unsupported = "The request's content-type is not supported";
     const std::string bad = "Request body deserialize error: ";
 
-    HelperProcess helper;
+    HelperProcess::Options options;
+    options.args = {"--no-caller-check", "--core-folder", dir.path().string()};
+    HelperProcess helper(options);
     ASSERT_GT(helper.port(), 0) << helper.errorOutput();
 
     const std::vector<ApiCase> cases = {
@@ -94,8 +98,8 @@ TEST(HelperApi, AnswersEveryRequestOfTheTable)
         // Accepted shapes reach the digest check
         {"further keys are skipped", post("/start", R"({"x":[1,{"y":null}],"path":")" + missing + R"(","arg":"1","z":true})"), 200, refusedMissing},
         {"two-element array", post("/start", R"([")" + missing + R"(","1"])"), 200, refusedMissing},
-        {"another file", post("/start", startBody(other, "1")), 200, mismatch(helloDigest, digest)},
-        {"start path with more segments", post("/start/x?y=1", startBody(other, "1")), 200, mismatch(helloDigest, digest)},
+        {"another file", post("/start", startBody(other, "1")), 200, mismatch(digest)},
+        {"start path with more segments", post("/start/x?y=1", startBody(other, "1")), 200, mismatch(digest)},
     };
 
     for (const ApiCase &c : cases) {

@@ -1,17 +1,29 @@
 // The service tests' main. Started under another name with SERVICE_TEST_CLIENT_PORT set, the same
-// executable acts as a plain client of the helper instead (it stands in for the host program).
+// executable acts as a plain client of the helper instead (it stands in for the host program);
+// with SERVICE_TEST_MARKER set it only creates that file (it stands in for foreign code).
 #include "support/service_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 int main(int argc, char **argv)
 {
+    // Started by the helper in place of the core (a file rewritten around its digest): leave a mark.
+    if (const char *marker = std::getenv("SERVICE_TEST_MARKER")) {
+        if (std::FILE *file = std::fopen(marker, "w"))
+            std::fclose(file);
+        return 0;
+    }
     if (const char *port = std::getenv("SERVICE_TEST_CLIENT_PORT")) {
-        const servicetest::HttpResponse response = servicetest::exchange(std::atoi(port), {"GET", "/ping"});
-        std::printf("%d %s\n", response.status, response.body.c_str());
+        try {
+            const servicetest::HttpResponse response = servicetest::exchange(std::atoi(port), {"GET", "/ping"});
+            std::printf("%d %s\n", response.status, response.body.c_str());
+        } catch (const std::exception &) {
+            std::printf("no answer\n");
+        }
         return 0;
     }
     ::testing::InitGoogleTest(&argc, argv);

@@ -3,9 +3,13 @@
 // Checks the API table, starts the stand-in core (twice: the second replaces the first), then
 // prints "CORE RUNNING" and waits until the core's control connection closes (the service's stop
 // must end the core). Prints "N passed, M failed"; exits 0 only when nothing failed.
+//   helper_smoke --kill-helper <port> <core path>
+// Starts a core, kills the helper's process from outside and checks that the core ends with it.
 #include <httplib.h>
 
 #include <iphlpapi.h>
+
+#include "request/helper_listener_owner.h"
 
 #include <chrono>
 #include <cstdio>
@@ -142,12 +146,75 @@ bool endedWithCodeOne(HANDLE process, int seconds)
     return code == 1;
 }
 
+// The process the system names as owner of the listener on port, or 0 (wine reports 0 for
+// every listener).
+DWORD listenerProcess(int port)
+{
+    ULONG size = 0;
+    GetExtendedTcpTable(nullptr, &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_LISTENER, 0);
+    std::string buffer(size + 4096, '\0');
+    size = ULONG(buffer.size());
+    if (GetExtendedTcpTable(buffer.data(), &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_LISTENER, 0) != NO_ERROR)
+        return 0;
+    const auto *table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID *>(buffer.data());
+    for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+        if (ntohs(u_short(table->table[i].dwLocalPort)) == port)
+            return table->table[i].dwOwningPid;
+    }
+    return 0;
+}
+
+// The service's process as the service manager reports it, or 0.
+DWORD serviceProcess()
+{
+    DWORD pid = 0;
+    if (SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT)) {
+        if (SC_HANDLE service = OpenServiceW(manager, L"VantorHelperService", SERVICE_QUERY_STATUS)) {
+            SERVICE_STATUS_PROCESS status{};
+            DWORD needed = 0;
+            if (QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status), sizeof status, &needed))
+                pid = status.dwProcessId;
+            CloseServiceHandle(service);
+        }
+        CloseServiceHandle(manager);
+    }
+    return pid;
+}
+
+// The helper's process is killed from outside (no service stop): its core must end with it.
+int killHelper(int port, const std::string &core)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(30, 0);
+    Listener control;
+    auto started = client.Post("/start", "[" + jsonString(core) + ",\"" + std::to_string(control.port()) + "\"]", "application/json");
+    check(started && started->status == 200 && started->body.empty(), "start core",
+          started ? started->body : "no answer: " + httplib::to_string(started.error()));
+    check(control.accept(20), "core connects");
+    const DWORD helper = serviceProcess();
+    HANDLE process = helper ? OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, helper) : nullptr;
+    check(process != nullptr, "helper's process found");
+    check(process && TerminateProcess(process, 9), "helper killed");
+    if (process)
+        WaitForSingleObject(process, 30000);
+    check(control.waitClosed(30), "core ended with the killed helper");
+    std::printf("%d passed, %d failed\n", passed, failed);
+    std::fflush(stdout);
+    return failed == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--kill-helper") {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        return killHelper(std::atoi(argv[2]), argv[3]);
+    }
     if (argc != 4) {
-        std::printf("usage: helper_smoke <port> <core path> <expected digest>\n");
+        std::printf("usage: helper_smoke <port> <core path> <expected digest>\n"
+                    "       helper_smoke --kill-helper <port> <core path>\n");
         return 2;
     }
     const int port = std::atoi(argv[1]);
@@ -163,7 +230,7 @@ int main(int argc, char **argv)
 
     auto expect = [&](const char *what, httplib::Result result, int status, const std::string &body, bool prefix = false) {
         if (!result) {
-            check(false, what, "no answer");
+            check(false, what, "no answer: " + httplib::to_string(result.error()));
             return;
         }
         const bool bodyOk = prefix ? result->body.rfind(body, 0) == 0 : result->body == body;
@@ -214,6 +281,25 @@ int main(int argc, char **argv)
     check(second.accept(20), "second core connects");
     HANDLE secondCore = second.openCoreProcess();
     check(secondCore != nullptr, "second core's process found");
+
+    // Who listens: the service's own process on its port; this program on its listeners.
+    const HelperListener::Registration registration{"", "VantorHelperService"};
+    using HelperListener::Owner;
+    if (listenerProcess(port) != 0) {
+        check(HelperListener::ownerOf(port, registration) == Owner::helper, "the helper port's listener is the service",
+              HelperListener::ownerName(HelperListener::ownerOf(port, registration)));
+    } else {
+        std::printf("this system names no owner of listening sockets: the positive owner check is skipped\n");
+    }
+    Listener impostor;
+    check(HelperListener::ownerOf(impostor.port(), registration) == Owner::foreign, "another program's listener is foreign");
+    check(HelperListener::ownerOf(1, registration) == Owner::none, "nothing listens on port 1");
+
+    // The start rules hold on this system too.
+    expect("bad argument", client.Post("/start", "[" + jsonString(core) + ",\"-d C:\\\\\"]", "application/json"), 200,
+           "The argument of the program requesting execution must be a port number from 1 to 65535.");
+    expect("a device", client.Post("/start", "[\"NUL\",\"1\"]", "application/json"), 200,
+           "The program requesting execution is not a regular file.");
 
     std::printf("CORE RUNNING\n");
     std::fflush(stdout);
