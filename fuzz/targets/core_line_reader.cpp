@@ -1,5 +1,7 @@
 // The control channel's line reader: however the stream is cut into reads, it must give the same
 // lines as splitting the whole stream at once, and no line may hold a line end.
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/core_line_reader.h"
@@ -48,13 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CoreLineReader reader;
     Split got;
     auto collect = [&got](QByteArray line) { got.lines.push_back(std::move(line)); };
+    // Each read in a heap block of exactly its size, without the terminator QByteArray keeps
+    // behind its data: a read one byte past the end is then caught.
+    auto feed = [&](qsizetype offset, qsizetype length) {
+        std::unique_ptr<char[]> block(new char[std::size_t(std::max<qsizetype>(length, 1))]);
+        std::memcpy(block.get(), stream.constData() + offset, std::size_t(length));
+        reader.feed(QByteArray::fromRawData(block.get(), length), collect);
+    };
     qsizetype offset = 0;
     for (std::size_t length : readSizes) {
         const qsizetype take = std::min<qsizetype>(qsizetype(length), stream.size() - offset);
-        reader.feed(stream.mid(offset, take), collect);
+        feed(offset, take);
         offset += take;
     }
-    reader.feed(stream.mid(offset), collect);
+    feed(offset, stream.size() - offset);
     got.pending = reader.pending();
 
     const Split expected = reference(stream);
