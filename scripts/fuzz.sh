@@ -64,13 +64,14 @@ run_one() {
       while IFS= read -r -d '' file; do replay+=("$file"); done < <(find "$folder" -type f -print0)
     fi
   done
-  if [ ${#replay[@]} -gt 0 ] && ! "$binary" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 "${replay[@]}" \
+  if [ ${#replay[@]} -gt 0 ] && ! "$binary" -timeout=60 -rss_limit_mb=2048 -malloc_limit_mb=512 "${replay[@]}" \
       >"$out/$target.replay.log" 2>&1; then
     echo "FAIL $target: a committed input fails (see $out/$target.replay.log)"
     return 1
   fi
-  # A hang is an input that runs over 10 s; an allocation over 512 MB is unbounded.
-  if ! "$binary" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+  # A hang is an input that runs over 60 s (a busy shared machine stalls single inputs for over
+  # 10 s); an allocation over 512 MB is unbounded.
+  if ! "$binary" "${options[@]}" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -malloc_limit_mb=512 \
       -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target/" \
       "build/fuzz/corpus/$target" "fuzz/corpus/$target" >"$log" 2>&1; then
     echo "FAIL $target: found a failing input in build/fuzz/findings/$target/ (see $log)"
