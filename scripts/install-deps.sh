@@ -27,6 +27,8 @@ packages=(
   libsqlite3-dev sqlite3 libsqlitecpp-dev libcpp-httplib-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev python3
+  # fuzzing: clang with its sanitizer and libFuzzer runtimes (the fuzz preset)
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev
   # headless display, software GL, fonts
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils fonts-wqy-microhei fonts-dejavu-core
   fonts-noto-color-emoji fonts-jetbrains-mono fontconfig

@@ -22,6 +22,11 @@ xvfb-run -a -s "-screen 0 1600x1000x24" \
 grep -q "100% tests passed" "$ctest_log" || status=1
 tests_done=$(date +%s)
 
+# Every fuzz target for a short, fixed time; every committed seed and every input that once made
+# a target fail is replayed first.
+bash scripts/fuzz.sh --seconds 10 || status=1
+fuzz_done=$(date +%s)
+
 if [ -x scripts/test-windows.sh ]; then
   bash scripts/test-windows.sh || status=$?
 fi
@@ -29,7 +34,7 @@ end=$(date +%s)
 
 # The test suite's verdict closes the output.
 grep -E "tests passed|tests failed" "$ctest_log" | tail -n 1 > "$ctest_log.summary" || true
-echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, windows $((end - tests_done))s, total $((end - start))s"
+echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, fuzz $((fuzz_done - tests_done))s, windows $((end - fuzz_done))s, total $((end - start))s"
 cat "$ctest_log.summary"
 rm -f "$ctest_log" "$ctest_log.summary"
 exit $status

@@ -9,10 +9,19 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 std::string quoted(const std::string &text)
 {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // A byte order mark is dropped by readers wherever a stream may start: always escaped.
+        if (text.compare(i, 3, kByteOrderMark) == 0) {
+            out += "\\uFEFF";
+            i += 2;
+            continue;
+        }
         switch (c) {
         case '\\': out += "\\\\"; break;
         case '"': out += "\\\""; break;
@@ -54,6 +63,8 @@ bool isPlainSafeKey(const std::string &key)
         return false;
     if (key.find(": ") != std::string::npos || key.find(" #") != std::string::npos)
         return false;
+    if (key.find(kByteOrderMark) != std::string::npos)
+        return false; // a reader drops it at the start of the file (found by fuzzing)
     if (key.starts_with("<<"))
         return false; // the merge key would pull in another mapping
     static const std::array<std::string, 14> kLookAlikes{"null", "~", "true", "false", "yes", "no", "on", "off",

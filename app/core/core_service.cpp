@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QStringDecoder>
 
 #include "common/app_path.h"
 #include "common/common_print.h"
@@ -11,6 +10,8 @@
 #include "common/string_extension.h"
 #include "common/utils.h"
 #include "core/core_event_manager.h"
+#include "core/core_line_reader.h"
+#include "core/core_message_decoder.h"
 #include "core/log_redaction.h"
 #include "core/socket_peer.h"
 
@@ -37,36 +38,6 @@ std::string methodName(ActionMethod method)
     return std::string(enumName(method));
 }
 } // namespace
-
-// Splits the byte stream into lines at "\n", "\r" or "\r\n".
-struct CoreService::LineReader
-{
-    QByteArray buffer;
-    bool skipLineFeed = false;
-
-    template<typename F>
-    void feed(const QByteArray &bytes, F &&onLine)
-    {
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            const char c = bytes[i];
-            if (skipLineFeed) {
-                skipLineFeed = false;
-                if (c == '\n') {
-                    start = i + 1;
-                    continue;
-                }
-            }
-            if (c == '\n' || c == '\r') {
-                buffer.append(bytes.constData() + start, i - start);
-                skipLineFeed = c == '\r';
-                start = i + 1;
-                onLine(std::exchange(buffer, QByteArray()));
-            }
-        }
-        buffer.append(bytes.constData() + start, bytes.size() - start);
-    }
-};
 
 CoreService::CoreService(Dependencies dependencies)
     : m_deps(std::move(dependencies)), m_attachChain(completedFuture()), m_alive(std::make_shared<bool>(true))
@@ -211,7 +182,7 @@ void CoreService::attachSocketInternal(QTcpSocket *socket)
         return;
     }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    auto reader = std::make_shared<LineReader>();
+    auto reader = std::make_shared<CoreLineReader>();
     auto readAvailable = [this, alive = m_alive, reader, socket]() {
         const QByteArray bytes = socket->readAll();
         reader->feed(bytes, [&](QByteArray line) {
@@ -234,13 +205,12 @@ void CoreService::attachSocketInternal(QTcpSocket *socket)
 void CoreService::onLine(QByteArray line)
 {
     // Strict UTF-8: a malformed sequence is a read error, never replaced.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(line);
-    if (decoder.hasError()) {
+    std::optional<std::string> text = CoreMessageDecoder::lineText(line);
+    if (!text) {
         commonPrint().log("Core socket read failed: FormatException: Invalid UTF-8 byte sequence");
         return;
     }
-    handleLine(text.trimmed().toStdString());
+    handleLine(std::move(*text));
 }
 
 QCoro::Task<void> CoreService::handleLine(std::string line)
@@ -249,9 +219,7 @@ QCoro::Task<void> CoreService::handleLine(std::string line)
     try {
         // Long lines are decoded on a worker, so they may finish after later short ones.
         const Json json = co_await StringExtension::decodeJson(std::move(line));
-        if (!json.is_object())
-            throw AppError("the line is not a JSON object");
-        const ActionResult result = fromJson<ActionResult>(json);
+        const ActionResult result = CoreMessageDecoder::result(json);
         if (*alive)
             handleResult(result);
     } catch (...) {
@@ -263,10 +231,8 @@ void CoreService::handleResult(const ActionResult &result)
 {
     if (!result.id)
         return;
-    if (result.id->empty()) {
-        if (!result.data.is_object())
-            throw AppError("event data is not an object");
-        events().sendEvent(fromJson<CoreEvent>(result.data));
+    if (CoreMessageDecoder::isEvent(result)) {
+        events().sendEvent(CoreMessageDecoder::event(result));
         return;
     }
     auto it = m_pendingRequests.find(*result.id);

@@ -90,7 +90,6 @@ private:
         Completer<std::optional<ActionResult>> completer;
         AnswerKind kind = AnswerKind::any;
     };
-    struct LineReader;
 
     QCoro::Task<void> initServer();
     QTcpServer *bindAttempt();

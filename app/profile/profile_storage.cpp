@@ -363,21 +363,24 @@ QCoro::Task<std::string> ProfileStorage::readProfile(QString file)
         co_return text;
     }
     const auto payload = _decodePayload(text);
+    const QByteArray deviceKey = co_await _keyBytes();
+    DecryptedContent decrypted = _decryptStored(payload, deviceKey);
+    if (decrypted.legacyKey)
+        co_await writeProfile(file, decrypted.plain);
+    co_return std::move(decrypted.plain);
+}
+
+ProfileStorage::DecryptedContent ProfileStorage::_decryptStored(const nlohmann::ordered_json &payload,
+                                                                const QByteArray &deviceKey)
+{
     auto keyIt = payload.find("key");
     if (keyIt != payload.end() && keyIt->is_string() && keyIt->get<std::string>() == "device")
-        co_return _decryptPayload(payload, co_await _keyBytes());
-    bool deviceKeyOk = false;
-    std::string plain;
+        return {_decryptPayload(payload, deviceKey), false};
     try {
-        plain = _decryptPayload(payload, co_await _keyBytes());
-        deviceKeyOk = true;
+        return {_decryptPayload(payload, deviceKey), false};
     } catch (...) {
     }
-    if (deviceKeyOk)
-        co_return plain;
-    plain = _decryptPayload(payload, _legacyKeyBytes());
-    co_await writeProfile(file, plain);
-    co_return plain;
+    return {_decryptPayload(payload, _legacyKeyBytes()), true};
 }
 
 QString ProfileStorage::runtimeCopyName(const QString &path)

@@ -52,6 +52,14 @@ public:
     static std::string encryptWithKey(const QByteArray &key, const std::string &text, const std::string &keyLabel = "device");
     static nlohmann::ordered_json _decodePayload(const std::string &text);
     static std::string _decryptPayload(const nlohmann::ordered_json &payload, const QByteArray &key);
+    // A stored payload under the device key, or else the legacy key (then the file is due for
+    // conversion). Throws AppError when neither key opens it.
+    struct DecryptedContent
+    {
+        std::string plain;
+        bool legacyKey = false;
+    };
+    static DecryptedContent _decryptStored(const nlohmann::ordered_json &payload, const QByteArray &deviceKey);
     static QByteArray _mac(const QByteArray &key, const QByteArray &iv, const QByteArray &ciphertext);
     static QByteArray _randomBytes(int count);
 

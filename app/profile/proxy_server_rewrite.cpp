@@ -379,14 +379,16 @@ std::string stripClonesParsed(const std::string &text, YAML::Node root)
     }
     std::vector<bool> keep;
     bool dropped = false;
+    // Entries that are not maps are no proxies: they go only when the list is rewritten because
+    // a clone went, never on their own.
     for (const auto &entry : *proxies) {
         bool kept = false;
         if (entry.IsMap()) {
             const std::string name = trim(scalarText(child(entry, "name")).value_or(""));
             kept = !generatedCloneBaseName(name, names);
+            dropped = dropped || !kept;
         }
         keep.push_back(kept);
-        dropped = dropped || !kept;
     }
     if (!dropped)
         return text;

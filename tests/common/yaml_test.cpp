@@ -116,6 +116,12 @@ TEST(Yaml, UnsafeKeysAreQuotedPlainKeysAreNot)
         EXPECT_EQ(back[key].as<std::string>(), value.get<std::string>()) << key;
     // The injected "mode: global" stayed inside its key.
     EXPECT_EQ(back["mode"].as<std::string>(), "rule");
+    // A key that is a byte order mark, first in the file (found by fuzzing): a reader drops a
+    // plain one, and a value may carry one too.
+    const Json bom = {{"\xEF\xBB\xBF", "line1\nline2"}, {"v", "\xEF\xBB\xBFx"}};
+    const auto bomBack = YAML::Load(Yaml::encode(bom));
+    EXPECT_EQ(bomBack["\xEF\xBB\xBF"].as<std::string>(), "line1\nline2");
+    EXPECT_EQ(bomBack["v"].as<std::string>(), "\xEF\xBB\xBFx");
     for (auto it = back.begin(); it != back.end(); ++it)
         EXPECT_TRUE(doc.contains(it->first.as<std::string>())) << it->first.as<std::string>();
 }

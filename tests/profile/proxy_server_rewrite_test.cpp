@@ -162,8 +162,13 @@ TEST(ProxyServerRewriteTest, StripsGeneratedClonesFromProxiesAndGroups)
                    "  - name: G\n    proxies: [A, 'B [DDNS]']\n"
                    "  - name: H\n    proxies:\n      - A   # main\n"
                    "rules: []\n");
-    // Without clones the text comes back as it was.
+    // Without clones the text comes back as it was, also when the list holds entries that are no
+    // proxies (found by fuzzing: such an entry alone made the list be rewritten without it).
     EXPECT_EQ(stripDdnsProxyClones(out), out);
+    const std::string odd = "proxies:\n  - {name: a, type: ss, server: x, port: 1}\n  - 1\n  - [b]\n";
+    EXPECT_EQ(stripDdnsProxyClones(odd), odd);
+    DdnsState state;
+    EXPECT_EQ(rewrite(odd, {}, state), odd);
 }
 
 TEST(ProxyServerRewriteTest, NodeNamesReplaceServersWithADifferentSni)
