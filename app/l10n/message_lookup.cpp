@@ -128,7 +128,10 @@ std::unique_ptr<MessageLookup> MessageLookup::fromJson(const std::string &locale
         throw AppError("Message catalog " + localeName + " is not a JSON object");
     auto lookup = std::make_unique<MessageLookup>();
     lookup->m_localeName = localeName;
-    for (const auto &[key, value] : document.items()) {
+    for (const auto &item : document.items()) {
+        // Named, not a structured binding: clang 14 cannot capture those in the lambda below.
+        const std::string &key = item.key();
+        const auto &value = item.value();
         const auto bad = [&] { return AppError("Message catalog " + localeName + ": bad entry " + key); };
         if (value.is_string()) {
             lookup->m_messages.emplace(key, MessageEntry::simple(value.get<std::string>()));
