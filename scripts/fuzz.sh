@@ -69,6 +69,11 @@ run_one() {
     echo "FAIL $target: a committed input fails (see $out/$target.replay.log)"
     return 1
   fi
+  # --seconds 0: replay only (what CI runs, so a new finding never turns an unrelated change red).
+  if [ "$seconds" -eq 0 ]; then
+    echo "ok   $target: replayed ${#replay[@]} inputs"
+    return 0
+  fi
   # A hang is an input that runs over 60 s (a busy shared machine stalls single inputs for over
   # 10 s); an allocation over 512 MB is unbounded.
   if ! "$binary" "${options[@]}" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -malloc_limit_mb=512 \

@@ -22,9 +22,9 @@ xvfb-run -a -s "-screen 0 1600x1000x24" \
 grep -q "100% tests passed" "$ctest_log" || status=1
 tests_done=$(date +%s)
 
-# Every fuzz target for a short, fixed time; every committed seed and every input that once made
-# a target fail is replayed first.
-bash scripts/fuzz.sh --seconds 10 || status=1
+# Every committed seed and every input that once made a fuzz target fail is replayed; fresh
+# fuzzing runs from scripts/fuzz.sh by hand, since a new finding is not the fault of the change.
+bash scripts/fuzz.sh --seconds 0 || status=1
 fuzz_done=$(date +%s)
 
 if [ -x scripts/test-windows.sh ]; then
