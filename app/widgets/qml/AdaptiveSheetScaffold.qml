@@ -1,0 +1,99 @@
+// The frame of sheet content, matched to the form it opened in (sheetType "page",
+// "bottomSheet" or "sideSheet"): a drag handle and a title row in a bottom sheet; a page frame
+// with a close button (when there are no actions) in a side sheet; a page frame on a page.
+import QtQuick
+import Orvane.Widgets
+import QtQuick.Layouts
+import Orvane.Theme
+import Orvane.Controls
+
+Item {
+    id: sheet
+    objectName: "AdaptiveSheetScaffold"
+
+    property string sheetType: "page"
+    property string title: ""
+    property list<Item> actions
+    default property alias body: bodyHost.data
+    readonly property bool isBottom: sheetType === "bottomSheet"
+    readonly property bool isSide: sheetType === "sideSheet"
+    readonly property bool showClose: isSide && actions.length === 0
+    readonly property bool centredTitle: isBottom && actions.length === 0
+
+    implicitWidth: 360
+    implicitHeight: isBottom ? handle.height + 16 + titleBar.height + Math.max(bodyHost.childrenRect.height, 48) : 640
+
+    Rectangle {
+        anchors.fill: parent
+        color: sheet.isBottom ? "transparent" : Theme.surface
+    }
+    Rectangle {
+        id: handle
+        objectName: "dragHandle"
+        visible: sheet.isBottom
+        width: 32
+        height: sheet.isBottom ? 4 : 0
+        radius: 2
+        color: Theme.onSurfaceVariant
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 16
+    }
+    Item {
+        id: titleBar
+        objectName: "titleBar"
+        y: sheet.isBottom ? handle.y + handle.height : 0
+        x: sheet.isBottom ? 8 : 0
+        width: parent.width - (sheet.isBottom ? 16 : 0)
+        height: 56
+        IconButton {
+            id: backButton
+            objectName: "backButton"
+            anchors.left: parent.left
+            anchors.leftMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            // The automatic back button: not in a bottom sheet, not in a side sheet with a close button.
+            visible: !sheet.isBottom && !sheet.showClose && sheet.BaseNavigator.canPop
+            glyph: "\u2190"
+            onClicked: sheet.BaseNavigator.navigator.back()
+        }
+        Text {
+            objectName: "title"
+            anchors.verticalCenter: parent.verticalCenter
+            x: sheet.centredTitle ? (parent.width - width) / 2 : (backButton.visible ? backButton.x + backButton.width + 8 : 16)
+            width: Math.min(implicitWidth, parent.width - 32 - actionRow.width)
+            text: sheet.title
+            font: Theme.titleLarge.font
+            color: Theme.onSurface
+            elide: Text.ElideRight
+        }
+        ActionRow {
+            id: actionRow
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            IconButton {
+                objectName: "closeButton"
+                visible: sheet.showClose
+                glyph: "\u2715"
+                onClicked: sheet.BaseNavigator.pop()
+            }
+            Repeater {
+                model: sheet.actions
+                delegate: Item {
+                    required property Item modelData
+                    width: modelData.width
+                    height: modelData.height
+                    Component.onCompleted: modelData.parent = this
+                }
+            }
+        }
+    }
+    Item {
+        id: bodyHost
+        objectName: "body"
+        anchors.top: titleBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+    }
+}

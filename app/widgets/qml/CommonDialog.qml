@@ -1,0 +1,70 @@
+// The dialog frame of the application: title, content and actions, sized to the view: the
+// content is min(width - 40, 300) wide (at least 100) and scrolls beyond min(height - 40, 500)
+// (but may always take 120).
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+
+Rectangle {
+    id: dialog
+    objectName: "CommonDialog"
+
+    property string title: ""
+    default property alias content: contentColumn.data
+    property alias actions: actionRow.children
+    property real contentLeftPadding: 24
+    property real contentRightPadding: 24
+    property real contentTopPadding: 16
+    property real contentBottomPadding: 24
+    // The measured view size (0 or less: not measured yet; the window's size stands in).
+    property size viewSize: Qt.size(BaseNavigator.navigator ? BaseNavigator.navigator.width : 0,
+                                    BaseNavigator.navigator ? BaseNavigator.navigator.height : 0)
+    readonly property size contentSize: WidgetRules.dialogContentSize(viewSize.width, viewSize.height,
+                                                                      Window.width, Window.height)
+
+    radius: 28
+    color: Theme.tokens.dialogBackground
+    implicitWidth: contentSize.width + contentLeftPadding + contentRightPadding
+    implicitHeight: titleText.y + titleText.height + contentTopPadding + scroller.height + contentBottomPadding
+                    + (actionRow.visibleChildren.length > 0 ? actionRow.height + 24 : 0)
+
+    Text {
+        id: titleText
+        objectName: "title"
+        x: 24
+        y: 24
+        width: parent.width - 48
+        text: dialog.title
+        visible: text.length > 0
+        height: visible ? implicitHeight : 0
+        font: Theme.headlineSmall.font
+        color: Theme.onSurface
+        wrapMode: Text.Wrap
+    }
+    Flickable {
+        id: scroller
+        objectName: "content"
+        x: dialog.contentLeftPadding
+        y: titleText.y + titleText.height + dialog.contentTopPadding
+        width: dialog.contentSize.width
+        height: Math.min(contentColumn.implicitHeight, dialog.contentSize.height)
+        contentWidth: width
+        contentHeight: contentColumn.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        Column {
+            id: contentColumn
+            width: scroller.width
+        }
+    }
+    ActionRow {
+        id: actionRow
+        objectName: "actions"
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        rightPadding: 0
+    }
+}

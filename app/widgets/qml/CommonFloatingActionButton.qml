@@ -1,0 +1,65 @@
+// The extended floating button of a page frame: icon and label while extended, only the icon
+// (label faded to 0.4 and shrunk away) while the page's body is scrolled down.
+import QtQuick
+import Orvane.Widgets
+import QtQuick.Templates as T
+import Orvane.Theme
+import Orvane.Controls
+
+T.Button {
+    id: control
+    objectName: "CommonFloatingActionButton"
+
+    property string glyph: "+"
+    property string label: ""
+    // Read from the nearest frame; without one the button counts as extended.
+    property bool extended: {
+        for (let p = control.parent; p; p = p.parent) {
+            if (p.objectName === "CommonScaffold" || p.objectName === "BaseScaffold")
+                return p.fabExtended
+        }
+        return true
+    }
+
+    padding: 16
+    implicitHeight: 56
+    implicitWidth: leftPadding + rightPadding + implicitContentWidth
+
+    contentItem: Item {
+        implicitWidth: childrenRect.width
+        implicitHeight: 24
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            Text {
+                objectName: "icon"
+                text: control.glyph
+                font.pixelSize: 24
+                color: Theme.onPrimaryContainer
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Item {
+                objectName: "labelBox"
+                clip: true
+                height: childrenRect.height
+                width: control.extended ? (children.length > 0 ? children[0].implicitWidth : 0) : 0
+                anchors.verticalCenter: parent.verticalCenter
+                Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutBack } }
+                Text {
+                    objectName: "label"
+                    leftPadding: 8
+                    text: control.label
+                    wrapMode: Text.NoWrap
+                    font: Theme.labelLarge.font
+                    color: Theme.onPrimaryContainer
+                    opacity: control.extended ? 1 : 0.4
+                    Behavior on opacity { NumberAnimation { duration: 200 } }
+                }
+            }
+        }
+    }
+    background: Rectangle {
+        radius: 16
+        color: Theme.primaryContainer
+        StateLayer { anchors.fill: parent; tint: Theme.onPrimaryContainer; pressed: control.down; hovered: control.hovered }
+    }
+}

@@ -1,0 +1,122 @@
+// The page frame: a 56-pixel top area (title or title control, actions, a back button above the
+// first page) with a thin loading line along its bottom, the body, and an optional extended
+// floating button that shrinks to its icon while the body is scrolled down.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+
+Rectangle {
+    id: scaffold
+    objectName: "CommonScaffold"
+
+    property string title: ""
+    // Shown in place of the title text when given.
+    property Component titleItem: null
+    // Shown in place of the frame's own top bar when given (the loading line stays).
+    property Component appBar: null
+    property bool loading: false
+    property alias actions: actionRow.children
+    property alias actionSpace: actionRow.space
+    default property alias body: bodyHost.data
+    property alias floatingActionButton: fabHost.children
+    // Whether the floating button shows its label (false while the user scrolls down).
+    readonly property alias fabExtended: watcher.extended
+    property bool resizeToAvoidBottomInset: true
+
+    color: Theme.surface
+    implicitWidth: 360
+    implicitHeight: 640
+
+    Item {
+        id: topArea
+        objectName: "topArea"
+        width: parent.width
+        height: 56
+
+        Loader {
+            objectName: "appBar"
+            anchors.fill: parent
+            active: scaffold.appBar !== null
+            sourceComponent: scaffold.appBar
+        }
+        Rectangle {
+            objectName: "topBar"
+            anchors.fill: parent
+            visible: scaffold.appBar === null
+            color: scaffold.color
+            Behavior on color { ColorAnimation { duration: 200 } }
+
+            IconButton {
+                id: backButton
+                objectName: "backButton"
+                anchors.left: parent.left
+                anchors.leftMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                visible: scaffold.BaseNavigator.canPop
+                glyph: "\u2190"
+                onClicked: scaffold.BaseNavigator.navigator.back()
+            }
+            Item {
+                anchors.left: backButton.visible ? backButton.right : parent.left
+                anchors.leftMargin: backButton.visible ? 8 : 16
+                anchors.right: actionRow.left
+                anchors.rightMargin: 8
+                height: parent.height
+                Text {
+                    objectName: "title"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    visible: scaffold.titleItem === null
+                    text: scaffold.title
+                    font: Theme.titleLarge.font
+                    color: Theme.onSurface
+                    elide: Text.ElideRight
+                }
+                Loader {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    active: scaffold.titleItem !== null
+                    sourceComponent: scaffold.titleItem
+                }
+            }
+            ActionRow {
+                id: actionRow
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+        LinearProgress {
+            objectName: "loadingLine"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 4
+            indeterminate: true
+            visible: scaffold.loading
+        }
+    }
+
+    Item {
+        id: bodyHost
+        objectName: "body"
+        anchors.top: topArea.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+    }
+    ScrollDirectionWatcher {
+        id: watcher
+        target: bodyHost
+    }
+    Item {
+        id: fabHost
+        objectName: "floatingActionButtonHost"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: childrenRect.width
+        height: childrenRect.height
+    }
+}

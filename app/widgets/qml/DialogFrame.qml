@@ -1,0 +1,38 @@
+// A modal dialog centred over a 54 % black barrier; a tap on the barrier closes it without a
+// value unless the dialog was opened as not dismissible.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+
+Item {
+    id: frame
+    required property PageRoute route
+    required property BaseNavigator navigator
+    property Item contentHost: host
+
+    objectName: route.kindName
+    width: navigator.width
+    height: navigator.height
+
+    Rectangle {
+        objectName: "barrier"
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, frame.route.barrierOpacity)
+        MouseArea {
+            anchors.fill: parent
+            onClicked: frame.route.dismiss()
+        }
+    }
+    Item {
+        id: host
+        objectName: "dialogHost"
+        width: frame.route.content ? frame.route.content.implicitWidth : 0
+        height: frame.route.content ? frame.route.content.implicitHeight : 0
+        anchors.centerIn: parent
+        opacity: frame.route.progress
+        scale: 0.9 + 0.1 * frame.route.curvedProgress
+        MouseArea { anchors.fill: parent }
+    }
+    Binding { target: frame.route.content; property: "width"; value: host.width }
+    Binding { target: frame.route.content; property: "height"; value: host.height }
+}

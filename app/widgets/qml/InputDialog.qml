@@ -1,0 +1,96 @@
+// Edits one text. The field's message shows after the first edit (or on Submit); Submit closes
+// with the untrimmed text when valid; Reset (shown while the text differs from the reset value)
+// closes with the reset value unchecked.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+
+CommonDialog {
+    id: dialog
+    objectName: "InputDialog"
+
+    property string value: ""
+    property string suffixText: ""
+    property string labelText: ""
+    property string hintText: ""
+    property var resetValue: undefined
+    // A function from the text to an error text ("" or null/undefined when valid).
+    property var validator: null
+    // "onUserInteraction" (default) or "onUnfocus".
+    property string validationMode: "onUserInteraction"
+    property bool edited: false
+    readonly property string errorText: validate(field.text)
+    readonly property bool showError: edited && errorText.length > 0
+
+    function validate(text) {
+        if (typeof validator !== "function")
+            return ""
+        const error = validator(text)
+        return error ? String(error) : ""
+    }
+    function submit() {
+        edited = true
+        if (validate(field.text).length > 0)
+            return
+        BaseNavigator.pop(field.text)
+    }
+
+    Item {
+        width: parent ? parent.width : 0
+        height: field.height + (dialog.showError ? errorLabel.height + 4 : 0)
+        OutlinedTextField {
+            id: field
+            objectName: "field"
+            width: parent.width
+            label: dialog.labelText
+            placeholderText: dialog.hintText
+            text: dialog.value
+            inputMethodHints: Qt.ImhUrlCharactersOnly
+            rightPadding: suffix.visible ? suffix.width + 24 : 16
+            onTextEdited: if (dialog.validationMode === "onUserInteraction") dialog.edited = true
+            onActiveFocusChanged: if (!activeFocus && dialog.validationMode === "onUnfocus") dialog.edited = true
+            onAccepted: dialog.submit()
+            Text {
+                id: suffix
+                objectName: "suffix"
+                visible: dialog.suffixText.length > 0
+                text: dialog.suffixText
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                font: Theme.bodyLarge.font
+                color: Theme.onSurfaceVariant
+            }
+        }
+        Text {
+            id: errorLabel
+            objectName: "errorText"
+            anchors.top: field.bottom
+            anchors.topMargin: 4
+            x: 16
+            width: parent.width - 32
+            visible: dialog.showError
+            text: dialog.errorText
+            wrapMode: Text.Wrap
+            font: Theme.bodySmall.font
+            color: Theme.error
+        }
+    }
+
+    actions: [
+        TextButton {
+            objectName: "resetButton"
+            // Decided when the dialog is built: the starting text against the reset value.
+            visible: dialog.resetValue !== undefined && dialog.resetValue !== null && dialog.value !== String(dialog.resetValue)
+            text: L10n.reset
+            onClicked: dialog.BaseNavigator.pop(String(dialog.resetValue))
+        },
+        TextButton {
+            objectName: "submitButton"
+            text: L10n.submit
+            onClicked: dialog.submit()
+        }
+    ]
+}

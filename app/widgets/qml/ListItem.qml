@@ -1,0 +1,151 @@
+// A settings row. What a tap does is decided by its delegate kind:
+//   "plain"   the row's own `tapped` signal;
+//   "input"   opens an InputDialog (inputTitle, value, suffix, validator, resetValue) and emits
+//             changed(text) or changed(null) when dismissed;
+//   "options" opens an OptionsDialog (options, value, textOf) and emits changed(value | null);
+//   "open"    opens `page` (container transform on the mobile layout, a fading full page
+//             otherwise) and emits changed(result | null);
+//   "switch"  a trailing switch; a tap anywhere emits changed(!checked);
+//   "radio"   a leading radio; a tap emits tapped.
+import QtQuick
+import Orvane.Widgets
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvane.Theme
+import Orvane.Controls
+
+T.ItemDelegate {
+    id: row
+    objectName: "ListItem"
+
+    property string title: ""
+    property string subtitle: ""
+    property string delegateKind: "plain"
+    property Component leading: null
+    property Component trailing: null
+    property real horizontalTitleGap: 16
+    property real minVerticalPadding: 12
+    property real minTileHeight: 0
+
+    // input / options
+    property string dialogTitle: title
+    property var value: undefined
+    property string suffixText: ""
+    property var validator: null
+    property var resetValue: undefined
+    property var options: []
+    property var textOf: null
+    // open
+    property var page: null
+    property var pageProperties: ({})
+    property var maxWidth: undefined
+    property bool blur: true
+    // switch / radio
+    property bool switchChecked: false
+    property bool radioChecked: false
+
+    signal tapped()
+    signal changed(var value)
+
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: minVerticalPadding
+    bottomPadding: minVerticalPadding
+    implicitWidth: 320
+    implicitHeight: Math.max(minTileHeight, subtitle.length > 0 ? 64 : 56,
+                             implicitContentHeight + topPadding + bottomPadding)
+
+    function open() {
+        const nav = row.BaseNavigator.navigator
+        if (!nav)
+            return
+        switch (row.delegateKind) {
+        case "input":
+            nav.openDialog(Qt.resolvedUrl("InputDialog.qml"), {
+                title: row.dialogTitle, value: row.value === undefined ? "" : String(row.value),
+                suffixText: row.suffixText, validator: row.validator, resetValue: row.resetValue
+            }, result => row.changed(result))
+            break
+        case "options":
+            nav.openDialog(Qt.resolvedUrl("OptionsDialog.qml"), {
+                title: row.dialogTitle, options: row.options, value: row.value, textOf: row.textOf
+            }, result => row.changed(result))
+            break
+        case "open":
+            if (nav.mobile)
+                nav.openContainer(row, row.page, row.pageProperties, result => row.changed(result))
+            else
+                nav.openExtend(row.page, row.pageProperties, result => row.changed(result),
+                               { maxWidth: row.maxWidth, blur: row.blur, page: true })
+            break
+        case "switch":
+            row.changed(!row.switchChecked)
+            break
+        default:
+            row.tapped()
+        }
+    }
+    onClicked: open()
+
+    contentItem: RowLayout {
+        spacing: row.horizontalTitleGap
+        RadioButton {
+            objectName: "radio"
+            visible: row.delegateKind === "radio"
+            checked: row.radioChecked
+            onClicked: row.tapped()
+        }
+        Loader {
+            objectName: "leading"
+            active: row.leading !== null && row.delegateKind !== "radio"
+            visible: active
+            sourceComponent: row.leading
+        }
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+            Text {
+                objectName: "title"
+                Layout.fillWidth: true
+                text: row.title
+                font: Theme.bodyLarge.font
+                color: Theme.onSurface
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "subtitle"
+                Layout.fillWidth: true
+                visible: row.subtitle.length > 0
+                text: row.subtitle
+                font: Theme.bodyMedium.font
+                color: Theme.onSurfaceVariant
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+        }
+        Switch {
+            objectName: "switch"
+            visible: row.delegateKind === "switch"
+            checked: row.switchChecked
+            // The switch reports like a tap on the row: the negated value, once.
+            onToggled: { checked = Qt.binding(() => row.switchChecked); row.changed(!row.switchChecked) }
+        }
+        Loader {
+            objectName: "trailing"
+            active: row.trailing !== null && row.delegateKind !== "switch"
+            visible: active
+            sourceComponent: row.trailing
+        }
+    }
+
+    background: Rectangle {
+        color: "transparent"
+        StateLayer {
+            anchors.fill: parent
+            tint: Theme.onSurface
+            hovered: row.hovered
+            pressed: row.down
+        }
+    }
+}

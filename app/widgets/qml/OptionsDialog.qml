@@ -1,0 +1,45 @@
+// Picks one value among options: one radio row per option; choosing a row closes the dialog
+// with its value. No action buttons.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+
+CommonDialog {
+    id: dialog
+    objectName: "OptionsDialog"
+
+    property var options: []
+    property var value: undefined
+    // The text of an option (default: its string form).
+    property var textOf: null
+
+    function optionText(option) {
+        const text = dialog.textOf
+        return typeof text === "function" ? String(text(option)) : String(option)
+    }
+
+    contentLeftPadding: 8
+    contentRightPadding: 8
+    contentTopPadding: 16
+    contentBottomPadding: 16
+
+    Repeater {
+        // Everything a row shows is in its model entry.
+        model: dialog.options.map(option => ({ option: option, text: dialog.optionText(option),
+                                               checked: option === dialog.value }))
+        delegate: ListItem {
+            id: row
+            required property var modelData
+            required property int index
+            objectName: "option" + index
+            width: parent ? parent.width : 0
+            title: modelData.text
+            leftPadding: 12
+            rightPadding: 16
+            horizontalTitleGap: 8
+            delegateKind: "radio"
+            radioChecked: modelData.checked
+            onTapped: row.BaseNavigator.pop(row.modelData.option)
+        }
+    }
+}

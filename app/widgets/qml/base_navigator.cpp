@@ -1,0 +1,503 @@
+#include "widgets/qml/base_navigator.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include "common/common_print.h"
+#include "widgets/route_motion.h"
+
+namespace {
+
+std::function<bool()> &layoutQuery()
+{
+    static std::function<bool()> query;
+    return query;
+}
+
+QUrl frameUrl(PageRoute::Kind kind)
+{
+    switch (kind) {
+    case PageRoute::Kind::SlidePage:
+    case PageRoute::Kind::FadePage: return QUrl(QStringLiteral("qrc:/Orvane/Widgets/PageRouteFrame.qml"));
+    case PageRoute::Kind::SideSheet: return QUrl(QStringLiteral("qrc:/Orvane/Widgets/SideSheetFrame.qml"));
+    case PageRoute::Kind::BottomSheet: return QUrl(QStringLiteral("qrc:/Orvane/Widgets/BottomSheetFrame.qml"));
+    case PageRoute::Kind::Dialog: return QUrl(QStringLiteral("qrc:/Orvane/Widgets/DialogFrame.qml"));
+    case PageRoute::Kind::Popup: return QUrl(QStringLiteral("qrc:/Orvane/Widgets/PopupFrame.qml"));
+    case PageRoute::Kind::ContainerTransform:
+        return QUrl(QStringLiteral("qrc:/Orvane/Widgets/ContainerTransformFrame.qml"));
+    }
+    return {};
+}
+
+bool isPageKind(PageRoute::Kind kind)
+{
+    return kind == PageRoute::Kind::SlidePage || kind == PageRoute::Kind::FadePage;
+}
+
+// Sets only the properties the object declares (a page need not take sheetType).
+void setKnownProperties(QQmlComponent &component, QObject *object, const QVariantMap &properties)
+{
+    QVariantMap known;
+    for (auto it = properties.begin(); it != properties.end(); ++it) {
+        if (object->metaObject()->indexOfProperty(it.key().toUtf8().constData()) >= 0)
+            known.insert(it.key(), it.value());
+    }
+    component.setInitialProperties(object, known);
+}
+
+} // namespace
+
+NavigatorAttached::NavigatorAttached(QObject *owner) : QObject(owner) {}
+
+BaseNavigator *NavigatorAttached::navigator() const
+{
+    auto *item = qobject_cast<QQuickItem *>(parent());
+    // The navigator of an item is the one above it, not the item itself.
+    return item ? BaseNavigator::of(item->parentItem()) : nullptr;
+}
+
+PageRoute *NavigatorAttached::route() const
+{
+    auto *item = qobject_cast<QQuickItem *>(parent());
+    BaseNavigator *nav = navigator();
+    return nav ? nav->routeOf(item) : nullptr;
+}
+
+bool NavigatorAttached::canPop() const
+{
+    PageRoute *r = route();
+    BaseNavigator *nav = navigator();
+    return r && nav && nav->routeAt(0) != r;
+}
+
+bool NavigatorAttached::pop(const QVariant &result)
+{
+    PageRoute *r = route();
+    BaseNavigator *nav = navigator();
+    return r && nav && nav->closeRoute(r, result);
+}
+
+BaseNavigator::BaseNavigator(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, false);
+    setClip(true);
+}
+
+BaseNavigator::~BaseNavigator()
+{
+    for (PageRoute *route : m_routes) {
+        route->releaseContent();
+        delete route->frame();
+    }
+}
+
+NavigatorAttached *BaseNavigator::qmlAttachedProperties(QObject *object) { return new NavigatorAttached(object); }
+
+BaseNavigator *BaseNavigator::of(const QQuickItem *context)
+{
+    for (auto *item = const_cast<QQuickItem *>(context); item; item = item->parentItem()) {
+        if (auto *nav = qobject_cast<BaseNavigator *>(item))
+            return nav;
+    }
+    return nullptr;
+}
+
+PageRoute *BaseNavigator::routeOf(const QQuickItem *context) const
+{
+    for (auto *item = context; item; item = item->parentItem()) {
+        for (PageRoute *route : m_routes) {
+            if (route->frame() == item)
+                return route;
+        }
+        if (item == this)
+            break;
+    }
+    return nullptr;
+}
+
+void BaseNavigator::setLayoutQuery(std::function<bool()> isMobile) { layoutQuery() = std::move(isMobile); }
+
+bool BaseNavigator::isMobile() const
+{
+    if (layoutQuery())
+        return layoutQuery()();
+    return RouteMotion::isMobileWidth(width());
+}
+
+void BaseNavigator::setInitialPage(const QVariant &page)
+{
+    m_initialPage = page;
+    emit initialPageChanged();
+    if (m_complete && m_routes.empty() && page.isValid())
+        addRoute(PageRoute::Kind::FadePage, pageFromVariant(page, m_initialProperties), {}, {}, false);
+}
+
+void BaseNavigator::setInitialProperties(const QVariantMap &properties)
+{
+    m_initialProperties = properties;
+    emit initialPageChanged();
+}
+
+PageRoute *BaseNavigator::currentRoute() const { return m_routes.empty() ? nullptr : m_routes.back(); }
+
+QQuickItem *BaseNavigator::currentItem() const { return m_routes.empty() ? nullptr : m_routes.back()->content(); }
+
+PageRoute *BaseNavigator::routeAt(int index) const
+{
+    return index >= 0 && index < depth() ? m_routes[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void BaseNavigator::setAnimated(bool on)
+{
+    if (m_animated == on)
+        return;
+    m_animated = on;
+    emit animatedChanged();
+}
+
+void BaseNavigator::componentComplete()
+{
+    QQuickItem::componentComplete();
+    m_complete = true;
+    m_mobile = isMobile();
+    if (m_routes.empty() && m_initialPage.isValid() && !m_initialPage.isNull())
+        addRoute(PageRoute::Kind::FadePage, pageFromVariant(m_initialPage, m_initialProperties), {}, {}, false);
+}
+
+void BaseNavigator::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    const bool mobile = isMobile();
+    if (mobile != m_mobile) {
+        m_mobile = mobile;
+        emit mobileChanged();
+    }
+}
+
+BaseNavigator::Page BaseNavigator::pageFromVariant(const QVariant &page, const QVariantMap &properties)
+{
+    Page out;
+    out.properties = properties;
+    if (auto *component = qvariant_cast<QQmlComponent *>(page))
+        out.component = component;
+    else if (auto *item = qvariant_cast<QQuickItem *>(page))
+        out.item = item;
+    else if (page.canConvert<QUrl>() && !page.toUrl().isEmpty())
+        out.url = page.toUrl();
+    return out;
+}
+
+QQuickItem *BaseNavigator::createContent(const Page &page, QObject *owner, const QVariantMap &extra)
+{
+    QVariantMap properties = page.properties;
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        properties.insert(it.key(), it.value());
+    if (page.item) {
+        for (auto it = extra.begin(); it != extra.end(); ++it) {
+            if (page.item->metaObject()->indexOfProperty(it.key().toUtf8().constData()) >= 0)
+                page.item->setProperty(it.key().toUtf8().constData(), it.value());
+        }
+        return page.item;
+    }
+    QQmlEngine *engine = qmlEngine(this);
+    if (!engine) {
+        commonPrint().log("Navigator has no QML engine\n");
+        return nullptr;
+    }
+    std::unique_ptr<QQmlComponent> loaded;
+    QQmlComponent *component = page.component;
+    if (!component) {
+        loaded = std::make_unique<QQmlComponent>(engine, page.url, QQmlComponent::PreferSynchronous);
+        component = loaded.get();
+    }
+    if (!component->isReady()) {
+        commonPrint().log("Page could not be loaded: " + component->errorString().toStdString() + "\n");
+        return nullptr;
+    }
+    QQmlContext *context = component->creationContext() ? component->creationContext() : qmlContext(this);
+    if (!context)
+        context = engine->rootContext();
+    QObject *object = component->beginCreate(context);
+    if (!object) {
+        commonPrint().log("Page could not be created: " + component->errorString().toStdString() + "\n");
+        return nullptr;
+    }
+    setKnownProperties(*component, object, properties);
+    component->completeCreate();
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        delete object;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setParent(owner);
+    return item;
+}
+
+QQuickItem *BaseNavigator::createFrame(PageRoute *route)
+{
+    QQmlEngine *engine = qmlEngine(this);
+    if (!engine)
+        return nullptr;
+    QQmlComponent component(engine, frameUrl(route->kind()), QQmlComponent::PreferSynchronous);
+    QObject *object = component.createWithInitialProperties({{QStringLiteral("route"), QVariant::fromValue(route)},
+                                                              {QStringLiteral("navigator"), QVariant::fromValue(this)}},
+                                                             qmlContext(this) ? qmlContext(this) : engine->rootContext());
+    auto *frame = qobject_cast<QQuickItem *>(object);
+    if (!frame) {
+        commonPrint().log("Route frame could not be created: " + component.errorString().toStdString() + "\n");
+        delete object;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(frame, QQmlEngine::CppOwnership);
+    frame->setParent(route);
+    frame->setParentItem(this);
+    return frame;
+}
+
+PageRoute *BaseNavigator::addRoute(PageRoute::Kind kind, Page page, QVariantMap options, QJSValue onResult, bool animate)
+{
+    QQuickItem *below = m_routes.empty() ? nullptr : m_routes.back()->frame();
+    auto *route = new PageRoute(this, kind, options, below);
+    route->setCallback(std::move(onResult));
+    QQuickItem *frame = createFrame(route);
+    if (!frame) {
+        delete route;
+        return nullptr;
+    }
+    route->setFrame(frame);
+    QVariantMap extra;
+    if (options.contains(QStringLiteral("sheetType")))
+        extra.insert(QStringLiteral("sheetType"), options.value(QStringLiteral("sheetType")));
+    QQuickItem *content = createContent(page, route, extra);
+    if (!content) {
+        delete route;
+        return nullptr;
+    }
+    route->setContent(content, page.item == nullptr);
+    m_routes.push_back(route);
+    auto *host = qvariant_cast<QQuickItem *>(frame->property("contentHost"));
+    content->setParentItem(host ? host : frame);
+    // Pages that asked for their navigator before they were placed learn it now.
+    if (auto *attached = qobject_cast<NavigatorAttached *>(qmlAttachedPropertiesObject<BaseNavigator>(content, false)))
+        emit attached->changed();
+    connect(route, &PageRoute::progressChanged, this, &BaseNavigator::updateStack);
+    connect(route, &PageRoute::closed, this, [this, route] { removeRoute(route); });
+    emit depthChanged();
+    if (animate && m_animated)
+        route->startOpening();
+    else
+        route->finishAnimation();
+    updateStack();
+    return route;
+}
+
+void BaseNavigator::updateStack()
+{
+    const std::size_t n = m_routes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        PageRoute *route = m_routes[i];
+        PageRoute *next = i + 1 < n ? m_routes[i + 1] : nullptr;
+        // Only a page pushed on top moves the page below (sheets, dialogs and popups do not).
+        route->setSecondaryProgress(next && isPageKind(next->kind()) ? next->progress() : 0.0);
+        bool covered = false;
+        for (std::size_t j = i + 1; j < n && !covered; ++j)
+            covered = m_routes[j]->opaque() && m_routes[j]->completed();
+        if (route->frame())
+            route->frame()->setVisible(!covered);
+    }
+}
+
+void BaseNavigator::removeRoute(PageRoute *route)
+{
+    auto it = std::find(m_routes.begin(), m_routes.end(), route);
+    if (it == m_routes.end())
+        return;
+    m_routes.erase(it);
+    route->releaseContent();
+    // The frame goes first, so its bindings never see the route vanish.
+    delete route->frame();
+    route->deleteLater();
+    emit depthChanged();
+    updateStack();
+}
+
+void BaseNavigator::closeWith(PageRoute *route, std::optional<QVariant> result)
+{
+    if (!route->startClosing(std::move(result)))
+        return;
+    updateStack();
+    if (!m_animated)
+        route->finishAnimation();
+}
+
+bool BaseNavigator::closeRoute(PageRoute *route, const QVariant &result)
+{
+    if (!route || route->closing())
+        return false;
+    if (std::find(m_routes.begin(), m_routes.end(), route) == m_routes.end())
+        return false;
+    std::optional<QVariant> value;
+    if (result.isValid() && !result.isNull())
+        value = result;
+    closeWith(route, std::move(value));
+    return true;
+}
+
+bool BaseNavigator::pop(const QVariant &result)
+{
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
+        if ((*it)->closing())
+            continue;
+        if (it + 1 == m_routes.rend())
+            return false; // the first page stays
+        return closeRoute(*it, result);
+    }
+    return false;
+}
+
+bool BaseNavigator::back()
+{
+    PageRoute *top = nullptr;
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
+        if (!(*it)->closing()) {
+            top = *it;
+            break;
+        }
+    }
+    if (!top || top == m_routes.front())
+        return false;
+    if (QQuickItem *content = top->content()) {
+        if (content->metaObject()->indexOfMethod("handleBack()") >= 0) {
+            QVariant handled;
+            QMetaObject::invokeMethod(content, "handleBack", Q_RETURN_ARG(QVariant, handled));
+            if (handled.toBool())
+                return true;
+        }
+    }
+    if (!top->dismissible() && !isPageKind(top->kind()))
+        return true;
+    return closeRoute(top);
+}
+
+void BaseNavigator::popToRoot()
+{
+    while (m_routes.size() > 1) {
+        PageRoute *top = m_routes.back();
+        if (!top->closing())
+            top->startClosing(std::nullopt);
+        removeRoute(top);
+    }
+}
+
+PageRoute *BaseNavigator::pushRoute(PageRoute::Kind kind, Page page, QVariantMap options, QJSValue onResult)
+{
+    return addRoute(kind, std::move(page), std::move(options), std::move(onResult), true);
+}
+
+namespace {
+QCoro::Task<std::optional<QVariant>> awaitRoute(PageRoute *route)
+{
+    if (!route)
+        co_return std::nullopt;
+    auto future = route->result();
+    auto value = co_await future;
+    co_return value;
+}
+
+// The option of a sheet or extend call as given, or its default.
+QVariant option(const QVariantMap &options, const char *key, const QVariant &fallback)
+{
+    auto it = options.find(QLatin1String(key));
+    return it == options.end() || !it->isValid() || it->isNull() ? fallback : *it;
+}
+} // namespace
+
+QCoro::Task<std::optional<QVariant>> BaseNavigator::pushPage(Page page)
+{
+    return awaitRoute(pushRoute(PageRoute::Kind(int(RouteMotion::pageKindFor(isMobile()))), std::move(page)));
+}
+
+QCoro::Task<std::optional<QVariant>> BaseNavigator::showDialog(Page page, QVariantMap options)
+{
+    return awaitRoute(pushRoute(PageRoute::Kind::Dialog, std::move(page), std::move(options)));
+}
+
+PageRoute *BaseNavigator::sheetRoute(Page page, const QVariantMap &options, QJSValue onResult)
+{
+    QVariantMap routeOptions = options;
+    if (isMobile()) {
+        routeOptions.insert(QStringLiteral("sheetType"), QStringLiteral("bottomSheet"));
+        return pushRoute(PageRoute::Kind::BottomSheet, std::move(page), routeOptions, std::move(onResult));
+    }
+    routeOptions.insert(QStringLiteral("sheetType"), QStringLiteral("sideSheet"));
+    routeOptions.insert(QStringLiteral("maxWidth"), RouteMotion::kSideSheetMaxWidth);
+    routeOptions.insert(QStringLiteral("blur"), true);
+    return pushRoute(PageRoute::Kind::SideSheet, std::move(page), routeOptions, std::move(onResult));
+}
+
+PageRoute *BaseNavigator::extendRoute(Page page, const QVariantMap &options, QJSValue onResult)
+{
+    QVariantMap routeOptions = options;
+    const bool mobile = isMobile();
+    if (mobile || option(options, "page", false).toBool()) {
+        routeOptions.insert(QStringLiteral("sheetType"), QStringLiteral("page"));
+        return pushRoute(PageRoute::Kind(int(RouteMotion::pageKindFor(mobile))), std::move(page), routeOptions,
+                         std::move(onResult));
+    }
+    routeOptions.insert(QStringLiteral("sheetType"), QStringLiteral("sideSheet"));
+    routeOptions.insert(QStringLiteral("maxWidth"), option(options, "maxWidth", RouteMotion::kSideSheetMaxWidth));
+    routeOptions.insert(QStringLiteral("blur"), option(options, "blur", true));
+    routeOptions.insert(QStringLiteral("scrollControlled"), false);
+    return pushRoute(PageRoute::Kind::SideSheet, std::move(page), routeOptions, std::move(onResult));
+}
+
+QCoro::Task<std::optional<QVariant>> BaseNavigator::showSheet(Page page, QVariantMap options)
+{
+    return awaitRoute(sheetRoute(std::move(page), options, {}));
+}
+
+QCoro::Task<std::optional<QVariant>> BaseNavigator::showExtend(Page page, QVariantMap options)
+{
+    return awaitRoute(extendRoute(std::move(page), options, {}));
+}
+
+PageRoute *BaseNavigator::push(const QVariant &page, const QVariantMap &properties, const QJSValue &onResult)
+{
+    return pushRoute(PageRoute::Kind(int(RouteMotion::pageKindFor(isMobile()))), pageFromVariant(page, properties), {},
+                     onResult);
+}
+
+PageRoute *BaseNavigator::openSheet(const QVariant &page, const QVariantMap &properties, const QJSValue &onResult,
+                                    const QVariantMap &options)
+{
+    return sheetRoute(pageFromVariant(page, properties), options, onResult);
+}
+
+PageRoute *BaseNavigator::openExtend(const QVariant &page, const QVariantMap &properties, const QJSValue &onResult,
+                                     const QVariantMap &options)
+{
+    return extendRoute(pageFromVariant(page, properties), options, onResult);
+}
+
+PageRoute *BaseNavigator::openDialog(const QVariant &page, const QVariantMap &properties, const QJSValue &onResult,
+                                     const QVariantMap &options)
+{
+    return pushRoute(PageRoute::Kind::Dialog, pageFromVariant(page, properties), options, onResult);
+}
+
+PageRoute *BaseNavigator::openPopup(const QVariant &page, QQuickItem *anchor, const QVariantMap &properties,
+                                    const QJSValue &onResult, const QVariantMap &options)
+{
+    QVariantMap routeOptions = options;
+    routeOptions.insert(QStringLiteral("anchor"), QVariant::fromValue(anchor));
+    return pushRoute(PageRoute::Kind::Popup, pageFromVariant(page, properties), routeOptions, onResult);
+}
+
+PageRoute *BaseNavigator::openContainer(QQuickItem *closed, const QVariant &page, const QVariantMap &properties,
+                                        const QJSValue &onResult)
+{
+    QVariantMap routeOptions;
+    routeOptions.insert(QStringLiteral("closed"), QVariant::fromValue(closed));
+    return pushRoute(PageRoute::Kind::ContainerTransform, pageFromVariant(page, properties), routeOptions, onResult);
+}
