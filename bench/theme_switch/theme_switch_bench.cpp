@@ -2,7 +2,9 @@
 // stepped frame by frame) on a page of 200 controls, beside the longest frame of a plain redraw
 // of the same page. Run under xvfb-run for GL (Mesa) frames:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/ci/bench/theme_switch_bench
-// A frame here is the animation step (bindings re-evaluated) plus polish, sync, render and swap.
+// A frame here is the animation step (bindings re-evaluated) plus polish, sync, render and swap;
+// a switch is the frame of the mode change (new scheme built, animation at 0) and 13 steps, the
+// plain redraw as many frames with nothing changed.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "screen_kit.h"
 #include "screen_platform.h"
@@ -83,10 +86,30 @@ public:
         while (!swapped && guard.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const qint64 frameNs = started ? frameClock.nsecsElapsed() : 0;
-        return double(stepNs + frameNs) / 1e9;
+        longestStep = std::max(longestStep, double(stepNs) / 1e9);
+        frames.push_back(double(stepNs + frameNs) / 1e9);
+        return frames.back();
     }
 
     ScreenKit::Scene scene;
+    // The longest time spent in `change` alone (bindings and the theme's own work), in seconds.
+    double longestStep = 0;
+    // Every frame of the running benchmark, in seconds.
+    std::vector<double> frames;
+
+    // The longest frame decides the goal; the median and the 90th percentile tell a slow switch
+    // from a frame the (shared, loaded) machine happened to delay.
+    void report(benchmark::State &state)
+    {
+        std::sort(frames.begin(), frames.end());
+        const auto at = [this](double q) { return frames.empty() ? 0.0 : frames[std::size_t(q * double(frames.size() - 1))] * 1000.0; };
+        state.counters["longest_frame_ms"] = at(1.0);
+        state.counters["p90_frame_ms"] = at(0.9);
+        state.counters["median_frame_ms"] = at(0.5);
+        state.counters["longest_step_ms"] = longestStep * 1000.0;
+        frames.clear();
+        longestStep = 0;
+    }
 
 private:
     void markStart()
@@ -116,32 +139,29 @@ void BM_ThemeSwitch200Controls(benchmark::State &state)
 {
     FramePage &p = page();
     Theme *theme = Theme::instance();
-    double longest = 0;
     for (auto _ : state) {
         theme->setAnimationDuration(Theme::kThemeAnimationMs);
-        theme->setThemeMode(theme->dark() ? QStringLiteral("light") : QStringLiteral("dark"));
-        double worst = 0;
+        // The first frame carries the new scheme's construction (the click that switches).
+        double worst = p.frame([&] { theme->setThemeMode(theme->dark() ? QStringLiteral("light") : QStringLiteral("dark")); });
         for (int i = 1; i <= kStepsPerSwitch; ++i)
             worst = std::max(worst, p.frame([&] { theme->setAnimationProgress(double(i) / kStepsPerSwitch); }));
         theme->setAnimationDuration(0);
-        longest = std::max(longest, worst);
         state.SetIterationTime(worst);
     }
-    state.counters["longest_frame_ms"] = longest * 1000.0;
+    p.report(state);
 }
 
 void BM_PlainRedraw200Controls(benchmark::State &state)
 {
     FramePage &p = page();
-    double longest = 0;
+    p.frames.clear();
     for (auto _ : state) {
         double worst = 0;
-        for (int i = 1; i <= kStepsPerSwitch; ++i)
+        for (int i = 0; i <= kStepsPerSwitch; ++i)
             worst = std::max(worst, p.frame([] {}));
-        longest = std::max(longest, worst);
         state.SetIterationTime(worst);
     }
-    state.counters["longest_frame_ms"] = longest * 1000.0;
+    p.report(state);
 }
 
 BENCHMARK(BM_PlainRedraw200Controls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

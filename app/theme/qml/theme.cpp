@@ -8,12 +8,14 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlEngine>
+#include <QQmlPropertyMap>
 
 #include "providers/settings_providers.h"
 #include "providers/theme_providers.h"
 #include "state/provider_container.h"
 #include "theme/color_extension.h"
 #include "theme/theme_metrics.h"
+#include "theme/web_font_cache.h"
 
 namespace {
 
@@ -42,12 +44,21 @@ QVariant tokenVariant(const ThemeTokenValue &value, double textScale)
     return map;
 }
 
+QCoro::Task<void> fetchWebFont(std::shared_ptr<WebFontCache> cache, QString family)
+{
+    co_await cache->ensure(family); // never throws
+}
+
 ColorMath::Argb lerpArgb(ColorMath::Argb a, ColorMath::Argb b, double t) { return t >= 1.0 ? b : ColorMath::lerp(a, b, t); }
 
 } // namespace
 
 void TextStyleObject::set(const TextStyle &style, double textScale, QColor color)
 {
+    if (color != m_color) {
+        m_color = color;
+        emit colorChanged();
+    }
     QFont font;
     if (!style.family.empty())
         font.setFamilies({QString::fromStdString(style.family)});
@@ -55,19 +66,28 @@ void TextStyleObject::set(const TextStyle &style, double textScale, QColor color
     font.setWeight(QFont::Weight(style.effectiveWeight()));
     font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing.value_or(0.0));
     const qreal lineHeight = style.lineHeight() * textScale;
-    if (font == m_font && qFuzzyCompare(lineHeight, m_lineHeight) && color == m_color)
+    if (font == m_font && qFuzzyCompare(lineHeight, m_lineHeight))
         return;
     m_font = font;
     m_pixelSize = style.size * textScale;
     m_lineHeight = lineHeight;
-    m_color = color;
     m_family = QString::fromStdString(style.family);
     m_weight = style.effectiveWeight();
     m_letterSpacing = style.letterSpacing.value_or(0.0);
     emit changed();
 }
 
-Theme::Theme(QObject *parent) : QObject(parent)
+// The tokens as QML sees them. They belong to the theme: a write from QML keeps the value.
+class ThemeTokens : public QQmlPropertyMap
+{
+public:
+    using QQmlPropertyMap::QQmlPropertyMap;
+
+protected:
+    QVariant updateValue(const QString &key, const QVariant &) override { return value(key); }
+};
+
+Theme::Theme(QObject *parent) : QObject(parent), m_tokens(new ThemeTokens(this))
 {
     for (auto &s : m_styles)
         s = new TextStyleObject(this);
@@ -79,6 +99,7 @@ Theme::Theme(QObject *parent) : QObject(parent)
     connect(&m_animation, &QVariantAnimation::stateChanged, this, [this] { emit animatingChanged(); });
     if (qApp)
         qApp->installEventFilter(this);
+    WebFontCache::installSubstitutions();
     rebuild(false);
 }
 
@@ -181,6 +202,19 @@ void Theme::followThemeSetting(state::ProviderContainer &container)
     m_subscription.emplace(container.listen(themeSettingProvider, [this](const ThemeProps &props) { setThemeProps(props); }, true));
 }
 
+void Theme::useWebFonts(std::shared_ptr<WebFontCache> cache)
+{
+    const bool first = !m_webFonts;
+    m_webFonts = std::move(cache);
+    const auto request = [this] {
+        if (m_webFonts && WebFontCache::isWebFamily(fontFamily()))
+            fetchWebFont(m_webFonts, fontFamily());
+    };
+    if (first)
+        connect(this, &Theme::typographyChanged, this, request);
+    request();
+}
+
 Brightness Theme::effectiveBrightness() const
 {
     switch (m_props.themeMode) {
@@ -219,6 +253,7 @@ void Theme::rebuild(bool animate)
         emit textScaleChanged();
     if (typographyChange)
         emit typographyChanged();
+    planTokens();
     if (animate && m_animationDuration > 0 && m_from.tokens.size() > 0) {
         m_animation.setDuration(m_animationDuration);
         m_animation.start();
@@ -243,23 +278,47 @@ void Theme::setAnimationProgress(double t)
     applyProgress(std::clamp(t, 0.0, 1.0));
 }
 
+void Theme::planTokens()
+{
+    m_tokenSteps.clear();
+    m_tokenSteps.reserve(m_target.tokens.size());
+    for (const ThemeToken &token : m_target.tokens) {
+        TokenStep step;
+        step.name = QString::fromStdString(token.name);
+        if (const auto *c = std::get_if<ColorMath::Argb>(&token.value)) {
+            // From what is shown now, also in the middle of a running animation.
+            const QVariant shown = m_tokens->value(step.name);
+            step.isColor = true;
+            step.to = *c;
+            step.from = shown.metaType().id() == QMetaType::QColor ? shown.value<QColor>().rgba() : *c;
+        } else {
+            m_tokens->insert(step.name, tokenVariant(token.value, m_textScale));
+        }
+        m_tokenSteps.push_back(std::move(step));
+    }
+    // Text style colours are scheme roles: the style shows the animated value of its role.
+    const auto &entries = TextTheme::styles();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const TextStyle &style = m_target.textTheme.*(entries[i].member);
+        m_styleRoles[i].reset();
+        if (style.color)
+            for (const auto &role : ColorScheme::roles())
+                if (m_target.scheme.*(role.member) == *style.color) {
+                    m_styleRoles[i] = role.member;
+                    break;
+                }
+    }
+}
+
 void Theme::applyProgress(double t)
 {
     for (const auto &role : ColorScheme::roles())
         m_current.*(role.member) = lerpArgb(m_from.scheme.*(role.member), m_target.scheme.*(role.member), t);
     m_current.brightness = m_target.scheme.brightness;
-
-    QVariantMap tokens;
-    for (const ThemeToken &token : m_target.tokens) {
-        ThemeTokenValue value = token.value;
-        if (auto *c = std::get_if<ColorMath::Argb>(&value); c && t < 1.0) {
-            const ThemeToken *old = m_from.token(token.name);
-            if (old && std::holds_alternative<ColorMath::Argb>(old->value))
-                *c = lerpArgb(std::get<ColorMath::Argb>(old->value), *c, t);
-        }
-        tokens.insert(QString::fromStdString(token.name), tokenVariant(value, m_textScale));
-    }
-    m_tokens = tokens;
+    // Only colour tokens move; the map signals just the ones whose value changed.
+    for (const TokenStep &step : m_tokenSteps)
+        if (step.isColor)
+            m_tokens->insert(step.name, toQColor(lerpArgb(step.from, step.to, t)));
     publishStyles();
     emit colorsChanged();
 }
@@ -269,18 +328,20 @@ void Theme::publishStyles()
     const auto &entries = TextTheme::styles();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const TextStyle &s = m_target.textTheme.*(entries[i].member);
-        // Style colours are scheme roles: take the animated value of the same role.
-        QColor color = s.color ? toQColor(*s.color) : QColor();
-        if (s.color) {
-            for (const auto &role : ColorScheme::roles())
-                if (m_target.scheme.*(role.member) == *s.color) {
-                    color = toQColor(m_current.*(role.member));
-                    break;
-                }
-        }
+        const QColor color = m_styleRoles[i] ? toQColor(m_current.**m_styleRoles[i]) : s.color ? toQColor(*s.color) : QColor();
         m_styles[i]->set(s, m_textScale, color);
     }
 }
+
+QVariantMap Theme::tokens() const
+{
+    QVariantMap map;
+    for (const QString &key : m_tokens->keys())
+        map.insert(key, m_tokens->value(key));
+    return map;
+}
+
+QVariant Theme::tokensVariant() const { return QVariant::fromValue<QObject *>(m_tokens); }
 
 QColor Theme::withAlpha(const QColor &color, qreal opacity) const
 {
@@ -291,11 +352,11 @@ QColor Theme::withAlpha(const QColor &color, qreal opacity) const
 
 QColor Theme::tokenColor(const QString &name) const
 {
-    const QVariant v = m_tokens.value(name);
+    const QVariant v = m_tokens->value(name);
     return v.metaType().id() == QMetaType::QColor ? v.value<QColor>() : QColor();
 }
 
-qreal Theme::tokenNumber(const QString &name) const { return m_tokens.value(name).toDouble(); }
+qreal Theme::tokenNumber(const QString &name) const { return m_tokens->value(name).toDouble(); }
 
 bool Theme::eventFilter(QObject *watched, QEvent *event)
 {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "models/theme_props.h"
 #include "state/subscription.h"
@@ -21,6 +22,8 @@ class ProviderContainer;
 }
 class QQmlEngine;
 class QJSEngine;
+class WebFontCache;
+class ThemeTokens;
 
 // One text style of the theme as QML sees it: a font (size already multiplied by the text scale)
 // and a line height from the type scale, so layouts never depend on the installed fonts.
@@ -29,10 +32,12 @@ class TextStyleObject : public QObject
     Q_OBJECT
     QML_NAMED_ELEMENT(TextStyle)
     QML_UNCREATABLE("Text styles belong to the Theme")
+    // The colour has a signal of its own: it moves on every frame of a theme animation, and a
+    // font binding that woke up with it would make every text item re-resolve its font.
     Q_PROPERTY(QFont font READ font NOTIFY changed)
     Q_PROPERTY(qreal pixelSize READ pixelSize NOTIFY changed)
     Q_PROPERTY(qreal lineHeight READ lineHeight NOTIFY changed)
-    Q_PROPERTY(QColor color READ color NOTIFY changed)
+    Q_PROPERTY(QColor color READ color NOTIFY colorChanged)
     Q_PROPERTY(QString family READ family NOTIFY changed)
     Q_PROPERTY(int weight READ weight NOTIFY changed)
     Q_PROPERTY(qreal letterSpacing READ letterSpacing NOTIFY changed)
@@ -49,7 +54,9 @@ public:
     qreal letterSpacing() const { return m_letterSpacing; }
 
 signals:
+    // Font, sizes, family, weight or spacing.
     void changed();
+    void colorChanged();
 
 private:
     QFont m_font;
@@ -136,8 +143,11 @@ class Theme : public QObject
     Q_PROPERTY(TextStyleObject *labelSmall READ labelSmall CONSTANT)
 
 
-    // A map, exposed untyped so QML reads `Theme.tokens.cardRadius` without a declared member.
-    Q_PROPERTY(QVariant tokens READ tokensVariant NOTIFY colorsChanged)
+    // An object with one property per token, exposed untyped so QML reads `Theme.tokens.cardRadius`
+    // without a declared member. Each token has its own change signal: an animation frame wakes
+    // only the bindings of the colours that moved, and a plain property read (not a map copied
+    // into a script object per read).
+    Q_PROPERTY(QVariant tokens READ tokensVariant CONSTANT)
     Q_PROPERTY(bool dark READ dark NOTIFY brightnessChanged)
     Q_PROPERTY(QString themeMode READ themeMode WRITE setThemeMode NOTIFY settingsChanged)
     Q_PROPERTY(QVariant primaryColor READ primaryColor WRITE setPrimaryColor NOTIFY settingsChanged)
@@ -223,8 +233,8 @@ public:
     TextStyleObject *labelSmall() const { return style(14); }
 
 
-    QVariantMap tokens() const { return m_tokens; }
-    QVariant tokensVariant() const { return m_tokens; }
+    QVariantMap tokens() const;
+    QVariant tokensVariant() const;
     bool dark() const { return m_brightness == Brightness::dark; }
     QString themeMode() const;
     void setThemeMode(const QString &mode);
@@ -253,6 +263,10 @@ public:
 
     // Follows the theme setting of a provider container (the application's, or a test's).
     void followThemeSetting(state::ProviderContainer &container);
+    // Loads the accent web font of the current typography from the cache at once and fetches it
+    // in the background when missing; again whenever the typography changes. Without this call
+    // the accent families resolve by substitution to installed fonts.
+    void useWebFonts(std::shared_ptr<WebFontCache> cache);
 
     Q_INVOKABLE QColor withAlpha(const QColor &color, qreal opacity) const;
     // Colour of a named token (empty colour when the token is not a colour).
@@ -277,8 +291,19 @@ private:
     TextStyleObject *style(int index) const { return m_styles[std::size_t(index)]; }
     Brightness effectiveBrightness() const;
     void rebuild(bool animate);
+    void planTokens();
     void applyProgress(double t);
     void publishStyles();
+
+    // One token as the animation publishes it: colours move from `from` to `to`, the rest is fixed.
+    struct TokenStep
+    {
+        QString name;
+        bool isColor = false;
+        ColorMath::Argb from = 0;
+        ColorMath::Argb to = 0;
+        QVariant value;
+    };
 
     ThemeProps m_props;
     double m_platformTextScale = 1.0;
@@ -287,9 +312,12 @@ private:
     MaterialTheme m_from;
     MaterialTheme m_target;
     ColorScheme m_current;
-    QVariantMap m_tokens;
+    ThemeTokens *m_tokens = nullptr;
+    std::vector<TokenStep> m_tokenSteps;
+    std::array<std::optional<ColorMath::Argb ColorScheme::*>, 15> m_styleRoles{};
     std::array<TextStyleObject *, 15> m_styles{};
     QVariantAnimation m_animation;
     int m_animationDuration = kThemeAnimationMs;
     std::optional<state::Subscription> m_subscription;
+    std::shared_ptr<WebFontCache> m_webFonts;
 };
