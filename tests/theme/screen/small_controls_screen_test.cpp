@@ -1,13 +1,20 @@
 // The small controls' rules that a user sees: the disabled greyscale, the single back-block flag,
 // and the pieces that must start in their end state without animating.
 #include <QImage>
+#include <QLineF>
+#include <QPainterPath>
 #include <QQuickItem>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "screen_kit.h"
 #include "theme/controls/back_block.h"
 #include "theme/controls/greyscale_snapshot.h"
+#include "theme/controls/star_shape.h"
 #include "theme/qml/theme.h"
 
 namespace {
@@ -83,6 +90,208 @@ Column {
     EXPECT_DOUBLE_EQ(first->opacity(), 0.0);
     EXPECT_FALSE(first->isEnabled()) << "the lower child takes no input";
     EXPECT_DOUBLE_EQ(scene.find(QStringLiteral("slide"))->height(), 80.0) << "the upper child decides the size";
+    EXPECT_EQ(trap.warnings(), QStringList());
+}
+
+// The slots a switcher stacks: one per child on screen, the incoming one on top.
+QList<QQuickItem *> slotsOf(QQuickItem *switcher)
+{
+    QList<QQuickItem *> stacked = switcher->childItems();
+    std::sort(stacked.begin(), stacked.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+    return stacked;
+}
+
+TEST(Switchers, ANewKeyStacksBothChildrenStartsTheIncomingAtItsFirstFrameAndEndsOnIt)
+{
+    const struct
+    {
+        const char *type;
+        qreal opacity, scale, rotation; // incoming child before its first animation frame
+        qreal across; // where the settled child sits in the free width: 0 left, 1 right
+    } cases[] = {
+        {"FadeThroughBox", 0.0, 0.92, 0.0, 0.0},        // centre-left
+        {"FadeScaleBox", 0.0, 0.4, 0.0, 1.0},           // centre-right
+        {"FadeRotationScaleBox", 0.6, 0.0, 288.0, 0.5}, // centre; 0.8 of a turn
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        ScreenKit::WarningTrap trap;
+        ScreenKit::Scene scene({400, 300});
+        ASSERT_TRUE(scene.loadSource(QStringLiteral(R"(
+import QtQuick
+import Orvane.Controls
+%1 {
+    property int value: 1
+    key: value
+    sourceComponent: Rectangle { objectName: "child" + value; width: 40; height: 20 }
+}
+)").arg(QLatin1String(c.type)).toUtf8())) << scene.errors().join(QLatin1Char('\n')).toStdString();
+        scene.settle(100, 3000);
+        QQuickItem *box = scene.page();
+        ASSERT_EQ(slotsOf(box).size(), 1) << "the first child appears without a switch";
+        EXPECT_DOUBLE_EQ(slotsOf(box).first()->opacity(), 1.0);
+
+        box->setProperty("value", 1);
+        EXPECT_EQ(slotsOf(box).size(), 1) << "the same key does not switch";
+
+        box->setProperty("value", 2);
+        const QList<QQuickItem *> during = slotsOf(box);
+        ASSERT_EQ(during.size(), 2) << "outgoing and incoming are stacked";
+        QQuickItem *incoming = during.last();
+        EXPECT_NEAR(incoming->opacity(), c.opacity, 1e-9);
+        EXPECT_NEAR(incoming->scale(), c.scale, 1e-9);
+        EXPECT_NEAR(incoming->rotation(), c.rotation, 1e-9);
+        EXPECT_NEAR(during.first()->opacity(), 1.0, 1e-9) << "the outgoing child starts fully shown";
+
+        // 300 ms of real animation; generous bound for a loaded machine.
+        scene.settle(150, 10000);
+        const QList<QQuickItem *> after = slotsOf(box);
+        ASSERT_EQ(after.size(), 1) << "the outgoing child is gone";
+        EXPECT_EQ(after.first(), incoming);
+        EXPECT_DOUBLE_EQ(incoming->opacity(), 1.0);
+        EXPECT_DOUBLE_EQ(incoming->scale(), 1.0);
+        EXPECT_DOUBLE_EQ(std::fmod(incoming->rotation(), 360.0), 0.0);
+        // The page fills the window; the child is 40 x 20.
+        EXPECT_DOUBLE_EQ(incoming->x(), c.across * (box->width() - 40));
+        EXPECT_DOUBLE_EQ(incoming->y(), (box->height() - 20) / 2) << "vertically centred";
+        EXPECT_EQ(trap.warnings(), QStringList());
+    }
+}
+
+TEST(FadeScaleEnterBox, PlaysOnceAndNotAgainWhenItsChildIsReplaced)
+{
+    ScreenKit::WarningTrap trap;
+    ScreenKit::Scene scene({400, 300});
+    ASSERT_TRUE(scene.loadSource(R"(
+import QtQuick
+import Orvane.Controls
+FadeScaleEnterBox {
+    property bool second: false
+    Loader { sourceComponent: second ? b : a }
+    Component { id: a; Rectangle { width: 40; height: 40 } }
+    Component { id: b; Rectangle { width: 80; height: 40 } }
+}
+)")) << scene.errors().join(QLatin1Char('\n')).toStdString();
+    QQuickItem *box = scene.page();
+    EXPECT_LT(box->property("progress").toDouble(), 1.0) << "it enters when first shown";
+    scene.settle(150, 10000);
+    EXPECT_DOUBLE_EQ(box->property("progress").toDouble(), 1.0);
+
+    box->setProperty("second", true);
+    EXPECT_DOUBLE_EQ(box->property("progress").toDouble(), 1.0);
+    scene.settle(100, 3000);
+    EXPECT_DOUBLE_EQ(box->property("progress").toDouble(), 1.0) << "no second entrance";
+    EXPECT_DOUBLE_EQ(box->implicitWidth(), 80.0);
+    EXPECT_EQ(trap.warnings(), QStringList());
+}
+
+TEST(CommonPopScope, PopsOnlyOnTrueWhileStillShown)
+{
+    ScreenKit::WarningTrap trap;
+    ScreenKit::Scene scene({400, 300});
+    ASSERT_TRUE(scene.loadSource(R"(
+import QtQuick
+import Orvane.Controls
+Item {
+    id: root
+    property var answer: false
+    property int pops: 0
+    property bool shown: true
+    property var pending: null
+    function ask() { const s = loader.item; if (s) s.requestPop() }
+    function settlePending(value) { if (pending) pending(value) }
+    Loader {
+        id: loader
+        active: root.shown
+        sourceComponent: CommonPopScope {
+            onPop: function() {
+                if (root.answer === "later")
+                    return new Promise(resolve => root.pending = resolve)
+                return root.answer
+            }
+            onPopConfirmed: root.pops++
+        }
+    }
+}
+)")) << scene.errors().join(QLatin1Char('\n')).toStdString();
+    QQuickItem *root = scene.page();
+    const auto pops = [root] {
+        QCoreApplication::processEvents(); // promise reactions
+        return root->property("pops").toInt();
+    };
+    const struct
+    {
+        QVariant answer;
+        int pops;
+    } answers[] = {{false, 0}, {QVariant(), 0}, {QStringLiteral("yes"), 0}, {true, 1}};
+    for (const auto &a : answers) {
+        root->setProperty("pops", 0);
+        root->setProperty("answer", a.answer);
+        QMetaObject::invokeMethod(root, "ask");
+        EXPECT_EQ(pops(), a.pops) << a.answer.toString().toStdString();
+    }
+
+    // An answer that arrives later: true pops while the page is shown...
+    root->setProperty("pops", 0);
+    root->setProperty("answer", QStringLiteral("later"));
+    QMetaObject::invokeMethod(root, "ask");
+    EXPECT_EQ(pops(), 0) << "nothing before the answer";
+    QMetaObject::invokeMethod(root, "settlePending", Q_ARG(QVariant, true));
+    EXPECT_EQ(pops(), 1);
+
+    // ...and nothing once the page was closed meanwhile.
+    root->setProperty("pops", 0);
+    QMetaObject::invokeMethod(root, "ask");
+    root->setProperty("shown", false);
+    scene.settle(50, 2000);
+    QMetaObject::invokeMethod(root, "settlePending", Q_ARG(QVariant, true));
+    EXPECT_EQ(pops(), 0);
+    EXPECT_EQ(trap.warnings(), QStringList());
+}
+
+// The tips of a star outline: how often the outline climbs over the middle between its nearest
+// and farthest points from the centre.
+int tipsOf(const QPainterPath &path, QPointF centre)
+{
+    constexpr int kSamples = 3600;
+    std::vector<qreal> distance(kSamples);
+    for (int i = 0; i < kSamples; ++i)
+        distance[std::size_t(i)] = QLineF(centre, path.pointAtPercent(qreal(i) / kSamples)).length();
+    const auto [lo, hi] = std::minmax_element(distance.begin(), distance.end());
+    const qreal middle = (*lo + *hi) / 2;
+    int tips = 0;
+    for (int i = 0; i < kSamples; ++i)
+        if (distance[std::size_t(i)] <= middle && distance[std::size_t((i + 1) % kSamples)] > middle)
+            ++tips;
+    return tips;
+}
+
+TEST(CommonCircleLoading, SwingsFromThreePointsToNineAndTheStarHasThatManyTips)
+{
+    for (const int points : {3, 5, 9})
+        EXPECT_EQ(tipsOf(StarShape::starPath({100, 100}, points), {50, 50}), points);
+    // A fractional count is drawable and stays inside the canvas.
+    const QRectF bounds = StarShape::starPath({100, 100}, 6.5).boundingRect();
+    EXPECT_TRUE(QRectF(0, 0, 100, 100).adjusted(-0.5, -0.5, 0.5, 0.5).contains(bounds));
+
+    ScreenKit::WarningTrap trap;
+    ScreenKit::Scene scene({200, 200});
+    // Hidden, its animations stand still and the swing can be set by hand.
+    ASSERT_TRUE(scene.loadSource(R"(
+import QtQuick
+import Orvane.Controls
+CommonCircleLoading { visible: false }
+)")) << scene.errors().join(QLatin1Char('\n')).toStdString();
+    QQuickItem *loading = scene.page();
+    const struct
+    {
+        qreal swing, points;
+    } swings[] = {{0.0, 3.0}, {0.5, 6.0}, {1.0, 9.0}};
+    for (const auto &s : swings) {
+        loading->setProperty("swing", s.swing);
+        EXPECT_NEAR(loading->property("points").toDouble(), s.points, 1e-9) << s.swing;
+        EXPECT_NEAR(scene.find(QStringLiteral("star"))->property("points").toDouble(), s.points, 1e-9);
+    }
     EXPECT_EQ(trap.warnings(), QStringList());
 }
 
