@@ -53,5 +53,5 @@ echo "The desktop's proxy settings are left alone (--no-system-proxy). Press Ctr
 HOME=$demo/home XDG_CONFIG_HOME=$demo/home/.config XDG_DATA_HOME=$demo/home/.local/share \
 XDG_CACHE_HOME=$demo/home/.cache XDG_STATE_HOME=$demo/home/.local/state XDG_RUNTIME_DIR=$demo/runtime \
 ORVANE_OPERATOR_SETTINGS=$demo/operator_settings.json QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} \
-  "$bin/orvane" --add-subscription "http://127.0.0.1:$port/sample" --no-system-proxy --auto-run \
+  "$bin/orvane" --headless --add-subscription "http://127.0.0.1:$port/sample" --no-system-proxy --auto-run \
   --mixed-port "$mixed" "$@"

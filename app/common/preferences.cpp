@@ -125,8 +125,15 @@ void Preferences::_proactivelySanitizeAllPreferenceFiles() const
 void Preferences::_recoverCorruptedPreferencesFile() const
 {
     _proactivelySanitizeAllPreferenceFiles();
-    if (auto primary = _primaryPreferencesFile())
+    if (auto primary = _primaryPreferencesFile()) {
+        // The user's settings stay recoverable: the emptied file's last content is kept beside it.
+        const QString backup = *primary + QStringLiteral(".bak");
+        if (QFileInfo(*primary).size() > 2) {
+            QFile::remove(backup);
+            QFile::copy(*primary, backup);
+        }
         _writeEmptyPreferences(*primary);
+    }
 }
 
 bool Preferences::_shouldRecoverFromPreferencesError(std::exception_ptr error)
@@ -269,7 +276,13 @@ QCoro::Task<long long> Preferences::getVersion()
     Store store = co_await getInstance();
     if (!store)
         co_return 0;
-    co_return store->getInt("version").value_or(0);
+    try {
+        co_return store->getInt("version").value_or(0);
+    } catch (const AppError &) {
+        // A version that is not an integer is an unknown version, not a reason to lock the user
+        // out: the migration keeps the settings and stamps the current version.
+        co_return kUnknownVersion;
+    }
 }
 
 QCoro::Task<void> Preferences::setVersion()

@@ -38,7 +38,9 @@ public:
     QCoro::Task<std::optional<nlohmann::ordered_json>> getConfigMap();
     QCoro::Task<std::optional<nlohmann::ordered_json>> getClashConfigMap();
     QCoro::Task<void> clearClashConfig();
+    // 0 when missing, kUnknownVersion when the stored value is not an integer.
     QCoro::Task<long long> getVersion();
+    static constexpr long long kUnknownVersion = -1;
     QCoro::Task<void> setVersion();
     QCoro::Task<void> clearPreferences();
     QCoro::Task<void> forceRecoverAll();

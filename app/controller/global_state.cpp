@@ -2,9 +2,51 @@
 
 #include <QUrl>
 
+#include "common/app_error.h"
 #include "common/common_print.h"
+#include "common/completer.h"
+#include "theme/common_theme.h"
 #include "core/core_handler_interface.h"
 #include "l10n/app_localizations.h"
+
+struct GlobalState::InitRun
+{
+    Completer<state::ProviderContainer *> done;
+};
+
+QCoro::Task<state::ProviderContainer *> GlobalState::init(int version)
+{
+    if (!m_initRun) {
+        if (!m_initializer)
+            throw AppError("The application state has no initialisation steps");
+        auto run = std::make_shared<InitRun>();
+        m_initRun = run;
+        auto future = run->done.future();
+        showCrashTest = false;
+        Initializer steps = m_initializer;
+        [](GlobalState *self, std::shared_ptr<InitRun> run, Initializer steps, int version) -> QCoro::Task<void> {
+            std::exception_ptr failure;
+            state::ProviderContainer *container = nullptr;
+            try {
+                auto pending = steps(version);
+                container = co_await std::move(pending);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                // Dropped before the error goes on, so the next call starts afresh.
+                if (self->m_initRun == run)
+                    self->m_initRun.reset();
+                run->done.completeError(failure);
+            } else {
+                run->done.complete(container);
+            }
+        }(this, run, std::move(steps), version);
+        co_return co_await future;
+    }
+    auto future = m_initRun->done.future();
+    co_return co_await future;
+}
 
 GlobalState &globalState()
 {

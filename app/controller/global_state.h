@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@
 #include "models/view_records.h"
 
 class CoreHandlerInterface;
+class CommonTheme;
+namespace state {
+class ProviderContainer;
+}
 
 // The process-wide service for what is neither a setting nor observable state: the start time of
 // proxying and its one-second update loop, dialogs and notices for code without a screen, and
@@ -41,6 +46,20 @@ public:
     void setScriptFetcher(ScriptFetcher fetcher) { m_scriptFetcher = std::move(fetcher); }
     // Where failures of the update loop go (the application's error handler).
     void setErrorHandler(std::function<void(std::exception_ptr)> handler) { m_errorHandler = std::move(handler); }
+
+    // The application-state initialisation: the composition root installs the steps; init runs
+    // them at most once per success. Every call while one runs, and every call after a success,
+    // gets the same container; a failure is passed on and the next call starts afresh.
+    using Initializer = std::function<QCoro::Task<state::ProviderContainer *>(int version)>;
+    void setInitializer(Initializer initializer) { m_initializer = std::move(initializer); }
+    QCoro::Task<state::ProviderContainer *> init(int version);
+
+    // The derived colours of the current theme, published by the theme manager for code without
+    // a screen; none until the first theme is built.
+    void setCommonTheme(std::shared_ptr<CommonTheme> theme) { m_commonTheme = std::move(theme); }
+    CommonTheme *commonTheme() const { return m_commonTheme.get(); }
+    // Whether the developer page offers the crash test (cleared by every initialisation).
+    bool showCrashTest = false;
 
     bool beforeInit = true;
     PackageInfo packageInfo;
@@ -72,6 +91,10 @@ public:
     QCoro::Task<nlohmann::ordered_json> handleEvaluate(std::string script, nlohmann::ordered_json config);
 
 private:
+    struct InitRun;
+    std::shared_ptr<InitRun> m_initRun;
+    Initializer m_initializer;
+    std::shared_ptr<CommonTheme> m_commonTheme;
     ScreenHost *m_screenHost = nullptr;
     CoreHandlerInterface *m_core = nullptr;
     ScriptFetcher m_scriptFetcher;

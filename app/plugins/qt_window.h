@@ -11,6 +11,7 @@ class QtWindow final : public Window
 public:
     explicit QtWindow(QWindow *window) : m_window(window) {}
 
+    QCoro::Task<void> init(WindowProps props) override;
     QCoro::Task<void> show() override;
     QCoro::Task<void> hide() override;
     QCoro::Task<std::optional<bool>> isVisible() override;

@@ -20,6 +20,7 @@
 #include "l10n/app_localizations.h"
 #include "manager/core_manager.h"
 #include "manager/proxy_manager.h"
+#include "plugins/window.h"
 #include "profile/migration.h"
 #include "profile/profile_update.h"
 #include "providers/app_container.h"
@@ -87,8 +88,17 @@ QCoro::Task<Config> AppServices::loadConfig()
 
 QCoro::Task<void> AppServices::load()
 {
-    if (m_container)
+    if (m_controller)
         throw AppError("The application services are already loaded");
+    // A load that failed half-way (a retry after the start-up error screen) starts afresh.
+    if (m_container) {
+        m_settingsSave = state::Subscription();
+        m_proxyManager.reset();
+        m_coreManager.reset();
+        if (state::ProviderContainer::global() == m_container.get())
+            state::ProviderContainer::setGlobal(nullptr);
+        m_container.reset();
+    }
     Config config = co_await loadConfig();
     // The profile list decides the current profile: the first one, or none.
     auto profiles = co_await m_database->profilesDao().all().get();
@@ -107,6 +117,11 @@ QCoro::Task<void> AppServices::load()
     m_container = createAppContainer(std::move(overrides));
     state::ProviderContainer::setGlobal(m_container.get());
 
+    // The window's saved size and position, before anything shows it.
+    if (auto *w = window()) {
+        auto init = w->init(config.windowProps);
+        co_await std::move(init);
+    }
     wireGlobalState();
     buildController();
 }

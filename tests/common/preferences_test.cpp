@@ -137,6 +137,19 @@ TEST_F(PreferencesTest, FormatErrorOfTheLibraryRepairsAndEmptiesThePrimaryFile)
     EXPECT_FALSE(Preferences::_shouldRecoverFromPreferencesError(std::make_exception_ptr(AppError("disk full"))));
 }
 
+TEST_F(PreferencesTest, TheRepairKeepsACopyOfTheFileItEmpties)
+{
+    const QByteArray damaged = "{\"orvane.config\": {\"nested\": 1}, \"orvane.version\": 1}";
+    writeRaw(primary(), damaged);
+    Preferences &p = start();
+    runTask(p.ensureReady());
+    EXPECT_EQ(readAll(primary()), "{}");
+    EXPECT_EQ(readAll(primary() + ".bak"), damaged);
+    // A forced repair of an empty store leaves the earlier copy alone.
+    runTask(p.forceRecoverAll());
+    EXPECT_EQ(readAll(primary() + ".bak"), damaged);
+}
+
 TEST_F(PreferencesTest, OtherLoadErrorsLeaveTheStoreAbsentAndAreRetried)
 {
     QDir().mkpath(primary()); // a folder where the file should be: unreadable, not a format error
@@ -197,8 +210,10 @@ TEST_F(PreferencesTest, OwnKeys)
     runTask(p.clearClashConfig());
     EXPECT_FALSE(store->contains("clash_config"));
 
+    // A version that is not an integer is an unknown version (the migration keeps the settings),
+    // not an error that locks the user out on the start-up error screen.
     store->setString("version", "one");
-    EXPECT_THROW(runTask(p.getVersion()), AppError);
+    EXPECT_EQ(runTask(p.getVersion()), Preferences::kUnknownVersion);
 
     runTask(p.clearPreferences());
     EXPECT_EQ(readAll(primary()), "{}");

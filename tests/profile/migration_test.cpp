@@ -207,6 +207,17 @@ TEST_F(MigrationTest, VersionOneIsReadAsIs)
     EXPECT_FALSE(store().contains("config"));
 }
 
+TEST_F(MigrationTest, AVersionThatIsNotAnIntegerKeepsTheSettingsAndStampsOne)
+{
+    store().setString("version", "one");
+    Config custom;
+    custom.overrideDns = true;
+    EXPECT_EQ(run(toJson(custom)), custom);
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_EQ(restored[0].configMap, std::optional<Json>(toJson(custom)));
+    EXPECT_EQ(runTask(prefs.getVersion()), 1);
+}
+
 TEST_F(MigrationTest, DamagedVersionOneDataIsAnErrorUnlessItIsLegacy)
 {
     runTask(prefs.setVersion());

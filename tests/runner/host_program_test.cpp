@@ -14,49 +14,11 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include "host_process.h"
 #include "shell/headless_host.h"
 #include "support/async_test.h"
 
 namespace {
-
-QString binDir()
-{
-    if (!qEnvironmentVariableIsEmpty("ORVANE_BIN_DIR"))
-        return qEnvironmentVariable("ORVANE_BIN_DIR");
-    return QCoreApplication::applicationDirPath();
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// Stand-in core processes (not zombies) started with this home, whoever their parent is now.
-QList<qint64> coresOfHome(const QString &home)
-{
-    const QString core = QFileInfo(binDir() + QStringLiteral("/VantorCore")).canonicalFilePath();
-    const QByteArray marker = "HOME=" + home.toUtf8();
-    QList<qint64> found;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric || QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).canonicalFilePath() != core)
-            continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!environ.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> fields = stat.readAll().split(' ');
-        if (fields.size() > 2 && fields[2] == "Z")
-            continue;
-        if (environ.readAll().split('\0').contains(marker))
-            found.append(pid);
-    }
-    return found;
-}
 
 class HostProgram : public ::testing::Test
 {
@@ -100,7 +62,8 @@ protected:
         m_host.setProcessEnvironment(env);
         m_host.setProcessChannelMode(QProcess::MergedChannels);
         m_host.setProgram(binDir() + QStringLiteral("/orvane"));
-        m_host.setArguments(arguments);
+        // The screens-free run; the windowed run has tests of its own.
+        m_host.setArguments(QStringList{QStringLiteral("--headless")} + arguments);
         m_host.start();
         ASSERT_TRUE(m_host.waitForStarted());
     }

@@ -1,0 +1,35 @@
+// The root of the running application: the manager stack around the root page, outermost
+// first. The tray, hot-key, system-proxy, app-state and connectivity managers take their places
+// between the window manager and the core manager.
+import QtQuick
+import Orvane.Shell
+
+Manager {
+    id: app
+    objectName: "AppEnvManager"
+
+    // The window is still hidden here and a hidden window draws nothing: "after the first
+    // frame" is the next turn of the event loop after the root was built.
+    Component.onCompleted: Qt.callLater(Shell.firstFrame)
+
+    StatusManager {
+        anchors.fill: parent
+        ThemeManager {
+            anchors.fill: parent
+            Manager {
+                objectName: "WindowManager"
+                anchors.fill: parent
+                Manager {
+                    objectName: "CoreManager"
+                    anchors.fill: parent
+                    WindowHeaderContainer {
+                        anchors.fill: parent
+                        AppRootPage {
+                            anchors.fill: parent
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,60 @@
+// The bootstrap's screen: one page per phase of the start-up sequence, then the application.
+import QtQuick
+import Orvane.Theme
+import Orvane.Shell
+
+Item {
+    id: root
+    objectName: "ApplicationBootstrap"
+
+    readonly property BootstrapController controller: Shell.bootstrap
+    readonly property int phase: controller ? controller.phase : BootstrapController.Loading
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.surface
+    }
+
+    Loader {
+        id: phaseLoader
+        objectName: "bootstrapPhase"
+        anchors.fill: parent
+        sourceComponent: {
+            switch (root.phase) {
+            case BootstrapController.WindowsUnsupported: return windowsPrompt
+            case BootstrapController.VcRequired: return vcPrompt
+            case BootstrapController.Error: return errorScreen
+            case BootstrapController.Ready: return application
+            default: return splash
+            }
+        }
+    }
+
+    Component {
+        id: splash
+        StartupSplash {}
+    }
+    Component {
+        id: windowsPrompt
+        WindowsRuntimePromptPage {
+            body: root.controller ? root.controller.windowsPromptBody : ""
+        }
+    }
+    Component {
+        id: vcPrompt
+        VcRedistPromptPage {
+            onDownload: root.controller.openRuntimeDownload()
+            onSkip: root.controller.skipRuntimeCheck()
+        }
+    }
+    Component {
+        id: errorScreen
+        InitErrorScreen {
+            controller: root.controller
+        }
+    }
+    Component {
+        id: application
+        Application {}
+    }
+}

@@ -1,0 +1,222 @@
+// The top-level pages in a page view, with a side rail on laptop and desktop widths and a bottom
+// bar on narrow windows.
+import QtQuick
+import QtQuick.Layouts
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Shell
+
+Item {
+    id: home
+    objectName: "HomePage"
+
+    readonly property bool isMobile: width <= 600
+    readonly property var labels: Shell.navigationLabels
+    readonly property int currentIndex: Math.max(0, labels.indexOf(Shell.pageLabel))
+
+    function iconFor(label) {
+        switch (label) {
+        case "dashboard": return "\u{1F4CA}"
+        case "proxies": return "\u{1F310}"
+        case "profiles": return "\u{1F4C4}"
+        default: return "\u{1F9F0}"
+        }
+    }
+    function labelText(label) {
+        // The name itself when no catalog has the key.
+        return L10n.localeName.length >= 0 ? L10n.text(label) : label
+    }
+
+    // Back: the page's own sub-pages first, then back-or-exit.
+    Keys.onBackPressed: Shell.backOrExit()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.surface
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            id: sideBar
+            objectName: "AppSidebarContainer"
+            visible: !home.isMobile
+            Layout.fillHeight: true
+            Layout.preferredWidth: visible ? (Shell.showLabel ? 200 : 80) : 0
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.topMargin: 8
+                anchors.bottomMargin: 8
+                spacing: 8
+
+                AppIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Flickable {
+                    id: rail
+                    objectName: "navigationRail"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    contentHeight: railColumn.height
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+
+                    Column {
+                        id: railColumn
+                        width: rail.width
+                        spacing: 4
+                        Repeater {
+                            model: home.labels
+                            delegate: Rectangle {
+                                id: destination
+                                required property string modelData
+                                required property int index
+                                objectName: "railDestination_" + modelData
+                                property bool selected: index === home.currentIndex
+                                x: 8
+                                width: railColumn.width - 16
+                                height: Shell.showLabel ? 48 : 56
+                                radius: 24
+                                color: selected ? Theme.secondaryContainer : "transparent"
+                                Row {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    x: Shell.showLabel ? 16 : (destination.width - railIcon.width) / 2
+                                    spacing: 12
+                                    Text {
+                                        id: railIcon
+                                        text: home.iconFor(destination.modelData)
+                                        font.pixelSize: 20
+                                        color: Theme.onSurfaceVariant
+                                    }
+                                    Text {
+                                        objectName: "railLabel"
+                                        visible: Shell.showLabel
+                                        width: destination.width - 64
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: home.labelText(destination.modelData)
+                                        color: destination.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+                                        font: Theme.labelLarge.font
+                                        elide: Text.ElideRight
+                                    }
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: Shell.toPage(destination.modelData)
+                                }
+                            }
+                        }
+                    }
+                }
+                IconButton {
+                    objectName: "showLabelButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    glyph: "\u2630"
+                    iconSize: 20
+                    onClicked: Shell.toggleShowLabel()
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            Item {
+                id: pageView
+                objectName: "pageView"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+
+                property bool animate: false
+                property int shownIndex: home.currentIndex
+                onShownIndexChanged: {
+                    // Animated only on the mobile layout with the setting on; a jump elsewhere.
+                    animate = home.isMobile && Shell.animateToPage
+                    strip.x = -shownIndex * pageView.width
+                }
+                onWidthChanged: {
+                    animate = false
+                    strip.x = -shownIndex * pageView.width
+                }
+
+                Row {
+                    id: strip
+                    height: pageView.height
+                    Behavior on x {
+                        enabled: pageView.animate
+                        NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
+                    }
+                    Repeater {
+                        model: home.labels
+                        delegate: TopLevelPage {
+                            required property string modelData
+                            width: pageView.width
+                            height: pageView.height
+                            label: modelData
+                            title: home.labelText(modelData)
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                id: bottomBar
+                objectName: "bottomNavigationBar"
+                visible: home.isMobile
+                Layout.fillWidth: true
+                Layout.preferredHeight: visible ? 80 : 0
+                color: Theme.surfaceContainer
+
+                Row {
+                    anchors.fill: parent
+                    Repeater {
+                        model: home.labels
+                        delegate: Item {
+                            id: tab
+                            required property string modelData
+                            required property int index
+                            objectName: "bottomDestination_" + modelData
+                            width: bottomBar.width / Math.max(1, home.labels.length)
+                            height: bottomBar.height
+                            property bool selected: index === home.currentIndex
+                            Rectangle {
+                                id: pill
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                y: 12
+                                width: 64
+                                height: 32
+                                radius: 16
+                                color: tab.selected ? Theme.secondaryContainer : "transparent"
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: home.iconFor(tab.modelData)
+                                    font.pixelSize: 18
+                                }
+                            }
+                            Text {
+                                objectName: "bottomLabel"
+                                anchors { top: pill.bottom; topMargin: 4; horizontalCenter: parent.horizontalCenter }
+                                width: tab.width - 8
+                                horizontalAlignment: Text.AlignHCenter
+                                text: home.labelText(tab.modelData)
+                                color: tab.selected ? Theme.onSurface : Theme.onSurfaceVariant
+                                font: Theme.labelMedium.font
+                                elide: Text.ElideRight
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: Shell.toPage(tab.modelData)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

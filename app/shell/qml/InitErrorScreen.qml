@@ -1,0 +1,160 @@
+// Start-up failed: the error, its details, a copy button and, for damaged preferences, a repair.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.Shell
+
+Rectangle {
+    id: screen
+    objectName: "InitErrorScreen"
+    color: Theme.surface
+
+    property BootstrapController controller
+
+    Rectangle {
+        id: appBar
+        objectName: "initErrorAppBar"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 56
+        color: Theme.error
+        Text {
+            objectName: "initErrorTitle"
+            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+            text: "Init Failed"
+            color: Theme.onError
+            font: Theme.titleLarge.font
+        }
+    }
+
+    Flickable {
+        id: body
+        anchors { left: parent.left; right: parent.right; top: appBar.bottom; bottom: parent.bottom }
+        contentHeight: content.height + 160
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: content
+            x: 16
+            y: 16
+            width: body.width - 32
+            spacing: 12
+
+            Row {
+                width: parent.width
+                spacing: 12
+                Text {
+                    text: "\u26A0"
+                    color: Theme.error
+                    font.pixelSize: 28
+                }
+                Text {
+                    objectName: "initErrorMessage"
+                    width: parent.width - 40
+                    text: "The application encountered a critical error during startup and cannot continue."
+                    color: Theme.onSurface
+                    font: Theme.titleMedium.font
+                    wrapMode: Text.Wrap
+                }
+            }
+            Text {
+                text: "Error Details:"
+                color: Theme.onSurface
+                font: Theme.titleSmall.font
+            }
+            Rectangle {
+                width: parent.width
+                height: errorText.implicitHeight + 24
+                radius: 8
+                color: Theme.withAlpha(Theme.error, 0.1)
+                TextEdit {
+                    id: errorText
+                    objectName: "initErrorDetails"
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    text: screen.controller ? screen.controller.errorText : ""
+                    color: Theme.onSurface
+                    font: Theme.bodyMedium.font
+                }
+            }
+            Text {
+                text: "Stack Trace:"
+                color: Theme.onSurface
+                font: Theme.titleSmall.font
+            }
+            Rectangle {
+                width: parent.width
+                height: stackText.implicitHeight + 24
+                radius: 8
+                color: Theme.withAlpha(Theme.outline, 0.15)
+                TextEdit {
+                    id: stackText
+                    objectName: "initErrorStack"
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    text: screen.controller ? screen.controller.stackText : ""
+                    color: Theme.onSurfaceVariant
+                    font.family: "JetBrains Mono"
+                    font.pixelSize: 12
+                }
+            }
+        }
+    }
+
+    Column {
+        anchors { right: parent.right; bottom: parent.bottom; margins: 16 }
+        spacing: 12
+
+        FilledButton {
+            objectName: "repairButton"
+            anchors.right: parent.right
+            visible: screen.controller !== null && screen.controller.offersRepair
+            enabled: !(screen.controller && screen.controller.repairing)
+            text: screen.controller && screen.controller.repairing ? "Repairing…" : "\u{1F527}  Repair & Retry"
+            onClicked: screen.controller.repairAndRetry()
+        }
+        FilledButton {
+            objectName: "copyDetailsButton"
+            anchors.right: parent.right
+            containerColor: Theme.error
+            contentColor: Theme.onError
+            text: "\u{1F4CB}  Copy Details"
+            onClicked: {
+                screen.controller.copyDetails()
+                snackBar.visible = true
+                snackTimer.restart()
+            }
+        }
+    }
+
+    Rectangle {
+        id: snackBar
+        objectName: "copySnackBar"
+        visible: false
+        anchors { left: parent.left; bottom: parent.bottom; margins: 16 }
+        width: snackText.implicitWidth + 32
+        height: 48
+        radius: 4
+        color: Theme.inverseSurface
+        Text {
+            id: snackText
+            anchors.centerIn: parent
+            text: "Error details copied to clipboard"
+            color: Theme.onInverseSurface
+            font: Theme.bodyMedium.font
+        }
+        Timer {
+            id: snackTimer
+            interval: 2000
+            onTriggered: snackBar.visible = false
+        }
+    }
+}

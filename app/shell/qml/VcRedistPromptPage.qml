@@ -1,0 +1,62 @@
+// The Visual C++ runtime seems missing: download it, or try to start all the same.
+import QtQuick
+import QtQuick.Layouts
+import Orvane.Theme
+import Orvane.Controls
+
+Rectangle {
+    id: page
+    objectName: "VcRedistPromptPage"
+    color: Theme.surface
+
+    signal download()
+    signal skip()
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 16
+
+        Item { Layout.fillHeight: true }
+        Text {
+            objectName: "promptIcon"
+            Layout.alignment: Qt.AlignHCenter
+            text: "\u{1F5A5}\u{2B07}"
+            color: Theme.primary
+            font.pixelSize: 48
+        }
+        Text {
+            objectName: "promptTitle"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: "需要 Visual C++ 運行庫"
+            color: Theme.onSurface
+            font: Theme.titleLarge.font
+            wrapMode: Text.Wrap
+        }
+        Text {
+            objectName: "promptBody"
+            Layout.fillWidth: true
+            Layout.maximumWidth: 560
+            Layout.alignment: Qt.AlignHCenter
+            horizontalAlignment: Text.AlignHCenter
+            text: "未检测到 Microsoft Visual C++ 2015–2022 x64 可再发行组件（或注册信息不完整）。请下载并安装后再启动本程序；若已安装仍显示此页，可选择略过并尝试继续。"
+            color: Theme.onSurfaceVariant
+            font: Theme.bodyMedium.font
+            wrapMode: Text.Wrap
+        }
+        Item { Layout.fillHeight: true }
+        FilledButton {
+            objectName: "downloadButton"
+            Layout.fillWidth: true
+            text: "\u{2B07}  下載官方安裝套件"
+            onClicked: page.download()
+        }
+        TextButton {
+            objectName: "skipButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: "仍要嘗試啟動"
+            onClicked: page.skip()
+        }
+    }
+}

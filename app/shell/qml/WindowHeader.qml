@@ -1,0 +1,73 @@
+// Our own title bar: drag to move, double click to maximise, pin, minimise, maximise, close.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.Shell
+
+Rectangle {
+    id: header
+    objectName: "WindowHeader"
+    color: Theme.withAlpha(Theme.secondary, 0.12)
+
+    readonly property var win: header.Window.window
+    property bool maximized: false
+    property bool pinned: false
+
+    function updateMaximized() {
+        if (!win)
+            return
+        if (win.visibility === Window.Maximized)
+            win.showNormal()
+        else
+            win.showMaximized()
+        maximized = win.visibility === Window.Maximized
+    }
+    function updatePin() {
+        if (!win)
+            return
+        const onTop = (win.flags & Qt.WindowStaysOnTopHint) !== 0
+        win.flags = onTop ? (win.flags & ~Qt.WindowStaysOnTopHint) : (win.flags | Qt.WindowStaysOnTopHint)
+        pinned = (win.flags & Qt.WindowStaysOnTopHint) !== 0
+    }
+    Component.onCompleted: {
+        if (win) {
+            maximized = win.visibility === Window.Maximized
+            pinned = (win.flags & Qt.WindowStaysOnTopHint) !== 0
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onPressed: if (header.win) header.win.startSystemMove()
+        onDoubleClicked: header.updateMaximized()
+    }
+
+    Row {
+        anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 4 }
+        spacing: 2
+        IconButton {
+            objectName: "pinButton"
+            glyph: header.pinned ? "\u{1F4CC}" : "\u{1F4CD}"
+            iconSize: 16
+            onClicked: header.updatePin()
+        }
+        IconButton {
+            objectName: "minimizeButton"
+            glyph: "\u2212"
+            iconSize: 18
+            onClicked: if (header.win) header.win.showMinimized()
+        }
+        IconButton {
+            objectName: "maximizeButton"
+            glyph: header.maximized ? "\u29C9" : "\u25A1"
+            iconSize: header.maximized ? 20 : 18
+            onClicked: header.updateMaximized()
+        }
+        IconButton {
+            objectName: "closeButton"
+            glyph: "\u2715"
+            iconSize: 16
+            onClicked: Shell.backOrExit()
+        }
+    }
+}

@@ -1,0 +1,211 @@
+#include "bootstrap_controller.h"
+
+#include <QMetaObject>
+
+#include "common/app_error.h"
+#include "shell/startup/bootstrap_rules.h"
+
+BootstrapController::BootstrapController(Steps steps, QObject *parent) : QObject(parent), m_steps(std::move(steps))
+{
+    if (!m_steps.registry)
+        m_steps.registry = platformStartupRegistry();
+}
+
+BootstrapController::~BootstrapController()
+{
+    *m_alive = false;
+}
+
+void BootstrapController::start()
+{
+    schedule();
+}
+
+void BootstrapController::schedule()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { runLoadSequence(); }, Qt::QueuedConnection);
+}
+
+QString BootstrapController::errorText() const
+{
+    if (!m_error)
+        return QStringLiteral("Bad state: unknown");
+    return QString::fromStdString(describeException(m_error));
+}
+
+bool BootstrapController::offersRepair() const
+{
+    return m_error && BootstrapRules::errorScreenOffersRepair(m_error);
+}
+
+QString BootstrapController::windowsPromptBody() const
+{
+    return QString::fromStdString(BootstrapRules::windowsPromptBody(m_buildNumber));
+}
+
+void BootstrapController::setPhase(Phase phase)
+{
+    m_phase = phase;
+    emit phaseChanged();
+}
+
+QCoro::Task<void> BootstrapController::runLoadSequence()
+{
+    auto alive = m_alive;
+    ++m_sequences;
+    std::exception_ptr failure;
+    try {
+        auto steps = runSteps();
+        co_await std::move(steps);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && *alive) {
+        auto handle = handleFailure(failure);
+        co_await std::move(handle);
+    }
+}
+
+QCoro::Task<void> BootstrapController::runSteps()
+{
+    auto alive = m_alive;
+    m_buildNumber = m_steps.registry->windowsBuildNumber();
+    if (m_buildNumber && *m_buildNumber < BootstrapRules::kMinimumWindowsBuild) {
+        setPhase(WindowsUnsupported);
+        co_return;
+    }
+    if (!m_skipRuntimeCheck && !m_steps.registry->vcRuntimeLikelyInstalled()) {
+        setPhase(VcRequired);
+        co_return;
+    }
+    auto version = m_steps.platformVersion ? m_steps.platformVersion() : []() -> QCoro::Task<int> { co_return 0; }();
+    if (m_steps.preferencesReady) {
+        auto ready = m_steps.preferencesReady();
+        co_await std::move(ready);
+    }
+    if (m_steps.upgradeMarker) {
+        auto marker = m_steps.upgradeMarker();
+        co_await std::move(marker);
+    }
+    // The base address and the sign-in run together with the version query.
+    std::optional<QCoro::Task<void>> prime, login;
+    if (m_steps.primeBaseUrl)
+        prime.emplace(m_steps.primeBaseUrl());
+    if (m_steps.restoreLogin)
+        login.emplace(m_steps.restoreLogin());
+    if (prime)
+        co_await std::move(*prime);
+    if (login)
+        co_await std::move(*login);
+    const int platformVersion = co_await std::move(version);
+    state::ProviderContainer *container = nullptr;
+    if (m_steps.initState) {
+        auto init = m_steps.initState(platformVersion);
+        container = co_await std::move(init);
+    }
+    if (m_steps.installHttpOverrides)
+        m_steps.installHttpOverrides();
+    if (!*alive)
+        co_return;
+    m_container = container;
+    setPhase(Ready);
+    if (m_steps.refreshBaseUrl)
+        m_steps.refreshBaseUrl();
+}
+
+QCoro::Task<void> BootstrapController::handleFailure(std::exception_ptr error)
+{
+    auto alive = m_alive;
+    m_error = error;
+    m_stack.clear();
+    if (!m_repairTried && BootstrapRules::isPreferencesFormatError(error, m_steps.preferenceStoreName)) {
+        m_repairTried = true;
+        std::exception_ptr repairFailure;
+        try {
+            if (m_steps.forceRepair) {
+                auto repair = m_steps.forceRepair();
+                co_await std::move(repair);
+            }
+        } catch (...) {
+            repairFailure = std::current_exception();
+        }
+        if (!*alive)
+            co_return;
+        if (!repairFailure) {
+            schedule();
+            co_return;
+        }
+        // A repair that fails itself shows its own error instead of the splash for ever.
+        if (m_steps.reportUncaught)
+            m_steps.reportUncaught(repairFailure);
+        m_error = repairFailure;
+    }
+    setPhase(Error);
+}
+
+void BootstrapController::skipRuntimeCheck()
+{
+    m_skipRuntimeCheck = true;
+    setPhase(Loading);
+    schedule();
+}
+
+void BootstrapController::retry()
+{
+    m_error = nullptr;
+    m_stack.clear();
+    setPhase(Loading);
+    schedule();
+}
+
+void BootstrapController::repairAndRetry()
+{
+    if (m_repairing)
+        return;
+    m_repairing = true;
+    emit repairingChanged();
+    [](BootstrapController *self, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            if (self->m_steps.forceRepair) {
+                auto repair = self->m_steps.forceRepair();
+                co_await std::move(repair);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!*alive)
+            co_return;
+        self->m_repairing = false;
+        emit self->repairingChanged();
+        if (failure) {
+            // The error screen stays with its buttons enabled again; the failure goes to the log.
+            if (self->m_steps.reportUncaught)
+                self->m_steps.reportUncaught(failure);
+            co_return;
+        }
+        self->retry();
+    }(this, m_alive);
+}
+
+QString BootstrapController::copyDetails()
+{
+    const QString text = QString::fromStdString(BootstrapRules::copyDetailsText(errorText().toStdString(), m_stack));
+    if (m_steps.copyText)
+        m_steps.copyText(text);
+    return text;
+}
+
+void BootstrapController::openRuntimeDownload()
+{
+    if (m_steps.openUrl)
+        m_steps.openUrl(BootstrapRules::kVcRedistUrl);
+}
+
+void BootstrapController::showFailure(std::exception_ptr error)
+{
+    m_error = error;
+    m_stack.clear();
+    setPhase(Error);
+}

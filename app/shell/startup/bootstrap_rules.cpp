@@ -1,0 +1,87 @@
+#include "bootstrap_rules.h"
+
+#include <nlohmann/json.hpp>
+
+#include "common/app_error.h"
+#include "common/preference_file_store.h"
+
+namespace BootstrapRules {
+
+namespace {
+
+bool isFormatType(std::exception_ptr error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const PreferenceFormatError &) {
+        return true;
+    } catch (const nlohmann::json::parse_error &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool textLooksLikeFormatError(const std::string &text)
+{
+    return text.find("FormatException") != std::string::npos || text.find("Unexpected character") != std::string::npos;
+}
+
+} // namespace
+
+bool isPreferencesFormatError(std::exception_ptr error, const std::string &storeName)
+{
+    if (isFormatType(error))
+        return true;
+    const std::string text = describeException(error);
+    return textLooksLikeFormatError(text) || (!storeName.empty() && text.find(storeName) != std::string::npos);
+}
+
+bool errorScreenOffersRepair(const std::string &text, bool formatType)
+{
+    return formatType || textLooksLikeFormatError(text);
+}
+
+bool errorScreenOffersRepair(std::exception_ptr error)
+{
+    return errorScreenOffersRepair(error ? describeException(error) : std::string(), isFormatType(error));
+}
+
+std::string normalizeVersionKey(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n\f\v");
+    std::string trimmed = text.substr(first, last - first + 1);
+    if (!trimmed.empty() && trimmed[0] == 'v')
+        trimmed.erase(0, 1);
+    return trimmed;
+}
+
+std::optional<UpgradeMarkerStep> upgradeMarkerStep(const std::string &storedMarker, const std::string &version)
+{
+    const std::string marker = normalizeVersionKey(storedMarker);
+    const std::string current = normalizeVersionKey(version);
+    if (marker.empty())
+        return UpgradeMarkerStep{"[APP_UPGRADE] initialize version marker for " + current, current};
+    if (marker != current)
+        return UpgradeMarkerStep{"[APP_UPGRADE] detected version change: " + marker + " -> " + current + ", keep local data",
+                                 current};
+    return std::nullopt;
+}
+
+std::string windowsPromptBody(std::optional<long long> buildNumber)
+{
+    return "当前系统构建号：" + (buildNumber ? std::to_string(*buildNumber) : std::string("未知"))
+           + "\n最低支持：Windows 10 1809 (build " + std::to_string(kMinimumWindowsBuild) + ")。\n\n请升级 Windows 后再启动本程序。";
+}
+
+std::string copyDetailsText(const std::string &error, const std::string &stack)
+{
+    return "=== ERROR ===\n" + error + "\n\n=== STACK TRACE ===\n" + stack;
+}
+
+} // namespace BootstrapRules

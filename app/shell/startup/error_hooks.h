@@ -1,0 +1,44 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+// The entry point's error hooks. Everything the application does not catch ends in the start-up
+// crash log: failures of guarded tasks and event handlers (the guarded zone) and std::terminate
+// for the whole run; toolkit errors (QML and Qt warnings, criticals, fatals) only until the
+// controller attaches, after which they are only logged. Qt debug output is discarded.
+namespace ErrorHooks {
+
+using Writer = std::function<void(const std::string &error, const std::string &stack)>;
+
+// Installs the Qt message handler and the terminate handler. Once per process.
+void install();
+// Replaces the crash-log writer (tests); an empty writer restores the real log.
+void setWriter(Writer writer);
+
+// The zone handler: one crash-log entry for an error nobody caught.
+void reportUncaught(std::exception_ptr error, const std::string &stack = {});
+// The controller's own hook from now on: toolkit errors are logged, no longer written.
+void controllerAttached();
+bool toolkitErrorsReachCrashLog();
+// Handles one toolkit message as the installed handler does (tests call it directly).
+void handleToolkitMessage(int type, const char *category, const std::string &message);
+
+// Runs a task inside the guarded zone: a failure becomes a crash-log entry.
+void runGuarded(QCoro::Task<void> task);
+
+// The title-bar mode of the web-view window plug-in: "web_view_title_bar", the web view's id and
+// an optional top inset (0 when missing or not a number). None for every other command line.
+struct TitleBarRequest
+{
+    long long webViewId = 0;
+    int topInset = 0;
+};
+std::optional<TitleBarRequest> titleBarRequest(const std::vector<std::string> &arguments);
+
+} // namespace ErrorHooks

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QString>
+
+// Only one instance per user session: the first start holds a lock file and listens on a local
+// socket, both named after the guard; a later start asks it to show and raise its window and
+// ends. The lock is held for the whole life of the process; the system drops it when the process
+// ends (a stale lock of a crashed process is taken over).
+class SingleInstanceGuard
+{
+public:
+    enum class Outcome { First, Activated, NoAnswer };
+
+    struct Options
+    {
+        // Where the lock file and the socket live (the user's runtime folder).
+        QString folder;
+        int tries = 50;
+        int intervalMs = 200;
+    };
+
+    explicit SingleInstanceGuard(Options options);
+    ~SingleInstanceGuard();
+
+    // The default folder: XDG_RUNTIME_DIR, else the temporary folder.
+    static QString defaultFolder();
+
+    // First: this process continues (and listens); Activated: the running instance showed its
+    // window; NoAnswer: it never answered within the tries (the caller tells the user).
+    Outcome acquire();
+    // Called on the event loop when a later start asks for the window.
+    void setActivateHandler(std::function<void()> handler) { m_onActivate = std::move(handler); }
+
+    QString lockPath() const;
+    QString socketPath() const;
+
+private:
+    bool askRunningInstance();
+
+    Options m_options;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+    std::function<void()> m_onActivate;
+};

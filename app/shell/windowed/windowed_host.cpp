@@ -1,0 +1,513 @@
+#include "windowed_host.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QUrl>
+
+#include "cloud/cloud_request.h"
+#include "cloud/login_state.h"
+#include "common/app_error.h"
+#include "common/common_print.h"
+#include "common/preference_file_store.h"
+#include "common/preferences.h"
+#include "controller/app_controller.h"
+#include "controller/global_state.h"
+#include "enum/enum_traits.h"
+#include "shell/main_window_events.h"
+#include "models/copy_with.h"
+#include "plugins/auto_launch.h"
+#include "plugins/file_auto_launch.h"
+#include "plugins/local_system.h"
+#include "plugins/plugin_registry.h"
+#include "plugins/proxy_platform.h"
+#include "plugins/qt_window.h"
+#include "plugins/system_facade.h"
+#include "plugins/tray.h"
+#include "plugins/window.h"
+#include "providers/app_state_providers.h"
+#include "providers/navigation_state_providers.h"
+#include "providers/settings_providers.h"
+#include "qml_modules.h"
+#include "request/external_url.h"
+#include "request/helper_ping.h"
+#include "shell/app_services.h"
+#include "shell/headless_host.h"
+#include "shell/qml/bootstrap_controller.h"
+#include "shell/qml/shell.h"
+#include "shell/startup/bootstrap_rules.h"
+#include "shell/startup/error_hooks.h"
+#include "shell/startup/host_launch.h"
+#include "shell/startup/single_instance_guard.h"
+#include "state/provider_container.h"
+#include "theme/controls/back_block.h"
+#include "theme/qml/theme.h"
+
+namespace {
+
+// SIGINT/SIGTERM write one byte here (all a handler may do); the event loop runs the exit.
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void onWindowedStopSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
+    errno = saved;
+}
+
+// The stop signals run the exit sequence (proxy cleared, core ended); a second one ends at once.
+class StopSignals
+{
+public:
+    explicit StopSignals(std::function<void()> stop)
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
+            return;
+        m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this, stop] {
+            char buffer[16];
+            while (::read(g_signalPipe[1], buffer, sizeof buffer) > 0) {
+            }
+            if (m_stopping) {
+                QCoreApplication::exit(1);
+                return;
+            }
+            m_stopping = true;
+            stop();
+        });
+        struct sigaction action = {};
+        action.sa_handler = onWindowedStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGINT, &action, nullptr);
+        ::sigaction(SIGTERM, &action, nullptr);
+    }
+    ~StopSignals()
+    {
+        if (!m_notifier)
+            return;
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        m_notifier.reset();
+        for (int &fd : g_signalPipe) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+
+private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_stopping = false;
+};
+
+const char *phaseName(BootstrapController::Phase phase)
+{
+    switch (phase) {
+    case BootstrapController::Loading: return "loading";
+    case BootstrapController::WindowsUnsupported: return "windowsUnsupported";
+    case BootstrapController::VcRequired: return "vcRequired";
+    case BootstrapController::Error: return "error";
+    case BootstrapController::Ready: return "ready";
+    }
+    return "?";
+}
+
+// Every event handler runs inside the guarded zone: what escapes one ends in the crash log.
+class GuardedApplication final : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QGuiApplication::notify(receiver, event);
+        } catch (...) {
+            ErrorHooks::reportUncaught(std::current_exception());
+            return false;
+        }
+    }
+};
+
+class UntouchedProxyPlatform final : public ProxyPlatform
+{
+public:
+    QCoro::Task<std::optional<bool>> startProxy(int, std::vector<std::string>) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<bool>> stopProxy() override { co_return std::nullopt; }
+};
+
+// Dialogs and notices of code without a screen: notices go to the status manager; a dialog is
+// shown as a notice of its message and answers as dismissed until the dialog screens land.
+class WindowedScreenHost final : public ScreenHost
+{
+public:
+    bool hasMountedContext() const override { return true; }
+    QCoro::Task<std::optional<QVariant>> showCommonDialog(CommonDialogRequest request) override
+    {
+        const QString title = request.properties.value(QStringLiteral("title")).toString();
+        const QString message = request.properties.value(QStringLiteral("message")).toString();
+        const QString text = title.isEmpty() ? message : title + QStringLiteral(": ") + message;
+        if (!text.isEmpty())
+            Shell::instance()->notices()->message(text.toStdString());
+        co_return std::nullopt;
+    }
+    void showNotifier(const std::string &text, const QVariant &) override { Shell::instance()->notices()->message(text); }
+    void launchUrl(const std::string &url) override { ExternalUrl::open(QString::fromStdString(url)); }
+};
+
+std::vector<std::string> argumentsAfterProgram(int argc, char **argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i] ? argv[i] : "");
+    return args;
+}
+
+std::string readEnvironment(const std::string &name)
+{
+    return qEnvironmentVariable(name.c_str()).toStdString();
+}
+
+QCoro::Task<void> upgradeMarker(Preferences &prefs)
+{
+    const std::string version = globalState().packageInfo.version;
+    auto store = co_await prefs.getInstance();
+    if (!store)
+        co_return;
+    const std::string stored = store->getString("lastLaunchedAppVersion").value_or("");
+    if (auto step = BootstrapRules::upgradeMarkerStep(stored, version)) {
+        commonPrint().log(step->logLine);
+        store->setString("lastLaunchedAppVersion", step->newMarker);
+    }
+}
+
+class WindowedHost
+{
+public:
+    explicit WindowedHost(HeadlessHost::Options options) : m_options(std::move(options)) {}
+    int exec(SingleInstanceGuard *guard);
+
+private:
+    void wireReady();
+    void applyOptions();
+
+    HeadlessHost::Options m_options;
+    std::unique_ptr<AppServices> m_services;
+    std::vector<state::Subscription> m_subscriptions;
+    std::uint64_t m_loginListener = 0;
+};
+
+int WindowedHost::exec(SingleInstanceGuard *guard)
+{
+    LocalSystem system([]() -> QCoro::Task<bool> { co_return co_await helperPing().ping(); });
+    FileAutoLaunch launch(FileAutoLaunch::defaultEntryPath(), QCoreApplication::applicationFilePath());
+    UntouchedProxyPlatform untouched;
+    WindowedScreenHost screens;
+    setSystemFacade(&system);
+    setAutoLaunch(&launch);
+    setTray(nullptr);
+    if (!m_options.systemProxy)
+        setProxyPlatform(&untouched);
+
+    // The facades above are this machine's plug-ins; their registration is recorded in the order
+    // every host uses.
+    PluginRegistry::registerPlatformPlugins(PluginRegistry::recordRegistration);
+    QQmlApplicationEngine engine;
+    registerOrvaneQml(engine);
+    m_services = std::make_unique<AppServices>(AppServices::Options{
+        nullptr, &screens, [] {
+            auto *w = window();
+            return QGuiApplication::applicationState() == Qt::ApplicationActive || !w;
+        }});
+    Preferences &prefs = m_services->preferences();
+    AppServices *services = m_services.get();
+    // A preference pass that fails at entry is recorded; the bootstrap's error path handles it.
+    ErrorHooks::runGuarded(prefs.ensureReady());
+
+    globalState().setInitializer([services](int) -> QCoro::Task<state::ProviderContainer *> {
+        auto load = services->load();
+        co_await std::move(load);
+        co_return &services->container();
+    });
+
+    BootstrapController::Steps steps;
+    steps.preferencesReady = [&prefs]() -> QCoro::Task<void> {
+        auto ready = prefs.ready();
+        co_await ready;
+    };
+    steps.upgradeMarker = [&prefs]() -> QCoro::Task<void> {
+        auto marker = upgradeMarker(prefs);
+        co_await std::move(marker);
+    };
+    steps.primeBaseUrl = []() -> QCoro::Task<void> {
+        auto prime = CloudRequest::instance().primeBaseUrlFromCache();
+        co_await std::move(prime);
+    };
+    steps.restoreLogin = []() -> QCoro::Task<void> {
+        auto restore = LoginState::instance().restoreFromPreferences();
+        co_await std::move(restore);
+    };
+    steps.initState = [](int version) -> QCoro::Task<state::ProviderContainer *> {
+        auto init = globalState().init(version);
+        co_return co_await std::move(init);
+    };
+    steps.refreshBaseUrl = [] { ErrorHooks::runGuarded(CloudRequest::instance().refreshBaseUrl()); };
+    steps.forceRepair = [&prefs]() -> QCoro::Task<void> {
+        auto repair = prefs.forceRecoverAll();
+        co_await std::move(repair);
+    };
+    steps.preferenceStoreName = "shared_preferences";
+    steps.openUrl = [](const std::string &url) { return ExternalUrl::open(QString::fromStdString(url)); };
+    steps.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    steps.reportUncaught = [](std::exception_ptr error) { ErrorHooks::reportUncaught(error); };
+    BootstrapController bootstrap(std::move(steps));
+    Shell *shell = Shell::instance();
+    shell->setBootstrap(&bootstrap);
+    QObject::connect(&bootstrap, &BootstrapController::phaseChanged, &bootstrap, [this, &bootstrap] {
+        HeadlessHost::printLine(std::string("bootstrap: ") + phaseName(bootstrap.phase()));
+        if (bootstrap.phase() == BootstrapController::Error)
+            HeadlessHost::printLine("error: " + bootstrap.errorText().toStdString());
+        if (bootstrap.phase() == BootstrapController::Ready)
+            wireReady();
+    });
+
+    Shell::Hooks hooks;
+    hooks.attach = [services]() -> QCoro::Task<void> {
+        auto attach = services->controller().attach();
+        co_await std::move(attach);
+    };
+    hooks.afterAttach = [services]() -> QCoro::Task<void> {
+        auto update = services->controller().updateSubscriptionsOnStartup();
+        co_await std::move(update);
+    };
+    hooks.backOrExit = [services]() -> QCoro::Task<void> {
+        if (services->isLoaded()) {
+            auto back = services->controller().handleBackOrExit();
+            co_await std::move(back);
+        } else
+            QCoreApplication::exit(0);
+    };
+    hooks.exit = [services]() -> QCoro::Task<void> {
+        if (services->isLoaded()) {
+            auto exit = services->controller().handleExit();
+            co_await std::move(exit);
+        } else
+            QCoreApplication::exit(0);
+    };
+    hooks.toPage = [services](const QString &label) {
+        if (!services->isLoaded())
+            return;
+        try {
+            services->controller().toPage(enumFromJson<PageLabel>(nlohmann::ordered_json(label.toStdString())));
+        } catch (const AppError &) {
+        }
+    };
+    hooks.viewSize = [services](double w, double h) {
+        if (services->isLoaded())
+            services->controller().updateViewSize(QSizeF(w, h));
+    };
+    hooks.setShowLabel = [services](bool show) {
+        if (!services->isLoaded())
+            return;
+        services->container().notifier(appSettingProvider).update([show](const AppSettingProps &props) {
+            return copyWith(props, [show](AppSettingProps &p) { p.showLabel = show; });
+        });
+    };
+    hooks.attachGaveUp = [&bootstrap] {
+        auto error = std::make_exception_ptr(AppError("The application did not attach: the root page never appeared"));
+        ErrorHooks::reportUncaught(error);
+        bootstrap.showFailure(error);
+    };
+    shell->setHooks(std::move(hooks));
+    QObject::connect(shell, &Shell::attachedChanged, &bootstrap, [shell] {
+        if (shell->attached())
+            HeadlessHost::printLine("controller: attached");
+    });
+
+    engine.load(QUrl(QStringLiteral("qrc:/Orvane/Shell/MainWindow.qml")));
+    auto *quickWindow = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!quickWindow) {
+        std::fprintf(stderr, "orvane: the main window could not be opened\n");
+        return 1;
+    }
+    quickWindow->setGeometry(HostLaunch::kWindowX, HostLaunch::kWindowY, HostLaunch::kWindowWidth,
+                             HostLaunch::kWindowHeight);
+    QtWindow windowFacade(quickWindow);
+    setWindow(&windowFacade);
+    MainWindowEvents events(quickWindow, MainWindowEvents::Hooks{
+        [shell] { shell->backOrExit(); },
+        [services](double w, double h) {
+            if (!services->isLoaded())
+                return;
+            services->container().notifier(windowSettingProvider).update([w, h](const WindowProps &props) {
+                return copyWith(props, [w, h](WindowProps &p) {
+                    p.width = w;
+                    p.height = h;
+                });
+            });
+        },
+        [services](double left, double top) {
+            if (!services->isLoaded())
+                return;
+            services->container().notifier(windowSettingProvider).update([left, top](const WindowProps &props) {
+                return copyWith(props, [left, top](WindowProps &p) {
+                    p.left = left;
+                    p.top = top;
+                });
+            });
+        },
+        [services] {
+            if (services->isLoaded())
+                services->controller().savePreferencesDebounce();
+        }});
+    if (guard)
+        guard->setActivateHandler([quickWindow] {
+            HeadlessHost::printLine("window: shown for a second start");
+            if (quickWindow->windowState() & Qt::WindowMinimized)
+                quickWindow->showNormal();
+            else
+                quickWindow->show();
+            quickWindow->raise();
+            quickWindow->requestActivate();
+        });
+    if (m_options.seconds > 0)
+        QTimer::singleShot(std::chrono::seconds(m_options.seconds), quickWindow, [shell] { shell->exitApplication(); });
+
+    StopSignals stopSignals([shell] { shell->exitApplication(); });
+    bootstrap.start();
+    const int code = QCoreApplication::exec();
+
+    m_subscriptions.clear();
+    if (m_loginListener)
+        LoginState::instance().removeListener(m_loginListener);
+    BackBlock::instance()->setSink({});
+    Shell::instance()->setHooks({});
+    Shell::instance()->setBootstrap(nullptr);
+    m_services.reset();
+    globalState().setInitializer({});
+    setWindow(nullptr);
+    setProxyPlatform(nullptr);
+    setAutoLaunch(nullptr);
+    setSystemFacade(nullptr);
+    return code;
+}
+
+void WindowedHost::wireReady()
+{
+    applyOptions();
+    auto &container = m_services->container();
+    AppController *controller = &m_services->controller();
+    Shell *shell = Shell::instance();
+    Theme::instance()->followThemeSetting(container);
+    BackBlock::instance()->setSink([controller](bool blocked) {
+        if (blocked)
+            controller->backBlock();
+        else
+            controller->unBackBlock();
+    });
+    m_subscriptions.push_back(container.listen(
+        currentPageLabelProvider,
+        [shell](PageLabel label) { shell->setPageLabel(QString::fromUtf8(std::string(enumName(label)).c_str())); },
+        true));
+    m_subscriptions.push_back(container.listen(
+        currentNavigationItemsStateProvider,
+        [shell](const NavigationItemsState &items) {
+            QStringList labels;
+            for (const auto &item : items.value)
+                labels << QString::fromUtf8(std::string(enumName(item.label)).c_str());
+            if (!labels.isEmpty())
+                shell->setNavigationLabels(labels);
+        },
+        true));
+    m_subscriptions.push_back(container.listen(
+        appSettingProvider,
+        [shell](const AppSettingProps &props) { shell->setLabelSettings(props.showLabel, props.isAnimateToPage); },
+        true));
+    auto &login = LoginState::instance();
+    shell->setSignedIn(login.value());
+    m_loginListener = login.addListener([shell] { shell->setSignedIn(LoginState::instance().value()); });
+}
+
+void WindowedHost::applyOptions()
+{
+    auto &container = m_services->container();
+    if (!m_options.systemProxy)
+        container.notifier(networkSettingProvider).update([](const NetworkProps &props) {
+            return copyWith(props, [](NetworkProps &p) { p.systemProxy = false; });
+        });
+    if (m_options.autoRun)
+        container.notifier(appSettingProvider).update([](const AppSettingProps &props) {
+            return copyWith(props, [](AppSettingProps &p) { p.autoRun = true; });
+        });
+    if (m_options.mixedPort) {
+        const int port = *m_options.mixedPort;
+        container.notifier(patchClashConfigProvider).update([port](const ClashConfig &config) {
+            return copyWith(config, [port](ClashConfig &c) { c.mixedPort = port; });
+        });
+    }
+}
+
+} // namespace
+
+int runHost(int argc, char **argv)
+{
+    const auto arguments = argumentsAfterProgram(argc, argv);
+    // The web-view window plug-in's title bar runs in a process of its own; that plug-in is not
+    // part of this build, so such a process has nothing to show.
+    if (ErrorHooks::titleBarRequest(arguments))
+        return 0;
+    std::vector<char *> rest{argv[0]};
+    bool headless = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--headless")
+            headless = true;
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    if (headless)
+        return runHeadlessHost(restCount, rest.data());
+
+    ErrorHooks::install();
+    GuardedApplication app(restCount, rest.data());
+    QGuiApplication::setApplicationName(QStringLiteral("Orvane"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("OV"));
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    std::unique_ptr<SingleInstanceGuard> guard;
+    if (!HostLaunch::isDevelopmentLaunch(readEnvironment, arguments)) {
+        guard = std::make_unique<SingleInstanceGuard>(SingleInstanceGuard::Options{});
+        const auto outcome = guard->acquire();
+        if (outcome == SingleInstanceGuard::Outcome::Activated)
+            return 0;
+        if (outcome == SingleInstanceGuard::Outcome::NoAnswer) {
+            std::fprintf(stderr, "OV: %s\n", HostLaunch::kGuardMessage);
+            return 0;
+        }
+    }
+
+    int code = 0;
+    const auto options = HeadlessHost::parse(QCoreApplication::arguments(), code);
+    if (!options)
+        return code;
+    try {
+        WindowedHost host(*options);
+        return host.exec(guard.get());
+    } catch (...) {
+        ErrorHooks::reportUncaught(std::current_exception());
+        std::fprintf(stderr, "orvane: %s\n", describeException(std::current_exception()).c_str());
+        return 1;
+    }
+}

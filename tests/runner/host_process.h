@@ -1,0 +1,49 @@
+#pragma once
+
+// What the host-program tests share: where the programs are, a free port, and the stand-in cores
+// that belong to a test's private home.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpServer>
+
+inline QString binDir()
+{
+    if (!qEnvironmentVariableIsEmpty("ORVANE_BIN_DIR"))
+        return qEnvironmentVariable("ORVANE_BIN_DIR");
+    return QCoreApplication::applicationDirPath();
+}
+
+inline quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Stand-in core processes (not zombies) started with this home, whoever their parent is now.
+inline QList<qint64> coresOfHome(const QString &home)
+{
+    const QString core = QFileInfo(binDir() + QStringLiteral("/VantorCore")).canonicalFilePath();
+    const QByteArray marker = "HOME=" + home.toUtf8();
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric || QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).canonicalFilePath() != core)
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!environ.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        if (fields.size() > 2 && fields[2] == "Z")
+            continue;
+        if (environ.readAll().split('\0').contains(marker))
+            found.append(pid);
+    }
+    return found;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QQuickItem>
+
+#include "l10n/app_localizations.h"
+#include "screen_kit.h"
+#include "shell/qml/shell.h"
+#include "theme/qml/theme.h"
+
+namespace ShellScreen {
+
+// Every shell screen test starts from the same Shell, English texts and a theme without
+// animation in the given brightness.
+inline void prepare(const QString &mode = QStringLiteral("light"))
+{
+    AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
+    Shell::instance()->resetForTests();
+    Shell::instance()->setBootstrap(nullptr);
+    Theme *theme = Theme::instance();
+    theme->setAnimationDuration(0);
+    theme->setThemeMode(mode);
+}
+
+inline QString textOf(const ScreenKit::Scene &scene, const QString &objectName)
+{
+    QQuickItem *item = scene.find(objectName);
+    return item ? item->property("text").toString() : QString();
+}
+
+inline bool shown(const ScreenKit::Scene &scene, const QString &objectName)
+{
+    QQuickItem *item = scene.find(objectName);
+    return item && item->isVisible();
+}
+
+inline QString screenshotDir()
+{
+    return qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QStringLiteral("screenshots"));
+}
+
+} // namespace ShellScreen

@@ -1,0 +1,174 @@
+// The root application's own pieces on the real scene: status notices, the root page with its
+// splash branding, the home page at narrow and wide widths, and the controller's attach timer.
+#include <gtest/gtest.h>
+
+#include "common/scheduler.h"
+#include "shell_screen_support.h"
+#include "support/async_test.h"
+
+namespace {
+
+using namespace ShellScreen;
+
+class ShellScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override { prepare(); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+        Shell::instance()->resetForTests();
+    }
+    ScreenKit::WarningTrap trap;
+    ScopedVirtualScheduler clock;
+};
+
+TEST_F(ShellScreen, NoticesShowOneAtATimeInOrderForThreeSecondsEach)
+{
+    StatusNotices notices;
+    notices.message("first");
+    notices.message("second");
+    notices.message("second");
+    EXPECT_EQ(notices.shownText(), "first");
+    EXPECT_EQ(notices.queued(), 2u);
+    clock->advance(Millis(2999));
+    EXPECT_EQ(notices.shownText(), "first");
+    clock->advance(Millis(1));
+    EXPECT_EQ(notices.shownText(), "second");
+    clock->advance(Millis(3000));
+    EXPECT_EQ(notices.shownText(), "second") << "the same text twice is shown twice";
+    EXPECT_EQ(notices.queued(), 0u);
+    clock->advance(Millis(3000));
+    EXPECT_FALSE(notices.shownText());
+    EXPECT_FALSE(notices.busy());
+}
+
+TEST_F(ShellScreen, ASwipeOrTheActionRemovesTheNoticeAndTheNextShowsAtOnce)
+{
+    StatusNotices notices;
+    int actions = 0;
+    const auto withAction = notices.message("undo me", std::string("Undo"), [&] { ++actions; });
+    const auto queued = notices.message("queued away");
+    notices.message("last");
+    notices.cancel(QString::fromStdString(queued));
+    notices.triggerAction(QString::fromStdString(withAction));
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(notices.shownText(), "last");
+    notices.dispose();
+    clock->advance(Millis(10000));
+    EXPECT_FALSE(notices.shownText());
+}
+
+TEST_F(ShellScreen, TheBandShowsTheNoticeAtTheRightWithItsAction)
+{
+    ScreenKit::Scene scene({900, 400});
+    ASSERT_TRUE(scene.loadSource(R"(
+import QtQuick
+import Orvane.Shell
+StatusManager {
+    Rectangle { anchors.fill: parent; color: "white" }
+}
+)")) << scene.errors().join('\n').toStdString();
+    Shell::instance()->notices()->message(std::string(400, 'x') + " long text", std::string("Retry"), [] {});
+    scene.settle();
+    QQuickItem *card = scene.find(QStringLiteral("statusNotice"));
+    ASSERT_TRUE(card && card->isVisible());
+    EXPECT_LE(card->width(), 500);
+    EXPECT_NEAR(card->mapToScene(QPointF(card->width(), 0)).x(), 900 - 12, 1.0);
+    EXPECT_EQ(scene.find(QStringLiteral("statusNoticeText"))->property("lineCount").toInt(), 3);
+    EXPECT_TRUE(shown(scene, QStringLiteral("statusNoticeAction")));
+    scene.save(screenshotDir() + QStringLiteral("/notice"));
+    clock->advance(Millis(3000));
+    scene.settle();
+    EXPECT_FALSE(scene.find(QStringLiteral("statusNotice"))->isVisible());
+}
+
+TEST_F(ShellScreen, RootPageShowsTheBrandingThenSignInOrHome)
+{
+    for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        prepare(mode);
+        ScreenKit::Scene scene({500, 800});
+        ASSERT_TRUE(scene.loadType(QStringLiteral("Orvane.Shell"), QStringLiteral("AppRootPage")))
+            << scene.errors().join('\n').toStdString();
+        scene.settle(100, 1000);
+        EXPECT_EQ(textOf(scene, QStringLiteral("splashWelcome")), QStringLiteral("Welcome to OV"));
+        EXPECT_EQ(textOf(scene, QStringLiteral("splashSlogan")),
+                  QStringLiteral("Good morning, good afternoon, and good evening!"));
+        // Signed in during the splash: the home page comes right after it, not before.
+        Shell::instance()->setSignedIn(true);
+        clock->advance(Millis(1199));
+        EXPECT_TRUE(scene.find(QStringLiteral("SplashBrandingView")));
+        clock->advance(Millis(1));
+        scene.settle();
+        ASSERT_TRUE(scene.find(QStringLiteral("HomePage")));
+
+        // Narrow: the bottom bar with every label.
+        EXPECT_TRUE(shown(scene, QStringLiteral("bottomNavigationBar")));
+        EXPECT_FALSE(shown(scene, QStringLiteral("AppSidebarContainer")));
+        QJsonObject tree = scene.dump();
+        auto label = [&](const QString &name) {
+            return ScreenKit::findInDump(ScreenKit::findInDump(tree, name), QStringLiteral("bottomLabel"))
+                .value(QStringLiteral("text"))
+                .toString();
+        };
+        EXPECT_EQ(label(QStringLiteral("bottomDestination_dashboard")), QStringLiteral("Dashboard"));
+        EXPECT_EQ(label(QStringLiteral("bottomDestination_tools")), QStringLiteral("Mine"));
+        scene.save(screenshotDir() + QStringLiteral("/home-500-") + mode);
+
+        // Wide: the side rail with labels, then without.
+        scene.resize({1000, 700});
+        scene.settle();
+        EXPECT_FALSE(shown(scene, QStringLiteral("bottomNavigationBar")));
+        EXPECT_TRUE(shown(scene, QStringLiteral("AppSidebarContainer")));
+        EXPECT_TRUE(shown(scene, QStringLiteral("railLabel")));
+        scene.save(screenshotDir() + QStringLiteral("/home-1000-") + mode);
+        Shell::instance()->toggleShowLabel();
+        scene.settle();
+        EXPECT_FALSE(shown(scene, QStringLiteral("railLabel")));
+
+        // A page change moves the page view; signing out brings back the sign-in page.
+        Shell::instance()->toPage(QStringLiteral("profiles"));
+        scene.settle();
+        QQuickItem *page = scene.find(QStringLiteral("page_profiles"));
+        ASSERT_TRUE(page);
+        EXPECT_NEAR(page->mapToScene(QPointF(0, 0)).x(), scene.find(QStringLiteral("pageView"))->mapToScene(QPointF(0, 0)).x(), 1.0);
+        Shell::instance()->setSignedIn(false);
+        scene.settle();
+        EXPECT_TRUE(scene.find(QStringLiteral("CloudLoginPage")));
+        EXPECT_FALSE(scene.find(QStringLiteral("HomePage")));
+        Shell::instance()->resetForTests();
+    }
+}
+
+TEST_F(ShellScreen, TheControllerAttachesAfterTheFirstFrameOrGivesUpAfterThirtyOneTries)
+{
+    Shell *shell = Shell::instance();
+    int attaches = 0, gaveUp = 0;
+    Shell::Hooks hooks;
+    hooks.attach = [&]() -> QCoro::Task<void> {
+        ++attaches;
+        co_return;
+    };
+    hooks.attachGaveUp = [&] { ++gaveUp; };
+    shell->setHooks(hooks);
+    shell->setNavigatorReady(true);
+    shell->firstFrame();
+    clock->advance(Millis(119));
+    EXPECT_EQ(attaches, 0);
+    clock->advance(Millis(1));
+    EXPECT_EQ(attaches, 1);
+    EXPECT_TRUE(shell->attached());
+
+    shell->resetForTests();
+    shell->setHooks(hooks);
+    shell->firstFrame();
+    clock->advance(Millis(120 * 30));
+    EXPECT_EQ(gaveUp, 0);
+    clock->advance(Millis(120));
+    EXPECT_EQ(gaveUp, 1);
+    EXPECT_EQ(attaches, 1);
+    clock->advance(Millis(10000));
+    EXPECT_EQ(gaveUp, 1);
+}
+
+} // namespace
