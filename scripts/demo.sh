@@ -1,33 +1,51 @@
 #!/usr/bin/env bash
-# Installs every dependency, builds the app and runs it without screens on the stand-ins: the
-# cloud stand-in serves a sample subscription, the host adds it as its profile, starts the
-# stand-in core, starts proxying and prints one status line per second until Ctrl-C.
+# Installs every dependency, builds the app and opens the real window against the stand-ins: the
+# operator's cloud stand-in with its demo account signed in, the cloud stand-in serving a sample
+# subscription that the app adds as its profile, and the stand-in core it starts. Close the window
+# (or press Ctrl-C) to stop.
 #
-# The run is private and harmless: the host gets a home of its own under a temporary folder
-# (removed at the end), never the user's data, and runs with --no-system-proxy, so the desktop's
-# proxy settings are not changed. Extra arguments go to the host (e.g. --seconds 20).
+# Without a display the same runs under Xvfb: screenshots of the main pages are saved into a
+# folder the script names, then the run without screens prints its status lines for a while.
+#
+# The run is private and harmless: the app gets a home of its own under a temporary folder
+# (removed at the end; screenshots are kept), never the user's data, and runs with
+# --no-system-proxy, so the desktop's proxy settings are not changed. Pass --allow-system-proxy
+# to let it set them; other arguments go to the app (e.g. --seconds 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+system_proxy=--no-system-proxy
+args=()
+for arg in "$@"; do
+  if [ "$arg" = --allow-system-proxy ]; then system_proxy=; else args+=("$arg"); fi
+done
 if [ "$(id -u)" -eq 0 ]; then bash scripts/install-deps.sh; else sudo bash scripts/install-deps.sh; fi
 bash scripts/build.sh release
 bin=$PWD/build/release/bin
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/orvane-demo.XXXXXX")
-cloud_pid=
-traffic_pid=
+shots=$PWD/demo-screenshots/$(date +%Y%m%d-%H%M%S)
+pids=()
 cleanup() {
-  if [ -n "$traffic_pid" ]; then kill "$traffic_pid" 2>/dev/null || true; fi
-  if [ -n "$cloud_pid" ]; then kill "$cloud_pid" 2>/dev/null || true; wait "$cloud_pid" 2>/dev/null || true; fi
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$demo"
 }
 trap cleanup EXIT
 
-# The cloud stand-in on a free loopback port (it prints the port it bound), with the sample
+wait_for_line() { for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.1; done; return 1; }
+
+# The operator's cloud (sign-in, plans, the configuration mirrors) with its seeded demo account;
+# it writes the operator settings that point the app at it.
+"$bin/orvane-cloud-standin" --operator "$demo/operator_cloud.json" >"$demo/operator.urls" 2>&1 &
+pids+=($!)
+wait_for_line "$demo/operator.urls" || { echo "the operator stand-in did not start" >&2; exit 1; }
+
+# The subscription server on a free loopback port (it prints the port it bound), with the sample
 # subscription and an answer for the address check.
 printf '{"ip":"127.0.0.1","country_code":"ZZ"}\n' >"$demo/ip.json"
 "$bin/orvane-cloud-standin" --sample /sample --doc /ip "$demo/ip.json" >"$demo/cloud.port" 2>&1 &
-cloud_pid=$!
-for _ in $(seq 100); do [ -s "$demo/cloud.port" ] && break; sleep 0.1; done
+pids+=($!)
+wait_for_line "$demo/cloud.port" || { echo "the cloud stand-in did not start" >&2; exit 1; }
 port=$(head -n1 "$demo/cloud.port")
 case $port in '' | *[!0-9]*) echo "the cloud stand-in did not start: $port" >&2; exit 1 ;; esac
 
@@ -35,23 +53,34 @@ case $port in '' | *[!0-9]*) echo "the cloud stand-in did not start: $port" >&2;
 mixed=17890
 while (exec 3<>"/dev/tcp/127.0.0.1/$mixed") 2>/dev/null; do mixed=$((mixed + 1)); done
 
-# The address check asks the stand-in instead of public services.
-printf '{"ipCheckServiceUrls": ["http://127.0.0.1:%s/ip"]}\n' "$port" >"$demo/operator_settings.json"
-
-# A little traffic through the core (a plain HTTP proxy request on its mixed port), so the status
-# lines show it.
-(while sleep 2; do
-  { exec 3<>"/dev/tcp/127.0.0.1/$mixed" &&
-    printf 'GET http://127.0.0.1:%s/sample HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' "$port" "$port" >&3 &&
-    cat <&3 >/dev/null; exec 3<&-; } 2>/dev/null || true
-done) &
-traffic_pid=$!
+# The operator settings of the stand-in, with the address check asking the stand-in too.
+sed "0,/{/s//{\"ipCheckServiceUrls\": [\"http:\/\/127.0.0.1:$port\/ip\"],/" "$demo/operator_cloud.json" \
+  >"$demo/operator_settings.json"
 
 mkdir -p "$demo/home" && mkdir -m 700 "$demo/runtime"
-echo "Orvane demo: private home $demo/home, cloud stand-in on 127.0.0.1:$port, mixed port $mixed."
-echo "The desktop's proxy settings are left alone (--no-system-proxy). Press Ctrl-C to stop."
-HOME=$demo/home XDG_CONFIG_HOME=$demo/home/.config XDG_DATA_HOME=$demo/home/.local/share \
-XDG_CACHE_HOME=$demo/home/.cache XDG_STATE_HOME=$demo/home/.local/state XDG_RUNTIME_DIR=$demo/runtime \
-ORVANE_OPERATOR_SETTINGS=$demo/operator_settings.json QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} \
-  "$bin/orvane" --headless --add-subscription "http://127.0.0.1:$port/sample" --no-system-proxy --auto-run \
-  --mixed-port "$mixed" "$@"
+run() {
+  HOME=$demo/home XDG_CONFIG_HOME=$demo/home/.config XDG_DATA_HOME=$demo/home/.local/share \
+  XDG_CACHE_HOME=$demo/home/.cache XDG_STATE_HOME=$demo/home/.local/state XDG_RUNTIME_DIR=$demo/runtime \
+  ORVANE_OPERATOR_SETTINGS=$demo/operator_settings.json "$@"
+}
+
+# The demo account signs in as a user would; the app then opens on its home page.
+run "$bin/orvane-demo-sign-in" demo@orvane.net Demo-Password-2024 ||
+  echo "(the demo account could not sign in: the app shows its sign-in page)"
+
+app=("$bin/orvane" --add-subscription "http://127.0.0.1:$port/sample" $system_proxy --auto-run --mixed-port "$mixed")
+echo "Orvane demo: private home $demo/home, stand-in cloud on 127.0.0.1:$port, mixed port $mixed."
+[ -n "$system_proxy" ] && echo "The desktop's proxy settings are left alone (--no-system-proxy)."
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "Close the window or press Ctrl-C to stop."
+  run "${app[@]}" "${args[@]}"
+else
+  echo "No display: running under Xvfb; screenshots go to $shots"
+  mkdir -p "$shots"
+  run env ORVANE_DEMO_SCREENSHOTS="$shots" xvfb-run -a -s "-screen 0 1400x900x24" \
+    "${app[@]}" --seconds "${DEMO_WINDOW_SECONDS:-20}" "${args[@]}"
+  echo "Screenshots: $shots"
+  ls "$shots"
+  echo "The same application without screens:"
+  run "$bin/orvane" --headless $system_proxy --auto-run --mixed-port "$mixed" --seconds "${DEMO_HEADLESS_SECONDS:-8}"
+fi

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows helper service with mingw-w64 and smoke-tests it under wine:
+# Cross-builds the Windows helper service and the host program's Windows side with mingw-w64 and
+# smoke-tests them under wine (the host's pure parts first):
 # started by hand it must refuse to run outside the service manager; installed as a service it
 # must answer the API table, start and replace the stand-in core, stop (ending its core), end its
 # core also when its process is killed, and be deleted. Service states are read back with
@@ -24,7 +25,7 @@ if grep -Eq '(-I|-isystem ?)/usr/include' "$build/build.ninja"; then
   die "/usr/include is on the Windows include path"
 fi
 bin=$build/bin
-for exe in $service.exe VantorCore.exe helper_smoke.exe; do
+for exe in $service.exe VantorCore.exe helper_smoke.exe orvane_host.exe host_smoke.exe; do
   [ -f "$bin/$exe" ] || die "missing $exe"
 done
 log "compile check passed"
@@ -63,6 +64,12 @@ wait_state() {
 
 status=0
 fail() { log "FAILED: $*"; status=1; }
+
+# The host program's pure parts: UTF-8 arguments, the development switches, the DPI arithmetic.
+timeout 60 wine "$bin/host_smoke.exe" --auto-run "été" >"$out" 2>&1
+host_smoke=$(tr -d '\r' < "$out")
+log "$host_smoke"
+case "$host_smoke" in *"host smoke: ok"*) ;; *) fail "host smoke" ;; esac
 
 # Outside the service manager the program only reports the failed dispatcher connection.
 timeout 60 wine "$bin/$service.exe" >"$out" 2>&1

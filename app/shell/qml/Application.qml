@@ -2,6 +2,7 @@
 // first. The tray, hot-key, system-proxy, app-state and connectivity managers take their places
 // between the window manager and the core manager.
 import QtQuick
+import Orvane.Widgets
 import Orvane.Shell
 
 Manager {
@@ -10,7 +11,11 @@ Manager {
 
     // The window is still hidden here and a hidden window draws nothing: "after the first
     // frame" is the next turn of the event loop after the root was built.
-    Component.onCompleted: Qt.callLater(Shell.firstFrame)
+    Timer {
+        running: true
+        interval: 0
+        onTriggered: Shell.firstFrame()
+    }
 
     StatusManager {
         anchors.fill: parent
@@ -24,8 +29,14 @@ Manager {
                     anchors.fill: parent
                     WindowHeaderContainer {
                         anchors.fill: parent
-                        AppRootPage {
+                        BaseNavigator {
+                            id: rootNavigator
+                            objectName: "rootNavigator"
                             anchors.fill: parent
+                            initialPage: Component {
+                                AppRootPage {}
+                            }
+                            Component.onCompleted: Shell.setRootNavigator(rootNavigator)
                         }
                     }
                 }

@@ -37,20 +37,20 @@ Item {
     Component {
         id: windowsPrompt
         WindowsRuntimePromptPage {
-            body: root.controller ? root.controller.windowsPromptBody : ""
+            body: Shell.bootstrap ? Shell.bootstrap.windowsPromptBody : ""
         }
     }
     Component {
         id: vcPrompt
         VcRedistPromptPage {
-            onDownload: root.controller.openRuntimeDownload()
-            onSkip: root.controller.skipRuntimeCheck()
+            onDownload: Shell.bootstrap.openRuntimeDownload()
+            onSkip: Shell.bootstrap.skipRuntimeCheck()
         }
     }
     Component {
         id: errorScreen
         InitErrorScreen {
-            controller: root.controller
+            controller: Shell.bootstrap
         }
     }
     Component {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 // The top-level pages in a page view, with a side rail on laptop and desktop widths and a bottom
 // bar on narrow windows.
 import QtQuick
@@ -5,6 +6,7 @@ import QtQuick.Layouts
 import Orvane.Theme
 import Orvane.Controls
 import Orvane.L10n
+import Orvane.Widgets
 import Orvane.Shell
 
 Item {
@@ -28,8 +30,25 @@ Item {
         return L10n.localeName.length >= 0 ? L10n.text(label) : label
     }
 
-    // Back: the page's own sub-pages first, then back-or-exit.
-    Keys.onBackPressed: Shell.backOrExit()
+    // Back: a sub-page open in the current page's navigator closes first; otherwise the
+    // controller's back-or-exit. The home page itself is never popped.
+    function handleBack() {
+        const slot = pages.itemAt(home.currentIndex) as PageSlot
+        const navigator = slot ? slot.navigator : null
+        if (navigator && navigator.depth > 1)
+            navigator.back()
+        else
+            Shell.backOrExit()
+        return true
+    }
+    Shortcut {
+        sequence: "Alt+Left"
+        onActivated: home.handleBack()
+    }
+    Shortcut {
+        sequence: "Ctrl+W"
+        onActivated: Shell.backOrExit()
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -153,13 +172,15 @@ Item {
                         NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
                     }
                     Repeater {
+                        id: pages
                         model: home.labels
-                        delegate: TopLevelPage {
+                        delegate: PageSlot {
                             required property string modelData
                             width: pageView.width
                             height: pageView.height
                             label: modelData
                             title: home.labelText(modelData)
+                            mobile: home.isMobile
                         }
                     }
                 }

@@ -1,20 +1,8 @@
-// A top-level page until its own screens land: its title on the page surface.
+// A top-level page until its own screens land: the page frame with its title.
 import QtQuick
-import Orvane.Theme
+import Orvane.Widgets
 
-Rectangle {
-    id: page
+CommonScaffold {
     objectName: "page_" + label
     property string label
-    property string title
-    color: Theme.surface
-
-    Text {
-        objectName: "pageTitle"
-        x: 24
-        y: 16
-        text: page.title
-        color: Theme.onSurface
-        font: Theme.headlineSmall.font
-    }
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -82,6 +83,9 @@ public:
     Q_INVOKABLE void firstFrame();
     // The navigator exists (the root page is on screen); the attach needs it.
     Q_INVOKABLE void setNavigatorReady(bool ready) { m_navigatorReady = ready; }
+    // The application's navigator (dialogs of code without a screen open on it).
+    Q_INVOKABLE void setRootNavigator(QQuickItem *navigator) { m_rootNavigator = navigator; }
+    QQuickItem *rootNavigator() const { return m_rootNavigator; }
     // The root page's branding: shown for kSplashDuration from the root page's first frame.
     Q_INVOKABLE void startSplash();
     Q_INVOKABLE void backOrExit();
@@ -108,6 +112,7 @@ private:
 
     Hooks m_hooks;
     QPointer<BootstrapController> m_bootstrap;
+    QPointer<QQuickItem> m_rootNavigator;
     StatusNotices *m_notices = nullptr;
     bool m_signedIn = false;
     QString m_pageLabel = QStringLiteral("dashboard");

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -48,6 +49,7 @@
 #include "shell/headless_host.h"
 #include "shell/qml/bootstrap_controller.h"
 #include "shell/qml/shell.h"
+#include "widgets/qml/base_navigator.h"
 #include "shell/startup/bootstrap_rules.h"
 #include "shell/startup/error_hooks.h"
 #include "shell/startup/host_launch.h"
@@ -157,6 +159,15 @@ public:
     bool hasMountedContext() const override { return true; }
     QCoro::Task<std::optional<QVariant>> showCommonDialog(CommonDialogRequest request) override
     {
+        auto *navigator = qobject_cast<BaseNavigator *>(Shell::instance()->rootNavigator());
+        if (navigator && request.component == QStringLiteral("MessageDialog")) {
+            BaseNavigator::Page page;
+            page.url = QUrl(QStringLiteral("qrc:/Orvane/Shell/MessageDialog.qml"));
+            page.properties = request.properties;
+            auto shown = navigator->showDialog(std::move(page), QVariantMap{{QStringLiteral("dismissible"), request.dismissible}});
+            co_return co_await std::move(shown);
+        }
+        // Other dialogs arrive with their screens; until then their text shows as a notice.
         const QString title = request.properties.value(QStringLiteral("title")).toString();
         const QString message = request.properties.value(QStringLiteral("message")).toString();
         const QString text = title.isEmpty() ? message : title + QStringLiteral(": ") + message;
@@ -166,6 +177,11 @@ public:
     }
     void showNotifier(const std::string &text, const QVariant &) override { Shell::instance()->notices()->message(text); }
     void launchUrl(const std::string &url) override { ExternalUrl::open(QString::fromStdString(url)); }
+    void popToRoot() override
+    {
+        if (auto *navigator = qobject_cast<BaseNavigator *>(Shell::instance()->rootNavigator()))
+            navigator->popToRoot();
+    }
 };
 
 std::vector<std::string> argumentsAfterProgram(int argc, char **argv)
@@ -192,6 +208,27 @@ QCoro::Task<void> upgradeMarker(Preferences &prefs)
         commonPrint().log(step->logLine);
         store->setString("lastLaunchedAppVersion", step->newMarker);
     }
+}
+
+// Shows each top-level page in turn and saves what the window shows (the demo's screenshots).
+void saveScreenshots(QQuickWindow *window, const QString &folder)
+{
+    QDir().mkpath(folder);
+    const QStringList labels = Shell::instance()->navigationLabels();
+    auto step = std::make_shared<std::function<void(int)>>();
+    *step = [window, folder, labels, step](int index) {
+        if (index > 0) {
+            const QString name = folder + QStringLiteral("/%1-%2.png").arg(index, 2, 10, QLatin1Char('0')).arg(labels[index - 1]);
+            window->grabWindow().save(name);
+            HeadlessHost::printLine("screenshot: " + name.toStdString());
+        }
+        if (index >= labels.size())
+            return;
+        Shell::instance()->toPage(labels[index]);
+        QTimer::singleShot(1500, window, [step, index] { (*step)(index + 1); });
+    };
+    // The splash branding and the first page settle first.
+    QTimer::singleShot(3000, window, [step] { (*step)(0); });
 }
 
 class WindowedHost
@@ -289,9 +326,15 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
         auto attach = services->controller().attach();
         co_await std::move(attach);
     };
-    hooks.afterAttach = [services]() -> QCoro::Task<void> {
+    const std::string addSubscription = m_options.addSubscription;
+    hooks.afterAttach = [services, addSubscription]() -> QCoro::Task<void> {
         auto update = services->controller().updateSubscriptionsOnStartup();
         co_await std::move(update);
+        // --add-subscription: the profile is added like the user's own (failures are dialogs).
+        if (!addSubscription.empty()) {
+            auto add = services->controller().addProfileFormURL(addSubscription);
+            co_await std::move(add);
+        }
     };
     hooks.backOrExit = [services]() -> QCoro::Task<void> {
         if (services->isLoaded()) {
@@ -386,6 +429,23 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     if (m_options.seconds > 0)
         QTimer::singleShot(std::chrono::seconds(m_options.seconds), quickWindow, [shell] { shell->exitApplication(); });
 
+    // Measurements and the demo: the first frame the visible window draws is reported; on request
+    // the run ends there, or screenshots of the top-level pages are saved once it has settled.
+    const bool exitAfterFirstFrame = qEnvironmentVariableIsSet("ORVANE_EXIT_AFTER_FIRST_FRAME");
+    const QString screenshotDir = qEnvironmentVariable("ORVANE_DEMO_SCREENSHOTS");
+    QObject::connect(
+        quickWindow, &QQuickWindow::frameSwapped, &bootstrap,
+        [quickWindow, shell, exitAfterFirstFrame, screenshotDir, reported = false]() mutable {
+            if (reported || !quickWindow->isVisible())
+                return;
+            reported = true;
+            HeadlessHost::printLine("window: first frame");
+            if (exitAfterFirstFrame)
+                shell->exitApplication();
+            else if (!screenshotDir.isEmpty())
+                saveScreenshots(quickWindow, screenshotDir);
+        },
+        Qt::QueuedConnection);
     StopSignals stopSignals([shell] { shell->exitApplication(); });
     bootstrap.start();
     const int code = QCoreApplication::exec();

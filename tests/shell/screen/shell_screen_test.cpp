@@ -2,6 +2,8 @@
 // splash branding, the home page at narrow and wide widths, and the controller's attach timer.
 #include <gtest/gtest.h>
 
+#include <QJSValue>
+
 #include "common/scheduler.h"
 #include "shell_screen_support.h"
 #include "support/async_test.h"
@@ -138,6 +140,43 @@ TEST_F(ShellScreen, RootPageShowsTheBrandingThenSignInOrHome)
         EXPECT_FALSE(scene.find(QStringLiteral("HomePage")));
         Shell::instance()->resetForTests();
     }
+}
+
+TEST_F(ShellScreen, BackClosesTheSubPageOfTheCurrentPageThenRunsBackOrExit)
+{
+    int backOrExit = 0;
+    Shell::Hooks hooks;
+    hooks.backOrExit = [&]() -> QCoro::Task<void> {
+        ++backOrExit;
+        co_return;
+    };
+    Shell::instance()->setHooks(hooks);
+    Shell::instance()->setSignedIn(true);
+    ScreenKit::Scene scene({1000, 700});
+    ASSERT_TRUE(scene.loadType(QStringLiteral("Orvane.Shell"), QStringLiteral("AppRootPage")));
+    clock->advance(Millis(1200));
+    scene.settle();
+    QQuickItem *home = scene.find(QStringLiteral("HomePage"));
+    ASSERT_TRUE(home);
+    QQuickItem *slot = scene.find(QStringLiteral("pageSlot_dashboard"));
+    ASSERT_TRUE(slot);
+    auto *navigator = qvariant_cast<QObject *>(slot->property("navigator"));
+    ASSERT_TRUE(navigator) << "a page has its own navigator at desktop widths";
+    navigator->setProperty("animated", false);
+    const QVariant page(QStringLiteral("qrc:/Orvane/Shell/TopLevelPage.qml"));
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), QStringLiteral("Sub-page"));
+    QMetaObject::invokeMethod(navigator, "push", Q_ARG(QVariant, page), Q_ARG(QVariantMap, properties),
+                              Q_ARG(QJSValue, QJSValue()));
+    scene.settle();
+    EXPECT_EQ(navigator->property("depth").toInt(), 2);
+    QVariant handled;
+    QMetaObject::invokeMethod(home, "handleBack", Q_RETURN_ARG(QVariant, handled));
+    scene.settle();
+    EXPECT_EQ(navigator->property("depth").toInt(), 1);
+    EXPECT_EQ(backOrExit, 0);
+    QMetaObject::invokeMethod(home, "handleBack", Q_RETURN_ARG(QVariant, handled));
+    EXPECT_EQ(backOrExit, 1);
 }
 
 TEST_F(ShellScreen, TheControllerAttachesAfterTheFirstFrameOrGivesUpAfterThirtyOneTries)

@@ -1,0 +1,176 @@
+// Cold start of the main window and its idle memory, each beside a bare Qt Quick window that
+// shows one rectangle, in the same run (run it under xvfb-run so both draw real frames):
+//   1. time from the start of the process to the first frame of the visible main window (the
+//      application runs its whole start-up: settings, database, core, attach), median of N runs;
+//   2. resident memory (VmRSS) 60 s after the first frame, the application on its home page
+//      (a signed-in private home) and the bare window idle.
+// Usage: window_startup_bench [--runs N] [--idle SECONDS]
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "common/preference_file_store.h"
+#include "common/preferences.h"
+#include "support/async_test.h"
+
+namespace {
+
+QString binDir()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+}
+
+QProcessEnvironment privateHome(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    for (const char *windowsOnly : {"APPDATA", "LOCALAPPDATA", "USERPROFILE"})
+        env.remove(QString::fromLatin1(windowsOnly));
+    QDir().mkpath(home + QStringLiteral("/runtime"));
+    QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return env;
+}
+
+// Starts a program and returns the milliseconds until it printed its first-frame line (-1: never).
+double startUntilFirstFrame(QProcess &process, const QString &program, const QStringList &arguments,
+                            const QProcessEnvironment &env)
+{
+    process.setProcessEnvironment(env);
+    process.setProgram(program);
+    process.setArguments(arguments);
+    QElapsedTimer timer;
+    timer.start();
+    process.start();
+    QByteArray seen;
+    while (timer.elapsed() < 120000) {
+        if (!process.waitForReadyRead(200) && process.state() == QProcess::NotRunning)
+            return -1;
+        seen += process.readAllStandardOutput();
+        if (seen.contains("window: first frame"))
+            return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
+    return -1;
+}
+
+void stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+long residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// Stores a signed-in account in the home's preference store (as the sign-in page would), so the
+// application opens on its home page. Runs in this process with the home's environment.
+bool seedSignIn(const QString &home)
+{
+    const auto env = privateHome(home);
+    for (const QString &key : env.keys())
+        qputenv(key.toUtf8(), env.value(key).toUtf8());
+    Preferences prefs;
+    runTask(prefs.ensureReady());
+    auto store = runTask(prefs.getInstance());
+    return store && store->setString("token", "bench-token") && store->setString("authData", "Bearer bench")
+           && store->setString("accountEmail", "bench@orvane.test");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int runs = 5;
+    int idleSeconds = 60;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--idle")
+            idleSeconds = std::max(0, std::atoi(argv[i + 1]));
+    }
+    const QString orvane = binDir() + QStringLiteral("/orvane");
+    const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/orvane-bare-window");
+
+    std::vector<double> appTimes, bareTimes;
+    for (int run = 0; run < runs; ++run) {
+        {
+            QProcess process;
+            QTemporaryDir home;
+            QProcessEnvironment env = privateHome(home.path());
+            env.insert(QStringLiteral("ORVANE_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+            appTimes.push_back(startUntilFirstFrame(process, orvane, {QStringLiteral("--no-system-proxy")}, env));
+            process.waitForFinished(30000);
+            stop(process);
+        }
+        {
+            QProcess process;
+            bareTimes.push_back(startUntilFirstFrame(process, bare, {QStringLiteral("--exit")},
+                                                     QProcessEnvironment::systemEnvironment()));
+            stop(process);
+        }
+        std::printf("run %d: app %.1f ms, bare window %.1f ms\n", run + 1, appTimes.back(), bareTimes.back());
+        std::fflush(stdout);
+    }
+    const double appFirst = median(appTimes), bareFirst = median(bareTimes);
+    std::printf("first frame: app %.1f ms, bare window %.1f ms, ratio %.2f (goal <= 2)\n", appFirst, bareFirst,
+                appFirst / bareFirst);
+
+    QTemporaryDir idleHome;
+    if (!seedSignIn(idleHome.path())) {
+        std::printf("idle memory: the signed-in home could not be prepared\n");
+        return 1;
+    }
+    QProcess appProcess, bareProcess;
+    const double a = startUntilFirstFrame(appProcess, orvane, {QStringLiteral("--no-system-proxy")}, privateHome(idleHome.path()));
+    const double b = startUntilFirstFrame(bareProcess, bare, {}, QProcessEnvironment::systemEnvironment());
+    if (a < 0 || b < 0) {
+        std::printf("idle memory: a window never drew its first frame\n");
+        stop(appProcess);
+        stop(bareProcess);
+        return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+    const long appKiB = residentKiB(appProcess.processId());
+    const long bareKiB = residentKiB(bareProcess.processId());
+    stop(appProcess);
+    stop(bareProcess);
+    std::printf("idle memory after %d s: app %ld KiB, bare window %ld KiB, ratio %.2f (goal <= 1.5)\n", idleSeconds,
+                appKiB, bareKiB, static_cast<double>(appKiB) / static_cast<double>(bareKiB));
+    return 0;
+}
