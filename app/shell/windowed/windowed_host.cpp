@@ -211,13 +211,14 @@ QCoro::Task<void> upgradeMarker(Preferences &prefs)
 }
 
 // Shows each top-level page in turn and saves what the window shows (the demo's screenshots).
+// The labels are read at every step: the profiles page appears once a profile exists.
 void saveScreenshots(QQuickWindow *window, const QString &folder)
 {
     QDir().mkpath(folder);
-    const QStringList labels = Shell::instance()->navigationLabels();
     auto step = std::make_shared<std::function<void(int)>>();
-    *step = [window, folder, labels, step](int index) {
-        if (index > 0) {
+    *step = [window, folder, step](int index) {
+        const QStringList labels = Shell::instance()->navigationLabels();
+        if (index > 0 && index <= labels.size()) {
             const QString name = folder + QStringLiteral("/%1-%2.png").arg(index, 2, 10, QLatin1Char('0')).arg(labels[index - 1]);
             window->grabWindow().save(name);
             HeadlessHost::printLine("screenshot: " + name.toStdString());
@@ -227,8 +228,8 @@ void saveScreenshots(QQuickWindow *window, const QString &folder)
         Shell::instance()->toPage(labels[index]);
         QTimer::singleShot(1500, window, [step, index] { (*step)(index + 1); });
     };
-    // The splash branding and the first page settle first.
-    QTimer::singleShot(3000, window, [step] { (*step)(0); });
+    // The splash branding, the start-up subscription update and the first page settle first.
+    QTimer::singleShot(6000, window, [step] { (*step)(0); });
 }
 
 class WindowedHost
