@@ -211,7 +211,7 @@ QQuickItem *BaseNavigator::createContent(const Page &page, QObject *owner, const
         component = loaded.get();
     }
     if (!component->isReady()) {
-        commonPrint().log("Page could not be loaded: " + component->errorString().toStdString() + "\n");
+        qWarning("Page could not be loaded: %s", qPrintable(component->errorString()));
         return nullptr;
     }
     QQmlContext *context = component->creationContext() ? component->creationContext() : qmlContext(this);
@@ -219,7 +219,7 @@ QQuickItem *BaseNavigator::createContent(const Page &page, QObject *owner, const
         context = engine->rootContext();
     QObject *object = component->beginCreate(context);
     if (!object) {
-        commonPrint().log("Page could not be created: " + component->errorString().toStdString() + "\n");
+        qWarning("Page could not be created: %s", qPrintable(component->errorString()));
         return nullptr;
     }
     setKnownProperties(*component, object, properties);
@@ -245,7 +245,7 @@ QQuickItem *BaseNavigator::createFrame(PageRoute *route)
                                                              qmlContext(this) ? qmlContext(this) : engine->rootContext());
     auto *frame = qobject_cast<QQuickItem *>(object);
     if (!frame) {
-        commonPrint().log("Route frame could not be created: " + component.errorString().toStdString() + "\n");
+        qWarning("Route frame could not be created: %s", qPrintable(component.errorString()));
         delete object;
         return nullptr;
     }
@@ -271,6 +271,7 @@ PageRoute *BaseNavigator::addRoute(PageRoute::Kind kind, Page page, QVariantMap 
         extra.insert(QStringLiteral("sheetType"), options.value(QStringLiteral("sheetType")));
     QQuickItem *content = createContent(page, route, extra);
     if (!content) {
+        delete frame;
         delete route;
         return nullptr;
     }

@@ -1,0 +1,31 @@
+// The anchor of a popup menu: holds its button (the default children) and opens `items` as a
+// CommonPopupMenu beside it; open(offset) adds an extra offset to the anchor point. The menu
+// follows the button when the window is resized.
+import QtQuick
+import Orvane.Widgets
+
+Item {
+    id: box
+    objectName: "CommonPopupBox"
+
+    property var items: []
+    readonly property bool isOpen: route !== null
+    property PageRoute route: null
+    default property alias target: holder.data
+
+    implicitWidth: holder.childrenRect.width
+    implicitHeight: holder.childrenRect.height
+
+    function open(offset) {
+        const nav = box.BaseNavigator.navigator
+        if (!nav)
+            return
+        box.route = nav.openPopup(Qt.resolvedUrl("CommonPopupMenu.qml"), box, { items: box.items },
+                                  () => box.route = null, { offset: offset || Qt.point(0, 0) })
+    }
+
+    Item {
+        id: holder
+        anchors.fill: parent
+    }
+}

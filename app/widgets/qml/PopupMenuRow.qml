@@ -1,0 +1,69 @@
+// One item of a popup menu: icon and label at 15 px; a dangerous item in the error colours; a
+// disabled one (no action and no sub-items) at 30 % and inert.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+
+Column {
+    id: entry
+
+    required property var modelData
+    readonly property var item: modelData.item
+    readonly property bool hasSub: (item.subItems || []).length > 0
+    readonly property bool enabledItem: hasSub || typeof item.action === "function"
+    readonly property bool danger: item.danger === true
+    readonly property string icon: item.icon || ""
+    readonly property color foreground: {
+        const c = danger ? Theme.onError : Theme.onSurface
+        return enabledItem ? c : Theme.withAlpha(c, 77 / 255)
+    }
+    readonly property real naturalWidth: Math.max(200, 16 + (icon.length > 0 ? 19 + 16 : 0) + label.implicitWidth + 64)
+    signal triggered(var item)
+
+    Rectangle {
+        objectName: "PopupMenuItem"
+        property string text: entry.item.label
+        width: parent.width
+        height: 16 + label.height + 16
+        color: entry.danger ? Theme.error : Theme.surfaceContainer
+        Row {
+            x: 16
+            y: 16
+            spacing: 16
+            Text {
+                visible: entry.icon.length > 0
+                text: entry.icon
+                font.pixelSize: 19
+                color: entry.foreground
+            }
+            Text {
+                id: label
+                objectName: "label"
+                text: entry.item.label
+                font.family: Theme.bodyMedium.font.family
+                font.pixelSize: 15
+                color: entry.foreground
+            }
+        }
+        StateLayer {
+            anchors.fill: parent
+            tint: entry.foreground
+            hovered: area.containsMouse && entry.enabledItem
+            pressed: area.pressed && entry.enabledItem
+        }
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: entry.enabledItem ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: if (entry.enabledItem) entry.triggered(entry.item)
+        }
+    }
+    Rectangle {
+        visible: !entry.modelData.last
+        width: parent.width
+        height: 1
+        color: Theme.outlineVariant
+    }
+}

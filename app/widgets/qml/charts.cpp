@@ -1,0 +1,192 @@
+#include "widgets/qml/charts.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+std::vector<QPointF> toPoints(const QVariantList &list)
+{
+    std::vector<QPointF> out;
+    for (const QVariant &v : list) {
+        if (v.canConvert<QPointF>() && v.typeId() != QMetaType::QVariantList) {
+            out.push_back(v.toPointF());
+        } else {
+            const QVariantList pair = v.toList();
+            if (pair.size() >= 2)
+                out.emplace_back(pair[0].toDouble(), pair[1].toDouble());
+        }
+    }
+    return out;
+}
+
+std::vector<DonutChartGeometry::Segment> toSegments(const QVariantList &list)
+{
+    std::vector<DonutChartGeometry::Segment> out;
+    for (const QVariant &v : list) {
+        const QVariantMap m = v.toMap();
+        out.push_back({m.value(QStringLiteral("value")).toDouble(), m.value(QStringLiteral("color")).value<QColor>()});
+    }
+    return out;
+}
+
+} // namespace
+
+LineChart::LineChart(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_progress = v.toReal();
+        update();
+    });
+}
+
+void LineChart::setPoints(const QVariantList &points)
+{
+    m_points = points;
+    const auto render = LineChartGeometry::renderPoints(toPoints(points));
+    if (!m_shown) {
+        m_shown = true;
+        m_previous = m_current = render;
+        m_progress = 1;
+    } else {
+        m_previous = m_current;
+        m_current = render;
+        m_animation.stop();
+        if (m_duration > 0) {
+            m_progress = 0;
+            m_animation.setDuration(m_duration);
+            m_animation.start();
+        } else {
+            m_progress = 1;
+        }
+    }
+    emit pointsChanged();
+    update();
+}
+
+void LineChart::setColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    emit colorChanged();
+    update();
+}
+
+void LineChart::setDuration(int ms)
+{
+    if (m_duration == ms)
+        return;
+    m_duration = ms;
+    emit durationChanged();
+}
+
+void LineChart::paint(QPainter *painter)
+{
+    if (m_current.empty())
+        return;
+    const QSizeF size(width(), height());
+    const auto points = LineChartGeometry::interpolate(m_previous, m_current, m_progress);
+    const QPainterPath line = LineChartGeometry::linePath(points, size);
+    const QPainterPath fill = LineChartGeometry::fillPath(line, size);
+    if (m_gradientSize != size || m_gradientColor != m_color) {
+        m_gradient = QLinearGradient(QPointF(size.width() / 2, 0),
+                                     QPointF(size.width() / 2, size.height() + LineChartGeometry::kFillOverhang));
+        QColor top = m_color;
+        top.setAlpha(LineChartGeometry::kTopAlpha);
+        QColor bottom = m_color;
+        bottom.setAlpha(LineChartGeometry::kBottomAlpha);
+        m_gradient.setColorAt(0, top);
+        m_gradient.setColorAt(1, bottom);
+        m_gradientSize = size;
+        m_gradientColor = m_color;
+    }
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(fill, m_gradient);
+    painter->strokePath(line, QPen(m_color, 2));
+}
+
+DonutChart::DonutChart(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_progress = v.toReal();
+        update();
+    });
+}
+
+void DonutChart::setSegments(const QVariantList &segments)
+{
+    m_segments = segments;
+    auto next = toSegments(segments);
+    if (!m_shown) {
+        // Shown as given, without animating (the controller rests at 0 on the same list).
+        m_shown = true;
+        m_previous = next;
+        m_current = std::move(next);
+        m_progress = 0;
+    } else {
+        m_previous = m_current;
+        m_current = std::move(next);
+        m_animation.stop();
+        m_progress = 0;
+        if (m_duration > 0) {
+            m_animation.setDuration(m_duration);
+            m_animation.start();
+        } else {
+            m_progress = 1;
+        }
+    }
+    m_cacheProgress = -1;
+    emit segmentsChanged();
+    update();
+}
+
+void DonutChart::setDuration(int ms)
+{
+    if (m_duration == ms)
+        return;
+    m_duration = ms;
+    emit durationChanged();
+}
+
+void DonutChart::setStrokeWidth(qreal width)
+{
+    if (qFuzzyCompare(m_strokeWidth, width))
+        return;
+    m_strokeWidth = width;
+    emit strokeWidthChanged();
+    update();
+}
+
+const std::vector<DonutChartGeometry::Segment> &DonutChart::interpolated()
+{
+    if (m_cacheProgress != m_progress) {
+        m_cache = DonutChartGeometry::interpolate(m_previous, m_current, m_progress);
+        m_cacheProgress = m_progress;
+    }
+    return m_cache;
+}
+
+void DonutChart::paint(QPainter *painter)
+{
+    const auto arcs = DonutChartGeometry::arcs(interpolated(), QSizeF(width(), height()), m_strokeWidth);
+    painter->setRenderHint(QPainter::Antialiasing);
+    for (const auto &arc : arcs) {
+        QPen pen(arc.color, m_strokeWidth);
+        pen.setCapStyle(Qt::RoundCap);
+        painter->setPen(pen);
+        // Qt measures angles counter-clockwise in 1/16 degree; ours grow clockwise on screen.
+        const double toSixteenth = 180.0 / std::numbers::pi * 16.0;
+        painter->drawArc(arc.circle, static_cast<int>(std::lround(-arc.startRadians * toSixteenth)),
+                         static_cast<int>(std::lround(-arc.sweepRadians * toSixteenth)));
+    }
+}
