@@ -1,0 +1,49 @@
+// A card header: icon and one-line label (cut labels show their full text as a tooltip) at the
+// left, actions at the right; with actions the vertical padding shrinks by 8.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+
+Item {
+    id: header
+    objectName: "InfoHeader"
+
+    property string label: ""
+    property string icon: ""
+    property alias actions: actionRow.children
+    property real padding: 16
+    property real topPadding: actionRow.children.length > 0 ? padding - 8 : padding
+    property real bottomPadding: actionRow.children.length > 0 ? padding - 8 : padding
+
+    implicitWidth: 200
+    implicitHeight: topPadding + Math.max(Theme.titleSmall.lineHeight, actionRow.children.length > 0 ? Theme.titleSmall.lineHeight + 16 : 0) + bottomPadding
+
+    Row {
+        x: header.padding
+        y: header.topPadding
+        height: parent.height - header.topPadding - header.bottomPadding
+        width: parent.width - 2 * header.padding - (actionRow.children.length > 0 ? actionRow.width + 8 : 0)
+        spacing: 8
+        Text {
+            visible: header.icon.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            text: header.icon
+            font.pixelSize: 20
+            color: Theme.onSurfaceVariant
+        }
+        TooltipText {
+            objectName: "label"
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - (header.icon.length > 0 ? 28 : 0)
+            text: header.label
+            font: Theme.titleSmall.font
+            color: Theme.onSurfaceVariant
+        }
+    }
+    Row {
+        id: actionRow
+        anchors.right: parent.right
+        anchors.rightMargin: header.padding
+        anchors.verticalCenter: parent.verticalCenter
+    }
+}

@@ -1,0 +1,21 @@
+// A small plain card with an icon and a label (body-medium), 12 padding.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+
+CommonCard {
+    id: card
+    objectName: "SettingInfoCard"
+    property string label: ""
+    property string icon: ""
+    implicitWidth: row.implicitWidth + 24
+    Row {
+        id: row
+        x: 12
+        topPadding: 12
+        bottomPadding: 12
+        spacing: 8
+        Text { visible: card.icon.length > 0; text: card.icon; font.pixelSize: 18; color: card.contentColor }
+        Text { text: card.label; font: Theme.bodyMedium.font; color: card.contentColor }
+    }
+}

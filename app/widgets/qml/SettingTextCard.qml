@@ -1,0 +1,20 @@
+// A small plain card with a text (body-medium), 12 padding.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+
+CommonCard {
+    id: card
+    objectName: "SettingTextCard"
+    property string label: ""
+    implicitWidth: label.length > 0 ? labelText.implicitWidth + 24 : 48
+    Text {
+        id: labelText
+        x: 12
+        topPadding: 12
+        bottomPadding: 12
+        text: card.label
+        font: Theme.bodyMedium.font
+        color: card.contentColor
+    }
+}
