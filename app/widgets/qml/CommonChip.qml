@@ -9,7 +9,7 @@ T.Button {
     id: chip
     objectName: "CommonChip"
     property string type: "action"
-    property string icon: ""
+    property string iconGlyph: ""
     signal deleted()
 
     leftPadding: 8
@@ -23,7 +23,7 @@ T.Button {
         anchors.verticalCenter: parent.verticalCenter
         x: chip.leftPadding
         spacing: 4
-        Text { visible: chip.icon.length > 0; text: chip.icon; font.pixelSize: 16; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+        Text { visible: chip.iconGlyph.length > 0; text: chip.iconGlyph; font.pixelSize: 16; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
         Text {
             objectName: "label"
             leftPadding: 4

@@ -1,0 +1,134 @@
+// The page of the widget gallery (see WidgetGallery).
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+
+CommonScaffold {
+    id: page
+    objectName: "WidgetGalleryPage"
+    property Component sheetContent: Component {
+        AdaptiveSheetScaffold {
+            title: "Sheet"
+            implicitWidth: 320
+            Column {
+                width: parent ? parent.width : 0
+                ListItem { width: parent.width; title: "Inside a sheet"; subtitle: "A row"; delegateKind: "switch"; switchChecked: true }
+            }
+        }
+    }
+    property Component detailPage: Component {
+        CommonScaffold {
+            title: "Detail"
+            NullStatus { anchors.fill: parent; label: "No data"; illustration: "profile" }
+        }
+    }
+    title: "Widgets"
+    loading: true
+    actions: [
+        IconButton { glyph: "\u21BB" },
+        CommonPopupBox {
+            id: popupBox
+            objectName: "galleryPopupBox"
+            items: [
+                { label: "Edit", icon: "\u270E", action: () => {} },
+                { label: "Disabled" },
+                { label: "More", subItems: [ { label: "Deeper", action: () => {} } ] },
+                { label: "Delete", danger: true, action: () => {} }
+            ]
+            IconButton { glyph: "\u22EE"; onClicked: popupBox.open() }
+        }
+    ]
+    floatingActionButton: CommonFloatingActionButton { glyph: "+"; label: "Add" }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 96
+        clip: true
+        Column {
+            id: column
+            x: 16
+            width: flick.width - 32
+            spacing: 12
+
+            ListHeader { width: parent.width; title: "List items"; isFirst: true }
+            Rectangle {
+                width: parent.width
+                height: rows.height
+                radius: 18
+                color: Theme.surfaceContainerLow
+                Column {
+                    id: rows
+                    width: parent.width
+                    ListItem { width: parent.width; title: "Switch row"; subtitle: "Tap anywhere toggles"; delegateKind: "switch"; switchChecked: true }
+                    ListItem { width: parent.width; title: "Input row"; subtitle: "7890"; delegateKind: "input"; value: "7890" }
+                    ListItem { width: parent.width; title: "Options row"; subtitle: "rule"; delegateKind: "options"; options: ["rule", "global", "direct"]; value: "rule" }
+                    ListItem { width: parent.width; title: "Open row"; delegateKind: "open"; page: page.detailPage }
+                    ListItem { width: parent.width; title: "Radio row"; delegateKind: "radio"; radioChecked: true }
+                }
+            }
+
+            ListHeader { width: parent.width; title: "Cards" }
+            Flow {
+                width: parent.width
+                spacing: 12
+                CommonCard { width: 220; headerLabel: "Plain card"; headerIcon: "\u2605"; Text { x: 16; text: "Selected: no"; color: Theme.onSurfaceVariant; bottomPadding: 16 } }
+                CommonCard { width: 220; selected: true; headerLabel: "Selected"; Text { x: 16; text: "Plain, selected"; color: Theme.onSecondaryContainer; bottomPadding: 16 } }
+                CommonCard { width: 220; type: "filled"; headerLabel: "Filled card with a long label that is cut"; Text { x: 16; text: "Filled"; color: Theme.onSurfaceVariant; bottomPadding: 16 } }
+                SettingInfoCard { label: "Setting"; icon: "\u2699" }
+                SettingTextCard { label: "Text card"; selected: true }
+            }
+            Row {
+                spacing: 12
+                CommonChip { text: "Action chip"; iconGlyph: "\u2691" }
+                CommonChip { text: "Delete chip"; type: "delete" }
+                SelectIcon {}
+                CommonTargetIcon { size: 24 }
+                EmojiText { plainText: "\uD83C\uDDEF\uD83C\uDDF5 Tokyo 01"; color: Theme.onSurface; font: Theme.bodyMedium.font }
+            }
+            SubscriptionInfoView {
+                width: Math.min(parent.width, 360)
+                info: ({ upload: 1073741824, download: 3221225472, total: 10737418240, expire: 1893456000 })
+            }
+
+            ListHeader { width: parent.width; title: "Charts and grid" }
+            MasonryGrid {
+                width: parent.width
+                crossAxisCount: width < 600 ? 4 : 12
+                mainAxisSpacing: 12
+                crossAxisSpacing: 12
+                CommonCard {
+                    MasonryGrid.crossAxisCellCount: 8
+                    implicitHeight: 140
+                    headerLabel: "Network speed"
+                    LineChart { x: 16; width: parent.width - 32; height: 80; color: Theme.primary
+                                points: [[0, 3], [1, 8], [2, 5], [3, 12], [4, 9], [5, 14], [6, 7]] }
+                }
+                CommonCard {
+                    MasonryGrid.crossAxisCellCount: 4
+                    implicitHeight: 140
+                    headerLabel: "Traffic"
+                    DonutChart { anchors.horizontalCenter: parent.horizontalCenter; width: 80; height: 80
+                                 segments: [ { value: 300, color: Theme.primary }, { value: 1200, color: Theme.tertiary } ] }
+                }
+                CommonCard { MasonryGrid.crossAxisCellCount: 4; implicitHeight: 80; headerLabel: "Span 4" }
+                CommonCard { MasonryGrid.crossAxisCellCount: 8; implicitHeight: 100; headerLabel: "Span 8" }
+            }
+
+            ListHeader { width: parent.width; title: "Routes" }
+            Flow {
+                width: parent.width
+                spacing: 12
+                FilledButton { text: "Open sheet"; onClicked: page.BaseNavigator.navigator.openSheet(page.sheetContent) }
+                TonalButton { text: "Open dialog"; onClicked: page.BaseNavigator.navigator.openDialog(Qt.resolvedUrl("InputDialog.qml"), { title: "Name", value: "Orvane" }) }
+                OutlinedButton { text: "Push page"; onClicked: page.BaseNavigator.navigator.push(page.detailPage) }
+            }
+            Item {
+                width: parent.width
+                height: 320
+                NullStatus { anchors.fill: parent; label: "No data"; illustration: "proxy" }
+            }
+        }
+    }
+}

@@ -1,0 +1,75 @@
+// The widget gallery in both themes at a narrow and a wide size, and the page frame's floating
+// button collapsing while the body scrolls down.
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "l10n/app_localizations.h"
+#include "screen_kit.h"
+#include "shots.h"
+#include "theme/qml/theme.h"
+
+namespace {
+
+TEST(WidgetGallery, RendersInBothThemesNarrowAndWide)
+{
+    AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
+    Theme::instance()->setAnimationDuration(0);
+    for (const char *mode : {"light", "dark"}) {
+        for (const QSize size : {QSize(480, 900), QSize(1200, 1400)}) {
+            ScreenKit::WarningTrap trap;
+            Theme::instance()->setThemeMode(QString::fromLatin1(mode));
+            ScreenKit::Scene scene(size);
+            ASSERT_TRUE(scene.loadType(QStringLiteral("Orvane.Widgets"), QStringLiteral("WidgetGallery")))
+                << scene.errors().join('\n').toStdString();
+            scene.settle(250, 3000); // the loading line never stops moving
+            ASSERT_TRUE(scene.save(shot(QStringLiteral("gallery/widgets-%1-%2").arg(QLatin1String(mode)).arg(size.width()))));
+            const QJsonObject tree = scene.dump();
+            for (const char *name : {"WidgetGalleryPage", "loadingLine", "ListItem", "CommonCard", "NullStatus",
+                                     "ProxyEmptyIllustration", "CommonFloatingActionButton"}) {
+                EXPECT_FALSE(ScreenKit::findInDump(tree, QString::fromLatin1(name)).isEmpty()) << name;
+            }
+            EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+        }
+    }
+    Theme::instance()->setThemeMode(QStringLiteral("light"));
+}
+
+TEST(CommonScaffold, FloatingButtonCollapsesWhileScrollingDownAndGrowsBack)
+{
+    ScreenKit::WarningTrap trap;
+    Theme::instance()->setAnimationDuration(0);
+    ScreenKit::Scene scene({400, 600});
+    ASSERT_TRUE(scene.loadSource(R"(
+import QtQuick
+import Orvane.Widgets
+CommonScaffold {
+    title: "Scroll"
+    floatingActionButton: CommonFloatingActionButton { objectName: "fab"; glyph: "+"; label: "Add" }
+    ListView {
+        objectName: "list"
+        anchors.fill: parent
+        model: 100
+        delegate: ListItem { required property int index; width: 400; title: "Row " + index }
+    }
+}
+)")) << scene.errors().join('\n').toStdString();
+    scene.settle();
+    QQuickItem *fab = scene.find(QStringLiteral("fab"));
+    ASSERT_TRUE(fab);
+    EXPECT_TRUE(fab->property("extended").toBool());
+    const qreal wide = fab->width();
+    QQuickItem *list = scene.find(QStringLiteral("list"));
+    // A positive velocity moves the content up (towards the end).
+    QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, 2000));
+    scene.settle();
+    EXPECT_FALSE(fab->property("extended").toBool()) << "scrolled towards the end";
+    EXPECT_LT(fab->width(), wide);
+    QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -2000));
+    scene.settle();
+    EXPECT_TRUE(fab->property("extended").toBool()) << "scrolled back towards the start";
+    EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+}
+
+} // namespace
