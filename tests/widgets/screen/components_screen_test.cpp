@@ -100,6 +100,9 @@ TEST_F(ComponentsScreen, PopupMenuNearTheRightEdgeStaysInsideAndItsItemsBehave)
         QQuickItem *more = scene.find(QStringLiteral("more"));
         ASSERT_TRUE(more);
         click(scene, more);
+        auto *nav = qobject_cast<BaseNavigator *>(scene.find(QStringLiteral("navigator")));
+        ASSERT_TRUE(nav && nav->depth() == 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nav->currentRoute()->progress() >= 1.0; }, 15000));
         scene.settle();
         ASSERT_TRUE(scene.save(shot(QStringLiteral("popup/menu-right-edge-") + QLatin1String(mode))));
         QQuickItem *menu = scene.find(QStringLiteral("CommonPopupMenu"));

@@ -58,6 +58,19 @@ protected:
     {
         return qobject_cast<BaseNavigator *>(scene.find(QStringLiteral("navigator")));
     }
+    // Under a loaded machine a quiet spell can come before the motion ends: wait for the state.
+    static bool opened(ScreenKit::Scene &scene, PageRoute *route)
+    {
+        const bool done = route && QTest::qWaitFor([&] { return route->progress() >= 1.0; }, 15000);
+        scene.settle();
+        return done;
+    }
+    static bool depthIs(ScreenKit::Scene &scene, BaseNavigator *nav, int depth)
+    {
+        const bool done = QTest::qWaitFor([&] { return nav->depth() == depth; }, 15000);
+        scene.settle();
+        return done;
+    }
     static QVariantList results(ScreenKit::Scene &scene) { return scene.page()->property("results").toList(); }
     static QVariant component(ScreenKit::Scene &scene, const char *name) { return scene.page()->property(name); }
     static QJSValue recorder(ScreenKit::Scene &scene)
@@ -79,7 +92,7 @@ TEST_F(NavigatorScreen, RouteKindIsFixedAtPushAndAPopHandsBackItsValue)
     ASSERT_TRUE(slide);
     EXPECT_EQ(slide->kind(), PageRoute::Kind::SlidePage);
     EXPECT_EQ(slide->openDuration(), 300);
-    scene.settle();
+    ASSERT_TRUE(opened(scene, slide));
     ASSERT_TRUE(scene.save(shot(QStringLiteral("navigator/slide-500-light"))));
     ASSERT_TRUE(scene.find(QStringLiteral("CommonRoute")));
     EXPECT_DOUBLE_EQ(slide->progress(), 1.0);
@@ -94,15 +107,14 @@ TEST_F(NavigatorScreen, RouteKindIsFixedAtPushAndAPopHandsBackItsValue)
     ASSERT_TRUE(fade);
     EXPECT_EQ(fade->kind(), PageRoute::Kind::FadePage);
     EXPECT_EQ(fade->openDuration(), 200);
-    scene.settle();
+    ASSERT_TRUE(opened(scene, fade));
     ASSERT_TRUE(scene.save(shot(QStringLiteral("navigator/fade-1000-light"))));
     EXPECT_EQ(scene.find(QStringLiteral("CommonDesktopRoute"))->opacity(), 1.0);
 
     // The fade page pops with a value; the slide page pops through the back button (no value)
     // and still leaves with its shared-axis motion.
     EXPECT_TRUE(nav->pop(QStringLiteral("picked")));
-    scene.settle();
-    EXPECT_EQ(nav->depth(), 2);
+    EXPECT_TRUE(depthIs(scene, nav, 2));
     EXPECT_TRUE(slide->frame()->isVisible());
     QQuickItem *back = nullptr;
     for (QQuickItem *item : slide->content()->findChildren<QQuickItem *>(QStringLiteral("backButton")))
@@ -111,8 +123,7 @@ TEST_F(NavigatorScreen, RouteKindIsFixedAtPushAndAPopHandsBackItsValue)
     QMetaObject::invokeMethod(back, "clicked");
     EXPECT_TRUE(slide->closing());
     EXPECT_EQ(slide->closeDuration(), 300);
-    scene.settle();
-    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_TRUE(depthIs(scene, nav, 1));
     EXPECT_EQ(results(scene), (QVariantList{QStringLiteral("picked"), QStringLiteral("null")}));
     EXPECT_FALSE(nav->pop()) << "the first page stays";
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
@@ -154,7 +165,7 @@ TEST_F(NavigatorScreen, SideSheetOnWideWindowsBottomSheetOnNarrowOnesDismissGive
                                          recorder(scene));
         ASSERT_TRUE(side);
         EXPECT_EQ(side->kind(), PageRoute::Kind::SideSheet);
-        scene.settle();
+        ASSERT_TRUE(opened(scene, side));
         ASSERT_TRUE(scene.save(shot(QStringLiteral("navigator/side-sheet-1000-") + QLatin1String(mode))));
         const QJsonObject tree = scene.dump();
         const QJsonObject sheet = ScreenKit::findInDump(tree, QStringLiteral("SideSheet"));
@@ -169,22 +180,21 @@ TEST_F(NavigatorScreen, SideSheetOnWideWindowsBottomSheetOnNarrowOnesDismissGive
 
         // A tap on the barrier closes it with no value.
         QTest::mouseClick(scene.window(), Qt::LeftButton, {}, QPoint(100, 300));
-        scene.settle();
-        EXPECT_EQ(nav->depth(), 1);
+        EXPECT_TRUE(depthIs(scene, nav, 1));
 
         scene.resize({500, 700});
         scene.settle();
         PageRoute *bottom = nav->openSheet(component(scene, "sheet"), {}, recorder(scene));
         ASSERT_TRUE(bottom);
         EXPECT_EQ(bottom->kind(), PageRoute::Kind::BottomSheet);
-        scene.settle();
+        ASSERT_TRUE(opened(scene, bottom));
         ASSERT_TRUE(scene.save(shot(QStringLiteral("navigator/bottom-sheet-500-") + QLatin1String(mode))));
         const QJsonObject narrow = scene.dump();
         const QJsonObject bottomSheet = ScreenKit::findInDump(narrow, QStringLiteral("BottomSheet"));
         EXPECT_GT(bottomSheet[QStringLiteral("y")].toDouble(), 300);
         EXPECT_TRUE(ScreenKit::findInDump(narrow, QStringLiteral("dragHandle"))[QStringLiteral("visible")].toBool());
         EXPECT_TRUE(nav->back());
-        scene.settle();
+        EXPECT_TRUE(depthIs(scene, nav, 1));
         EXPECT_EQ(results(scene), (QVariantList{QStringLiteral("null"), QStringLiteral("null")}));
         EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
     }
@@ -201,7 +211,7 @@ TEST_F(NavigatorScreen, ExtendIsAPageOnMobileOrWhenAskedElseASideSheetOfTheGiven
                                       {{QStringLiteral("maxWidth"), 480}, {QStringLiteral("blur"), false}});
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->kind(), PageRoute::Kind::SideSheet);
-    scene.settle();
+    ASSERT_TRUE(opened(scene, wide));
     EXPECT_DOUBLE_EQ(scene.find(QStringLiteral("SideSheet"))->width(), 480);
     EXPECT_FALSE(scene.find(QStringLiteral("blur"))->isVisible());
     nav->pop();
@@ -230,8 +240,7 @@ TEST_F(NavigatorScreen, InputDialogShowsItsMessageAfterAnInvalidEditAndHandsBack
                                         {QStringLiteral("value"), QStringLiteral("abc")},
                                         {QStringLiteral("validator"), QVariant::fromValue(validator)}},
                                        recorder(scene));
-    ASSERT_TRUE(route);
-    scene.settle();
+    ASSERT_TRUE(opened(scene, route));
     QQuickItem *dialog = route->content();
     EXPECT_DOUBLE_EQ(ScreenKit::findInDump(scene.dump(), QStringLiteral("content"))[QStringLiteral("width")].toDouble(), 300);
     QQuickItem *error = scene.find(QStringLiteral("errorText"));
