@@ -39,22 +39,22 @@ const std::string &document()
 }
 
 // Every domain with three addresses; `generation` moves them.
-Json domainMapJson(int generation)
+TextMap domainMap(int generation)
 {
-    Json map = Json::object();
+    TextMap map;
     for (int i = 0; i < kDomains; ++i) {
         const std::string base = "10." + std::to_string(generation % 200) + "." + std::to_string(i / 250) + "." +
                                  std::to_string(i % 250);
-        map["node-" + std::to_string(i) + ".example.com"] = base + "1," + base + "2," + base + "3";
+        map.emplace_back("node-" + std::to_string(i) + ".example.com", base + "1," + base + "2," + base + "3");
     }
     return map;
 }
 
-TextMap domainMap(int generation)
+Json domainMapJson(int generation)
 {
-    TextMap map;
-    for (const auto &[key, value] : domainMapJson(generation).items())
-        map.emplace_back(key, value.get<std::string>());
+    Json map = Json::object();
+    for (const auto &[key, value] : domainMap(generation))
+        map[key] = value;
     return map;
 }
 
@@ -151,6 +151,28 @@ void BM_SmartDetectionTickStall(benchmark::State &state)
     ProfileStorage::forgetKey();
 }
 BENCHMARK(BM_SmartDetectionTickStall)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same probe on an idle event loop for half a second: what the machine itself costs (on a
+// loaded machine the scheduler alone stalls the loop now and then).
+void BM_IdleLoopStall(benchmark::State &state)
+{
+    double worstStall = 0;
+    for (auto _ : state) {
+        qint64 worst = 0;
+        QElapsedTimer gap, total;
+        gap.start();
+        total.start();
+        QTimer probe;
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] { worst = std::max(worst, gap.restart()); });
+        probe.start();
+        while (total.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        worstStall = std::max(worstStall, static_cast<double>(worst));
+    }
+    state.counters["max_stall_ms"] = worstStall;
+}
+BENCHMARK(BM_IdleLoopStall)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
