@@ -15,6 +15,8 @@
 
 #include "cloud/cloud_timing.h"
 #include "cloud/cloud_version_storage.h"
+#include "cloud/ddns_debug_text.h"
+#include "cloud/ddns_domain_map.h"
 #include "cloud/model/cloud_goods_model.h"
 #include "cloud/model/cloud_invite_model.h"
 #include "cloud/model/cloud_login_model.h"
@@ -144,6 +146,28 @@ public:
     static std::optional<Json> _tryDecodeJsonMap(const std::string &text);
     QCoro::Task<bool> clearDdnsState();
 
+    // --- DDNS node-domain map ---
+    // The throttled refresh of the proxies view starts at most one refresh in this long.
+    static constexpr Millis kDdnsDisplayedFetchInterval{300'000};
+    static constexpr const char *kDdnsDomainsPath = "/api/v1/ddns/domains";
+    static constexpr const char *kDdnsDebugDialog = "DdnsMapChangedDebugDialog";
+    // True after a refresh whose request got an answer; false after a refresh with the feature
+    // off or a failed request.
+    bool lastDdnsFetchSucceeded = false;
+    // Fetches the map; true when the active profile has to be rewritten. Never fails.
+    QCoro::Task<bool> refreshDdnsDomainMap();
+    // The proxies view's refresh: one per kDdnsDisplayedFetchInterval, joining a running one.
+    QCoro::Task<void> fetchDdnsAfterProxyLinesDisplayed();
+    QCoro::Task<bool> _getNodedetail();
+    QCoro::Task<void> _ensureDdnsDomainsConfigLoaded();
+    std::string _resolveDdnsDomainsUrl() const;
+    static std::optional<TextMap> _parseDdnsDomainsPayload(const QByteArray &body);
+    void _recordDdnsMapChanges(const TextMap &oldMap, const TextMap &newMap);
+    void _showDdnsMapChangedDebugDialog(const std::vector<DdnsDomainMap::Change> &changes, std::size_t entryCount);
+    // The text of the open debug dialog (none while no dialog is open).
+    std::optional<std::string> ddnsDebugText() const;
+    bool ddnsDebugDialogOpen() const { return _ddnsDebugDialogOpen; }
+
     // --- Account and subscription ---
     QCoro::Task<bool> sendEmail(std::string email);
     QCoro::Task<CloudLoginModel> login(std::string email, std::string password);
@@ -196,6 +220,13 @@ private:
     std::optional<Future<void>> m_baseUrlRecovery;
     std::uint64_t m_recoveryId = 0;
     int m_baseUrlRefreshGeneration = 0;
+
+    std::optional<Future<void>> _ddnsConfigLoad;
+    std::optional<Future<void>> _ddnsDisplayedFetch;
+    std::optional<qint64> _ddnsDisplayedFetchTime; // monotonic ms
+    std::shared_ptr<DdnsDebugText> _ddnsDebugText;
+    bool _ddnsDebugDialogOpen = false;
+    std::optional<qint64> _lastDdnsMapChangeAt; // monotonic ms
 };
 
 #include "cloud/cloud_request_recovery.h"

@@ -35,6 +35,8 @@ QCoro::Task<void> AppController::addProfileFormURL(std::string url)
     m_deps.global->popToRoot();
     if (m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow)
         m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow(kManualSubscriptionDdnsRetry);
+    else
+        _scheduleManualSubscriptionLikeDdnsPauseWindow(kManualSubscriptionDdnsRetry);
     toProfiles();
     auto core = m_deps.core;
     std::function<QCoro::Task<Profile>()> load = [core, url]() -> QCoro::Task<Profile> {
@@ -46,6 +48,8 @@ QCoro::Task<void> AppController::addProfileFormURL(std::string url)
     if (!added) {
         if (m_deps.scheduleManualSubscriptionLikeDdnsReplace)
             m_deps.scheduleManualSubscriptionLikeDdnsReplace(kFailedAddDdnsReplace);
+        else
+            _scheduleManualSubscriptionLikeDdnsReplace(kFailedAddDdnsReplace);
         co_return;
     }
     putProfile(*added);
@@ -202,8 +206,12 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
 
 QCoro::Task<void> AppController::updateProfiles()
 {
-    if (ddnsFeatureEnabled() && m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow)
-        m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow(std::nullopt);
+    if (ddnsFeatureEnabled()) {
+        if (m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow)
+            m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow(std::nullopt);
+        else
+            _scheduleManualSubscriptionLikeDdnsPauseWindow();
+    }
     const auto currentId = m_deps.store->currentProfileId();
     bool updatedCurrent = false;
     const std::vector<Profile> profiles = m_deps.store->profiles();

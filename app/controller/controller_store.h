@@ -118,4 +118,9 @@ public:
     virtual NetworkDetectionState networkDetection() const = 0;
     // The ids of the stored override scripts, once the list is loaded.
     virtual QCoro::Task<std::vector<std::int64_t>> scriptIds() = 0;
+
+    // ----- DDNS smart detection
+    // The status the dashboard shows (ddnsSmartDetectionProvider).
+    virtual DdnsDetectionStatus ddnsDetectionStatus() const = 0;
+    virtual void setDdnsDetection(DdnsDetectionStatus status, const std::string &message) = 0;
 };

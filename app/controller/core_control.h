@@ -68,4 +68,11 @@ public:
     virtual QCoro::Task<Profile> updateProfileDocument(Profile profile, bool applyServerReplacement) = 0;
     // The same for a document the user picked.
     virtual QCoro::Task<Profile> saveProfileDocument(Profile profile, QByteArray bytes, bool applyServerReplacement) = 0;
+
+    // ----- DDNS
+    // The core checks a configuration text: the empty text when it accepts it, else its error
+    // text (also when it gives no answer).
+    virtual QCoro::Task<std::string> validateConfigWithData(std::string text) = 0;
+    // One latency measurement of a proxy at a test address; value -1 on failure or time-out.
+    virtual QCoro::Task<Delay> getDelay(std::string testUrl, std::string proxyName) = 0;
 };

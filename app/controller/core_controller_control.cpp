@@ -119,3 +119,13 @@ QCoro::Task<std::string> CoreControllerControl::updateExternalProvider(std::stri
     auto task = m_controller.updateExternalProvider(std::move(name));
     co_return co_await std::move(task);
 }
+
+QCoro::Task<std::string> CoreControllerControl::validateConfigWithData(std::string text)
+{
+    return m_controller.validateConfigWithData(std::move(text));
+}
+
+QCoro::Task<Delay> CoreControllerControl::getDelay(std::string testUrl, std::string proxyName)
+{
+    return m_controller.getDelay(std::move(testUrl), std::move(proxyName));
+}

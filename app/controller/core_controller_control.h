@@ -38,6 +38,10 @@ public:
     QCoro::Task<Profile> updateProfileDocument(Profile profile, bool applyServerReplacement) override;
     QCoro::Task<Profile> saveProfileDocument(Profile profile, QByteArray bytes, bool applyServerReplacement) override;
 
+    // ----- DDNS
+    QCoro::Task<std::string> validateConfigWithData(std::string text) override;
+    QCoro::Task<Delay> getDelay(std::string testUrl, std::string proxyName) override;
+
 private:
     CoreController &m_controller;
 };

@@ -77,6 +77,10 @@ public:
     NetworkDetectionState networkDetection() const override;
     QCoro::Task<std::vector<std::int64_t>> scriptIds() override;
 
+    // ----- DDNS smart detection
+    DdnsDetectionStatus ddnsDetectionStatus() const override;
+    void setDdnsDetection(DdnsDetectionStatus status, const std::string &message) override;
+
 private:
     state::ProviderContainer &m_container;
 };

@@ -65,3 +65,13 @@ QCoro::Task<std::vector<std::int64_t>> ProviderControllerStore::scriptIds()
         ids.push_back(script.id);
     co_return ids;
 }
+
+DdnsDetectionStatus ProviderControllerStore::ddnsDetectionStatus() const
+{
+    return m_container.read(ddnsSmartDetectionProvider).status;
+}
+
+void ProviderControllerStore::setDdnsDetection(DdnsDetectionStatus status, const std::string &message)
+{
+    m_container.notifier(ddnsSmartDetectionProvider).update(status, message);
+}

@@ -1,11 +1,13 @@
 #include "app_services.h"
 
+#include "cloud/cloud_request.h"
 #include "common/app_path.h"
 #include "common/common_print.h"
 #include "common/debouncer.h"
 #include "common/preferences.h"
 #include "controller/app_controller.h"
 #include "controller/core_controller_control.h"
+#include "controller/ddns_smart_detection.h"
 #include "controller/global_state.h"
 #include "controller/global_state_adapter.h"
 #include "controller/http_script_fetcher.h"
@@ -45,6 +47,10 @@ AppServices::AppServices(Options options) : m_options(std::move(options))
 
 AppServices::~AppServices()
 {
+    if (m_ddns)
+        m_ddns->dispose();
+    m_ddnsStatus = state::Subscription();
+    m_ddnsProfile = state::Subscription();
     // Listeners and pending debounced actions first: they reach the controller and the state.
     m_proxyManager.reset();
     m_settingsSave = state::Subscription();
@@ -196,6 +202,48 @@ QCoro::Task<void> AppServices::start()
     co_await std::move(attach);
     auto subscriptions = m_controller->updateSubscriptionsOnStartup();
     co_await std::move(subscriptions);
+    if (m_options.ddnsSmartDetection)
+        startDdnsSmartDetection();
+}
+
+void AppServices::startDdnsSmartDetection()
+{
+    if (m_ddns)
+        return;
+    DdnsSmartDetection::Environment env;
+    env.isMounted = [] { return globalState().screenHost() != nullptr; };
+    env.isForeground = m_options.isForeground ? m_options.isForeground : [] { return true; };
+    env.showNotice = [](std::string text) { globalState().showNotifier(text); };
+    env.showPrompt = [](std::string title, std::string text, std::string confirm) {
+        auto shown = globalState().showMessage(std::move(text), std::move(title), std::move(confirm), false, false);
+        (void)shown;
+    };
+    m_ddns = std::make_shared<DdnsSmartDetection>(*m_controller, std::move(env));
+    std::weak_ptr<DdnsSmartDetection> weak = m_ddns;
+    m_ddnsStatus = m_container->listen(
+        ddnsSmartDetectionProvider,
+        [weak](const DdnsDetectionState &state) {
+            if (auto loop = weak.lock())
+                loop->_handleDdnsFailurePrompt(state.status);
+        },
+        true);
+    // A newly current profile is checked at once when the map is known.
+    AppController *controller = m_controller.get();
+    m_ddnsProfile = m_container->listen(currentProfileIdProvider, [controller](const std::optional<std::int64_t> &id) {
+        if (!id || !controller->isAttached() || !CloudRequest::instance().lastDdnsFetchSucceeded)
+            return;
+        auto verify = [](AppController *c) -> QCoro::Task<void> {
+            try {
+                auto check = c->verifyCurrentProfileDdnsEffective();
+                co_await std::move(check);
+            } catch (...) {
+                commonPrint().log("[DDNS_TEST] verify error: " + describeException(std::current_exception()));
+            }
+        };
+        auto running = verify(controller);
+        (void)running;
+    });
+    m_ddns->_startDdnsTestTask();
 }
 
 QCoro::Task<void> AppServices::exit()

@@ -27,6 +27,8 @@ class ProviderContainer;
 //
 // For its life it is the process-wide database and preference store, and its container is the
 // global one the screens read.
+class DdnsSmartDetection;
+
 class AppServices
 {
 public:
@@ -38,6 +40,8 @@ public:
         ScreenHost *screenHost = nullptr;
         // Whether the application is in the foreground; always when not set.
         std::function<bool()> isForeground;
+        // Runs the DDNS smart detection once the start-up subscription update has ended.
+        bool ddnsSmartDetection = false;
     };
 
     AppServices();
@@ -62,12 +66,15 @@ public:
     state::ProviderContainer &container() { return *m_container; }
     AppController &controller() { return *m_controller; }
     CoreManager &coreManager() { return *m_coreManager; }
+    // The DDNS detection loop once start() began it (the window passes it its resumes).
+    DdnsSmartDetection *ddnsSmartDetection() { return m_ddns.get(); }
     const Config &loadedConfig() const { return m_loadedConfig; }
 
 private:
     QCoro::Task<Config> loadConfig();
     void wireGlobalState();
     void buildController();
+    void startDdnsSmartDetection();
     static std::string defaultUserAgent();
 
     Options m_options;
@@ -80,4 +87,7 @@ private:
     std::unique_ptr<CoreManager> m_coreManager;
     std::unique_ptr<ProxyManager> m_proxyManager;
     state::Subscription m_settingsSave;
+    std::shared_ptr<DdnsSmartDetection> m_ddns;
+    state::Subscription m_ddnsStatus;
+    state::Subscription m_ddnsProfile;
 };

@@ -2,6 +2,8 @@
 
 #include "standin_crypto.h"
 
+#include <httplib.h>
+
 CloudOperatorStandin::CloudOperatorStandin(int originCount, std::string key)
     : m_key(std::move(key)),
       m_forms{MirrorForm::encrypted, MirrorForm::encryptedString, MirrorForm::plain, MirrorForm::bomEncrypted}
@@ -23,6 +25,28 @@ void CloudOperatorStandin::start()
         m_api.attach(*origin);
     }
     m_mirrors->start();
+    m_mirrors->setApiHandler([this](const httplib::Request &, httplib::Response &res, const std::string &path) {
+        if (path != kDdnsPath) {
+            res.status = 404;
+            return;
+        }
+        std::lock_guard lock(m_ddnsMutex);
+        res.set_header("Connection", "close");
+        if (m_ddnsFailureStatus) {
+            res.status = m_ddnsFailureStatus;
+            res.set_content("unavailable", "text/plain");
+            return;
+        }
+        if (m_ddnsBodies.empty()) {
+            res.status = 404;
+            return;
+        }
+        const std::string body = m_ddnsBodies.front();
+        if (m_ddnsBodies.size() > 1)
+            m_ddnsBodies.erase(m_ddnsBodies.begin());
+        res.status = 200;
+        res.set_content(body, "application/json");
+    });
     m_data = defaultVersionData();
     republish();
 }
@@ -129,6 +153,49 @@ void CloudOperatorStandin::setMirrorBody(int index, std::string body, int status
     m_mirrors->setResponse(mirrorPath(index), response);
 }
 
+std::string CloudOperatorStandin::ddnsUrl() const
+{
+    return m_mirrors->baseUrl() + kDdnsPath;
+}
+
+std::string CloudOperatorStandin::encodeDdns(const Json &map, DdnsForm form, const std::string &nonce) const
+{
+    Json body = Json::object();
+    switch (form) {
+    case DdnsForm::enciphered: {
+        const std::string iv = (nonce + std::string(12, '0')).substr(0, 12);
+        body["data"] = {{"nonce", standinBase64(iv)},
+                        {"ciphertext", standinBase64(standinEncryptDdnsGcm(map.dump(), m_ddnsKey, iv))}};
+        break;
+    }
+    case DdnsForm::plainData: body["data"] = map; break;
+    case DdnsForm::domains: body["domains"] = map; break;
+    }
+    return body.dump();
+}
+
+void CloudOperatorStandin::publishDdnsMap(const Json &map, DdnsForm form)
+{
+    queueDdnsBodies({encodeDdns(map, form)});
+}
+
+void CloudOperatorStandin::queueDdnsBodies(std::vector<std::string> bodies)
+{
+    std::lock_guard lock(m_ddnsMutex);
+    m_ddnsBodies = std::move(bodies);
+}
+
+void CloudOperatorStandin::setDdnsFailureStatus(int status)
+{
+    std::lock_guard lock(m_ddnsMutex);
+    m_ddnsFailureStatus = status;
+}
+
+int CloudOperatorStandin::ddnsHits() const
+{
+    return m_mirrors->hitCount(kDdnsPath);
+}
+
 CloudOperatorStandin::Json CloudOperatorStandin::operatorSettings() const
 {
     const auto origins = originUrls();
@@ -138,6 +205,8 @@ CloudOperatorStandin::Json CloudOperatorStandin::operatorSettings() const
     s["versionConfigKey"] = m_key;
     s["officialWebsiteUrl"] = origins.front();
     s["telegramChannelUrl"] = origins.front() + "/channel";
+    s["ddnsDomainsUrl"] = ddnsUrl();
+    s["ddnsKey"] = m_ddnsKey;
     s["customerServiceUrl"] = origins.front() + "/support";
     return s;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,26 @@ public:
     // The body a mirror serves for a document in a form.
     std::string encode(const Json &document, MirrorForm form) const;
 
+    // The DDNS domain map, served at ddnsUrl() on the mirror server in one of three forms.
+    enum class DdnsForm {
+        enciphered, // {"data": {"nonce", "ciphertext"}}: AES-256-GCM under the DDNS key
+        plainData,  // {"data": map}
+        domains,    // {"domains": map}
+    };
+    // The DDNS key the app ships (Base64 of 32 bytes).
+    static constexpr const char *kDefaultDdnsKey = "0VKGpB1d9y9k3mV0/PVNj/w6JgDQ2iwxkgB+tzp1Lmg=";
+    static constexpr const char *kDdnsPath = "/ddns/domains";
+    std::string ddnsUrl() const;
+    // The body of a map in a form (a fixed nonce unless one is given).
+    std::string encodeDdns(const Json &map, DdnsForm form, const std::string &nonce = "orvane-nonce") const;
+    // Every request gets this map until another is published.
+    void publishDdnsMap(const Json &map, DdnsForm form = DdnsForm::enciphered);
+    // Answers in turn, one per request; the last one stays (the map changes between requests).
+    void queueDdnsBodies(std::vector<std::string> bodies);
+    // Requests for the map fail with this status (0: they are answered again).
+    void setDdnsFailureStatus(int status);
+    int ddnsHits() const;
+
     // Operator settings that point the app at this stand-in (the override file's content).
     Json operatorSettings() const;
 
@@ -69,4 +90,8 @@ private:
     std::unique_ptr<CloudStandin> m_mirrors;
     std::vector<MirrorForm> m_forms;
     Json m_data;
+    std::string m_ddnsKey = kDefaultDdnsKey;
+    mutable std::mutex m_ddnsMutex;
+    std::vector<std::string> m_ddnsBodies;
+    int m_ddnsFailureStatus = 0;
 };

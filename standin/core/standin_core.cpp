@@ -510,6 +510,14 @@ void StandinCore::testDelay(const std::string &proxyName, const std::string &tes
         sendEvent("delay", delay);
         reply(delay.dump(), 0);
     };
+    if (StandinModes::has(m_modes.delayTimeout, proxyName)) {
+        QTimer::singleShot(std::max(0, timeoutMs), this, [finish] { finish(-1); });
+        return;
+    }
+    if (auto fixed = m_modes.delayValue.find(proxyName); fixed != m_modes.delayValue.end()) {
+        finish(fixed->second);
+        return;
+    }
     // Follow selections through nested groups to the node that carries the traffic.
     std::string name = proxyName;
     std::set<std::string> seen;

@@ -53,6 +53,12 @@ StandinModes StandinModes::parse(const std::string &text)
             modes.echoLine.push_back(value);
         } else if (key == "ignore-term") {
             modes.ignoreTerm = true;
+        } else if (key == "delay-timeout") {
+            modes.delayTimeout.push_back(value);
+        } else if (key == "delay-value") {
+            const auto colon = value.rfind(':');
+            if (colon != std::string::npos)
+                modes.delayValue[value.substr(0, colon)] = std::atoi(value.substr(colon + 1).c_str());
         } else if (key == "event") {
             modes.events.push_back(value);
         }

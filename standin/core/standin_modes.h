@@ -21,6 +21,9 @@
 //   echo-line=<method>                          answer <method> with the raw request line as text
 //   ignore-term                                 a hung core: ignore SIGTERM and the end of the
 //                                               control socket; only a kill ends the process
+//   delay-timeout=<proxy>                       a latency test of <proxy> gets no answer until its
+//                                               time-out, then -1 (a node that is down)
+//   delay-value=<proxy>:<ms>                    a latency test of <proxy> answers <ms> at once
 struct StandinModes
 {
     std::optional<int> exitBeforeConnectCode;
@@ -37,6 +40,8 @@ struct StandinModes
     std::vector<std::string> echoLine;
     std::map<std::string, std::string> answers; // method -> JSON text of the data
     bool ignoreTerm = false;
+    std::vector<std::string> delayTimeout;
+    std::map<std::string, int> delayValue;
 
     static StandinModes fromEnvironment();
     static StandinModes parse(const std::string &text);

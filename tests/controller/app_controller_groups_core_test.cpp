@@ -263,3 +263,37 @@ TEST(AppControllerGroupsOnTheCore, AChangeTheCoreNeverConfirmsShowsItsNoticeAndS
     EXPECT_TRUE(f.store->currentProfile()->selectedMap.empty());
     EXPECT_EQ(f.controller->getCurrentGroupName(), std::nullopt);
 }
+
+TEST(AppControllerGroupsOnTheCore, TheSilentDelayTestMeasuresOnTheCoreAndRescuesWhenTheSelectedNodeIsDown)
+{
+    SubscriptionProfile document;
+    document.proxyCount = 3;
+    document.autoMembers = 0;
+    CoreGroupsFixture f(document.document());
+    // node-0001 (the group's selection) never answers a latency test; node-0002 answers 42 ms.
+    qputenv("VANTOR_STANDIN_MODE", "delay-timeout=node-0001\ndelay-value=node-0002:42\n");
+    ASSERT_EQ(runTask(f.service->preload()), "");
+    qunsetenv("VANTOR_STANDIN_MODE");
+    f.store->setCoreStatus(CoreStatus::connected);
+    ASSERT_TRUE(f.drive(f.controller->initCore()));
+    f.drive(f.controller->applyProfile(true));
+    ASSERT_EQ(f.group("Proxy")->now, std::optional<std::string>("node-0001"));
+
+    f.controller->_triggerSilentDelayTestAfterDdnsReplace({"node-0002"}, f.profile.id);
+    f.time->advance(Millis(7'999));
+    EXPECT_TRUE(f.controller->ddnsSilentTestPending());
+    f.time->advance(Millis(1));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            f.time->advance(Millis(2));
+            return f.controller->ddnsRescueCount() == 1;
+        },
+        std::chrono::seconds(20)));
+    const std::string url = f.store->realTestUrl(std::nullopt);
+    const DelayMap delays = f.store->delayMap();
+    ASSERT_TRUE(delays.count(url));
+    EXPECT_EQ(delays.at(url).at("node-0001"), std::optional<std::int64_t>(-1));
+    EXPECT_EQ(delays.at(url).at("node-0002"), std::optional<std::int64_t>(42));
+    EXPECT_FALSE(delays.at(url).count("node-0003"));
+}

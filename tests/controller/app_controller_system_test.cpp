@@ -127,6 +127,8 @@ TEST(AppControllerExit, AHangingCoreShutdownStillEndsTheProcessAfterThreeSeconds
         }
         QCoro::Task<std::optional<ExternalProvider>> getExternalProvider(std::string) override { co_return std::nullopt; }
         QCoro::Task<std::string> updateExternalProvider(std::string) override { co_return std::string(); }
+        QCoro::Task<std::string> validateConfigWithData(std::string) override { co_return std::string(); }
+        QCoro::Task<Delay> getDelay(std::string url, std::string name) override { co_return Delay{name, url, -1}; }
         Completer<void> never;
     };
     auto hanging = std::make_shared<HangingCore>();

@@ -217,6 +217,29 @@ public:
         co_return profile;
     }
 
+    // ----- DDNS
+    QCoro::Task<std::string> validateConfigWithData(std::string text) override
+    {
+        validatedTexts.push_back(text);
+        if (validateHold) {
+            auto held = validateHold->future();
+            co_await held;
+        }
+        if (validateThrows)
+            throw AppError("The core did not answer validateConfig");
+        co_return std::string(validateAnswer);
+    }
+    // Proxies listed in timeouts answer -1; the others answer delayValue.
+    QCoro::Task<Delay> getDelay(std::string testUrl, std::string proxyName) override
+    {
+        delayTests.push_back(testUrl + "::" + proxyName);
+        delayTestTimes.push_back(scheduler().monotonicMs());
+        if (delayLatency)
+            co_await sleepFor(*delayLatency);
+        Delay delay{proxyName, testUrl, timeouts.count(proxyName) ? -1 : delayValue};
+        co_return delay;
+    }
+
     // Group refresh passes that reached the core (one fetch each while it reports groups).
     int groupRefreshes() const { return count("getProxiesGroups"); }
     int count(const std::string &call) const { return int(std::count(calls.begin(), calls.end(), call)); }
@@ -266,6 +289,16 @@ public:
     std::optional<ExternalProvider> rereadProvider;
     std::string updateProviderAnswer;
     bool updateProviderThrows = false;
+    // DDNS
+    std::vector<std::string> validatedTexts;
+    std::string validateAnswer;
+    std::shared_ptr<Completer<void>> validateHold;
+    bool validateThrows = false;
+    std::optional<Millis> delayLatency;
+    std::vector<std::string> delayTests;
+    std::vector<qint64> delayTestTimes;
+    std::set<std::string> timeouts;
+    std::int64_t delayValue = 120;
 };
 
 // Application state held in plain fields.
@@ -416,6 +449,15 @@ public:
         co_return ids;
     }
 
+    DdnsDetectionStatus ddnsDetectionStatus() const override { return ddns.first; }
+    void setDdnsDetection(DdnsDetectionStatus s, const std::string &message) override
+    {
+        ddns = {s, message};
+        ddnsHistory.push_back(message);
+    }
+
+    std::pair<DdnsDetectionStatus, std::string> ddns{DdnsDetectionStatus::checking, "正在检查智能检测模式"};
+    std::vector<std::string> ddnsHistory;
     CoreStatus status = CoreStatus::connecting;
     std::optional<std::int64_t> runTime;
     bool realTun = false;

@@ -1,0 +1,248 @@
+// The DDNS node-domain map: fetch, canonical storage, change records and the test accounts' debug
+// report. The decoding itself is DdnsDomainMap (pure functions on the body).
+#include "cloud_request.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "cloud/login_state.h"
+#include "common/common_print.h"
+#include "common/operator_settings.h"
+#include "common/preferences.h"
+#include "controller/global_state.h"
+
+namespace {
+
+constexpr const char *kLogPrefix = "[DDNS_TEST]";
+
+std::string trimmed(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n\f\v");
+    return text.substr(first, last - first + 1);
+}
+
+// A refused candidate for a log line: printable ASCII only, cut short.
+std::string printable(const std::string &text)
+{
+    std::string out;
+    for (char c : text.substr(0, 80)) {
+        const auto u = static_cast<unsigned char>(c);
+        out += (u >= 0x20 && u < 0x7f) ? c : '?';
+    }
+    return out;
+}
+
+Json mapJson(const TextMap &map)
+{
+    Json json = Json::object();
+    for (const auto &[key, value] : map)
+        json[key] = value;
+    return json;
+}
+
+} // namespace
+
+std::string CloudRequest::_resolveDdnsDomainsUrl() const
+{
+    if (const auto *data = CloudVersionStorage::instance().data(); data && data->ddnsDomainsUrl) {
+        const std::string configured = trimmed(*data->ddnsDomainsUrl);
+        if (!configured.empty())
+            return configured;
+    }
+    return operatorSettings().string("ddnsDomainsUrl");
+}
+
+std::optional<TextMap> CloudRequest::_parseDdnsDomainsPayload(const QByteArray &body)
+{
+    return DdnsDomainMap::parsePayload(std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
+                                       operatorSettings().string("ddnsKey"));
+}
+
+QCoro::Task<void> CloudRequest::_ensureDdnsDomainsConfigLoaded()
+{
+    if (CloudVersionStorage::instance().model)
+        co_return;
+    if (_ddnsConfigLoad) {
+        const Future<void> pending = *_ddnsConfigLoad;
+        co_await pending;
+        co_return;
+    }
+    Completer<void> load;
+    const Future<void> mine = load.future();
+    _ddnsConfigLoad = mine;
+    std::exception_ptr failure;
+    try {
+        auto refresh = refreshBaseUrl();
+        co_await std::move(refresh);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Only one load runs at a time, so the slot still holds this one.
+    _ddnsConfigLoad.reset();
+    if (failure)
+        load.completeError(failure);
+    else
+        load.complete();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> CloudRequest::refreshDdnsDomainMap()
+{
+    auto run = _getNodedetail();
+    co_return co_await std::move(run);
+}
+
+QCoro::Task<bool> CloudRequest::_getNodedetail()
+{
+    bool result = false;
+    try {
+        auto ensure = _ensureDdnsDomainsConfigLoaded();
+        co_await std::move(ensure);
+        if (!ddnsFeatureEnabled()) {
+            lastDdnsFetchSucceeded = false;
+            auto clear = clearDdnsState();
+            co_await std::move(clear);
+            co_return false;
+        }
+        const QUrl address(QString::fromStdString(_resolveDdnsDomainsUrl()));
+        Send send = [this, address]() -> QCoro::Task<HttpResponse> {
+            auto pending = _sendDirect(baseRequest("GET", address));
+            co_return co_await std::move(pending);
+        };
+        auto request = _safeRequest(send);
+        const HttpResponse response = co_await std::move(request);
+        const auto parsed = _parseDdnsDomainsPayload(response.body);
+        lastDdnsFetchSucceeded = true;
+        if (!parsed) {
+            commonPrint().log(std::string(kLogPrefix) + " ddns map empty in answer, clearing state");
+            auto clear = clearDdnsState();
+            result = co_await std::move(clear);
+            co_return result;
+        }
+        auto &storage = CloudVersionStorage::instance();
+        const TextMap oldMap = DdnsDomainMap::canonicalize(storage.ddnsDomainMap).map;
+        const auto canonical = DdnsDomainMap::canonicalize(*parsed);
+        for (const auto &[domain, candidate] : canonical.dropped)
+            commonPrint().log(std::string(kLogPrefix) + " dropped unusable candidate of " + printable(domain) + ": " +
+                              printable(candidate));
+        const TextMap &newMap = canonical.map;
+        result = DdnsDomainMap::hasAssignedIpOutsideGoodPool(newMap, storage.ddnsNodeAssignedHosts,
+                                                             storage.ddnsNodeDomainBindings) ||
+                 !DdnsDomainMap::sameEntries(oldMap, newMap);
+        if (result)
+            _recordDdnsMapChanges(oldMap, newMap);
+        storage.ddnsDomainMap = newMap;
+        if (!newMap.empty()) {
+            if (auto store = co_await preferences().getInstance())
+                store->setString("ddns_domain_map", mapJson(newMap).dump());
+        }
+    } catch (...) {
+        lastDdnsFetchSucceeded = false;
+        commonPrint().log(std::string(kLogPrefix) + " ddns map request failed: " +
+                          describeException(std::current_exception()));
+        result = false;
+    }
+    co_return result;
+}
+
+void CloudRequest::_recordDdnsMapChanges(const TextMap &oldMap, const TextMap &newMap)
+{
+    const auto changes = DdnsDomainMap::changesBetween(oldMap, newMap);
+    auto &stored = CloudVersionStorage::instance().ddnsMapChanges;
+    stored.clear();
+    for (const auto &change : changes)
+        stored[change.domain] = {{"old", change.oldValue}, {"new", change.newValue}};
+    _showDdnsMapChangedDebugDialog(changes, newMap.size());
+}
+
+std::optional<std::string> CloudRequest::ddnsDebugText() const
+{
+    if (!_ddnsDebugDialogOpen || !_ddnsDebugText)
+        return std::nullopt;
+    return _ddnsDebugText->text().toStdString();
+}
+
+void CloudRequest::_showDdnsMapChangedDebugDialog(const std::vector<DdnsDomainMap::Change> &changes,
+                                                  std::size_t entryCount)
+{
+    try {
+        if (!isCloudTestAccount() || changes.empty())
+            return;
+        ScreenHost *host = globalState().screenHost();
+        if (!host || !host->hasMountedContext())
+            return;
+        const qint64 now = scheduler().monotonicMs();
+        std::optional<std::chrono::milliseconds> interval;
+        if (_lastDdnsMapChangeAt)
+            interval = std::chrono::milliseconds(now - *_lastDdnsMapChangeAt);
+        _lastDdnsMapChangeAt = now;
+        const QString text =
+            QString::fromStdString(DdnsDomainMap::formatChangedDebugText(changes, entryCount, interval));
+        if (_ddnsDebugDialogOpen && _ddnsDebugText) {
+            _ddnsDebugText->setText(text);
+            return;
+        }
+        auto observable = std::make_shared<DdnsDebugText>(text);
+        _ddnsDebugText = observable;
+        _ddnsDebugDialogOpen = true;
+        QSizeF screen(1280, 800);
+        if (auto *primary = QGuiApplication::primaryScreen())
+            screen = primary->size();
+        CommonDialogRequest request;
+        request.component = kDdnsDebugDialog;
+        request.properties = {
+            {"title", QStringLiteral("[DDNS_TEST] ddns map changed")},
+            {"textSource", QVariant::fromValue(static_cast<QObject *>(observable.get()))},
+            {"boxWidth", std::min(0.86 * screen.width(), 720.0)},
+            {"boxHeight", std::min(0.62 * screen.height(), 560.0)},
+            {"closeText", QStringLiteral("关闭")},
+        };
+        request.dismissible = true;
+        auto show = [](CloudRequest *self, CommonDialogRequest request,
+                       std::shared_ptr<DdnsDebugText> observable) -> QCoro::Task<void> {
+            try {
+                auto shown = globalState().showCommonDialog(std::move(request));
+                co_await std::move(shown);
+            } catch (...) {
+            }
+            // Reset only when the state still belongs to this dialog.
+            if (self->_ddnsDebugText == observable) {
+                self->_ddnsDebugDialogOpen = false;
+                self->_ddnsDebugText.reset();
+            }
+        };
+        auto running = show(this, std::move(request), observable);
+        (void)running;
+    } catch (...) {
+        // The report is a test account's aid: its failures change nothing.
+    }
+}
+
+QCoro::Task<void> CloudRequest::fetchDdnsAfterProxyLinesDisplayed()
+{
+    try {
+        if (_ddnsDisplayedFetch) {
+            const Future<void> pending = *_ddnsDisplayedFetch;
+            co_await pending;
+            co_return;
+        }
+        const qint64 now = scheduler().monotonicMs();
+        if (_ddnsDisplayedFetchTime && now - *_ddnsDisplayedFetchTime < kDdnsDisplayedFetchInterval.count())
+            co_return;
+        _ddnsDisplayedFetchTime = now;
+        Completer<void> done;
+        const Future<void> mine = done.future();
+        _ddnsDisplayedFetch = mine;
+        auto refresh = refreshDdnsDomainMap();
+        co_await std::move(refresh);
+        done.complete();
+        _ddnsDisplayedFetch.reset();
+    } catch (...) {
+        commonPrint().log(std::string(kLogPrefix) + " displayed fetch failed: " +
+                          describeException(std::current_exception()));
+    }
+}

@@ -1,0 +1,249 @@
+// The DDNS side of the profiles: rewriting the current profile's proxy servers from the operator's
+// map, checking whether the profile already uses it, restoring it from its subscription, and the
+// pause after the user adds or refreshes subscriptions by hand.
+//
+// Every YAML pass over the document (the rewrite, the effect check, the changed names) runs on a
+// background worker with copies of its inputs: a profile holds thousands of proxies and these
+// run every few seconds while the user works.
+#include "app_controller.h"
+
+#include <QFileInfo>
+
+#include "cloud/cloud_request.h"
+#include "cloud/cloud_version_storage.h"
+#include "common/app_path.h"
+#include "common/background.h"
+#include "common/common_print.h"
+#include "profile/profile_storage.h"
+#include "profile/proxy_server_rewrite.h"
+
+namespace {
+
+void ddnsLog(const std::string &line)
+{
+    commonPrint().log("[DDNS_TEST]" + line);
+}
+
+struct RewriteInput
+{
+    std::string text;
+    TextMap map;
+    std::map<std::string, std::string> assignedHosts;
+    std::map<std::string, std::string> bindings;
+    std::map<std::string, int> positions;
+    std::vector<std::string> protocols;
+    bool forceRotatePool = false;
+    std::optional<std::set<std::string>> targets;
+};
+
+struct RewriteOutput
+{
+    std::string text;
+    bool same = false;
+    // Whether the unchanged document already uses map addresses.
+    bool effective = false;
+    std::vector<std::string> changedNames;
+    std::map<std::string, std::string> assignedHosts;
+    std::map<std::string, std::string> bindings;
+    std::map<std::string, int> positions;
+};
+
+RewriteOutput rewriteDocument(RewriteInput in)
+{
+    RewriteOutput out;
+    out.text = ProxyServerRewrite::applyDdnsDomainMapToProxies(in.text, in.map, in.assignedHosts, in.bindings,
+                                                               in.positions, in.protocols, in.forceRotatePool,
+                                                               in.targets);
+    out.same = out.text == in.text;
+    if (out.same)
+        out.effective = ProxyServerRewrite::hasEffectiveDdnsProxyServer(in.text, in.map, in.protocols);
+    else
+        out.changedNames = ProxyServerRewrite::changedProxyNamesFromProxiesYaml(in.text, out.text);
+    out.assignedHosts = std::move(in.assignedHosts);
+    out.bindings = std::move(in.bindings);
+    out.positions = std::move(in.positions);
+    return out;
+}
+
+QCoro::Task<bool> effectiveInBackground(std::string text, TextMap map, std::vector<std::string> protocols)
+{
+    auto check = runInBackground([text = std::move(text), map = std::move(map), protocols = std::move(protocols)] {
+        return ProxyServerRewrite::hasEffectiveDdnsProxyServer(text, map, protocols);
+    });
+    co_return co_await std::move(check);
+}
+
+} // namespace
+
+void AppController::ddnsStatus(DdnsDetectionStatus status, const char *text)
+{
+    m_deps.store->setDdnsDetection(status, text);
+}
+
+QCoro::Task<bool> AppController::verifyCurrentProfileDdnsEffective()
+{
+    if (!ddnsFeatureEnabled())
+        co_return false;
+    if (!CloudRequest::instance().lastDdnsFetchSucceeded) {
+        ddnsStatus(DdnsDetectionStatus::failed, kDdnsRequestFailedText);
+        co_return false;
+    }
+    const auto &storage = CloudVersionStorage::instance();
+    if (storage.ddnsDomainMap.empty()) {
+        ddnsStatus(DdnsDetectionStatus::failed, kDdnsEmptyMapText);
+        co_return false;
+    }
+    const auto profile = m_deps.store->currentProfile();
+    if (!profile) {
+        ddnsStatus(DdnsDetectionStatus::checking, kDdnsWaitingProfileText);
+        co_return false;
+    }
+    const QString path = co_await appPath().getProfilePath(QString::number(profile->id));
+    if (!QFileInfo::exists(path)) {
+        ddnsStatus(DdnsDetectionStatus::checking, kDdnsWaitingFileText);
+        co_return false;
+    }
+    auto read = ProfileStorage::readProfile(path);
+    std::string text = co_await std::move(read);
+    auto check = effectiveInBackground(std::move(text), storage.ddnsDomainMap, storage.replaceNodeDomainProtocols());
+    const bool effective = co_await std::move(check);
+    if (effective)
+        ddnsStatus(DdnsDetectionStatus::success, kDdnsSuccessText);
+    else
+        ddnsStatus(DdnsDetectionStatus::checking, kDdnsApplyingText);
+    co_return effective;
+}
+
+QCoro::Task<void> AppController::replaceCurrentProfileByDdnsForTest(bool forceRotatePool,
+                                                                    std::optional<std::set<std::string>> targetProxyNames)
+{
+    if (!ddnsFeatureEnabled())
+        co_return;
+    auto verify = verifyCurrentProfileDdnsEffective();
+    co_await std::move(verify);
+    if (isDdnsReplacePausedForManualSubscription())
+        co_return;
+    const auto profile = m_deps.store->currentProfile();
+    if (!profile)
+        co_return;
+    auto &storage = CloudVersionStorage::instance();
+    if (storage.ddnsDomainMap.empty())
+        co_return;
+    const std::vector<std::string> protocols = storage.replaceNodeDomainProtocols();
+    const std::int64_t id = profile->id;
+    const QString path = co_await appPath().getProfilePath(QString::number(id));
+    if (!QFileInfo::exists(path)) {
+        ddnsLog(" skip, profile file not found: " + path.toStdString());
+        co_return;
+    }
+    auto read = ProfileStorage::readProfile(path);
+    const std::string before = co_await std::move(read);
+
+    RewriteInput input{before,
+                       storage.ddnsDomainMap,
+                       storage.ddnsNodeAssignedHosts,
+                       storage.ddnsNodeDomainBindings,
+                       storage.ddnsRoundRobinPositions,
+                       protocols,
+                       forceRotatePool,
+                       std::move(targetProxyNames)};
+    auto rewriting = runInBackground([input = std::move(input)]() mutable { return rewriteDocument(std::move(input)); });
+    RewriteOutput out = co_await std::move(rewriting);
+    // The working maps follow every rewrite, whatever the core says of the text.
+    storage.ddnsNodeAssignedHosts = std::move(out.assignedHosts);
+    storage.ddnsNodeDomainBindings = std::move(out.bindings);
+    storage.ddnsRoundRobinPositions = std::move(out.positions);
+
+    const bool fetchOk = CloudRequest::instance().lastDdnsFetchSucceeded;
+    if (out.same) {
+        if (out.effective && fetchOk)
+            ddnsStatus(DdnsDetectionStatus::success, kDdnsSuccessText);
+        ddnsLog(" no replacement changes, profile=" + std::to_string(id));
+        co_return;
+    }
+
+    std::string refusal;
+    try {
+        auto validate = m_deps.core->validateConfigWithData(out.text);
+        refusal = co_await std::move(validate);
+    } catch (...) {
+        // A core that cannot be asked has not accepted the text either.
+        refusal = describeException(std::current_exception());
+        if (refusal.empty())
+            refusal = "no answer";
+    }
+    if (!refusal.empty()) {
+        ddnsStatus(DdnsDetectionStatus::failed, kDdnsValidateFailedText);
+        ddnsLog(" validate failed: " + refusal);
+        co_return;
+    }
+
+    auto write = ProfileStorage::writeProfile(path, out.text);
+    co_await std::move(write);
+
+    const std::set<std::string> changed(out.changedNames.begin(), out.changedNames.end());
+    clearDelayNames(changed);
+    if (!changed.empty() && CloudRequest::instance().lastDdnsFetchSucceeded) {
+        auto again = verifyCurrentProfileDdnsEffective();
+        co_await std::move(again);
+    }
+    ddnsLog(" profile rewritten with ddns map, profile=" + std::to_string(id));
+    if (m_deps.store->currentProfileId() == id) {
+        applyProfileDebounce(kDdnsReapplyDelay, true);
+        _triggerSilentDelayTestAfterDdnsReplace(changed, id);
+    }
+}
+
+QCoro::Task<void> AppController::forceUpdateCurrentProfileFromSubscriptionForTest()
+{
+    const auto profile = m_deps.store->currentProfile();
+    if (!profile || profile->url.find_first_not_of(" \t\r\n") == std::string::npos)
+        co_return;
+    const std::string id = std::to_string(profile->id);
+    ddnsLog(" forceUpdate start, profile=" + id);
+    std::string error;
+    try {
+        auto update = updateProfile(*profile, ProfileUpdateOptions{});
+        co_await std::move(update);
+    } catch (...) {
+        error = describeException(std::current_exception());
+    }
+    if (error.empty())
+        ddnsLog(" forceUpdate done, profile=" + id);
+    else
+        ddnsLog(" forceUpdate error: " + error);
+}
+
+bool AppController::isDdnsReplacePausedForManualSubscription() const
+{
+    return m_ddns.replacePausedUntil && scheduler().monotonicMs() < *m_ddns.replacePausedUntil;
+}
+
+void AppController::_scheduleManualSubscriptionLikeDdnsPauseWindow(Millis retryAfter)
+{
+    m_ddns.replacePausedUntil = scheduler().monotonicMs() + kDdnsManualPause.count();
+    _scheduleManualSubscriptionLikeDdnsReplace(retryAfter);
+}
+
+void AppController::_scheduleManualSubscriptionLikeDdnsReplace(Millis delay)
+{
+    m_ddns.manualReplaceTimer.cancel();
+    m_ddns.manualReplaceTimer = scheduler().singleShot(delay, [this] {
+        auto run = [](AppController *self) -> QCoro::Task<void> {
+            try {
+                if (!self->isAttached())
+                    co_return;
+                auto refresh = CloudRequest::instance().refreshDdnsDomainMap();
+                co_await std::move(refresh);
+                if (ddnsFeatureEnabled()) {
+                    auto replace = self->replaceCurrentProfileByDdnsForTest();
+                    co_await std::move(replace);
+                }
+            } catch (...) {
+                ddnsLog(" manual replace error: " + describeException(std::current_exception()));
+            }
+        };
+        auto running = run(this);
+        (void)running;
+    });
+}

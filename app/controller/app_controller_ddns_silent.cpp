@@ -1,0 +1,217 @@
+// After a DDNS rewrite: the silent latency test of the changed and the selected proxies, and the
+// rescue rewrite with rotated addresses when every selected proxy timed out.
+#include "app_controller.h"
+
+#include <map>
+
+#include "common/common_print.h"
+#include "common/group_building.h"
+
+namespace {
+
+void ddnsLog(const std::string &line)
+{
+    commonPrint().log("[DDNS_TEST]" + line);
+}
+
+std::string trim(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n\f\v");
+    return text.substr(first, last - first + 1);
+}
+
+struct DelayJob
+{
+    std::string testUrl;
+    std::string proxyName;
+    bool selected = false;
+};
+
+} // namespace
+
+void AppController::_triggerSilentDelayTestAfterDdnsReplace(std::set<std::string> changedNames, std::int64_t profileId)
+{
+    m_ddns.pendingSilentDelayProxyNames.merge(changedNames);
+    m_ddns.pendingSilentDelayProfileId = profileId;
+    if (m_ddns.silentDelayTestTimer.isActive())
+        return;
+    Millis delay = kDdnsSilentTestDelay;
+    if (m_ddns.lastSilentDelayTestAt) {
+        const qint64 since = scheduler().monotonicMs() - *m_ddns.lastSilentDelayTestAt;
+        if (since < kDdnsSilentTestSpacing.count())
+            delay = Millis(kDdnsSilentTestSpacing.count() - since) + kDdnsSilentTestDelay;
+    }
+    _schedulePendingSilentDelayTest(delay);
+}
+
+void AppController::_schedulePendingSilentDelayTest(Millis delay)
+{
+    m_ddns.silentDelayTestTimer.cancel();
+    m_ddns.silentDelayTestTimer = scheduler().singleShot(delay, [this] {
+        auto run = _runPendingSilentDelayTest();
+        (void)run;
+    });
+}
+
+void AppController::_rescheduleSilentDelayTest(std::set<std::string> names, std::int64_t profileId, std::string reason,
+                                                int retryCount)
+{
+    if (retryCount >= kDdnsSilentTestRetries) {
+        ddnsLog(" silent delay test skipped after retries, reason=" + reason + ", changed=" +
+                std::to_string(names.size()));
+        return;
+    }
+    m_ddns.pendingSilentDelayProxyNames.merge(names);
+    m_ddns.pendingSilentDelayProfileId = profileId;
+    ddnsLog(" silent delay test retry " + std::to_string(retryCount + 1) + "/" + std::to_string(kDdnsSilentTestRetries) +
+            ", reason=" + reason);
+    m_ddns.silentDelayTestTimer.cancel();
+    m_ddns.silentDelayTestTimer = scheduler().singleShot(kDdnsSilentTestRetryDelay, [this, retryCount] {
+        auto run = _runPendingSilentDelayTest(retryCount + 1);
+        (void)run;
+    });
+}
+
+QCoro::Task<void> AppController::_runPendingSilentDelayTest(int retryCount)
+{
+    m_ddns.silentDelayTestTimer.cancel();
+    m_ddns.silentDelayTestTimer = {};
+    std::set<std::string> pending;
+    pending.swap(m_ddns.pendingSilentDelayProxyNames);
+    const auto profileId = m_ddns.pendingSilentDelayProfileId;
+    m_ddns.pendingSilentDelayProfileId.reset();
+    if (!profileId)
+        co_return;
+    m_ddns.lastSilentDelayTestAt = scheduler().monotonicMs();
+    try {
+        if (m_deps.store->currentProfileId() != *profileId)
+            co_return;
+        const std::vector<Group> groups = m_deps.store->groups();
+        const auto profile = m_deps.store->currentProfile();
+        if (groups.empty() || !profile) {
+            _rescheduleSilentDelayTest(std::move(pending), *profileId, "groups/profile not ready", retryCount);
+            co_return;
+        }
+        const SelectedMap &selectedMap = profile->selectedMap;
+
+        std::set<std::string> selected;
+        for (const Group &group : groups) {
+            auto chosen = selectedMap.find(group.name);
+            std::string selection = chosen == selectedMap.end() ? std::string() : chosen->second;
+            const std::string now = group.now.value_or("");
+            if (isComputedSelected(group.type)) {
+                if (!now.empty())
+                    selection = now;
+            } else if (selection.empty()) {
+                selection = now;
+            }
+            selection = trim(selection);
+            if (selection.empty())
+                continue;
+            const auto real = getRealSelectedProxyState(SelectedProxyState{selection, false, std::nullopt}, groups,
+                                                        selectedMap);
+            const std::string name = trim(real.proxyName);
+            if (!name.empty())
+                selected.insert(name);
+        }
+
+        // Each (test URL, proxy) pair once, in key order.
+        std::map<std::string, DelayJob> jobs;
+        for (const Group &group : groups) {
+            for (const Proxy &member : group.all) {
+                const auto resolved = computeRealSelectedProxyState(member.name, groups, selectedMap);
+                const std::string name = trim(resolved.proxyName);
+                if (name.empty())
+                    continue;
+                const bool isSelected = selected.count(name) > 0;
+                if (!isSelected && !pending.count(member.name) && !pending.count(name))
+                    continue;
+                const std::string testUrl = resolved.testUrl && !trim(*resolved.testUrl).empty()
+                                                ? *resolved.testUrl
+                                                : m_deps.store->realTestUrl(group.testUrl);
+                const std::string key = testUrl + "::" + name;
+                auto [it, added] = jobs.try_emplace(key, DelayJob{testUrl, name, isSelected});
+                if (!added && isSelected)
+                    it->second.selected = true;
+            }
+        }
+        if (jobs.empty()) {
+            _rescheduleSilentDelayTest(std::move(pending), *profileId, "no test jobs", retryCount);
+            co_return;
+        }
+
+        std::size_t updated = 0, tested = 0;
+        std::set<std::string> timedOut;
+        std::vector<const DelayJob *> order;
+        for (const auto &[key, job] : jobs)
+            order.push_back(&job);
+        for (std::size_t start = 0; start < order.size(); start += kDdnsSilentTestBatch) {
+            const std::size_t end = std::min(order.size(), start + kDdnsSilentTestBatch);
+            // Started together (tasks run eagerly), then awaited in order.
+            std::vector<QCoro::Task<std::optional<Delay>>> batch;
+            for (std::size_t i = start; i < end; ++i) {
+                auto measure = [](std::shared_ptr<CoreControl> core, DelayJob job) -> QCoro::Task<std::optional<Delay>> {
+                    std::optional<Delay> result;
+                    try {
+                        auto delay = core->getDelay(job.testUrl, job.proxyName);
+                        result = co_await std::move(delay);
+                    } catch (...) {
+                        ddnsLog(" silent delay test item error: " + describeException(std::current_exception()));
+                    }
+                    co_return result;
+                };
+                batch.push_back(measure(m_deps.core, *order[i]));
+            }
+            for (std::size_t i = start; i < end; ++i) {
+                const std::optional<Delay> result = co_await std::move(batch[i - start]);
+                const DelayJob &job = *order[i];
+                if (!result)
+                    continue;
+                setDelay(*result);
+                ++updated;
+                if (job.selected) {
+                    ++tested;
+                    if (!result->value || *result->value <= 0)
+                        timedOut.insert(job.proxyName);
+                }
+            }
+        }
+        if (updated > 0) {
+            addSortNum();
+            ddnsLog(" silent delay test done, count=" + std::to_string(updated) + ", updated=" + std::to_string(updated) +
+                    ", changed=" + std::to_string(pending.size()) + ", selected=" + std::to_string(selected.size()) +
+                    ", selectedTimeout=" + std::to_string(timedOut.size()) + "/" + std::to_string(tested));
+        }
+        if (tested > 0 && timedOut.size() == tested) {
+            auto rescue = _tryRescueReplaceAfterAllSelectedTimeout(tested, std::move(timedOut));
+            co_await std::move(rescue);
+        }
+    } catch (...) {
+        ddnsLog(" silent delay test error: " + describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> AppController::_tryRescueReplaceAfterAllSelectedTimeout(std::size_t tested, std::set<std::string> names)
+{
+    const qint64 now = scheduler().monotonicMs();
+    if (!m_ddns.rescueWindowStart || now - *m_ddns.rescueWindowStart > kDdnsRescueWindow.count()) {
+        m_ddns.rescueWindowStart = now;
+        m_ddns.rescueCount = 0;
+    }
+    if (m_ddns.rescueCount >= kDdnsRescueLimit)
+        co_return;
+    if (m_ddns.lastRescueAt && now - *m_ddns.lastRescueAt < kDdnsRescueSpacing.count())
+        co_return;
+    ++m_ddns.rescueCount;
+    m_ddns.lastRescueAt = now;
+    ddnsLog(" selected proxies all timeout (" + std::to_string(tested) + "), trigger rescue replace #" +
+            std::to_string(m_ddns.rescueCount) + ", targets=" + std::to_string(names.size()));
+    std::optional<std::set<std::string>> targets;
+    if (!names.empty())
+        targets = std::move(names);
+    auto replace = replaceCurrentProfileByDdnsForTest(true, std::move(targets));
+    co_await std::move(replace);
+}

@@ -1,0 +1,216 @@
+#include "ddns_smart_detection.h"
+
+#include "cloud/cloud_request.h"
+#include "cloud/cloud_version_storage.h"
+#include "common/common_print.h"
+#include "common/future_ext.h"
+#include "controller/app_controller.h"
+
+namespace {
+
+void ddnsLog(const std::string &line)
+{
+    commonPrint().log("[DDNS_TEST]" + line);
+}
+
+} // namespace
+
+DdnsSmartDetection::DdnsSmartDetection(AppController &controller, Environment environment)
+    : m_controller(controller), m_env(std::move(environment))
+{
+}
+
+DdnsSmartDetection::~DdnsSmartDetection()
+{
+    dispose();
+}
+
+void DdnsSmartDetection::dispose()
+{
+    m_disposed = true;
+    _ddnsTestTimer.cancel();
+    _ddnsFailurePromptTimer.cancel();
+}
+
+void DdnsSmartDetection::_startDdnsTestTask()
+{
+    if (_ddnsTestTaskActive || m_disposed)
+        return;
+    _ddnsTestTaskActive = true;
+    auto running = startLoop();
+    (void)running;
+}
+
+QCoro::Task<void> DdnsSmartDetection::startLoop()
+{
+    auto self = shared_from_this();
+    auto tick = _runDdnsTestTick();
+    co_await std::move(tick);
+    if (!m_disposed && m_env.isMounted() && ddnsFeatureEnabled()) {
+        std::weak_ptr<DdnsSmartDetection> weak = self;
+        _ddnsTestTimer = scheduler().periodic(kTickInterval, [weak] {
+            if (auto loop = weak.lock()) {
+                auto next = loop->_runDdnsTestTick();
+                (void)next;
+            }
+        });
+    } else {
+        _ddnsTestTaskActive = false;
+    }
+}
+
+QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTick()
+{
+    if (_ddnsTickRunning)
+        co_return;
+    auto self = shared_from_this();
+    _ddnsTickRunning = true;
+    try {
+        // An abandoned tick is not cancelled: its work may go on while the next one starts.
+        auto inner = _runDdnsTestTickInner();
+        auto bounded = FutureExt::withTimeout<void>(std::move(inner), kTickLimit, std::function<void()>([] {}));
+        co_await std::move(bounded);
+    } catch (...) {
+        ddnsLog(" tick error " + describeException(std::current_exception()));
+    }
+    _ddnsTickRunning = false;
+}
+
+QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTickInner()
+{
+    auto self = shared_from_this();
+    auto &storage = CloudVersionStorage::instance();
+    auto &cloud = CloudRequest::instance();
+    const bool hadState = !storage.ddnsDomainMap.empty() || !storage.ddnsNodeAssignedHosts.empty() ||
+                          !storage.ddnsNodeDomainBindings.empty();
+    auto refresh = cloud.refreshDdnsDomainMap();
+    const bool changed = co_await std::move(refresh);
+
+    if (!ddnsFeatureEnabled()) {
+        if (hadState) {
+            std::string error;
+            try {
+                auto restore = m_controller.forceUpdateCurrentProfileFromSubscriptionForTest();
+                co_await std::move(restore);
+            } catch (...) {
+                error = describeException(std::current_exception());
+            }
+            if (!error.empty()) {
+                ddnsLog(" ddns关闭后还原订阅失败: " + error);
+                if (m_env.showNotice)
+                    m_env.showNotice(kRestoreFailedNotice);
+            }
+        }
+        _ddnsTestTimer.cancel();
+        _ddnsTestTimer = {};
+        _ddnsTestTaskActive = false;
+        co_return;
+    }
+
+    if (cloud.lastDdnsFetchSucceeded) {
+        _ddnsFailureCount = 0;
+        _ddnsFallbackDone = false;
+        const std::optional<bool> previous = _ddnsLastFetchOk;
+        _ddnsLastFetchOk = true;
+        if (changed)
+            m_controller.store().setDdnsDetection(DdnsDetectionStatus::checking, AppController::kDdnsApplyingNewText);
+        if (!_ddnsInitialUpdateDone) {
+            _ddnsInitialUpdateDone = true;
+            auto first = _forceUpdateThenReplaceCurrentProfileByDdnsForTest();
+            co_await std::move(first);
+            co_return;
+        }
+        const bool mapEmpty = storage.ddnsDomainMap.empty();
+        const bool notSuccess = m_controller.store().ddnsDetectionStatus() != DdnsDetectionStatus::success;
+        if ((notSuccess && !mapEmpty) || previous == false) {
+            auto replace = m_controller.replaceCurrentProfileByDdnsForTest();
+            co_await std::move(replace);
+        } else if (changed) {
+            if (mapEmpty) {
+                // The operator emptied the map: back to the subscription's own addresses.
+                auto restore = m_controller.forceUpdateCurrentProfileFromSubscriptionForTest();
+                co_await std::move(restore);
+            } else {
+                auto replace = m_controller.replaceCurrentProfileByDdnsForTest();
+                co_await std::move(replace);
+            }
+        }
+        co_return;
+    }
+
+    m_controller.store().setDdnsDetection(DdnsDetectionStatus::failed, AppController::kDdnsRequestFailedText);
+    ++_ddnsFailureCount;
+    _ddnsLastFetchOk = false;
+    if (_ddnsFailureCount >= kFailuresBeforeFallback && !_ddnsFallbackDone) {
+        _ddnsFallbackDone = true;
+        ddnsLog(" ddns连续失败" + std::to_string(_ddnsFailureCount) + "次，清理状态并触发一次订阅兜底更新");
+        auto clear = cloud.clearDdnsState();
+        co_await std::move(clear);
+        auto restore = m_controller.forceUpdateCurrentProfileFromSubscriptionForTest();
+        co_await std::move(restore);
+    }
+}
+
+QCoro::Task<void> DdnsSmartDetection::_forceUpdateThenReplaceCurrentProfileByDdnsForTest()
+{
+    auto update = m_controller.forceUpdateCurrentProfileFromSubscriptionForTest();
+    co_await std::move(update);
+    auto replace = m_controller.replaceCurrentProfileByDdnsForTest(true);
+    co_await std::move(replace);
+}
+
+void DdnsSmartDetection::_onAppResumedDdns()
+{
+    if (!_ddnsTestTaskActive || m_disposed)
+        return;
+    _handleDdnsFailurePrompt(m_controller.store().ddnsDetectionStatus());
+    auto tick = _runDdnsTestTick();
+    (void)tick;
+}
+
+void DdnsSmartDetection::_handleDdnsFailurePrompt(DdnsDetectionStatus status)
+{
+    if (m_disposed)
+        return;
+    if (status != DdnsDetectionStatus::failed) {
+        _ddnsFailurePromptTimer.cancel();
+        _ddnsFailurePromptTimer = {};
+        if (status == DdnsDetectionStatus::success)
+            _ddnsFailurePromptShown = false;
+        return;
+    }
+    if (_ddnsFailurePromptShown || _ddnsFailurePromptTimer.isActive())
+        return;
+    std::weak_ptr<DdnsSmartDetection> weak = weak_from_this();
+    _ddnsFailurePromptTimer = scheduler().singleShot(kFailurePromptDelay, [weak] {
+        if (auto loop = weak.lock()) {
+            auto due = loop->promptDue();
+            (void)due;
+        }
+    });
+}
+
+QCoro::Task<void> DdnsSmartDetection::promptDue()
+{
+    auto self = shared_from_this();
+    _ddnsFailurePromptTimer = {};
+    try {
+        if (m_disposed || !m_env.isMounted() ||
+            m_controller.store().ddnsDetectionStatus() != DdnsDetectionStatus::failed || !m_env.isForeground())
+            co_return;
+        bool network = true;
+        if (m_env.hasNetwork) {
+            auto check = m_env.hasNetwork();
+            network = co_await std::move(check);
+        }
+        if (!network) {
+            _handleDdnsFailurePrompt(m_controller.store().ddnsDetectionStatus());
+            co_return;
+        }
+        _ddnsFailurePromptShown = true;
+        if (m_env.showPrompt)
+            m_env.showPrompt(kPromptTitle, kPromptText, kPromptConfirm);
+    } catch (...) {
+        ddnsLog(" failure prompt error: " + describeException(std::current_exception()));
+    }
+}

@@ -1,0 +1,182 @@
+// The DDNS rewrite of a 10,000-proxy profile beside a bare yaml-cpp parse and emit of the same
+// document, and the longest event-loop stall while a smart-detection tick rewrites that profile
+// (map fetched from the stand-in cloud on loopback, validation by a scripted core, the stored
+// file read and written through the profile store).
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <yaml-cpp/yaml.h>
+
+#include "cloud/cloud_request.h"
+#include "common/preference_file_store.h"
+#include "common/preferences.h"
+#include "controller/controller_fixture.h"
+#include "controller/ddns_smart_detection.h"
+#include "operator_standin.h"
+#include "profile/proxy_server_rewrite.h"
+#include "support/qt_benchmarks.h"
+
+namespace {
+
+constexpr int kProxies = 10'000;
+constexpr int kDomains = 1'000;
+
+const std::string &document()
+{
+    static const std::string text = [] {
+        std::string out = "# generated subscription\nmixed-port: 7890\nproxies:\n";
+        for (int i = 0; i < kProxies; ++i) {
+            out += "  - name: \"node " + std::to_string(i) + "\"\n";
+            out += "    type: vmess\n    server: node-" + std::to_string(i % kDomains) + ".example.com\n";
+            out += "    port: 443\n    uuid: '00000000-0000-0000-0000-000000000000'\n    tls: true\n";
+        }
+        out += "proxy-groups:\n  - name: Auto\n    type: select\n    proxies:\n";
+        for (int i = 0; i < kProxies; ++i)
+            out += "      - node " + std::to_string(i) + "\n";
+        return out;
+    }();
+    return text;
+}
+
+// Every domain with three addresses; `generation` moves them.
+TextMap domainMap(int generation)
+{
+    TextMap map;
+    for (int i = 0; i < kDomains; ++i) {
+        const std::string base = "10." + std::to_string(generation % 200) + "." + std::to_string(i / 250) + "." +
+                                 std::to_string(i % 250);
+        map.emplace_back("node-" + std::to_string(i) + ".example.com", base + "1," + base + "2," + base + "3");
+    }
+    return map;
+}
+
+Json domainMapJson(int generation)
+{
+    Json map = Json::object();
+    for (const auto &[key, value] : domainMap(generation))
+        map[key] = value;
+    return map;
+}
+
+// The work of one rewrite as the controller runs it on its worker: the rewrite and the names of
+// the proxies whose endpoint changed.
+void BM_DdnsRewrite(benchmark::State &state)
+{
+    const auto &text = document();
+    int generation = 0;
+    for (auto _ : state) {
+        const TextMap map = domainMap(++generation);
+        std::map<std::string, std::string> assigned, bindings;
+        std::map<std::string, int> positions;
+        auto out = ProxyServerRewrite::applyDdnsDomainMapToProxies(text, map, assigned, bindings, positions, {}, true);
+        auto changed = ProxyServerRewrite::changedProxyNamesFromProxiesYaml(text, out);
+        benchmark::DoNotOptimize(changed);
+    }
+}
+BENCHMARK(BM_DdnsRewrite)->Unit(benchmark::kMillisecond);
+
+void BM_BareYamlCppParseAndEmit(benchmark::State &state)
+{
+    const auto &text = document();
+    for (auto _ : state) {
+        YAML::Node root = YAML::Load(text);
+        YAML::Emitter out;
+        out << root;
+        benchmark::DoNotOptimize(out.c_str());
+    }
+}
+BENCHMARK(BM_BareYamlCppParseAndEmit)->Unit(benchmark::kMillisecond);
+
+// One smart-detection tick that fetches a changed map and rewrites the stored 10,000-proxy
+// profile, with a 1 ms probe timer measuring the longest gap of the event loop.
+void BM_SmartDetectionTickStall(benchmark::State &state)
+{
+    ControllerFixture f;
+    ScopedSecureStore secrets;
+    ProfileStorage::forgetKey();
+    Preferences prefs{f.paths.paths()};
+    PreferenceFileStore::resetCache();
+    setPreferences(&prefs);
+    CloudOperatorStandin cloud(1);
+    cloud.start();
+    CloudRequest::Options options;
+    options.timing.connectTimeout = std::chrono::hours(1);
+    options.timing.receiveTimeout = std::chrono::hours(1);
+    options.mirrorUrls = cloud.primaryMirrorUrls();
+    options.fallbackMirrorUrl = cloud.fallbackMirrorUrl();
+    options.environmentProxy = [](const QUrl &) { return std::string("DIRECT"); };
+    CloudRequest client(options);
+    CloudRequest::installInstance(&client);
+    CloudVersionData data;
+    data.enableDdns = true;
+    data.ddnsDomainsUrl = cloud.ddnsUrl();
+    CloudVersionStorage::instance().model = CloudVersionModel{data};
+
+    const std::string url = "https://sub.example.com/s";
+    const Profile profile = Profile::normal("bench", url);
+    f.core->documents[url] = document();
+    f.store->profile = profile;
+    runTask(f.core->storeDocument(profile, document()));
+
+    DdnsSmartDetection::Environment env;
+    env.isMounted = [] { return true; };
+    env.isForeground = [] { return true; };
+    auto loop = std::make_shared<DdnsSmartDetection>(*f.controller, env);
+
+    auto runTick = [&](int generation) -> double {
+        cloud.publishDdnsMap(domainMapJson(generation));
+        qint64 worst = 0;
+        QElapsedTimer gap;
+        gap.start();
+        QTimer probe;
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] { worst = std::max(worst, gap.restart()); });
+        probe.start();
+        runTask(loop->_runDdnsTestTick());
+        probe.stop();
+        return static_cast<double>(std::max(worst, gap.elapsed()));
+    };
+    runTick(1); // the first tick downloads the subscription and rewrites with rotation
+    int generation = 1;
+    double worstStall = 0;
+    const std::size_t before = f.core->validatedTexts.size();
+    for (auto _ : state)
+        worstStall = std::max(worstStall, runTick(++generation));
+    state.counters["max_stall_ms"] = worstStall;
+    state.counters["rewrites"] = static_cast<double>(f.core->validatedTexts.size() - before);
+    loop->dispose();
+    CloudRequest::installInstance(nullptr);
+    setPreferences(nullptr);
+    CloudVersionStorage::instance() = CloudVersionStorage{};
+    ProfileStorage::forgetKey();
+}
+BENCHMARK(BM_SmartDetectionTickStall)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same probe on an idle event loop for half a second: what the machine itself costs (on a
+// loaded machine the scheduler alone stalls the loop now and then).
+void BM_IdleLoopStall(benchmark::State &state)
+{
+    double worstStall = 0;
+    for (auto _ : state) {
+        qint64 worst = 0;
+        QElapsedTimer gap, total;
+        gap.start();
+        total.start();
+        QTimer probe;
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] { worst = std::max(worst, gap.restart()); });
+        probe.start();
+        while (total.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        worstStall = std::max(worstStall, static_cast<double>(worst));
+    }
+    state.counters["max_stall_ms"] = worstStall;
+}
+BENCHMARK(BM_IdleLoopStall)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runQtBenchmarks(argc, argv);
+}
