@@ -12,8 +12,7 @@
 
 namespace {
 
-// Runs detached: it owns copies of everything it reads, so a manager that goes away meanwhile
-// does not matter. Calls are not serialised; a later change starts its own call at once.
+// Owns copies of everything it reads, so a manager that goes away meanwhile does not matter.
 QCoro::Task<void> applyProxyState(ProxyPlugin *plugin, ProxyState state)
 {
     std::exception_ptr failure;
@@ -55,6 +54,22 @@ void ProxyManager::onProxyState(const ProxyState &next)
     m_previous = next;
     if (!m_plugin)
         return;
-    auto task = applyProxyState(m_plugin, next);
+    // A slow "set" answering after a later "clear" would leave the system pointing at a stopped
+    // core: the newest state waits for the update in flight instead.
+    m_chain->pending = next;
+    if (m_chain->running)
+        return;
+    auto task = drain(m_plugin, m_chain);
     (void)task;
+}
+
+QCoro::Task<void> ProxyManager::drain(ProxyPlugin *plugin, std::shared_ptr<Chain> chain)
+{
+    chain->running = true;
+    while (chain->pending) {
+        const ProxyState state = std::move(*chain->pending);
+        chain->pending.reset();
+        co_await applyProxyState(plugin, state);
+    }
+    chain->running = false;
 }

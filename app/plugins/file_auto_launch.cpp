@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "common/app_error.h"
+#include "common/common_print.h"
 
 FileAutoLaunch::FileAutoLaunch(QString entryPath, QString executable)
     : m_entryPath(std::move(entryPath)), m_executable(std::move(executable))
@@ -18,40 +20,86 @@ QString FileAutoLaunch::defaultEntryPath()
            + QStringLiteral("/autostart/orvane.desktop");
 }
 
+QString FileAutoLaunch::execValue(const QString &executable)
+{
+    // Inside a quoted argument, backslash, double quote, backtick and dollar are escaped.
+    QString quoted;
+    for (const QChar c : executable) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+    // The value is then a string value (backslashes doubled, control characters escaped) and a
+    // literal percent sign is written twice.
+    QString value;
+    for (const QChar c : quoted) {
+        if (c == QLatin1Char('\\'))
+            value += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            value += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            value += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            value += QStringLiteral("\\r");
+        else if (c == QLatin1Char('%'))
+            value += QStringLiteral("%%");
+        else
+            value += c;
+    }
+    return value;
+}
+
 QCoro::Task<bool> FileAutoLaunch::isEnabled()
 {
-    co_return QFileInfo::exists(m_entryPath);
-}
-
-namespace {
-// Desktop entry values: backslash, space and quotes would change how Exec is split.
-QString quotedExec(const QString &path)
-{
-    QString escaped = path;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    escaped.replace(QLatin1Char('`'), QStringLiteral("\\`"));
-    escaped.replace(QLatin1Char('$'), QStringLiteral("\\$"));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-} // namespace
-
-QCoro::Task<void> FileAutoLaunch::updateStatus(bool enabled)
-{
-    const bool current = QFileInfo::exists(m_entryPath);
-    if (current == enabled)
-        co_return;
-    if (!enabled) {
-        if (!QFile::remove(m_entryPath))
-            throw AppError("Cannot remove the autostart entry: " + QFile(m_entryPath).errorString().toStdString());
-        co_return;
+    try {
+        QFile file(m_entryPath);
+        if (!file.exists())
+            co_return false;
+        if (!file.open(QIODevice::ReadOnly))
+            throw AppError(file.errorString().toStdString());
+        const QString wanted = QStringLiteral("Exec=") + execValue(m_executable);
+        // An entry of an older installation or one starting the path unquoted counts as off.
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (QString::fromUtf8(line).trimmed() == wanted)
+                co_return true;
+        }
+        co_return false;
+    } catch (const std::exception &error) {
+        commonPrint().log(std::string("Unable to read auto-launch state: ") + error.what());
+        co_return false;
     }
-    QDir().mkpath(QFileInfo(m_entryPath).absolutePath());
-    QFile file(m_entryPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw AppError("Cannot write the autostart entry: " + file.errorString().toStdString());
-    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Orvane\nExec=")
-                         + quotedExec(m_executable) + QStringLiteral("\nX-GNOME-Autostart-enabled=true\n");
-    file.write(text.toUtf8());
-    co_return;
+}
+
+QCoro::Task<bool> FileAutoLaunch::enable()
+{
+    try {
+        if (!QDir().mkpath(QFileInfo(m_entryPath).absolutePath()))
+            throw AppError("cannot create " + QFileInfo(m_entryPath).absolutePath().toStdString());
+        QSaveFile file(m_entryPath);
+        if (!file.open(QIODevice::WriteOnly))
+            throw AppError(file.errorString().toStdString());
+        const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Orvane\nExec=")
+                             + execValue(m_executable) + QStringLiteral("\nX-GNOME-Autostart-enabled=true\n");
+        file.write(text.toUtf8());
+        if (!file.commit())
+            throw AppError(file.errorString().toStdString());
+        co_return true;
+    } catch (const std::exception &error) {
+        commonPrint().log(std::string("Unable to enable auto-launch: ") + error.what());
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> FileAutoLaunch::disable()
+{
+    try {
+        QFile file(m_entryPath);
+        if (file.exists() && !file.remove())
+            throw AppError(file.errorString().toStdString());
+        co_return true;
+    } catch (const std::exception &error) {
+        commonPrint().log(std::string("Unable to disable auto-launch: ") + error.what());
+        co_return false;
+    }
 }

@@ -15,9 +15,14 @@ public:
     // The entry "orvane.desktop" in $XDG_CONFIG_HOME/autostart (~/.config/autostart) starting
     // the running host.
     static QString defaultEntryPath();
+    // The Exec= value starting `executable`: quoted as one argument, escaped by the Desktop Entry
+    // rules (quoting rules first, then the string-value rules, and % doubled for field codes).
+    static QString execValue(const QString &executable);
 
+    // On when the entry exists and its Exec= line starts exactly this executable.
     QCoro::Task<bool> isEnabled() override;
-    QCoro::Task<void> updateStatus(bool enabled) override;
+    QCoro::Task<bool> enable() override;
+    QCoro::Task<bool> disable() override;
 
 private:
     QString m_entryPath;

@@ -4,15 +4,20 @@
 
 #include "system_facade.h"
 
-// This machine has no Windows helper service to register: elevation is available only when the
-// given check (the helper-service ping) vouches for it; otherwise authorisation fails with the
-// registration message. Exit closes the window and quits the event loop with code 0.
+class WindowsFacade;
+
+// Elevation through the helper service. Given the helper-service facade, the service is usable
+// when its check reports it running, and authorisation registers it (errors of the check and the
+// registration reach the caller). Given only a check, elevation is available when the check
+// vouches for it and authorisation never registers anything. Exit closes the window and quits the
+// event loop with code 0.
 class LocalSystem final : public SystemFacade
 {
 public:
     using AdminCheck = std::function<QCoro::Task<bool>()>;
 
     explicit LocalSystem(AdminCheck adminCheck = {}) : m_adminCheck(std::move(adminCheck)) {}
+    explicit LocalSystem(WindowsFacade &windows) : m_windows(&windows) {}
 
     QCoro::Task<bool> checkIsAdmin() override;
     QCoro::Task<AuthorizeCode> authorizeCore() override;
@@ -22,5 +27,6 @@ public:
 
 private:
     AdminCheck m_adminCheck;
+    WindowsFacade *m_windows = nullptr;
     std::optional<std::string> m_lastError;
 };

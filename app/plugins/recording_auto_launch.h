@@ -9,6 +9,16 @@ class RecordingAutoLaunch final : public AutoLaunch
 {
 public:
     QCoro::Task<bool> isEnabled() override { co_return enabled; }
+    QCoro::Task<bool> enable() override
+    {
+        enabled = true;
+        co_return true;
+    }
+    QCoro::Task<bool> disable() override
+    {
+        enabled = false;
+        co_return true;
+    }
     QCoro::Task<void> updateStatus(bool wanted) override
     {
         calls.push_back(wanted ? "updateStatus(true)" : "updateStatus(false)");

@@ -109,6 +109,45 @@ TEST(ProxyManager, FollowsStartStopAndTheSwitchAndIgnoresEverythingElse)
     }
 }
 
+TEST(ProxyManager, ABurstWhileTheSystemAnswersEndsWithTheLastState)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::optional<std::int64_t>> runTimes; // after the first start, within one tick
+        Calls afterRelease;
+        std::optional<int> applied;
+    };
+    const std::vector<Case> cases = {
+        {"start, stop, start", {std::nullopt, 0}, {startCall(7890)}, 7890},
+        {"start, stop", {std::nullopt}, {"StopProxy()"}, std::nullopt},
+        {"start, stop, start, stop", {std::nullopt, 0, std::nullopt}, {"StopProxy()"}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        f.network([](NetworkProps &n) { n.systemProxy = true; });
+        ProxyManager manager(f.c);
+        f.take();
+        f.platform.hold = true;
+        f.runTime(0);
+        for (const auto &runTime : c.runTimes)
+            f.runTime(runTime);
+        EXPECT_EQ(f.take(), Calls{startCall(7890)}) << c.name << ": later states wait for the answer";
+        EXPECT_EQ(f.platform.heldCalls(), 1u) << c.name;
+        f.platform.release();
+        EXPECT_EQ(f.take(), c.afterRelease) << c.name << ": only the newest waiting state is applied";
+        f.platform.release();
+        EXPECT_EQ(f.platform.heldCalls(), 0u) << c.name;
+        EXPECT_EQ(f.platform.applied, c.applied) << c.name;
+        EXPECT_EQ(f.take(), Calls{}) << c.name;
+
+        // The chain is free again: the next change is applied at once.
+        f.platform.hold = false;
+        f.runTime(c.applied ? std::nullopt : std::optional<std::int64_t>(0));
+        EXPECT_EQ(f.take(), Calls{c.applied ? "StopProxy()" : startCall(7890)}) << c.name;
+    }
+}
+
 TEST(ProxyManager, StartedWithTheSwitchOnSetsTheProxyAtOnce)
 {
     Fixture f;

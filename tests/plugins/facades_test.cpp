@@ -24,8 +24,9 @@ TEST(FileAutoLaunch, WritesAndRemovesTheEntryOnlyOnChange)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     file.close();
-    // The path cannot be split or expanded by the session's launcher.
-    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/my apps/\\$orvane\\\"x\"\n"))) << text.toStdString();
+    // The path cannot be split or expanded by the session's launcher: quoting escapes first, then
+    // the string-value rule doubles each backslash.
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/my apps/\\\\$orvane\\\\\"x\"\n"))) << text.toStdString();
 
     // Already on: the entry is left as it is (a user edit survives).
     ASSERT_TRUE(file.open(QIODevice::Append));
