@@ -59,7 +59,7 @@ std::string quoted(const std::string &text)
 // Whether a literal block gives the text back exactly. A carriage return reads as a line break
 // there, control characters (C0, DEL, C1) and the Unicode line and paragraph separators are not
 // carried as they are, and a byte order mark is dropped: such texts are written quoted, with
-// escapes, instead (found by fuzzing).
+// escapes, instead.
 bool literalCarries(const std::string &text)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -103,6 +103,8 @@ bool isPlainSafeKey(const std::string &key)
         return false; // a reader drops a byte order mark at the start of the file (found by fuzzing)
     if (key.starts_with("<<"))
         return false; // the merge key would pull in another mapping
+    if (key.starts_with("..."))
+        return false; // at the start of a line, "... " ends the document (found by fuzzing)
     static const std::array<std::string, 14> kLookAlikes{"null", "~", "true", "false", "yes", "no", "on", "off",
                                                           "y", "n", ".inf", "+.inf", "-.inf", ".nan"};
     const std::string lower = lowered(key);
@@ -169,7 +171,7 @@ void writeLiteral(const std::string &text, int indent, std::string &out)
     const auto firstContent = std::find_if(lines.begin(), lines.end(), [](const std::string &l) { return !l.empty(); });
     if (firstContent != lines.end() && firstContent->front() == ' ')
         out += "2";
-    // Clipping keeps one final line break: empty lines at the end need "keep" (found by fuzzing).
+    // Clipping keeps one final line break: empty lines at the end need "keep".
     if (!endsWithBreak)
         out += '-';
     else if (body.empty() || body.ends_with('\n'))

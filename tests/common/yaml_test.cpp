@@ -76,7 +76,7 @@ TEST(Yaml, MultiLineStringsBecomeLiteralBlocks)
 }
 
 // Multi-line texts a literal block would not give back: empty lines at the end (clipped), a
-// carriage return (read as a break), controls, separators and a byte order mark (found by fuzzing).
+// carriage return (read as a break), controls, separators and a byte order mark.
 TEST(Yaml, EveryMultiLineTextReadsBackExactly)
 {
     const std::vector<std::string> texts{"a\n\n",      "\n",          "\n\n\n",      "a\n\n\nb\n\n", "a\r\nb",
@@ -119,7 +119,7 @@ TEST(Yaml, UnsafeKeysAreQuotedPlainKeysAreNot)
     const std::vector<std::string> unsafe{"*.example.com", "a: b", "x #y", "&anchor", "!tag", "[x", "{x", "|x", ">x",
                                           "%x", "@x", "line\nbreak", "mode: global\nallow-lan", "<<", "", " lead",
                                           "trail ", "true", "null", "~", "123", "-x", "?x", "'q", "\"q", "#c", "end:",
-                                          "+.5", "tab\tkey"};
+                                          "+.5", "tab\tkey", "... x", "..."};
     const std::vector<std::string> plain{"mixed-port", "proxy-groups", "geosite:cn", "+.google.com",
                                          "example.com", "DOMAIN-SUFFIX,x", "a-b_c/d", "中文", "key with spaces"};
     Json doc = Json::object();
