@@ -40,6 +40,7 @@ dictionary() {
   case "$1" in
     core_line_reader|core_message) echo control_channel ;;
     model_records|remote_config|preference_store) echo json_records ;;
+    cloud_records) echo cloud_records ;;
     subscription_document|proxy_server_rewrite) echo subscription_yaml ;;
     kernel_yaml) echo kernel_yaml ;;
     helper_request) echo helper_http ;;

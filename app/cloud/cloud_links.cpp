@@ -11,6 +11,7 @@
 #include "common/common_print.h"
 #include "common/operator_settings.h"
 #include "controller/global_state.h"
+#include "l10n/app_localizations.h"
 #include "request/external_url.h"
 
 namespace {
@@ -37,20 +38,6 @@ std::string configuredOr(const std::optional<std::string> CloudVersionData::*fie
         }
     }
     return operatorSettings().string(setting);
-}
-
-// The English texts of the catalog keys this file shows, until the catalogs carry the cloud keys;
-// the dialog itself receives the keys and looks them up.
-QString englishText(const char *key)
-{
-    const std::string k = key;
-    if (k == "cloudLinkCopiedToast")
-        return QStringLiteral("Link copied");
-    if (k == "cloudOpenUrlFailedTitle")
-        return QStringLiteral("Can't open link");
-    if (k == "cloudOpenUrlFailedHint")
-        return QStringLiteral("The in-app or system browser may be blocked. Copy the link below and open it in your browser:");
-    return QString::fromStdString(k);
 }
 
 } // namespace
@@ -115,7 +102,7 @@ QCoro::Task<void> cloudOpenUrlFailedDialogCopy(QObject *context, QString url)
     co_await cloudCopyUrlToClipboard(url);
     if (!mounted)
         co_return;
-    CloudToast::instance().show(mounted, englishText("cloudLinkCopiedToast"));
+    CloudToast::instance().show(mounted, QString::fromStdString(appLocalizations().cloudLinkCopiedToast()));
 }
 
 QCoro::Task<void> cloudShowOpenUrlFailedDialog(QObject *context, QString url, QString title, QString hint)
@@ -124,12 +111,13 @@ QCoro::Task<void> cloudShowOpenUrlFailedDialog(QObject *context, QString url, QS
         co_return;
     CommonDialogRequest request;
     request.component = "CloudOpenUrlFailedDialog";
-    // Texts by catalog key; a given title or hint replaces the key's text.
+    // Texts of the current language (their keys too, for a screen that follows a language change);
+    // a given title or hint replaces the key's text.
     request.properties = {
         {"titleKey", "cloudOpenUrlFailedTitle"},
         {"hintKey", "cloudOpenUrlFailedHint"},
-        {"title", title.isEmpty() ? englishText("cloudOpenUrlFailedTitle") : title},
-        {"hint", hint.isEmpty() ? englishText("cloudOpenUrlFailedHint") : hint},
+        {"title", title.isEmpty() ? QString::fromStdString(appLocalizations().cloudOpenUrlFailedTitle()) : title},
+        {"hint", hint.isEmpty() ? QString::fromStdString(appLocalizations().cloudOpenUrlFailedHint()) : hint},
         {"url", url},
         {"closeKey", "close"},
         {"copyKey", "cloudCopyLink"},

@@ -22,6 +22,20 @@ std::string quoted(const std::string &text)
             i += 2;
             continue;
         }
+        // Line and paragraph separators and C1 controls may be read as breaks or refused raw.
+        if (text.compare(i, 3, "\xE2\x80\xA8") == 0 || text.compare(i, 3, "\xE2\x80\xA9") == 0) {
+            out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+            i += 2;
+            continue;
+        }
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+            static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", unsigned(static_cast<unsigned char>(text[i + 1])));
+            out += escape;
+            i += 1;
+            continue;
+        }
         switch (c) {
         case '\\': out += "\\\\"; break;
         case '"': out += "\\\""; break;
@@ -40,6 +54,28 @@ std::string quoted(const std::string &text)
         }
     }
     return out + "\"";
+}
+
+// Whether a literal block gives the text back exactly. A carriage return reads as a line break
+// there, control characters (C0, DEL, C1) and the Unicode line and paragraph separators are not
+// carried as they are, and a byte order mark is dropped: such texts are written quoted, with
+// escapes, instead.
+bool literalCarries(const std::string &text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n' || c == '\t')
+            continue;
+        if (c < 0x20 || c == 0x7F)
+            return false;
+        const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (c == 0xC2 && next >= 0x80 && next <= 0x9F)
+            return false;
+        if (text.compare(i, 3, "\xE2\x80\xA8") == 0 || text.compare(i, 3, "\xE2\x80\xA9") == 0 ||
+            text.compare(i, 3, kByteOrderMark) == 0)
+            return false;
+    }
+    return true;
 }
 
 std::string lowered(std::string text)
@@ -63,10 +99,12 @@ bool isPlainSafeKey(const std::string &key)
         return false;
     if (key.find(": ") != std::string::npos || key.find(" #") != std::string::npos)
         return false;
-    if (key.find(kByteOrderMark) != std::string::npos)
-        return false; // a reader drops it at the start of the file (found by fuzzing)
+    if (!literalCarries(key))
+        return false; // a reader drops a byte order mark at the start of the file (found by fuzzing)
     if (key.starts_with("<<"))
         return false; // the merge key would pull in another mapping
+    if (key.starts_with("..."))
+        return false; // at the start of a line, "... " ends the document (found by fuzzing)
     static const std::array<std::string, 14> kLookAlikes{"null", "~", "true", "false", "yes", "no", "on", "off",
                                                           "y", "n", ".inf", "+.inf", "-.inf", ".nan"};
     const std::string lower = lowered(key);
@@ -102,7 +140,10 @@ std::string scalar(const Json &value)
 
 bool isMultiline(const Json &value)
 {
-    return value.is_string() && value.get_ref<const std::string &>().find('\n') != std::string::npos;
+    if (!value.is_string())
+        return false;
+    const std::string &text = value.get_ref<const std::string &>();
+    return text.find('\n') != std::string::npos && literalCarries(text);
 }
 
 bool isBlock(const Json &value)
@@ -130,8 +171,11 @@ void writeLiteral(const std::string &text, int indent, std::string &out)
     const auto firstContent = std::find_if(lines.begin(), lines.end(), [](const std::string &l) { return !l.empty(); });
     if (firstContent != lines.end() && firstContent->front() == ' ')
         out += "2";
+    // Clipping keeps one final line break: empty lines at the end need "keep".
     if (!endsWithBreak)
         out += '-';
+    else if (body.empty() || body.ends_with('\n'))
+        out += '+';
     out += '\n';
     const std::string pad(std::size_t(indent + 2), ' ');
     for (const auto &line : lines) {

@@ -159,7 +159,8 @@ struct Edits
     }
     std::string result(const std::string &original) const
     {
-        if (!editor.hasEdits())
+        // A change that could not be made in place is in the tree only.
+        if (!editor.hasEdits() && !fallback)
             return original;
         if (!fallback)
             return editor.result();

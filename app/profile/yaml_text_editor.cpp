@@ -97,6 +97,16 @@ bool isBlank(char c)
 
 } // namespace
 
+YamlTextEditor::YamlTextEditor(const std::string &text) : m_text(text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        m_markOffset = 3;
+    // The parser takes a UTF-16 or UTF-32 byte order mark, or a zero byte among the first four,
+    // as such a text (found by fuzzing).
+    const bool wideBom = text.starts_with("\xFE\xFF") || text.starts_with("\xFF\xFE");
+    m_inPlace = !wideBom && text.substr(0, 4).find('\0') == std::string::npos;
+}
+
 std::size_t YamlTextEditor::lineStart(std::size_t pos) const
 {
     while (pos > 0 && m_text[pos - 1] != '\n')
@@ -150,6 +160,14 @@ std::optional<std::size_t> YamlTextEditor::scalarEnd(std::size_t start, bool flo
             break;
         ++i;
     }
+    // Inside a flow collection a plain scalar ends only at an indicator: one that goes on past
+    // the line break cannot be replaced by its first line (found by fuzzing).
+    if (flow && i < m_text.size() && (m_text[i] == '\n' || m_text[i] == '\r')) {
+        const std::size_t next = m_text.find_first_not_of(" \t\r\n", i);
+        if (next != std::string::npos && m_text[next] != ',' && m_text[next] != ']' && m_text[next] != '}' &&
+            m_text[next] != '#')
+            return std::nullopt;
+    }
     while (i > start && isBlank(m_text[i - 1]))
         --i;
     // A plain scalar that continues on the next line cannot be replaced by its first line.
@@ -198,7 +216,9 @@ std::optional<std::size_t> YamlTextEditor::nodeEnd(std::size_t start, bool flow)
 
 bool YamlTextEditor::replaceScalarText(const YAML::Node &scalar, std::string replacement, bool flow)
 {
-    const std::size_t start = scalar.Mark().pos;
+    if (!m_inPlace)
+        return false;
+    const std::size_t start = positionOf(scalar);
     auto end = scalarEnd(start, flow);
     if (!end)
         return false;
@@ -208,7 +228,7 @@ bool YamlTextEditor::replaceScalarText(const YAML::Node &scalar, std::string rep
 
 bool YamlTextEditor::replaceString(const YAML::Node &scalar, const std::string &value, bool flow)
 {
-    const std::size_t start = scalar.Mark().pos;
+    const std::size_t start = positionOf(scalar);
     const bool single = start < m_text.size() && m_text[start] == '\'';
     return replaceScalarText(scalar, single ? singleQuoted(value) : doubleQuoted(value), flow);
 }
@@ -220,10 +240,12 @@ bool YamlTextEditor::replaceInteger(const YAML::Node &scalar, long long value, b
 
 bool YamlTextEditor::keepSequenceItems(const YAML::Node &sequence, const std::vector<bool> &keep, bool flow)
 {
+    if (!m_inPlace)
+        return false;
     const bool flowStyle = flow || sequence.Style() == YAML::EmitterStyle::Flow;
     std::vector<std::pair<std::size_t, std::size_t>> spans;
     for (const auto &item : sequence) {
-        const std::size_t start = item.Mark().pos;
+        const std::size_t start = positionOf(item);
         auto end = nodeEnd(start, flowStyle);
         if (!end) {
             // Items that are block maps end where the next item (or the sequence) ends.
@@ -237,7 +259,7 @@ bool YamlTextEditor::keepSequenceItems(const YAML::Node &sequence, const std::ve
         return false;
 
     if (flowStyle) {
-        const std::size_t open = sequence.Mark().pos;
+        const std::size_t open = positionOf(sequence);
         auto close = nodeEnd(open, true);
         if (!close || m_text[open] != '[')
             return false;

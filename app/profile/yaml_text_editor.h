@@ -13,7 +13,7 @@
 class YamlTextEditor
 {
 public:
-    explicit YamlTextEditor(const std::string &text) : m_text(text) {}
+    explicit YamlTextEditor(const std::string &text);
 
     // Replaces a scalar's text with a string value, quoted like the original (double quotes
     // when the original was plain). flow: the scalar sits inside a flow collection.
@@ -45,7 +45,14 @@ private:
     std::size_t lineStart(std::size_t pos) const;
     std::size_t nextLineStart(std::size_t pos) const;
     bool replaceScalarText(const YAML::Node &scalar, std::string replacement, bool flow);
+    // Where a node starts in the text.
+    std::size_t positionOf(const YAML::Node &node) const { return node.Mark().pos + m_markOffset; }
 
     const std::string &m_text;
+    // The parser's positions leave out a leading byte order mark.
+    std::size_t m_markOffset = 0;
+    // A text in UTF-16 or UTF-32 is read through a conversion: its positions are not the text's,
+    // so nothing is edited in place (callers fall back to writing the edited tree).
+    bool m_inPlace = true;
     std::vector<Edit> m_edits;
 };

@@ -1,6 +1,8 @@
 #include "app_services.h"
 
+#include "cloud/cloud_logout.h"
 #include "cloud/cloud_request.h"
+#include "cloud/login_state.h"
 #include "common/app_path.h"
 #include "common/common_print.h"
 #include "common/debouncer.h"
@@ -52,6 +54,8 @@ AppServices::~AppServices()
     m_ddnsStatus = state::Subscription();
     m_ddnsProfile = state::Subscription();
     // Listeners and pending debounced actions first: they reach the controller and the state.
+    if (m_testAccountListener)
+        LoginState::instance().removeListener(m_testAccountListener);
     m_proxyManager.reset();
     m_settingsSave = state::Subscription();
     m_coreManager.reset();
@@ -106,6 +110,11 @@ QCoro::Task<void> AppServices::load()
         m_container.reset();
     }
     Config config = co_await loadConfig();
+    // Both only read the preference store; they run together.
+    auto baseUrl = CloudRequest::instance().primeBaseUrlFromCache();
+    auto signIn = LoginState::instance().restoreFromPreferences();
+    co_await std::move(baseUrl);
+    co_await std::move(signIn);
     // The profile list decides the current profile: the first one, or none.
     auto profiles = co_await m_database->profilesDao().all().get();
     config.currentProfileId = profiles.empty() ? std::nullopt : std::optional<std::int64_t>(profiles.front().id);
@@ -130,6 +139,7 @@ QCoro::Task<void> AppServices::load()
     }
     wireGlobalState();
     buildController();
+    m_testAccountListener = bindCloudTestAccountProvider(*m_container);
 }
 
 void AppServices::wireGlobalState()
@@ -244,6 +254,25 @@ void AppServices::startDdnsSmartDetection()
         (void)running;
     });
     m_ddns->_startDdnsTestTask();
+}
+
+void AppServices::startCloudBaseUrlRefresh()
+{
+    auto refresh = CloudRequest::instance().refreshBaseUrl();
+    (void)refresh;
+}
+
+std::shared_ptr<CloudLogoutEnvironment> AppServices::cloudLogoutEnvironment()
+{
+    if (!m_controller)
+        throw AppError("The application services are not loaded");
+    return applicationCloudLogoutEnvironment(*m_controller, *m_container);
+}
+
+QCoro::Task<void> AppServices::logout()
+{
+    auto run = performCloudLogout(cloudLogoutEnvironment());
+    co_await std::move(run);
 }
 
 QCoro::Task<void> AppServices::exit()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 class AppController;
 class AppPath;
+class CloudLogoutEnvironment;
 class CoreManager;
 class Database;
 class Preferences;
@@ -50,14 +52,25 @@ public:
     AppServices(const AppServices &) = delete;
     AppServices &operator=(const AppServices &) = delete;
 
-    // Reads the settings (migrating older ones) and the profile list, then builds the state and
-    // the controller. Once, before start().
+    // Reads the settings (migrating older ones), the cached cloud base address and the stored
+    // sign-in (LoginState: no server asked) and the profile list, then builds the state and the
+    // controller, and keeps the navigation's test-account flag in step with the sign-in. Once,
+    // before start().
     QCoro::Task<void> load();
     // Attaches the controller (core connection, first start or apply), then updates the
     // subscriptions due at start-up.
     QCoro::Task<void> start();
     // The exit sequence: system proxy cleared, core shut down, process end requested.
     QCoro::Task<void> exit();
+
+    // Starts choosing the cloud's base address from the remote configuration without waiting;
+    // it handles its own failures. The shell calls it once start-up has shown its first screen.
+    void startCloudBaseUrlRefresh();
+    // What the logout's clean-up works on: this controller, this container, the root navigator.
+    std::shared_ptr<CloudLogoutEnvironment> cloudLogoutEnvironment();
+    // Signs the user out (performCloudLogout over cloudLogoutEnvironment()); the local clean-up
+    // goes on after it completes.
+    QCoro::Task<void> logout();
 
     bool isLoaded() const { return static_cast<bool>(m_controller); }
     AppPath &paths() { return *m_paths; }
@@ -90,4 +103,5 @@ private:
     std::shared_ptr<DdnsSmartDetection> m_ddns;
     state::Subscription m_ddnsStatus;
     state::Subscription m_ddnsProfile;
+    std::uint64_t m_testAccountListener = 0;
 };

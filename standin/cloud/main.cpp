@@ -2,10 +2,12 @@
 //   orvane-cloud-standin [--port N] [--sample URL_PATH] [--doc URL_PATH FILE [--userinfo TEXT] [--filename NAME]]...
 // --userinfo and --filename apply to the --doc before them; --sample serves a small built-in
 // subscription whose lines point at the stand-in itself. Prints the port it listens on.
-//   orvane-cloud-standin --operator SETTINGS_FILE [--origins N]
+//   orvane-cloud-standin --operator SETTINGS_FILE [--origins N] [--signed-in PREFERENCES_FILE]
 // runs the operator's whole cloud instead (the API with the seeded demo account on N origins, 2 by
 // default, and the configuration mirrors) and writes the operator settings that point the app at
-// it into SETTINGS_FILE (for ORVANE_OPERATOR_SETTINGS). Prints the origins, one a line.
+// it into SETTINGS_FILE (for ORVANE_OPERATOR_SETTINGS). With --signed-in it also signs the demo
+// account in and stores its sign-in keys in the app's preference file (created when missing), so
+// the app starts signed in. Prints the origins, one a line, once everything is written.
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -31,10 +33,12 @@ std::string readFile(const std::string &path)
 }
 } // namespace
 
-int runOperator(const std::string &settingsFile, int origins)
+int runOperator(const std::string &settingsFile, int origins, const std::string &preferencesFile)
 {
     CloudOperatorStandin cloud(origins);
     cloud.start();
+    if (!preferencesFile.empty())
+        cloud.writeSignedInPreferences(preferencesFile);
     {
         std::ofstream out(settingsFile, std::ios::trunc);
         if (!out)
@@ -55,8 +59,20 @@ int main(int argc, char **argv)
         std::signal(SIGINT, [](int) { g_stop = 1; });
         std::signal(SIGTERM, [](int) { g_stop = 1; });
         if (argc >= 3 && std::string(argv[1]) == "--operator") {
-            const int origins = argc >= 5 && std::string(argv[3]) == "--origins" ? std::stoi(argv[4]) : 2;
-            return runOperator(argv[2], origins);
+            int origins = 2;
+            std::string preferencesFile;
+            for (int i = 3; i < argc; i += 2) {
+                const std::string arg = argv[i];
+                if (i + 1 >= argc)
+                    throw std::runtime_error("missing value after " + arg);
+                if (arg == "--origins")
+                    origins = std::stoi(argv[i + 1]);
+                else if (arg == "--signed-in")
+                    preferencesFile = argv[i + 1];
+                else
+                    throw std::runtime_error("unknown argument " + arg);
+            }
+            return runOperator(argv[2], origins, preferencesFile);
         }
         CloudStandin server;
         int port = 0;

@@ -1,5 +1,10 @@
 #include "operator_standin.h"
 
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+
 #include "standin_crypto.h"
 
 #include <httplib.h>
@@ -209,4 +214,38 @@ CloudOperatorStandin::Json CloudOperatorStandin::operatorSettings() const
     s["ddnsKey"] = m_ddnsKey;
     s["customerServiceUrl"] = origins.front() + "/support";
     return s;
+}
+
+void CloudOperatorStandin::writeSignedInPreferences(const std::string &path)
+{
+    const auto reply = m_api.handle("POST", "/api/v1/passport/auth/login",
+                                    {{"email", CloudOperatorApi::kDemoEmail}, {"password", CloudOperatorApi::kDemoPassword}},
+                                    {}, {}, originUrls().front());
+    const Json answer = Json::parse(reply.body);
+    if (reply.status != 200 || !answer.contains("data"))
+        throw std::runtime_error("the demo account cannot sign in");
+    Json preferences = Json::object();
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (in) {
+            preferences = Json::parse(in, nullptr, false);
+            if (!preferences.is_object())
+                throw std::runtime_error(path + " is not a preference file");
+        }
+    }
+    preferences["orvane.accountEmail"] = CloudOperatorApi::kDemoEmail;
+    preferences["orvane.token"] = answer["data"]["token"];
+    preferences["orvane.authData"] = answer["data"]["auth_data"];
+    // Owner-only before the secrets go in (a missing folder too, as the app makes its own).
+    const auto folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty() && !std::filesystem::exists(folder)) {
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    }
+    std::ofstream(path, std::ios::app).close();
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << preferences.dump(2);
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path);
 }

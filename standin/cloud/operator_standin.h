@@ -81,6 +81,12 @@ public:
     // Operator settings that point the app at this stand-in (the override file's content).
     Json operatorSettings() const;
 
+    // Signs the demo account in and merges its sign-in keys (e-mail, token, authorization value)
+    // into the app's preference file at `path` (created with its folder when missing, mode 0600), so the app
+    // starts signed in. The app's store keeps its keys under the "orvane." prefix and encrypts the
+    // two secrets the first time it reads them.
+    void writeSignedInPreferences(const std::string &path);
+
 private:
     void republish();
 

@@ -4,6 +4,9 @@
 
 #include <QGuiApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "cloud/announcement_manager.h"
 #include "cloud/cloud_errors.h"
@@ -12,8 +15,12 @@
 #include "cloud/cloud_toast.h"
 #include "cloud/vip_state.h"
 #include "cloud_test_support.h"
+#include "common/app_path.h"
 #include "common/completer.h"
 #include "common/operator_settings.h"
+#include "controller/global_state.h"
+#include "controller/screen_host.h"
+#include "l10n/app_localizations.h"
 
 namespace {
 
@@ -134,6 +141,42 @@ TEST_F(CloudSessionTest, SignInPlanLoadAndLogoutAgainstTheStandin)
               (std::vector<std::string>{"stopProxying", "profileIds", "clearProfiles", "clearCurrentProfileId",
                                         "showFirstPage", "clearEffect 11", "clearEffect 12", "popToFirstRoute"}));
     login.removeListener(listener);
+}
+
+TEST_F(CloudSessionTest, TheStandinLeavesTheAppSignedInAsTheDemoAccount)
+{
+    const QString file = QDir(env.paths().homeDirSync()).filePath(QString::fromLatin1(AppPath::kPreferencesFileName));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    // Keys already in the file stay.
+    {
+        QFile existing(file);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write(R"({"orvane.invite": "kept"})");
+    }
+    cloud.writeSignedInPreferences(file.toStdString());
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    // The next start of the app reads the file afresh.
+    PreferenceFileStore::resetCache();
+    Preferences restarted{env.paths()};
+    setPreferences(&restarted);
+    auto &login = LoginState::instance();
+    runTask(login.restoreFromPreferences());
+    EXPECT_TRUE(login.value());
+    EXPECT_EQ(login.accountEmail(), CloudOperatorApi::kDemoEmail);
+    EXPECT_EQ(runTask(restarted.getInstance())->getString("invite"), "kept");
+    // The stored authorization is the account's: an authenticated call succeeds.
+    const CloudSubscribeModel plan = runTask(client->getSubscribe());
+    ASSERT_TRUE(plan.data);
+    EXPECT_EQ(plan.data->email, CloudOperatorApi::kDemoEmail);
+    // Read once, the secrets are kept encrypted in the file.
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray content = stored.readAll();
+    const auto account = cloud.api().account(CloudOperatorApi::kDemoEmail);
+    EXPECT_FALSE(content.contains(QByteArray::fromStdString(account["token"].get<std::string>())));
+    EXPECT_FALSE(content.contains(QByteArray::fromStdString(account["auth_data"].get<std::string>())));
+    setPreferences(&prefs);
 }
 
 TEST_F(CloudSessionTest, ASignInDuringTheCleanUpWaitsForItAndStopsIt)
@@ -322,6 +365,57 @@ TEST_F(CloudSessionTest, OpeningLinksAndTheSupportAddresses)
     runTask(cloudOpenUrlFailedDialogCopy(&screen, "https://orvane.net/x"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://orvane.net/x");
     EXPECT_EQ(CloudToast::instance().text(), "Link copied");
+}
+
+// Answers every dialog with its copy button and keeps the requests.
+class CopyingScreenHost final : public ScreenHost
+{
+public:
+    bool hasMountedContext() const override { return true; }
+    QCoro::Task<std::optional<QVariant>> showCommonDialog(CommonDialogRequest request) override
+    {
+        dialogs.push_back(std::move(request));
+        co_return QVariant(QStringLiteral("copy"));
+    }
+    void showNotifier(const std::string &, const QVariant &) override {}
+    void launchUrl(const std::string &) override {}
+    std::vector<CommonDialogRequest> dialogs;
+};
+
+TEST_F(CloudSessionTest, TheOpenLinkDialogAndItsNoticeSpeakTheCurrentLanguage)
+{
+    CopyingScreenHost screens;
+    globalState().setScreenHost(&screens);
+    QObject screen;
+    struct Case
+    {
+        LocaleParts locale;
+        QString title, copied;
+    };
+    const Case cases[] = {
+        {{"zh", std::nullopt, "CN"}, QStringLiteral("无法打开链接"), QStringLiteral("链接已复制")},
+        {{"en", std::nullopt, "US"}, QStringLiteral("Can't open link"), QStringLiteral("Link copied")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        AppLocalizations::load(c.locale);
+        screens.dialogs.clear();
+        runTask(cloudShowOpenUrlFailedDialog(&screen, QStringLiteral("https://orvane.net/y")));
+        ASSERT_EQ(screens.dialogs.size(), 1u);
+        const auto &properties = screens.dialogs.front().properties;
+        EXPECT_EQ(properties.value("title").toString(), c.title);
+        EXPECT_EQ(properties.value("hint").toString(), QString::fromStdString(appLocalizations().cloudOpenUrlFailedHint()));
+        EXPECT_EQ(properties.value("url").toString(), "https://orvane.net/y");
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://orvane.net/y");
+        EXPECT_EQ(CloudToast::instance().text(), c.copied);
+    }
+    // A caller's own title and hint replace the catalog's.
+    screens.dialogs.clear();
+    runTask(cloudShowOpenUrlFailedDialog(&screen, QStringLiteral("https://orvane.net/z"), "T", "H"));
+    ASSERT_EQ(screens.dialogs.size(), 1u);
+    EXPECT_EQ(screens.dialogs.front().properties.value("title").toString(), "T");
+    EXPECT_EQ(screens.dialogs.front().properties.value("hint").toString(), "H");
+    globalState().setScreenHost(nullptr);
 }
 
 TEST(CloudToastModel, NoticesReplaceEachOtherAndExpire)

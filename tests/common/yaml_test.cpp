@@ -75,6 +75,32 @@ TEST(Yaml, MultiLineStringsBecomeLiteralBlocks)
     EXPECT_EQ(back["indented"].as<std::string>(), "  a\nb");
 }
 
+// Multi-line texts a literal block would not give back: empty lines at the end (clipped), a
+// carriage return (read as a break), controls, separators and a byte order mark.
+TEST(Yaml, EveryMultiLineTextReadsBackExactly)
+{
+    const std::vector<std::string> texts{"a\n\n",      "\n",          "\n\n\n",      "a\n\n\nb\n\n", "a\r\nb",
+                                         "a\rb\n",      "a\n\x01" "b",   "a\n\x7f",      "a\n\xC2\x85" "b", "a\n\xE2\x80\xA8" "b",
+                                         "a\n\xE2\x80\xA9", "a\n\xEF\xBB\xBF" "b", "\xEF\xBB\xBF\n", "  \n  \n", "a\n  "};
+    Json doc = Json::object();
+    Json list = Json::array();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        doc["k" + std::to_string(i)] = texts[i];
+        list.push_back(texts[i]);
+    }
+    doc["list"] = list;
+    doc["key\xC2\x85" "with\xE2\x80\xA8" "breaks"] = "x";
+    const std::string text = Yaml::encode(doc);
+    const auto back = YAML::Load(text);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(back["k" + std::to_string(i)].as<std::string>(), texts[i]) << i << "\n" << text;
+        EXPECT_EQ(back["list"][i].as<std::string>(), texts[i]) << i;
+    }
+    EXPECT_EQ(back["key\xC2\x85" "with\xE2\x80\xA8" "breaks"].as<std::string>(), "x");
+    // Texts a literal carries still go there, with the final breaks kept.
+    EXPECT_EQ(Yaml::encode(Json{{"s", "a\n\n"}}), "s: |+\n  a\n\n");
+}
+
 TEST(Yaml, StringValuesReadBackAsTheSameTexts)
 {
     const std::vector<std::string> values{"yes", "007", "null", "~", "true", "1e3", "*.example.com", "a: b", "x #y",
@@ -93,7 +119,7 @@ TEST(Yaml, UnsafeKeysAreQuotedPlainKeysAreNot)
     const std::vector<std::string> unsafe{"*.example.com", "a: b", "x #y", "&anchor", "!tag", "[x", "{x", "|x", ">x",
                                           "%x", "@x", "line\nbreak", "mode: global\nallow-lan", "<<", "", " lead",
                                           "trail ", "true", "null", "~", "123", "-x", "?x", "'q", "\"q", "#c", "end:",
-                                          "+.5", "tab\tkey"};
+                                          "+.5", "tab\tkey", "... x", "..."};
     const std::vector<std::string> plain{"mixed-port", "proxy-groups", "geosite:cn", "+.google.com",
                                          "example.com", "DOMAIN-SUFFIX,x", "a-b_c/d", "中文", "key with spaces"};
     Json doc = Json::object();

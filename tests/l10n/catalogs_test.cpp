@@ -1,8 +1,12 @@
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <QString>
 
 #include "l10n/message_lookup.h"
 
@@ -194,4 +198,144 @@ TEST(Catalogs, MalformedDocumentsAreRefused)
     const auto parsed = MessageLookup::fromJson("xx", R"({"a": "A", "b": {"one": "1 b", "other": "{n} bs"}})");
     EXPECT_EQ(parsed->size(), 2u);
     EXPECT_EQ(parsed->functionKeys(), std::vector<std::string>{"b"});
+}
+
+// The texts of the account, plan, order and ticket screens and of the cloud notices, as the screens
+// quote them, and a Chinese text for every cloud key.
+TEST(Catalogs, CloudTextsInEnglishAndChinese)
+{
+    const std::pair<std::string, std::string> english[] = {
+        {"close", "Close"},
+        {"cloudAnnouncementFallbackTitle", "Notice"},
+        {"cloudAuthCreateAccount", "Create account"},
+        {"cloudAuthEmailHint", "Email"},
+        {"cloudAuthEmailRequired", "Please enter your email"},
+        {"cloudAuthErrorBaseUrl", "Could not reach the server. Check your network and try again."},
+        {"cloudAuthErrorConnectionWindows", "Network error. If the site opens in a browser on Windows, check system proxy settings or temporarily disable global proxy for this app."},
+        {"cloudAuthErrorGeneric", "Sign-in failed. Please try again."},
+        {"cloudAuthErrorSslHandshake", "Secure connection failed (certificate). If HTTPS scanning is on (corporate network or antivirus), try disabling it or switching networks. The browser may work while the app’s certificate store differs."},
+        {"cloudAuthErrorTimeout", "Connection timed out. Check your network and try again."},
+        {"cloudAuthForgotPassword", "Forgot password"},
+        {"cloudAuthLogin", "Sign in"},
+        {"cloudAuthLoginFailedRetry", "Sign-in failed. Please try again."},
+        {"cloudAuthPasswordRequired", "Please enter your password"},
+        {"cloudBalance", "Balance"},
+        {"cloudBillingMonthly", "Monthly"},
+        {"cloudBillingOneTime", "One-time"},
+        {"cloudBillingQuarterly", "Quarterly"},
+        {"cloudBillingSemiAnnual", "Semi-annual"},
+        {"cloudBillingThreeYear", "Three-year"},
+        {"cloudBillingTwoYear", "Two-year"},
+        {"cloudBillingYearly", "Yearly"},
+        {"cloudBrandWordmark", "OV"},
+        {"cloudBuyNow", "Buy now"},
+        {"cloudCannotOpenOfficialSiteHint", "The in-app or system browser may be blocked. Copy the link below and open it in Chrome or your default browser:"},
+        {"cloudCannotOpenOfficialSiteTitle", "Can't open website"},
+        {"cloudCopyLink", "Copy link"},
+        {"cloudCouponCodeLabel", "Coupon code"},
+        {"cloudCouponDiscountAmount", "Coupon discount"},
+        {"cloudCouponEnterRequired", "Please enter a coupon code"},
+        {"cloudCouponVerify", "Verify"},
+        {"cloudCouponVerifyFailed", "Verification failed"},
+        {"cloudCouponVerifySuccess", "Verified"},
+        {"cloudCsCannotOpenWindowToast", "Could not open support. Try again later or use the web version."},
+        {"cloudCsTooltipRefresh", "Refresh"},
+        {"cloudCurrentPlanLabel", "Current plan:"},
+        {"cloudGoodsDetailTitle", "Plan details"},
+        {"cloudInviteDataError", "Something went wrong"},
+        {"cloudInviterBody", "Enter your referrer’s invite code. After you purchase a plan, your friend earns commission."},
+        {"cloudInviterEnterTitle", "Invite code"},
+        {"cloudInviterHint", "Referrer’s invite code"},
+        {"cloudInviterNext", "Next"},
+        {"cloudInviterSkip", "Skip"},
+        {"cloudLinkCopiedToast", "Link copied"},
+        {"cloudLoginOfficialSiteLine", "Website: "},
+        {"cloudMineExpiresAt", "Expires: "},
+        {"cloudNoPurchasablePlans", "No plans available"},
+        {"cloudOldSubscriptionDiscount", "Old subscription offset"},
+        {"cloudOpenUrlFailedHint", "The in-app or system browser may be blocked. Copy the link below and open it in your browser:"},
+        {"cloudOpenUrlFailedTitle", "Can't open link"},
+        {"cloudOrderAmount", "Order amount"},
+        {"cloudOrderAmountWithColon", "Order amount:"},
+        {"cloudOrderConfirmTitle", "Confirm order"},
+        {"cloudOrderCreateFailed", "Failed to create order"},
+        {"cloudPayAmount", "Payable amount"},
+        {"cloudPayBackToDashboard", "Back to dashboard"},
+        {"cloudPayNow", "Pay now"},
+        {"cloudPayPlanSyncHint", "If your new plan does not appear on the dashboard, sign out and sign in again to refresh your account."},
+        {"cloudPayRelogin", "Sign out and sign in"},
+        {"cloudPaySuccessTitle", "Payment successful"},
+        {"cloudPlanNotActivated", "Not activated"},
+        {"cloudPlanStoreTitle", "Plan store"},
+        {"cloudPriceFrom", "From:"},
+        {"cloudPriceStartingAt", "up"},
+        {"cloudRegisterButtonRegister", "Sign up"},
+        {"cloudRegisterButtonResetPassword", "Reset password"},
+        {"cloudRegisterCodeHint", "Code"},
+        {"cloudRegisterCodeRequired", "Please enter the verification code"},
+        {"cloudRegisterCodeSentSuccess", "Sent"},
+        {"cloudRegisterCreatePasswordTitle", "Create password"},
+        {"cloudRegisterEmailSubtitle", "Enter an email address we can reach you at"},
+        {"cloudRegisterEnterCodeTitle", "Verification code"},
+        {"cloudRegisterFailed", "Registration failed"},
+        {"cloudRegisterInvalidEmail", "Enter a valid email address"},
+        {"cloudRegisterNext", "Next"},
+        {"cloudRegisterPasswordSubtitle", "Use at least 6 characters"},
+        {"cloudRegisterResendCode", "Resend code"},
+        {"cloudRegisterResetPasswordFailed", "Could not reset password"},
+        {"cloudRegisterSendCode", "Send code"},
+        {"cloudRegisterSendCodeFailed", "Failed to send code"},
+        {"cloudRegisterSuccessReset", "Password reset successful"},
+        {"cloudRegisterSuccessSignUp", "Registration successful"},
+        {"cloudRegisterTitleCreateAccount", "Create account"},
+        {"cloudResetPasswordSubtitle", "Enter your account email"},
+        {"cloudResetPasswordTitle", "Can't sign in?"},
+        {"cloudTicketClose", "Close feedback"},
+        {"cloudTicketCloseConfirm", "Close this feedback? You will not be able to reply after closing."},
+        {"cloudTicketClosed", "Closed"},
+        {"cloudTicketCreate", "Submit feedback"},
+        {"cloudTicketCreateSuccess", "Feedback submitted"},
+        {"cloudTicketEmpty", "No feedback yet"},
+        {"cloudTicketEmptyHint", "Submit feedback and support will reply here"},
+        {"cloudTicketLevel", "Priority"},
+        {"cloudTicketLevelHigh", "High"},
+        {"cloudTicketLevelLow", "Low"},
+        {"cloudTicketLevelMedium", "Medium"},
+        {"cloudTicketLoadFailed", "Failed to load"},
+        {"cloudTicketMessage", "Your feedback"},
+        {"cloudTicketMessageHint", "Please describe your issue in detail. Do not submit spam or abusive content; serious violations may result in account termination."},
+        {"cloudTicketMessageRequired", "Please enter your feedback"},
+        {"cloudTicketReplied", "Replied"},
+        {"cloudTicketReplyHint", "Type your reply"},
+        {"cloudTicketSubject", "Subject"},
+        {"cloudTicketSubmit", "Submit"},
+        {"cloudTicketTitle", "Feedback"},
+        {"cloudTicketWaitingReply", "Awaiting reply"},
+        {"cloudVipTitle", "Membership"},
+        {"loading", "Loading..."},
+        {"onlineCustomerService", "Support"},
+        {"password", "Password"},
+    };
+    for (const auto &[key, expected] : english)
+        EXPECT_EQ(text("en", key), expected) << key;
+    EXPECT_EQ(text("en", "cloudRegisterCodeSentTo"), "Enter the 6-digit code we sent to ");
+
+    const auto hasHan = [](const std::string &utf8) {
+        const QString s = QString::fromStdString(utf8);
+        return std::any_of(s.begin(), s.end(), [](QChar c) { return c.script() == QChar::Script_Han; });
+    };
+    int cloudKeys = 0;
+    for (const auto &[key, entry] : catalog("zh_CN").messages()) {
+        if (key.rfind("cloud", 0) != 0)
+            continue;
+        ++cloudKeys;
+        // Technical words stay as they are.
+        if (key == "cloudMineSettingsIPv6")
+            continue;
+        EXPECT_TRUE(hasHan(text("zh_CN", key))) << key << ": " << text("zh_CN", key);
+        EXPECT_NE(text("zh_CN", key), text("en", key)) << key;
+    }
+    EXPECT_GT(cloudKeys, static_cast<int>(std::size(english)));
+    for (const std::string key : {"close", "loading", "onlineCustomerService", "password"})
+        EXPECT_TRUE(hasHan(text("zh_CN", key))) << key;
 }

@@ -233,6 +233,42 @@ TEST(ProxyServerRewriteTest, UntouchedTextStaysByteIdentical)
     EXPECT_EQ(rewrite("proxies: nope\n", map, state), "proxies: nope\n");
 }
 
+// Texts whose parser positions are not their byte offsets (a byte order mark, UTF-16) and a flow
+// plain scalar that goes on past its line: the result reads back with the new servers and the
+// rest unchanged, in place where that is safe, else written from the edited tree (found by
+// fuzzing).
+TEST(ProxyServerRewriteTest, OddTextsAreRewrittenWithoutDamage)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("proxies:\n  - {name: a, server: s.example, sni: other}\n"))
+        utf16 += std::string{c, '\0'};
+    struct Case
+    {
+        const char *name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"byte order mark", bom + "x: 1\nproxies:\n  - name: a\n    server: s.example\n    sni: other\n    port: 1\n"},
+        {"UTF-16", utf16},
+        {"flow scalar over two lines", "proxies: [{name: a, server: s.example\n   x, sni: other, port: 1}]\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = replaceAllProxyServer(c.text, {"n1.example"}, {});
+        YAML::Node back;
+        ASSERT_NO_THROW(back = YAML::Load(out)) << out;
+        ASSERT_TRUE(back["proxies"].IsSequence()) << out;
+        EXPECT_EQ(back["proxies"][0]["server"].as<std::string>(), "n1.example") << out;
+        EXPECT_EQ(back["proxies"][0]["name"].as<std::string>(), "a") << out;
+        EXPECT_EQ(back["proxies"][0]["sni"].as<std::string>(), "other") << out;
+    }
+    // In place, the mark kept: only the server changed.
+    const std::string text = bom + "proxies:\n  - name: a\n    server: s.example # c\n    sni: other\n";
+    EXPECT_EQ(replaceAllProxyServer(text, {"n1.example"}, {}),
+              bom + "proxies:\n  - name: a\n    server: \"n1.example\" # c\n    sni: other\n");
+}
+
 TEST(ProxyServerRewriteTest, EffectiveServersAndEndpointChanges)
 {
     const TextMap map{{"ignored-key", "[\"1.2.3.4:80\", \"5.6.7.8\"]"}};

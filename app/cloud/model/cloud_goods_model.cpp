@@ -5,60 +5,6 @@
 
 using namespace CloudRecord;
 
-CloudGoodsModel CloudGoodsModel::fromJson(const Json &json)
-{
-    const Json &o = object(json, "CloudGoodsModel");
-    CloudGoodsModel m;
-    m.status = text(o, "status");
-    m.message = text(o, "message");
-    if (const Json *data = find(o, "data"))
-        m.data = strictList<cloud_goods_model::Data>(*data, "data", &cloud_goods_model::Data::fromJson);
-    m.error = value(o, "error");
-    return m;
-}
-
-Json CloudGoodsModel::toJson() const
-{
-    Json o = Json::object();
-    o["status"] = write(status);
-    o["message"] = write(message);
-    if (data) {
-        Json list = Json::array();
-        for (const auto &plan : *data)
-            list.push_back(plan.toJson());
-        o["data"] = std::move(list);
-    }
-    o["error"] = write(error);
-    return o;
-}
-
-CloudGoodsDetailsModel CloudGoodsDetailsModel::fromJson(const Json &json)
-{
-    const Json &o = objectOrEmpty(json);
-    CloudGoodsDetailsModel m;
-    m.status = asText(o, "status");
-    m.message = asText(o, "message");
-    if (const Json *data = find(o, "data")) {
-        if (data->is_object())
-            m.data = cloud_goods_details_model::Data::fromJson(*data);
-        else if (data->is_array() && !data->empty() && data->front().is_object())
-            m.data = cloud_goods_details_model::Data::fromJson(data->front());
-    }
-    m.error = value(o, "error");
-    return m;
-}
-
-Json CloudGoodsDetailsModel::toJson() const
-{
-    Json o = Json::object();
-    o["status"] = write(status);
-    o["message"] = write(message);
-    if (data)
-        o["data"] = data->toJson();
-    o["error"] = write(error);
-    return o;
-}
-
 std::vector<std::string> parsedContentList(const std::optional<std::string> &content)
 {
     if (!content || content->empty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/model/cloud_envelope.h"
 #include "cloud/model/cloud_record.h"
 
 // The plan list (every plan number strict) and one plan's details (lenient numbers).
@@ -15,31 +16,13 @@ inline CloudRecord::Num _asNum(const Json &value)
 }
 } // namespace cloud_goods_details_model
 
-struct CloudGoodsModel
-{
-    CloudRecord::Text status;
-    CloudRecord::Text message;
-    // Absent (not empty) when the answer has no data.
-    std::optional<std::vector<cloud_goods_model::Data>> data;
-    CloudRecord::Value error;
+// "data" absent (not empty) when the answer has none.
+using CloudGoodsModel = CloudEnvelope<"CloudGoodsModel", CloudEnvelopeBody::RecordList<cloud_goods_model::Data>>;
 
-    bool operator==(const CloudGoodsModel &) const = default;
-    static CloudGoodsModel fromJson(const Json &json);
-    Json toJson() const;
-};
-
-struct CloudGoodsDetailsModel
-{
-    CloudRecord::Text status;
-    CloudRecord::Text message;
-    std::optional<cloud_goods_details_model::Data> data;
-    CloudRecord::Value error;
-
-    bool operator==(const CloudGoodsDetailsModel &) const = default;
-    // Never throws: data from an object, or from the first element of an array when it is one.
-    static CloudGoodsDetailsModel fromJson(const Json &json);
-    Json toJson() const;
-};
+// Never throws: data from an object, or from the first element of a list when it is one.
+using CloudGoodsDetailsModel = CloudEnvelope<"CloudGoodsDetailsModel",
+                                             CloudEnvelopeBody::LenientRecord<cloud_goods_details_model::Data, true>,
+                                             CloudEnvelopeFields::Lenient>;
 
 // The benefit lines of a plan's HTML-like description: split at <br> tags (lower case, with or
 // without the slash), "&#x2714;" shown as a check mark, trimmed, only lines that start with one

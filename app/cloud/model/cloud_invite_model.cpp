@@ -65,29 +65,6 @@ Json Data::toJson() const
 
 } // namespace cloud_invite_welfare_model
 
-CloudInviteWelfareModel CloudInviteWelfareModel::fromJson(const Json &json)
-{
-    const Json &o = objectOrEmpty(json);
-    CloudInviteWelfareModel m;
-    m.status = asText(o, "status");
-    m.message = asText(o, "message");
-    if (const Json *data = find(o, "data"))
-        m.data = cloud_invite_welfare_model::Data::fromJson(*data);
-    m.error = value(o, "error");
-    return m;
-}
-
-Json CloudInviteWelfareModel::toJson() const
-{
-    Json o = Json::object();
-    o["status"] = write(status);
-    o["message"] = write(message);
-    if (data)
-        o["data"] = data->toJson();
-    o["error"] = write(error);
-    return o;
-}
-
 namespace cloud_invite_users_model {
 
 Data Data::fromJson(const Json &json)

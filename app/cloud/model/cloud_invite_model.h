@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/model/cloud_envelope.h"
 #include "cloud/model/cloud_record.h"
 
 // The referral overview (read leniently) and the commission records (read strictly).
@@ -33,17 +34,8 @@ struct Data
 
 } // namespace cloud_invite_welfare_model
 
-struct CloudInviteWelfareModel
-{
-    CloudRecord::Text status;
-    CloudRecord::Text message;
-    std::optional<cloud_invite_welfare_model::Data> data;
-    CloudRecord::Value error;
-
-    bool operator==(const CloudInviteWelfareModel &) const = default;
-    static CloudInviteWelfareModel fromJson(const Json &json);
-    Json toJson() const;
-};
+using CloudInviteWelfareModel = CloudEnvelope<"CloudInviteWelfareModel", CloudEnvelopeBody::Record<cloud_invite_welfare_model::Data>,
+                                              CloudEnvelopeFields::Lenient>;
 
 namespace cloud_invite_users_model {
 

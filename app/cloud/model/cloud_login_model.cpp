@@ -21,25 +21,3 @@ Json Data::toJson() const
 
 } // namespace cloud_login_model
 
-CloudLoginModel CloudLoginModel::fromJson(const Json &json)
-{
-    const Json &o = object(json, "CloudLoginModel");
-    CloudLoginModel m;
-    m.status = text(o, "status");
-    m.message = text(o, "message");
-    if (const Json *data = find(o, "data"))
-        m.data = cloud_login_model::Data::fromJson(*data);
-    m.error = value(o, "error");
-    return m;
-}
-
-Json CloudLoginModel::toJson() const
-{
-    Json o = Json::object();
-    o["status"] = write(status);
-    o["message"] = write(message);
-    if (data)
-        o["data"] = data->toJson();
-    o["error"] = write(error);
-    return o;
-}

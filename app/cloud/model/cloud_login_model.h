@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/model/cloud_envelope.h"
 #include "cloud/model/cloud_record.h"
 
 // The answer of sign-in and registration.
@@ -19,14 +20,4 @@ struct Data
 
 } // namespace cloud_login_model
 
-struct CloudLoginModel
-{
-    CloudRecord::Text status;
-    CloudRecord::Text message;
-    std::optional<cloud_login_model::Data> data;
-    CloudRecord::Value error;
-
-    bool operator==(const CloudLoginModel &) const = default;
-    static CloudLoginModel fromJson(const Json &json);
-    Json toJson() const;
-};
+using CloudLoginModel = CloudEnvelope<"CloudLoginModel", CloudEnvelopeBody::Record<cloud_login_model::Data>>;

@@ -29,54 +29,6 @@ Json cloud_goods_pay_method::Data::toJson() const
     return o;
 }
 
-CloudGoodsPayMethod CloudGoodsPayMethod::fromJson(const Json &json)
-{
-    const Json &o = object(json, "CloudGoodsPayMethod");
-    CloudGoodsPayMethod r;
-    r.status = text(o, "status");
-    r.message = text(o, "message");
-    if (const Json *v = find(o, "data"))
-        r.data = strictList<cloud_goods_pay_method::Data>(*v, "data", &cloud_goods_pay_method::Data::fromJson);
-    r.error = value(o, "error");
-    return r;
-}
-
-Json CloudGoodsPayMethod::toJson() const
-{
-    Json o = Json::object();
-    o["status"] = write(status);
-    o["message"] = write(message);
-    if (data) {
-        Json list = Json::array();
-        for (const auto &item : *data)
-            list.push_back(item.toJson());
-        o["data"] = std::move(list);
-    }
-    o["error"] = write(error);
-    return o;
-}
-
-CloudTradeNo CloudTradeNo::fromJson(const Json &json)
-{
-    const Json &o = object(json, "CloudTradeNo");
-    CloudTradeNo r;
-    r.status = text(o, "status");
-    r.message = text(o, "message");
-    r.data = text(o, "data");
-    r.error = value(o, "error");
-    return r;
-}
-
-Json CloudTradeNo::toJson() const
-{
-    Json o = Json::object();
-    o["status"] = write(status);
-    o["message"] = write(message);
-    o["data"] = write(data);
-    o["error"] = write(error);
-    return o;
-}
-
 cloud_order_model::Data cloud_order_model::Data::fromJson(const Json &json)
 {
     const Json &o = object(json, "data");
@@ -135,33 +87,6 @@ Json cloud_order_model::Data::toJson() const
     o["updated_at"] = write(updated_at);
     if (plan)
         o["plan"] = plan->toJson();
-    return o;
-}
-
-CloudOrderModel CloudOrderModel::fromJson(const Json &json)
-{
-    const Json &o = object(json, "CloudOrderModel");
-    CloudOrderModel r;
-    r.status = requiredText(o, "status");
-    r.message = requiredText(o, "message");
-    if (const Json *v = find(o, "data"))
-        r.data = strictList<cloud_order_model::Data>(*v, "data", &cloud_order_model::Data::fromJson);
-    r.error = value(o, "error");
-    return r;
-}
-
-Json CloudOrderModel::toJson() const
-{
-    Json o = Json::object();
-    o["status"] = status;
-    o["message"] = message;
-    if (data) {
-        Json list = Json::array();
-        for (const auto &item : *data)
-            list.push_back(item.toJson());
-        o["data"] = std::move(list);
-    }
-    o["error"] = write(error);
     return o;
 }
 
@@ -301,29 +226,6 @@ Json cloud_order_details_model::Data::toJson() const
     return o;
 }
 
-CloudOrderDetailsModel CloudOrderDetailsModel::fromJson(const Json &json)
-{
-    const Json &o = object(json, "CloudOrderDetailsModel");
-    CloudOrderDetailsModel r;
-    r.status = text(o, "status");
-    r.message = text(o, "message");
-    if (const Json *v = find(o, "data"))
-        r.data = cloud_order_details_model::Data::fromJson(*v);
-    r.error = value(o, "error");
-    return r;
-}
-
-Json CloudOrderDetailsModel::toJson() const
-{
-    Json o = Json::object();
-    o["status"] = write(status);
-    o["message"] = write(message);
-    if (data)
-        o["data"] = data->toJson();
-    o["error"] = write(error);
-    return o;
-}
-
 CloudPayModel CloudPayModel::fromJson(const Json &json)
 {
     const Json &o = object(json, "CloudPayModel");
@@ -338,27 +240,6 @@ Json CloudPayModel::toJson() const
     Json o = Json::object();
     o["type"] = write(type);
     o["data"] = write(data);
-    return o;
-}
-
-CloudCancelOrderModel CloudCancelOrderModel::fromJson(const Json &json)
-{
-    const Json &o = object(json, "CloudCancelOrderModel");
-    CloudCancelOrderModel r;
-    r.status = text(o, "status");
-    r.message = text(o, "message");
-    r.data = flag(o, "data");
-    r.error = value(o, "error");
-    return r;
-}
-
-Json CloudCancelOrderModel::toJson() const
-{
-    Json o = Json::object();
-    o["status"] = write(status);
-    o["message"] = write(message);
-    o["data"] = write(data);
-    o["error"] = write(error);
     return o;
 }
 
@@ -400,29 +281,6 @@ Json cloud_coupon_model::Data::toJson() const
     o["ended_at"] = write(ended_at);
     o["created_at"] = write(created_at);
     o["updated_at"] = write(updated_at);
-    return o;
-}
-
-CloudCouponModel CloudCouponModel::fromJson(const Json &json)
-{
-    const Json &o = object(json, "CloudCouponModel");
-    CloudCouponModel r;
-    r.status = text(o, "status");
-    r.message = text(o, "message");
-    if (const Json *v = find(o, "data"))
-        r.data = cloud_coupon_model::Data::fromJson(*v);
-    r.error = value(o, "error");
-    return r;
-}
-
-Json CloudCouponModel::toJson() const
-{
-    Json o = Json::object();
-    o["status"] = write(status);
-    o["message"] = write(message);
-    if (data)
-        o["data"] = data->toJson();
-    o["error"] = write(error);
     return o;
 }
 

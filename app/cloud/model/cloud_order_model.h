@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/model/cloud_envelope.h"
 #include "cloud/model/cloud_record.h"
 
 // Payment methods, order creation, orders, checkout, cancellation and coupons. Amounts are whole
@@ -20,29 +21,9 @@ struct Data
 };
 } // namespace cloud_goods_pay_method
 
-struct CloudGoodsPayMethod
-{
-    CloudRecord::Text status;
-    CloudRecord::Text message;
-    std::optional<std::vector<cloud_goods_pay_method::Data>> data;
-    CloudRecord::Value error;
+using CloudGoodsPayMethod = CloudEnvelope<"CloudGoodsPayMethod", CloudEnvelopeBody::RecordList<cloud_goods_pay_method::Data>>;
 
-    bool operator==(const CloudGoodsPayMethod &) const = default;
-    static CloudGoodsPayMethod fromJson(const Json &json);
-    Json toJson() const;
-};
-
-struct CloudTradeNo
-{
-    CloudRecord::Text status;
-    CloudRecord::Text message;
-    CloudRecord::Text data;
-    CloudRecord::Value error;
-
-    bool operator==(const CloudTradeNo &) const = default;
-    static CloudTradeNo fromJson(const Json &json);
-    Json toJson() const;
-};
+using CloudTradeNo = CloudEnvelope<"CloudTradeNo", CloudEnvelopeBody::Text>;
 
 namespace cloud_order_model {
 using Plan = CloudPlanRecord<PlanColumn::order>;
@@ -79,17 +60,9 @@ struct Data
 };
 } // namespace cloud_order_model
 
-struct CloudOrderModel
-{
-    std::string status;
-    std::string message;
-    std::optional<std::vector<cloud_order_model::Data>> data;
-    CloudRecord::Value error;
-
-    bool operator==(const CloudOrderModel &) const = default;
-    static CloudOrderModel fromJson(const Json &json);
-    Json toJson() const;
-};
+// "status" and "message" must be texts.
+using CloudOrderModel = CloudEnvelope<"CloudOrderModel", CloudEnvelopeBody::RecordList<cloud_order_model::Data>,
+                                      CloudEnvelopeFields::Required>;
 
 namespace cloud_order_details_model {
 using Plan = CloudPlanRecord<PlanColumn::orderDetails>;
@@ -162,17 +135,7 @@ struct Data
 };
 } // namespace cloud_order_details_model
 
-struct CloudOrderDetailsModel
-{
-    CloudRecord::Text status;
-    CloudRecord::Text message;
-    std::optional<cloud_order_details_model::Data> data;
-    CloudRecord::Value error;
-
-    bool operator==(const CloudOrderDetailsModel &) const = default;
-    static CloudOrderDetailsModel fromJson(const Json &json);
-    Json toJson() const;
-};
+using CloudOrderDetailsModel = CloudEnvelope<"CloudOrderDetailsModel", CloudEnvelopeBody::Record<cloud_order_details_model::Data>>;
 
 // The answer of checkout: type -1 settles the order without a payment page (paid when data is
 // present); any other type names the payment page in data.
@@ -188,17 +151,7 @@ struct CloudPayModel
     std::string payUrl() const;
 };
 
-struct CloudCancelOrderModel
-{
-    CloudRecord::Text status;
-    CloudRecord::Text message;
-    std::optional<bool> data;
-    CloudRecord::Value error;
-
-    bool operator==(const CloudCancelOrderModel &) const = default;
-    static CloudCancelOrderModel fromJson(const Json &json);
-    Json toJson() const;
-};
+using CloudCancelOrderModel = CloudEnvelope<"CloudCancelOrderModel", CloudEnvelopeBody::Flag>;
 
 namespace cloud_coupon_model {
 struct Data
@@ -225,14 +178,4 @@ struct Data
 };
 } // namespace cloud_coupon_model
 
-struct CloudCouponModel
-{
-    CloudRecord::Text status;
-    CloudRecord::Text message;
-    std::optional<cloud_coupon_model::Data> data;
-    CloudRecord::Value error;
-
-    bool operator==(const CloudCouponModel &) const = default;
-    static CloudCouponModel fromJson(const Json &json);
-    Json toJson() const;
-};
+using CloudCouponModel = CloudEnvelope<"CloudCouponModel", CloudEnvelopeBody::Record<cloud_coupon_model::Data>>;

@@ -47,29 +47,6 @@ Json Data::toJson() const
 
 } // namespace cloud_subscribe_model
 
-CloudSubscribeModel CloudSubscribeModel::fromJson(const Json &json)
-{
-    const Json &o = object(json, "CloudSubscribeModel");
-    CloudSubscribeModel m;
-    m.status = text(o, "status");
-    m.message = text(o, "message");
-    if (const Json *data = find(o, "data"))
-        m.data = cloud_subscribe_model::Data::fromJson(*data);
-    m.error = value(o, "error");
-    return m;
-}
-
-Json CloudSubscribeModel::toJson() const
-{
-    Json o = Json::object();
-    o["status"] = write(status);
-    o["message"] = write(message);
-    if (data)
-        o["data"] = data->toJson();
-    o["error"] = write(error);
-    return o;
-}
-
 namespace {
 
 std::optional<QUrl> validHttpUri(const std::string &text)

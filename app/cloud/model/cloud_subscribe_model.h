@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/model/cloud_envelope.h"
 #include "cloud/model/cloud_record.h"
 
 // The answer of the subscription fetch.
@@ -30,17 +31,7 @@ struct Data
 
 } // namespace cloud_subscribe_model
 
-struct CloudSubscribeModel
-{
-    CloudRecord::Text status;
-    CloudRecord::Text message;
-    std::optional<cloud_subscribe_model::Data> data;
-    CloudRecord::Value error;
-
-    bool operator==(const CloudSubscribeModel &) const = default;
-    static CloudSubscribeModel fromJson(const Json &json);
-    Json toJson() const;
-};
+using CloudSubscribeModel = CloudEnvelope<"CloudSubscribeModel", CloudEnvelopeBody::Record<cloud_subscribe_model::Data>>;
 
 // The addresses from which the account's profile may be downloaded, in order: the subscription
 // address rebased onto the configuration's subUrl, then the address itself (each once). Empty

@@ -39,34 +39,6 @@ bool CloudTicket::isClosed() const
     return status && status->is_number() && status->get<double>() == 1.0;
 }
 
-CloudTicketListModel CloudTicketListModel::fromJson(const Json &json)
-{
-    const Json &o = objectOrEmpty(json);
-    CloudTicketListModel m;
-    m.status = asText(o, "status");
-    m.message = asText(o, "message");
-    m.error = value(o, "error");
-    if (const Json *data = find(o, "data"); data && data->is_array()) {
-        for (const auto &element : *data) {
-            if (element.is_object())
-                m.data.push_back(CloudTicket::fromJson(element));
-        }
-    }
-    return m;
-}
-
-CloudTicketDetailModel CloudTicketDetailModel::fromJson(const Json &json)
-{
-    const Json &o = objectOrEmpty(json);
-    CloudTicketDetailModel m;
-    m.status = asText(o, "status");
-    m.message = asText(o, "message");
-    m.error = value(o, "error");
-    if (const Json *data = find(o, "data"); data && data->is_object())
-        m.data = CloudTicket::fromJson(*data);
-    return m;
-}
-
 bool CloudTicketDetailModel::isSuccess() const
 {
     return status == "success" || status == "1" || data.has_value();

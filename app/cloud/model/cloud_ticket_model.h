@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/model/cloud_envelope.h"
 #include "cloud/model/cloud_record.h"
 
 // Support tickets. Lists and nested objects of any shape are accepted (what does not fit is
@@ -34,25 +35,14 @@ struct CloudTicket
     bool isClosed() const;
 };
 
-struct CloudTicketListModel
-{
-    CloudRecord::Text status;
-    CloudRecord::Text message;
-    CloudRecord::Value error;
-    std::vector<CloudTicket> data;
+// Never throws for the envelope; tickets only from the objects of a list.
+using CloudTicketListModel = CloudEnvelope<"CloudTicketListModel", CloudEnvelopeBody::LenientList<CloudTicket>,
+                                           CloudEnvelopeFields::Lenient>;
 
-    bool operator==(const CloudTicketListModel &) const = default;
-    static CloudTicketListModel fromJson(const Json &json);
-};
-
+// Never throws for the envelope; the ticket only from an object.
 struct CloudTicketDetailModel
+    : CloudEnvelope<"CloudTicketDetailModel", CloudEnvelopeBody::LenientRecord<CloudTicket>, CloudEnvelopeFields::Lenient>
 {
-    CloudRecord::Text status;
-    CloudRecord::Text message;
-    CloudRecord::Value error;
-    std::optional<CloudTicket> data;
-
-    bool operator==(const CloudTicketDetailModel &) const = default;
-    static CloudTicketDetailModel fromJson(const Json &json);
+    static CloudTicketDetailModel fromJson(const Json &json) { return {CloudEnvelope::fromJson(json)}; }
     bool isSuccess() const;
 };

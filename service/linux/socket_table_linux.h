@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The kernel's TCP socket tables and the processes holding a socket, read from /proc. Plain C++
+// without Qt: the helper service and the application (which checks who listens on the helper's
+// port) share it.
+namespace socket_table {
+
+// One row of /proc/net/tcp or /proc/net/tcp6, its endpoints as the kernel writes them: the address
+// in hex (IPv4: one word in host byte order), a colon and the port in hex.
+struct TcpSocket
+{
+    std::string local;
+    std::string remote;
+    std::string state; // "0A" is listening
+    unsigned long uid = 0;
+    unsigned long inode = 0;
+};
+
+constexpr const char *kListenState = "0A";
+
+// Every socket of the IPv4 table, then (with `withIpv6`) of the IPv6 one; unreadable tables and
+// rows are skipped.
+std::vector<TcpSocket> tcpSockets(bool withIpv6);
+
+// The processes whose descriptor tables hold the socket with this inode (only those we may read).
+std::vector<long> socketHolders(unsigned long inode);
+
+// The target of a symbolic link; empty when it cannot be read.
+std::string readLink(const std::string &path);
+
+// The executable a process runs ("/proc/<pid>/exe"); empty when it cannot be read.
+std::string processExecutable(long pid);
+
+} // namespace socket_table
