@@ -258,12 +258,17 @@ TEST(AppStateProviders, StartUpRecordSeedsTwentyTwoProvidersInTheirFixedOrderAhe
     EXPECT_EQ(c.read(logsProvider).list().size(), 1u);
     EXPECT_EQ(c.read(systemUiOverlayStyleStateProvider), SystemUiOverlayStyleState{});
 
-    // The one auto-dispose provider starts again from the record once it is rebuilt.
-    {
-        auto sub = c.listen(realTunEnableProvider, [](bool) {});
-        c.notifier(realTunEnableProvider).setState(false);
-        EXPECT_FALSE(c.read(realTunEnableProvider));
-    }
-    c.flush();
+    // The one auto-dispose provider is held by the application's container: what the controller's
+    // TUN handling assigns must reach the next setup even while nothing watches it (proxy stopped).
     EXPECT_TRUE(c.read(realTunEnableProvider));
+    for (const bool value : {false, true, false}) {
+        {
+            auto sub = c.listen(realTunEnableProvider, [](bool) {});
+        }
+        c.notifier(realTunEnableProvider).setState(value);
+        c.flush();
+        EXPECT_EQ(c.read(realTunEnableProvider), value);
+        c.flush();
+        EXPECT_TRUE(c.exists(realTunEnableProvider));
+    }
 }
