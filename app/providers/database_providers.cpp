@@ -102,7 +102,10 @@ namespace notifiers {
 std::vector<Profile> Profiles::build(Ref &ref)
 {
     const auto delivered = ref.watch(profilesStreamProvider);
-    if (*m_pendingWrites > 0 && stateOrNull())
+    ref.listen(profilesStreamProvider, [this, pending = m_pendingWrites](const state::AsyncValue<std::vector<Profile>> &) {
+        m_lastDeliveryStale = *pending > 0;
+    });
+    if ((*m_pendingWrites > 0 || m_lastDeliveryStale) && stateOrNull())
         return *stateOrNull();
     std::vector<Profile> list;
     if (delivered.valueOrNull())
@@ -111,8 +114,8 @@ std::vector<Profile> Profiles::build(Ref &ref)
         list = *stateOrNull();
     if (list.size() <= 1)
         return list;
-    detached(replaceWithSingleProfile(ref.read(databaseProvider), ref.read(appPathProvider), list.front(), list),
-             "keeping a single profile");
+    write(replaceWithSingleProfile(ref.read(databaseProvider), ref.read(appPathProvider), list.front(), list),
+          "keeping a single profile");
     return {list.front()};
 }
 
