@@ -53,6 +53,8 @@ StandinModes StandinModes::parse(const std::string &text)
             modes.echoLine.push_back(value);
         } else if (key == "ignore-term") {
             modes.ignoreTerm = true;
+        } else if (key == "listen-at-start") {
+            modes.listenAtStart = std::atoi(value.c_str());
         } else if (key == "event") {
             modes.events.push_back(value);
         }

@@ -21,6 +21,8 @@
 //   echo-line=<method>                          answer <method> with the raw request line as text
 //   ignore-term                                 a hung core: ignore SIGTERM and the end of the
 //                                               control socket; only a kill ends the process
+//   listen-at-start=<port>                      with never-connect: hold the mixed listener on
+//                                               127.0.0.1:<port> (a core left behind by a dead run)
 struct StandinModes
 {
     std::optional<int> exitBeforeConnectCode;
@@ -37,6 +39,7 @@ struct StandinModes
     std::vector<std::string> echoLine;
     std::map<std::string, std::string> answers; // method -> JSON text of the data
     bool ignoreTerm = false;
+    int listenAtStart = 0;
 
     static StandinModes fromEnvironment();
     static StandinModes parse(const std::string &text);

@@ -69,6 +69,7 @@ public:
         attached = false;
         co_return;
     }
+    void killStartedCores() override { ++coreKills; }
     QCoro::Task<bool> getIsInit() override
     {
         calls.push_back("getIsInit");
@@ -223,6 +224,7 @@ public:
 
     std::vector<std::string> calls;
     bool attached = false;
+    int coreKills = 0; // killStartedCores calls (kept out of `calls`)
     std::string preloadAnswer;
     std::optional<std::string> preloadThrows;
     std::shared_ptr<Completer<void>> preloadHold;
