@@ -472,6 +472,8 @@ public:
     QCoro::Task<void> handleStart(std::vector<UpdateTask> tasks) override
     {
         calls.push_back("handleStart");
+        if (listenerFails)
+            co_return; // the core could not open its listener: nothing started
         if (!start)
             start = scheduler().nowMs();
         for (auto &task : tasks)
@@ -504,6 +506,7 @@ public:
     bool messageAnswer = true;
     std::optional<std::int64_t> start;
     bool pending = true;
+    bool listenerFails = false;
     std::optional<SetupState> last;
 };
 
