@@ -20,6 +20,14 @@ ctest_log=$(mktemp)
 xvfb-run -a -s "-screen 0 1600x1000x24" \
   ctest --preset ci -j "$(nproc)" --timeout 300 2>&1 | tee "$ctest_log" || true
 grep -q "100% tests passed" "$ctest_log" || status=1
+
+# The race-prone tests (label "race": state layer, database, providers, controller) once more, each
+# up to three times more, all in parallel so the machine is loaded: a race shows here before it
+# lands as a flaky failure.
+race_log=$(mktemp)
+xvfb-run -a -s "-screen 0 1600x1000x24" \
+  ctest --preset ci -L race -j "$(nproc)" --timeout 300 --repeat until-fail:3 2>&1 | tee "$race_log" || true
+grep -q "100% tests passed" "$race_log" || status=1
 tests_done=$(date +%s)
 
 # Every committed seed and every input that once made a fuzz target fail is replayed; fresh
@@ -35,6 +43,7 @@ end=$(date +%s)
 # The test suite's verdict closes the output.
 grep -E "tests passed|tests failed" "$ctest_log" | tail -n 1 > "$ctest_log.summary" || true
 echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, fuzz $((fuzz_done - tests_done))s, windows $((end - fuzz_done))s, total $((end - start))s"
+echo "repeated race-prone tests: $(grep -E "tests passed|tests failed" "$race_log" | tail -n 1)"
 cat "$ctest_log.summary"
-rm -f "$ctest_log" "$ctest_log.summary"
+rm -f "$ctest_log" "$ctest_log.summary" "$race_log"
 exit $status
