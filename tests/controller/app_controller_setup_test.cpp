@@ -83,7 +83,7 @@ TEST(AppControllerSetup, AnOpenedExternalControllerAlwaysCarriesASecret)
             f.drive(f.controller->setupConfig());
         }
         ASSERT_EQ(f.core->seenConfigs.size(), 3u);
-        const std::regex secretLine(R"(\nsecret: "([0-9a-f]{64})"\n)");
+        const std::regex secretLine(R"re(\nsecret: "([0-9a-f]{64})"\n)re");
         std::smatch first, second;
         ASSERT_TRUE(std::regex_search(f.core->seenConfigs[0], first, secretLine)) << f.core->seenConfigs[0];
         ASSERT_TRUE(std::regex_search(f.core->seenConfigs[1], second, secretLine));
@@ -92,8 +92,9 @@ TEST(AppControllerSetup, AnOpenedExternalControllerAlwaysCarriesASecret)
         secure.store.setBroken(false);
         const auto stored = secure.store.read(ExternalControllerSecret::kItem);
         EXPECT_EQ(stored.has_value(), !storeBroken);
-        if (stored)
+        if (stored) {
             EXPECT_EQ(*stored, first[1].str());
+        }
     }
 }
 
