@@ -142,6 +142,10 @@ void Profiles::keepOnly(std::vector<Profile> kept, const std::vector<Profile> &p
 {
     Database *db = ref().read(databaseProvider);
     AppPath *paths = ref().read(appPathProvider);
+    // The list shows the rows as the table will hold them (the order is the position), so the
+    // write's own delivery is no second change.
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        kept[i].order = static_cast<std::int64_t>(i);
     setState(kept);
     write(db->profilesDao().setAll(kept), "storing the profiles");
     if (!kept.empty())

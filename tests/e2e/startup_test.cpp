@@ -93,7 +93,7 @@ TEST(Startup, LeftoversAreClearedAndEverythingWrittenIsPrivate)
     const QString temp = h.drive(h.app().paths().tempPath());
     const QString database = h.drive(h.app().paths().databasePath());
     QDir().mkpath(temp + "/profiles-runtime");
-    for (const QString name : {QStringLiteral("/profiles-runtime/1.yaml"), QStringLiteral("/temp0a1b.yaml")}) {
+    for (const QString &name : {QStringLiteral("/profiles-runtime/1.yaml"), QStringLiteral("/temp0a1b.yaml")}) {
         QFile leftover(temp + name);
         ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
         leftover.write("proxies: []\n");
@@ -101,7 +101,11 @@ TEST(Startup, LeftoversAreClearedAndEverythingWrittenIsPrivate)
     ASSERT_TRUE(QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
     h.boot();
-    EXPECT_TRUE(QDir(temp).isEmpty()) << "plain copies of a dead run are gone";
+    // The run's own working folders may be there again; no file of the dead run is.
+    QStringList files;
+    for (QDirIterator it(temp, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();)
+        files << it.next();
+    EXPECT_TRUE(files.isEmpty()) << "plain copies of a dead run are gone: " << files.join(", ").toStdString();
     const auto dav = h.read(davSettingProvider);
     ASSERT_TRUE(dav.has_value());
     EXPECT_EQ(dav->password, "dav-secret");
