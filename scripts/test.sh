@@ -20,6 +20,25 @@ ctest_log=$(mktemp)
 xvfb-run -a -s "-screen 0 1600x1000x24" \
   ctest --preset ci -j "$(nproc)" --timeout 300 2>&1 | tee "$ctest_log" || true
 grep -q "100% tests passed" "$ctest_log" || status=1
+
+# The race-prone test programs (state layer, database, providers, controller) once more, each
+# three times over, all four at once so the machine is loaded: a race shows here before it lands
+# as a flaky failure. (Labels do not reach the discovered cases, so the programs run directly.)
+race_log=$(mktemp)
+race_status=0
+race_pids=()
+for program in state_tests database_tests providers_tests controller_tests; do
+  QT_QPA_PLATFORM=offscreen ORVANE_BIN_DIR="$PWD/build/ci/bin" \
+    "build/ci/bin/$program" --gtest_repeat=3 --gtest_brief=1 >"$race_log.$program" 2>&1 &
+  race_pids+=($!)
+done
+for pid in "${race_pids[@]}"; do wait "$pid" || race_status=1; done
+for program in state_tests database_tests providers_tests controller_tests; do
+  grep -E "FAILED|PASSED" "$race_log.$program" | sed "s/^/$program: /" >>"$race_log" || true
+  rm -f "$race_log.$program"
+done
+cat "$race_log"
+[ "$race_status" -eq 0 ] || status=1
 tests_done=$(date +%s)
 
 # Every committed seed and every input that once made a fuzz target fail is replayed; fresh
@@ -35,6 +54,7 @@ end=$(date +%s)
 # The test suite's verdict closes the output.
 grep -E "tests passed|tests failed" "$ctest_log" | tail -n 1 > "$ctest_log.summary" || true
 echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, fuzz $((fuzz_done - tests_done))s, windows $((end - fuzz_done))s, total $((end - start))s"
+if [ "$race_status" -eq 0 ]; then echo "repeated race-prone tests: passed"; else echo "repeated race-prone tests: FAILED"; fi
 cat "$ctest_log.summary"
-rm -f "$ctest_log" "$ctest_log.summary"
+rm -f "$ctest_log" "$ctest_log.summary" "$race_log"
 exit $status

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -126,6 +127,74 @@ void replaceFile(const QString &path, const QByteArray &data)
 void safeDelete(const QString &path) noexcept
 {
     ::unlink(QFile::encodeName(path).constData());
+}
+
+unsigned restrictNewFiles()
+{
+#ifdef Q_OS_WIN
+    return 0;
+#else
+    return ::umask(077);
+#endif
+}
+
+void restoreNewFileMask(unsigned previous)
+{
+#ifndef Q_OS_WIN
+    ::umask(static_cast<mode_t>(previous));
+#else
+    Q_UNUSED(previous);
+#endif
+}
+
+void restrictTree(const QString &root) noexcept
+{
+#ifndef Q_OS_WIN
+    try {
+        const uid_t user = ::getuid();
+        auto restrict = [user](const QString &path, mode_t wanted) {
+            const QByteArray native = QFile::encodeName(path);
+            struct stat st{};
+            if (::lstat(native.constData(), &st) != 0 || S_ISLNK(st.st_mode) || st.st_uid != user)
+                return;
+            if ((st.st_mode & 07777) != wanted)
+                ::chmod(native.constData(), wanted);
+        };
+        if (!QFileInfo(root).isDir() || QFileInfo(root).isSymLink())
+            return;
+        restrict(root, 0700);
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QFileInfo info = it.fileInfo();
+            if (info.isSymLink())
+                continue;
+            restrict(path, info.isDir() ? 0700 : 0600);
+        }
+    } catch (...) {
+    }
+#else
+    Q_UNUSED(root);
+#endif
+}
+
+void clearFolder(const QString &folder) noexcept
+{
+    try {
+        const QFileInfo info(folder);
+        if (!info.isDir() || info.isSymLink())
+            return;
+        const auto entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            // A link is removed itself; what it points at is not ours to delete.
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(entry.absoluteFilePath());
+        }
+    } catch (...) {
+    }
 }
 
 } // namespace PrivateFiles

@@ -32,4 +32,19 @@ void replaceFile(const QString &path, const QByteArray &data);
 // Deletes a file if it exists; never throws.
 void safeDelete(const QString &path) noexcept;
 
+// Everything the process creates from now on is private to the user (umask 077: files 0600,
+// folders 0700), whichever library writes it (SQLite, Qt, the core we start). Returns the mask
+// that was in force. Does nothing on Windows, where the user's folders are private already.
+unsigned restrictNewFiles();
+void restoreNewFileMask(unsigned previous);
+
+// Tightens what an earlier version left readable by others: files under `root` that belong to the
+// user become 0600, folders 0700. Links are not followed. Never throws.
+void restrictTree(const QString &root) noexcept;
+
+// Deletes everything inside `folder` (which stays) without following links; never throws. Used at
+// start-up on the private temporary folder: copies left there by a run that ended abnormally may
+// hold plain profile text.
+void clearFolder(const QString &folder) noexcept;
+
 } // namespace PrivateFiles

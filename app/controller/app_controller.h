@@ -396,7 +396,13 @@ private:
     bool m_attachStarted = false;
     bool m_attached = false;
     std::shared_ptr<Completer<bool>> m_restartCore;
+    // Starts proxying; when the core's listener could not open, says why in a notice.
+    QCoro::Task<void> startListening(std::vector<ControllerGlobal::UpdateTask> tasks);
+
     std::shared_ptr<Completer<void>> m_profileSetup;
+    // The start-up's start of proxying when its setup never reached the core (a missing document, a
+    // failed download): handed to the next setup that does, unless the user starts or stops first.
+    CoreControl::PreloadInvoke m_deferredStart;
 };
 
 template<typename T>

@@ -8,6 +8,7 @@
 #include "common/private_files.h"
 #include "common/real_profile.h"
 #include "common/yaml.h"
+#include "controller/external_controller_secret.h"
 
 SetupParams AppController::setupParams() const
 {
@@ -127,6 +128,8 @@ QCoro::Task<void> AppController::runSetupOnce(CoreControl::PreloadInvoke preload
     const auto text = co_await std::move(encoding);
     PrivateFiles::replaceFile(path, QByteArray::fromStdString(text));
     std::optional<std::string> answer;
+    if (!preloadInvoke && m_deferredStart)
+        preloadInvoke = std::exchange(m_deferredStart, nullptr);
     try {
         auto setup = m_deps.core->setupConfig(setupParams(), std::move(preloadInvoke));
         answer = co_await std::move(setup);
@@ -177,6 +180,8 @@ QCoro::Task<Json> AppController::getProfile(ClashConfig patch, SetupState state)
     input.appendSystemDns = network.appendSystemDns;
     input.addedRules = std::move(addedRules);
     input.defaultUA = m_deps.defaultUA;
+    if (input.realPatchConfig.externalController == ExternalControllerStatus::open)
+        input.externalControllerSecret = ExternalControllerSecret::get();
     auto merge = makeRealProfileTask(std::move(input));
     co_return co_await std::move(merge);
 }

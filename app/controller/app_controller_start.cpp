@@ -1,12 +1,17 @@
 // Starting and stopping proxying and applying the current profile.
 #include "app_controller.h"
 
+#include <QTcpServer>
+
 #include "common/common_print.h"
 #include "common/debouncer.h"
 #include "common/scheduler.h"
+#include "l10n/app_localizations.h"
 
 QCoro::Task<void> AppController::updateStatus(bool start, bool isInit)
 {
+    // The user's own start or stop replaces a start that start-up could not make yet.
+    m_deferredStart = nullptr;
     if (!start) {
         co_await m_deps.global->handleStop();
         auto reset = m_deps.core->resetTraffic();
@@ -26,22 +31,45 @@ QCoro::Task<void> AppController::updateStatus(bool start, bool isInit)
     };
     if (isInit) {
         m_deps.global->setInitialStartPending(false);
-        auto global = m_deps.global;
-        CoreControl::PreloadInvoke startProxying = [global, tasks]() -> QCoro::Task<void> {
-            auto started = global->handleStart(tasks);
+        auto handedToCore = std::make_shared<bool>(false);
+        CoreControl::PreloadInvoke startProxying = [this, tasks, handedToCore]() -> QCoro::Task<void> {
+            *handedToCore = true;
+            auto started = startListening(tasks);
             co_await std::move(started);
         };
-        auto applied = applyProfile(true, false, std::move(startProxying));
+        auto applied = applyProfile(true, false, startProxying);
         co_await std::move(applied);
+        if (!*handedToCore) {
+            commonPrint().log("The first setup did not reach the core; proxying starts with the next one");
+            m_deferredStart = std::move(startProxying);
+        }
         co_return;
     }
     if (co_await tryStartCore())
         co_return;
     if (!m_deps.store->isInit())
         co_return;
-    auto started = m_deps.global->handleStart(tasks);
+    auto started = startListening(tasks);
     co_await std::move(started);
     applyProfileDebounce(std::nullopt, true);
+}
+
+QCoro::Task<void> AppController::startListening(std::vector<ControllerGlobal::UpdateTask> tasks)
+{
+    auto started = m_deps.global->handleStart(std::move(tasks));
+    co_await std::move(started);
+    if (m_deps.global->startTime())
+        co_return;
+    // The core gives no reason; a port another program holds is the usual one and worth naming.
+    const int port = static_cast<int>(m_deps.store->patchClashConfig().mixedPort);
+    QTcpServer probe;
+    const bool inUse = !probe.listen(QHostAddress::LocalHost, quint16(port)) &&
+                       probe.serverError() == QAbstractSocket::AddressInUseError;
+    const std::string portText = std::to_string(port);
+    const std::string text =
+        inUse ? appLocalizations().mixedPortInUse(portText) : appLocalizations().mixedPortNotOpened(portText);
+    commonPrint().log(text);
+    notify(text);
 }
 
 QCoro::Task<void> AppController::applyProfile(bool force, bool silence, CoreControl::PreloadInvoke preloadInvoke)

@@ -50,10 +50,13 @@ QCoro::Task<void> clearProxyAndTray()
 QCoro::Task<void> AppController::handleExit()
 {
     auto exited = std::make_shared<bool>(false);
-    auto exitOnce = [exited] {
+    auto exitOnce = [exited, core = m_deps.core] {
         if (*exited)
             return;
         *exited = true;
+        // Also when the time limit cut the core's stop short: a core that ignores the request
+        // to end would otherwise outlive us and keep the mixed port.
+        core->killStartedCores();
         if (auto *system = systemFacade()) {
             auto exit = system->exit();
             (void)exit;

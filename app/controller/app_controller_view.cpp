@@ -7,10 +7,10 @@
 #include <QPalette>
 
 #include "common/common_print.h"
+#include "common/dav_password.h"
 #include "common/debouncer.h"
 #include "common/preferences.h"
 #include "common/scheduler.h"
-#include "common/secure_store.h"
 #include "common/utils.h"
 #include "plugins/system_facade.h"
 #include "profile/shaking_profile_task.h"
@@ -55,13 +55,7 @@ QCoro::Task<void> AppController::savePreferences()
 {
     Config config = m_deps.store->config();
     // The settings document never carries the WebDAV password; it lives in the secure store.
-    if (config.davProps && !config.davProps->password.empty()) {
-        try {
-            secureStore().write(DAVProps::kPasswordItem, config.davProps->password);
-        } catch (...) {
-            commonPrint().log("Storing the WebDAV password failed: " + describeException(std::current_exception()));
-        }
-    }
+    DavPassword::store(config);
     if (m_deps.saveConfig) {
         auto save = m_deps.saveConfig(std::move(config));
         co_await std::move(save);

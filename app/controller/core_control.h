@@ -33,6 +33,8 @@ public:
     virtual QCoro::Task<void> shutdown(bool waitForSocketClose) = 0;
     // Shuts the core down and closes the control server (exit).
     virtual QCoro::Task<void> destroy() = 0;
+    // Kills at once every core this application started that may still run (the exit's last step).
+    virtual void killStartedCores() = 0;
     virtual QCoro::Task<bool> getIsInit() = 0;
     // Copies the geodata files, then initialises the kernel with the home directory and version.
     virtual QCoro::Task<bool> init(std::int64_t version) = 0;

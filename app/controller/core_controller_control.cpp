@@ -29,6 +29,11 @@ QCoro::Task<void> CoreControllerControl::destroy()
     co_await std::move(task);
 }
 
+void CoreControllerControl::killStartedCores()
+{
+    m_controller.killStartedCores();
+}
+
 QCoro::Task<bool> CoreControllerControl::getIsInit()
 {
     auto task = m_controller.isInit();

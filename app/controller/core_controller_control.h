@@ -14,6 +14,7 @@ public:
     QCoro::Task<std::string> preload() override;
     QCoro::Task<void> shutdown(bool waitForSocketClose) override;
     QCoro::Task<void> destroy() override;
+    void killStartedCores() override;
     QCoro::Task<bool> getIsInit() override;
     QCoro::Task<bool> init(std::int64_t version) override;
     QCoro::Task<Json> getConfig(std::int64_t profileId) override;

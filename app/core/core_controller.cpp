@@ -54,6 +54,11 @@ QCoro::Task<void> CoreController::shutdown(bool waitForSocketClose)
     co_await m_interface.shutdown(waitForSocketClose);
 }
 
+void CoreController::killStartedCores()
+{
+    m_interface.killStartedCores();
+}
+
 QCoro::Task<void> CoreController::destroy()
 {
     co_await m_interface.destroy();

@@ -32,6 +32,7 @@ public:
     QCoro::Task<std::string> preload();
     QCoro::Task<void> shutdown(bool waitForSocketClose);
     QCoro::Task<void> destroy();
+    void killStartedCores();
 
     // Copies the geodata into the home directory, then initialises the core with that directory.
     QCoro::Task<bool> init(std::int64_t version);

@@ -12,6 +12,7 @@
 #include "core/core_event_manager.h"
 #include "core/core_line_reader.h"
 #include "core/core_message_decoder.h"
+#include "core/core_process_guard.h"
 #include "core/log_redaction.h"
 #include "core/socket_peer.h"
 
@@ -52,9 +53,28 @@ CoreService::~CoreService()
     *m_alive = false;
     if (m_attached)
         m_attached->disconnect();
+    killStartedCores();
+    for (QProcess *process : std::exchange(m_stoppingProcesses, {})) {
+        process->disconnect();
+        delete process;
+    }
     if (m_ownedProcess) {
         m_ownedProcess->disconnect();
-        delete m_ownedProcess; // kills and reaps a core still running
+        delete m_ownedProcess;
+    }
+}
+
+void CoreService::killStartedCores()
+{
+    std::vector<QProcess *> processes(m_stoppingProcesses.begin(), m_stoppingProcesses.end());
+    if (m_ownedProcess)
+        processes.push_back(m_ownedProcess);
+    for (QProcess *process : processes) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        commonPrint().log("Killing the core before the application ends");
+        process->kill();
+        process->waitForFinished(int(kProcessExitWait.count()));
     }
 }
 
@@ -371,6 +391,8 @@ QCoro::Task<void> CoreService::stopOwnedProcess()
     QProcess *process = std::exchange(m_ownedProcess, nullptr);
     if (!process)
         co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    m_stoppingProcesses.insert(process);
     if (process->state() != QProcess::NotRunning) {
         Completer<void> exited;
         QObject::connect(process, &QProcess::finished, process, [exited]() mutable { exited.safeComplete(); });
@@ -381,6 +403,9 @@ QCoro::Task<void> CoreService::stopOwnedProcess()
             co_await completesWithin(exited.future(), kProcessExitWait);
         }
     }
+    if (!*alive)
+        co_return; // the service's destructor killed it
+    m_stoppingProcesses.erase(process);
     process->disconnect();
     process->deleteLater();
 }
@@ -462,6 +487,7 @@ Future<std::optional<std::string>> CoreService::beginConnectionWait(const QStrin
     if (!m_helperOwned) {
         auto *process = new QProcess();
         m_ownedProcess = process;
+        CoreProcessGuard::prepare(*process);
         auto errorOutput = std::make_shared<std::string>();
         process->setStandardOutputFile(QProcess::nullDevice());
         QObject::connect(process, &QProcess::readyReadStandardError, guard.data(), [process, errorOutput]() {

@@ -82,6 +82,10 @@ public:
     QCoro::Task<quint16> serverPort();
     // The process id of the core started directly, 0 when none.
     qint64 ownedProcessId() const;
+    // Kills every core this service started that may still run (also one whose stop is still
+    // waiting for it to end) and waits briefly for each. The last step before the application
+    // exits: no exit path may leave a core serving a proxy nobody manages.
+    void killStartedCores();
     std::size_t pendingRequestCount() const { return m_pendingRequests.size(); }
 
 private:
@@ -121,6 +125,8 @@ private:
     std::map<std::string, Pending> m_pendingRequests;
     std::set<QTcpSocket *> m_destroyedSockets;
     QProcess *m_ownedProcess = nullptr;
+    // Cores taken out of m_ownedProcess whose stop still waits for them to end.
+    std::set<QProcess *> m_stoppingProcesses;
     bool m_helperOwned = false;
     // A start through the helper service is under way: its core may connect before the service
     // has answered.

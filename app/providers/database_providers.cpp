@@ -102,7 +102,10 @@ namespace notifiers {
 std::vector<Profile> Profiles::build(Ref &ref)
 {
     const auto delivered = ref.watch(profilesStreamProvider);
-    if (*m_pendingWrites > 0 && stateOrNull())
+    ref.listen(profilesStreamProvider, [this, pending = m_pendingWrites](const state::AsyncValue<std::vector<Profile>> &) {
+        m_lastDeliveryStale = *pending > 0;
+    });
+    if ((*m_pendingWrites > 0 || m_lastDeliveryStale) && stateOrNull())
         return *stateOrNull();
     std::vector<Profile> list;
     if (delivered.valueOrNull())
@@ -111,8 +114,8 @@ std::vector<Profile> Profiles::build(Ref &ref)
         list = *stateOrNull();
     if (list.size() <= 1)
         return list;
-    detached(replaceWithSingleProfile(ref.read(databaseProvider), ref.read(appPathProvider), list.front(), list),
-             "keeping a single profile");
+    write(replaceWithSingleProfile(ref.read(databaseProvider), ref.read(appPathProvider), list.front(), list),
+          "keeping a single profile");
     return {list.front()};
 }
 
@@ -139,6 +142,10 @@ void Profiles::keepOnly(std::vector<Profile> kept, const std::vector<Profile> &p
 {
     Database *db = ref().read(databaseProvider);
     AppPath *paths = ref().read(appPathProvider);
+    // The list shows the rows as the table will hold them (the order is the position), so the
+    // write's own delivery is no second change.
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        kept[i].order = static_cast<std::int64_t>(i);
     setState(kept);
     write(db->profilesDao().setAll(kept), "storing the profiles");
     if (!kept.empty())

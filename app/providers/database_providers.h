@@ -113,8 +113,11 @@ private:
 
     // Deliveries of the watched query that arrive while a write of this notifier is still on its
     // way show the table from before that write; they are not taken over (the write's own
-    // commit brings the next delivery).
+    // commit brings the next delivery). The decision is taken when the delivery arrives, not when
+    // the list is recomputed: under load the recomputation can run after the write came back, and
+    // the stale rows would then be taken (and a replaced or deleted profile stored again).
     std::shared_ptr<int> m_pendingWrites = std::make_shared<int>(0);
+    bool m_lastDeliveryStale = false;
 };
 
 class Scripts final : public ContentListNotifier<Script>

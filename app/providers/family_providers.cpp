@@ -49,6 +49,9 @@ void Loading::stop()
         return;
     }
     const qint64 startedAt = *m_startedAt;
+    // A second stop re-arms the one timer: the earlier one would outlive the disposal, which
+    // cancels only the handle kept here.
+    m_stopTimer.cancel();
     m_stopTimer = scheduler().singleShot(Millis(kMinimumShown.count() - elapsed), [this, startedAt] {
         if (m_startedAt == startedAt)
             setState(false);

@@ -5,8 +5,10 @@
 #include "cloud/login_state.h"
 #include "common/app_path.h"
 #include "common/common_print.h"
+#include "common/dav_password.h"
 #include "common/debouncer.h"
 #include "common/preferences.h"
+#include "common/private_files.h"
 #include "controller/app_controller.h"
 #include "controller/core_controller_control.h"
 #include "controller/ddns_smart_detection.h"
@@ -16,6 +18,7 @@
 #include "controller/provider_controller_store.h"
 #include "core/core_controller.h"
 #include "core/core_event_manager.h"
+#include "core/core_process_guard.h"
 #include "core/core_service.h"
 #include "core/request_helper_service_client.h"
 #include "database/database.h"
@@ -40,6 +43,9 @@ AppServices::AppServices() : AppServices(Options{}) {}
 
 AppServices::AppServices(Options options) : m_options(std::move(options))
 {
+    // Before anything is written: the database, settings and profile files hold addresses with
+    // their tokens.
+    m_previousFileMask = PrivateFiles::restrictNewFiles();
     m_paths = m_options.paths ? m_options.paths : &appPath();
     m_preferences = std::make_unique<Preferences>(*m_paths);
     setPreferences(m_preferences.get());
@@ -73,6 +79,25 @@ AppServices::~AppServices()
     m_database.reset();
     setPreferences(nullptr);
     m_preferences.reset();
+    PrivateFiles::restoreNewFileMask(m_previousFileMask);
+}
+
+QCoro::Task<void> AppServices::tidyLeftovers()
+{
+    const QString temp = co_await m_paths->tempPath();
+    PrivateFiles::clearFolder(temp);
+    const QString home = co_await m_paths->homeDirPath();
+    PrivateFiles::restrictTree(home);
+}
+
+void AppServices::endStaleCores()
+{
+    const ClashConfig patch = m_container->read(patchClashConfigProvider);
+    std::vector<quint16> ports;
+    for (const auto port : {patch.mixedPort, patch.port, patch.socksPort})
+        if (port > 0 && port < 65536)
+            ports.push_back(static_cast<quint16>(port));
+    CoreProcessGuard::endStaleCores(m_paths->bundledCorePath(), ports);
 }
 
 QCoro::Task<Config> AppServices::loadConfig()
@@ -109,12 +134,15 @@ QCoro::Task<void> AppServices::load()
             state::ProviderContainer::setGlobal(nullptr);
         m_container.reset();
     }
+    auto tidy = tidyLeftovers();
+    co_await std::move(tidy);
     Config config = co_await loadConfig();
     // Both only read the preference store; they run together.
     auto baseUrl = CloudRequest::instance().primeBaseUrlFromCache();
     auto signIn = LoginState::instance().restoreFromPreferences();
     co_await std::move(baseUrl);
     co_await std::move(signIn);
+    DavPassword::fill(config);
     // The profile list decides the current profile: the first one, or none.
     auto profiles = co_await m_database->profilesDao().all().get();
     config.currentProfileId = profiles.empty() ? std::nullopt : std::optional<std::int64_t>(profiles.front().id);
@@ -208,6 +236,7 @@ QCoro::Task<void> AppServices::start()
 {
     if (!m_controller)
         throw AppError("The application services are not loaded");
+    endStaleCores();
     auto attach = m_controller->attach();
     co_await std::move(attach);
     auto subscriptions = m_controller->updateSubscriptionsOnStartup();

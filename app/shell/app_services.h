@@ -85,12 +85,18 @@ public:
 
 private:
     QCoro::Task<Config> loadConfig();
+    // What a run that ended abnormally may have left: plain copies in the private temporary
+    // folder, files readable by others.
+    QCoro::Task<void> tidyLeftovers();
+    // Ends a core of an earlier run that still holds one of the kernel settings' ports.
+    void endStaleCores();
     void wireGlobalState();
     void buildController();
     void startDdnsSmartDetection();
     static std::string defaultUserAgent();
 
     Options m_options;
+    unsigned m_previousFileMask = 0;
     AppPath *m_paths = nullptr;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<Database> m_database;

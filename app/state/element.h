@@ -110,6 +110,9 @@ private:
     Freshness m_freshness = Freshness::clean;
     bool m_built = false;
     bool m_building = false;
+    // Queued in the container's disposal list: an element is listed there at most once, because a
+    // second entry would be a dangling pointer once the first one disposed it.
+    bool m_disposalQueued = false;
     std::size_t m_listenerCount = 0;
     std::vector<Edge *> m_dependents;
     std::vector<std::unique_ptr<Edge>> m_dependencies;

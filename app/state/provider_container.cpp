@@ -64,8 +64,10 @@ void ProviderContainer::scheduleFlush()
 
 void ProviderContainer::releaseIfUnobserved(ElementBase *element)
 {
-    if (m_destroying || element->lifetime() != Lifetime::autoDispose || element->observerCount() > 0)
+    if (m_destroying || element->lifetime() != Lifetime::autoDispose || element->observerCount() > 0 ||
+        element->m_disposalQueued)
         return;
+    element->m_disposalQueued = true;
     m_disposals.push_back(element);
     scheduleFlush();
 }
@@ -95,8 +97,8 @@ void ProviderContainer::flush()
         auto disposals = std::move(m_disposals);
         m_disposals.clear();
         for (ElementBase *element : disposals) {
-            if (element->observerCount() == 0 && m_elements.count(element->key()) &&
-                m_elements.at(element->key()).get() == element)
+            element->m_disposalQueued = false;
+            if (element->observerCount() == 0)
                 disposeElement(element);
         }
     }
@@ -110,8 +112,9 @@ void ProviderContainer::disposeElement(ElementBase *element)
     m_elements.erase(it);
     m_pending.erase(element);
     element->dispose();
-    // Disposal may have queued this element again (its last edges went); forget those entries.
-    m_disposals.erase(std::remove(m_disposals.begin(), m_disposals.end(), element), m_disposals.end());
+    // Disposal may have queued this element again (its last edges went); forget that entry.
+    if (element->m_disposalQueued)
+        m_disposals.erase(std::remove(m_disposals.begin(), m_disposals.end(), element), m_disposals.end());
 }
 
 } // namespace state

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "mixed_listener.h"
 #include "standin_core.h"
 #include "standin_modes.h"
 
@@ -38,6 +39,11 @@ int main(int argc, char **argv)
     if (modes.ignoreTerm)
         std::signal(SIGTERM, SIG_IGN);
     if (modes.neverConnect) {
+        MixedListener listener;
+        if (modes.listenAtStart > 0 && !listener.start(quint16(modes.listenAtStart))) {
+            std::fprintf(stderr, "listen on %d failed\n", modes.listenAtStart);
+            return 4;
+        }
         // Silent until killed; a safety limit keeps a forgotten process from lingering.
         QTimer::singleShot(120000, &app, [] { QCoreApplication::exit(3); });
         return app.exec();

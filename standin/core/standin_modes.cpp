@@ -59,6 +59,8 @@ StandinModes StandinModes::parse(const std::string &text)
             const auto colon = value.rfind(':');
             if (colon != std::string::npos)
                 modes.delayValue[value.substr(0, colon)] = std::atoi(value.substr(colon + 1).c_str());
+        } else if (key == "listen-at-start") {
+            modes.listenAtStart = std::atoi(value.c_str());
         } else if (key == "event") {
             modes.events.push_back(value);
         }

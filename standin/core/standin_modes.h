@@ -24,6 +24,8 @@
 //   delay-timeout=<proxy>                       a latency test of <proxy> gets no answer until its
 //                                               time-out, then -1 (a node that is down)
 //   delay-value=<proxy>:<ms>                    a latency test of <proxy> answers <ms> at once
+//   listen-at-start=<port>                      with never-connect: hold the mixed listener on
+//                                               127.0.0.1:<port> (a core left behind by a dead run)
 struct StandinModes
 {
     std::optional<int> exitBeforeConnectCode;
@@ -42,6 +44,7 @@ struct StandinModes
     bool ignoreTerm = false;
     std::vector<std::string> delayTimeout;
     std::map<std::string, int> delayValue;
+    int listenAtStart = 0;
 
     static StandinModes fromEnvironment();
     static StandinModes parse(const std::string &text);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+
+#include "l10n/app_localizations.h"
+
 #include "controller_fixture.h"
 
 TEST(AppControllerCore, RestartIsSharedByConcurrentCallers)
@@ -167,4 +171,30 @@ TEST(AppControllerCore, TryStartCoreOnlyRestartsADetachedCore)
     EXPECT_TRUE(f.drive(f.controller->tryStartCore()));
     EXPECT_EQ(f.core->count("preload"), 1);
     EXPECT_EQ(f.global->calls, std::vector<std::string>{"handleStart"});
+}
+
+// The core answers a failed listener start with a bare "false": the user is told why proxying did not
+// start, naming a port that another program holds (a real socket on 127.0.0.1 here).
+TEST(AppControllerCore, AStartWhoseListenerCannotOpenSaysWhy)
+{
+    for (const bool portTaken : {true, false}) {
+        ControllerFixture f;
+        QTcpServer holder;
+        ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+        const int port = holder.serverPort();
+        if (!portTaken)
+            holder.close();
+        f.store->patch.mixedPort = port;
+        f.store->init = true;
+        f.core->attached = true;
+        f.global->listenerFails = true;
+        f.drive(f.controller->updateStatus(true));
+        EXPECT_FALSE(f.global->start.has_value());
+        const std::string n = std::to_string(port);
+        const std::string expected =
+            portTaken ? "Proxy not started: port " + n + " is already in use by another program. Close it or choose another port"
+                      : "Proxy not started: the core could not listen on port " + n;
+        EXPECT_EQ(f.global->notices, std::vector<std::string>{expected}) << portTaken;
+        EXPECT_NE(expected.find(std::to_string(port)), std::string::npos);
+    }
 }

@@ -94,6 +94,32 @@ TEST(AppControllerAttach, SecondAttachFailsAndAStartDuringStartUpIsNotRepeated)
     EXPECT_EQ(f.core->count("preload"), 1);
 }
 
+// A first setup that never reaches the core (the profile's document cannot be read) must not lose the
+// auto-run start for the whole session: the next setup that reaches the core starts proxying, once,
+// unless the user started or stopped in between.
+TEST(AppControllerAttach, AnAutoRunWhoseFirstSetupFailedStartsWithTheNextSetup)
+{
+    for (const bool userStopsFirst : {false, true}) {
+        AttachFixture f;
+        f.store->app.autoRun = true;
+        f.store->profile = Profile::normal("main");
+        f.core->getConfigThrows = true;
+        f.drive(f.controller->attach());
+        EXPECT_EQ(f.core->count("setupConfig"), 0);
+        EXPECT_FALSE(f.store->runTime.has_value());
+
+        f.core->getConfigThrows = false;
+        if (userStopsFirst)
+            f.drive(f.controller->updateStatus(false));
+        f.drive(f.controller->applyProfile(true));
+        f.drive(f.controller->applyProfile(true));
+        EXPECT_EQ(f.core->count("setupConfig"), 2) << userStopsFirst;
+        EXPECT_EQ(f.store->runTime.has_value(), !userStopsFirst) << userStopsFirst;
+        EXPECT_EQ(std::count(f.global->calls.begin(), f.global->calls.end(), "handleStart"), userStopsFirst ? 0 : 1)
+            << userStopsFirst;
+    }
+}
+
 TEST(AppControllerAttach, UnreadablePreferencesAskAndEnd)
 {
     for (const bool confirmed : {true, false}) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <QDir>
+
+#include "controller/external_controller_secret.h"
+#include "support/temp_app_path.h"
 
 #include "controller_fixture.h"
 
@@ -61,6 +66,35 @@ TEST(AppControllerSetup, ConfigFileLivesOnlyWhileTheCoreReadsIt)
         EXPECT_EQ(f.global->last->profileId, f.store->profile->id) << c.name;
         // Nothing else was left in the home directory.
         EXPECT_EQ(QDir(f.paths.home()).entryList({"*.yaml"}, QDir::Files), QStringList()) << c.name;
+    }
+}
+
+// An opened external controller is written with the secret from the secure store (made once, the
+// same for every setup); a store that cannot be used still gives a random secret, never none.
+TEST(AppControllerSetup, AnOpenedExternalControllerAlwaysCarriesASecret)
+{
+    for (const bool storeBroken : {false, true}) {
+        ControllerFixture f;
+        ScopedSecureStore secure;
+        secure.store.setBroken(storeBroken);
+        withProfile(f);
+        for (const auto status : {ExternalControllerStatus::open, ExternalControllerStatus::open, ExternalControllerStatus::close}) {
+            f.store->patch.externalController = status;
+            f.drive(f.controller->setupConfig());
+        }
+        ASSERT_EQ(f.core->seenConfigs.size(), 3u);
+        const std::regex secretLine(R"re(\nsecret: "([0-9a-f]{64})"\n)re");
+        std::smatch first, second;
+        ASSERT_TRUE(std::regex_search(f.core->seenConfigs[0], first, secretLine)) << f.core->seenConfigs[0];
+        ASSERT_TRUE(std::regex_search(f.core->seenConfigs[1], second, secretLine));
+        EXPECT_EQ(first[1].str(), second[1].str()) << "one secret, not one per setup";
+        EXPECT_EQ(f.core->seenConfigs[2].find("secret"), std::string::npos) << "closed: nothing to protect";
+        secure.store.setBroken(false);
+        const auto stored = secure.store.read(ExternalControllerSecret::kItem);
+        EXPECT_EQ(stored.has_value(), !storeBroken);
+        if (stored) {
+            EXPECT_EQ(*stored, first[1].str());
+        }
     }
 }
 

@@ -74,6 +74,7 @@ TEST(AppControllerExit, CoreIsShutDownWhateverClearingTheProxyDidAndTheProcessEn
         }
         EXPECT_EQ(failure, c.failure) << c.name;
         EXPECT_EQ(f.core->calls, std::vector<std::string>{"destroy"}) << c.name;
+        EXPECT_EQ(f.core->coreKills, 1) << c.name;
         EXPECT_FALSE(f.core->attached) << c.name;
         EXPECT_EQ(f.recordingTray.calls, std::vector<std::string>{"destroy"}) << c.name;
         if (c.platform == 0) {
@@ -129,9 +130,12 @@ TEST(AppControllerExit, AHangingCoreShutdownStillEndsTheProcessAfterThreeSeconds
         QCoro::Task<std::string> updateExternalProvider(std::string) override { co_return std::string(); }
         QCoro::Task<std::string> validateConfigWithData(std::string) override { co_return std::string(); }
         QCoro::Task<Delay> getDelay(std::string url, std::string name) override { co_return Delay{name, url, -1}; }
+        void killStartedCores() override { (*order).push_back("kill"); }
         Completer<void> never;
+        std::vector<std::string> *order = nullptr;
     };
     auto hanging = std::make_shared<HangingCore>();
+    hanging->order = &f.order;
     AppController::Dependencies deps;
     deps.core = hanging;
     deps.store = f.store;
@@ -142,7 +146,8 @@ TEST(AppControllerExit, AHangingCoreShutdownStillEndsTheProcessAfterThreeSeconds
     f.time->advance(Millis(2999));
     EXPECT_TRUE(f.order.empty());
     f.time->advance(Millis(1));
-    EXPECT_EQ(f.order, std::vector<std::string>{"exit at 3000"});
+    // The stop that never ended is cut short: what we started is killed before the process ends.
+    EXPECT_EQ(f.order, (std::vector<std::string>{"kill", "exit at 3000"}));
     setProxyPlatform(nullptr);
 }
 

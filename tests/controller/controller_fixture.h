@@ -69,6 +69,7 @@ public:
         attached = false;
         co_return;
     }
+    void killStartedCores() override { ++coreKills; }
     QCoro::Task<bool> getIsInit() override
     {
         calls.push_back("getIsInit");
@@ -246,6 +247,7 @@ public:
 
     std::vector<std::string> calls;
     bool attached = false;
+    int coreKills = 0; // killStartedCores calls (kept out of `calls`)
     std::string preloadAnswer;
     std::optional<std::string> preloadThrows;
     std::shared_ptr<Completer<void>> preloadHold;
@@ -512,6 +514,8 @@ public:
     QCoro::Task<void> handleStart(std::vector<UpdateTask> tasks) override
     {
         calls.push_back("handleStart");
+        if (listenerFails)
+            co_return; // the core could not open its listener: nothing started
         if (!start)
             start = scheduler().nowMs();
         for (auto &task : tasks)
@@ -544,6 +548,7 @@ public:
     bool messageAnswer = true;
     std::optional<std::int64_t> start;
     bool pending = true;
+    bool listenerFails = false;
     std::optional<SetupState> last;
 };
 

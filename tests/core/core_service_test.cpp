@@ -265,6 +265,27 @@ TEST_F(CoreChannelTest, CoreIgnoringTerminateIsKilledAfterThreeSeconds)
     EXPECT_EQ(countDebug("Core process did not exit within 3 s"), 1u);
 }
 
+// The exit's time limit may end the application while a stop still waits for a core that ignores
+// the request to end; the core is no longer in the slot then, and must be killed all the same.
+TEST_F(CoreChannelTest, ACoreBeingStoppedIsKilledWhenTheApplicationEnds)
+{
+    for (const bool byExit : {true, false}) {
+        setModes({"ignore-term"});
+        startCore();
+        const qint64 pid = service->ownedProcessId();
+        auto stopping = service->shutdown(false);
+        settle(100);
+        ASSERT_TRUE(processAlive(pid));
+        ASSERT_EQ(service->ownedProcessId(), 0) << "taken out of the slot while it waits";
+        if (byExit)
+            service->killStartedCores(); // the exit's last step
+        else
+            service.reset(); // the process ends with the channel
+        EXPECT_TRUE(waitUntil([&] { return !processAlive(pid); })) << (byExit ? "exit" : "destructor");
+        service.reset();
+    }
+}
+
 TEST_F(CoreChannelTest, ForeignConnectionsAreClosedAtOnce)
 {
     makeService();

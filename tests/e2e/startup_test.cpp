@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QTcpSocket>
 
 #include "harness.h"
@@ -73,6 +74,59 @@ TEST(Startup, AttachConnectsInitialisesAppliesAndStartsWithAutoRun)
     EXPECT_EQ(h.exitRequests, 1);
     ASSERT_FALSE(h.proxyPlatform.calls.empty());
     EXPECT_EQ(h.proxyPlatform.calls.back(), "StopProxy()");
+}
+
+// A run that ended abnormally leaves plain profile copies in the private temporary folder and (from
+// earlier versions) a database readable by others; the WebDAV password sits in the secure store. The
+// next start clears the one, tightens the other, reads the password back, and writes nothing that
+// others may read.
+TEST(Startup, LeftoversAreClearedAndEverythingWrittenIsPrivate)
+{
+    Harness h;
+    const auto url = h.serveSubscription("/sub", subscription());
+    h.seedProfile(url);
+    h.editSettings([](Config &c) {
+        c.appSettingProps.autoRun = true;
+        c.davProps = DAVProps{"https://dav.example/", "me", "", "backup.zip"};
+    });
+    secureStore().write(DAVProps::kPasswordItem, "dav-secret");
+    const QString temp = h.drive(h.app().paths().tempPath());
+    const QString database = h.drive(h.app().paths().databasePath());
+    QDir().mkpath(temp + "/profiles-runtime");
+    for (const QString &name : {QStringLiteral("/profiles-runtime/1.yaml"), QStringLiteral("/temp0a1b.yaml")}) {
+        QFile leftover(temp + name);
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("proxies: []\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    h.boot();
+    // The run's own working folders may be there again; no file of the dead run is.
+    QStringList files;
+    for (QDirIterator it(temp, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();)
+        files << it.next();
+    EXPECT_TRUE(files.isEmpty()) << "plain copies of a dead run are gone: " << files.join(", ").toStdString();
+    const auto dav = h.read(davSettingProvider);
+    ASSERT_TRUE(dav.has_value());
+    EXPECT_EQ(dav->password, "dav-secret");
+    EXPECT_TRUE(h.read(isStartProvider));
+    h.exit();
+
+    QStringList open;
+    QDirIterator it(h.home(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            continue;
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                            QFile::WriteOther | QFile::ExeOther;
+        if (info.permissions() & others)
+            open << info.filePath();
+    }
+    EXPECT_TRUE(open.isEmpty()) << open.join(", ").toStdString();
+    EXPECT_EQ(QFileInfo(database).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions{});
 }
 
 // Without auto-run the start-up applies the current profile and leaves proxying off.

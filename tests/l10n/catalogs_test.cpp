@@ -60,7 +60,7 @@ TEST(Catalogs, SizesAndTheKeysJapaneseAndRussianLack)
         std::string locale;
         std::size_t entries, simple, functions;
     };
-    const Case cases[] = {{"en", 647, 629, 18}, {"zh_CN", 647, 629, 18}, {"ja", 641, 623, 18}, {"ru", 641, 623, 18}};
+    const Case cases[] = {{"en", 649, 629, 20}, {"zh_CN", 649, 629, 20}, {"ja", 643, 623, 20}, {"ru", 643, 623, 20}};
     const auto &english = catalog("en");
     for (const auto &c : cases) {
         const auto &lookup = catalog(c.locale);
@@ -89,6 +89,7 @@ TEST(Catalogs, MessageFunctionsAreNumberedAlphabeticallyAndTakeOneArgument)
     const std::vector<std::string> numbered{
         "cloudAuthDebugTestAccount", "cloudRegisterCodeSentTo", "daysAgo",   "deleteMultipTip", "deleteTip",
         "details",                   "emptyTip",                "existsTip", "hoursAgo",        "minutesAgo",
+        "mixedPortInUse",            "mixedPortNotOpened",
         "monthsAgo",                 "notSelectedTip",          "nullTip",   "numberTip",       "portTip",
         "selectedCountTitle",        "urlTip",                  "yearsAgo"};
     const std::set<std::string> relative{"minutesAgo", "hoursAgo", "daysAgo", "monthsAgo", "yearsAgo"};

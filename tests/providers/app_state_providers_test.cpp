@@ -162,21 +162,25 @@ TEST(FamilyProviders, LoadingStaysOnForAtLeastOneSecond)
         {"stop after 1500 ms: off at once", {{0ms, "start"}, {1500ms, "stop"}}, 1500ms, false},
         {"restart cancels the pending stop", {{0ms, "start"}, {100ms, "stop"}, {300ms, "start"}}, 5000ms, true},
         {"two stops both end at 1000", {{0ms, "start"}, {100ms, "stop"}, {200ms, "stop"}}, 1000ms, false},
+        {"two stops: still on at 999", {{0ms, "start"}, {100ms, "stop"}, {200ms, "stop"}}, 999ms, true},
         {"stop without start", {{0ms, "stop"}}, 0ms, false},
     };
     for (const auto &k : cases) {
         ScopedVirtualScheduler clock;
-        ProviderContainer c;
+        auto c = std::make_unique<ProviderContainer>();
         auto member = loadingProvider(LoadingTag::profiles);
         Millis now = 0ms;
         for (const auto &[at, op] : k.script) {
             clock->advance(at - now);
             now = at;
-            auto &n = c.notifier(member);
+            auto &n = c->notifier(member);
             std::string(op) == "start" ? n.start() : n.stop();
         }
         clock->advance(k.checkAt - now);
-        EXPECT_EQ(c.read(member), k.expected) << k.what;
+        EXPECT_EQ(c->read(member), k.expected) << k.what;
+        // A timer left behind would fire into the destroyed notifier.
+        c.reset();
+        EXPECT_EQ(clock->pendingTimers(), 0u) << k.what;
     }
 }
 
@@ -254,12 +258,17 @@ TEST(AppStateProviders, StartUpRecordSeedsTwentyTwoProvidersInTheirFixedOrderAhe
     EXPECT_EQ(c.read(logsProvider).list().size(), 1u);
     EXPECT_EQ(c.read(systemUiOverlayStyleStateProvider), SystemUiOverlayStyleState{});
 
-    // The one auto-dispose provider starts again from the record once it is rebuilt.
-    {
-        auto sub = c.listen(realTunEnableProvider, [](bool) {});
-        c.notifier(realTunEnableProvider).setState(false);
-        EXPECT_FALSE(c.read(realTunEnableProvider));
-    }
-    c.flush();
+    // The one auto-dispose provider is held by the application's container: what the controller's
+    // TUN handling assigns must reach the next setup even while nothing watches it (proxy stopped).
     EXPECT_TRUE(c.read(realTunEnableProvider));
+    for (const bool value : {false, true, false}) {
+        {
+            auto sub = c.listen(realTunEnableProvider, [](bool) {});
+        }
+        c.notifier(realTunEnableProvider).setState(value);
+        c.flush();
+        EXPECT_EQ(c.read(realTunEnableProvider), value);
+        c.flush();
+        EXPECT_TRUE(c.exists(realTunEnableProvider));
+    }
 }

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,51 @@ TEST_F(DatabaseProvidersTest, TwoStoredRowsBecomeOneAndTheDroppedFilesGo)
     ASSERT_TRUE(settle([&] { return storedIds().empty(); }));
     EXPECT_TRUE(c.read(profilesProvider).empty());
     EXPECT_TRUE(hasFiles(3));
+}
+
+// A loaded machine answers late: the watched query's re-read that ran before the list's own write
+// reaches the event loop together with that write's answer. The list must not take those rows,
+// not even for a moment. The worker is held so the test, not the machine, orders the answers.
+TEST_F(DatabaseProvidersTest, AReadFromBeforeTheListsOwnWriteNeverLands)
+{
+    runTask(db.profilesDao().setAll({profile(1, "A")}));
+    std::vector<std::vector<std::int64_t>> seen;
+    auto sub = c.listen(profilesProvider, [&](const std::vector<Profile> &list) { seen.push_back(ids(list)); });
+    ASSERT_TRUE(settle([&] { return ids(c.read(profilesProvider)) == std::vector<std::int64_t>{1}; }));
+
+    QSemaphore entered, released, drained;
+    auto holdWorker = [&] {
+        std::function<void(SQLite::Database &)> job = [&](SQLite::Database &) {
+            entered.release();
+            released.acquire();
+        };
+        return db.run<void>(std::move(job));
+    };
+    auto first = holdWorker();
+    entered.acquire();
+    auto outside = db.profilesDao().setAll({profile(2, "B")});
+    auto second = holdWorker();
+    released.release(); // the outside write commits, then the worker is held again
+    entered.acquire();
+    runTask(std::move(outside)); // its answer queues the re-read behind the held worker
+    seen.clear();
+
+    c.notifier(profilesProvider).put(profile(3, "C"));
+    std::function<void(SQLite::Database &)> mark = [&](SQLite::Database &) { drained.release(); };
+    auto last = db.run<void>(std::move(mark));
+    released.release();
+    drained.acquire(); // the re-read's rows and the write's answer now wait on the event loop together
+    runTask(std::move(first));
+    runTask(std::move(second));
+    runTask(std::move(last));
+
+    ASSERT_TRUE(settle([&] {
+        const auto delivered = c.read(profilesStreamProvider);
+        return delivered.valueOrNull() && ids(*delivered.valueOrNull()) == std::vector<std::int64_t>{3};
+    })) << "the write's own commit is delivered";
+    EXPECT_EQ(ids(c.read(profilesProvider)), std::vector<std::int64_t>{3});
+    EXPECT_EQ(seen, (std::vector<std::vector<std::int64_t>>{{3}})) << "no earlier content shown in between";
+    EXPECT_EQ(storedIds(), std::vector<std::int64_t>{3});
 }
 
 TEST_F(DatabaseProvidersTest, RuleOrderKeysAndRedeliveryAfterCommits)

@@ -12,8 +12,10 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include "core/core_process_guard.h"
 #include "host_process.h"
 #include "shell/headless_host.h"
 #include "support/async_test.h"
@@ -46,9 +48,11 @@ protected:
     }
 
     // Every folder the host may touch lies in the temporary home.
-    void startHost(const QStringList &arguments, QString home = {})
+    void startHost(const QStringList &arguments, QString home = {}, const QStringList &extraEnvironment = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : extraEnvironment)
+            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         if (home.isEmpty())
             home = m_home.path();
         env.insert(QStringLiteral("HOME"), home);
@@ -74,6 +78,35 @@ protected:
             [&] {
                 m_output += QString::fromUtf8(m_host.readAll());
                 return m_output.contains(text);
+            },
+            std::chrono::seconds(60));
+    }
+
+    // A stand-in core that holds the mixed listener on `port` without any host, carrying the owner
+    // mark of the instance that started it.
+    void startLoneCore(QProcess &core, quint16 port, const QString &ownerMark)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("VANTOR_STANDIN_MODE"),
+                   QStringLiteral("never-connect\nlisten-at-start=%1").arg(port));
+        env.insert(QString::fromLatin1(CoreProcessGuard::kOwnerVariable), ownerMark);
+        core.setProcessEnvironment(env);
+        core.start(binDir() + QStringLiteral("/VantorCore"), {QStringLiteral("1")});
+        ASSERT_TRUE(core.waitForStarted());
+        ASSERT_TRUE(waitUntil([&] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            return probe.waitForConnected(1000);
+        }));
+    }
+    bool statusShows(const QString &pattern)
+    {
+        const QRegularExpression expression(pattern);
+        return waitUntil(
+            [&] {
+                m_output += QString::fromUtf8(m_host.readAll());
+                return expression.match(m_output).hasMatch();
             },
             std::chrono::seconds(60));
     }
@@ -111,6 +144,52 @@ TEST_F(HostProgram, RunsTheAddedSubscriptionAndStopsOnSigterm)
     EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
     EXPECT_TRUE(m_output.contains(QStringLiteral("\nstopped\n"))) << m_output.toStdString();
     EXPECT_TRUE(waitUntil([&] { return coresOfHome(m_home.path()).isEmpty(); }));
+}
+
+// A host killed outright (no exit sequence at all) takes its core with it, even a core that ignores
+// SIGTERM and the end of its control channel.
+TEST_F(HostProgram, AKilledHostTakesItsCoreWithIt)
+{
+    startHost({QStringLiteral("--no-system-proxy"), QStringLiteral("--mixed-port"), QString::number(freePort())}, {},
+              {QStringLiteral("VANTOR_STANDIN_MODE=ignore-term")});
+    ASSERT_TRUE(statusShows(QStringLiteral("core=connected"))) << m_output.toStdString();
+    ASSERT_FALSE(coresOfHome(m_home.path()).isEmpty());
+    m_host.kill();
+    ASSERT_TRUE(m_host.waitForFinished(20000));
+    EXPECT_TRUE(waitUntil([&] { return coresOfHome(m_home.path()).isEmpty(); }, std::chrono::seconds(20)));
+}
+
+// A core of a run that is gone still holds the mixed port: the next start ends it and proxies. A
+// core whose owner still runs is left alone, and the start says why it could not proxy.
+TEST_F(HostProgram, AStaleCoreOnTheMixedPortIsEndedOnlyWhenItsOwnerIsGone)
+{
+    // A first run stores the subscription, so the kernel configuration of the next ones names the
+    // mixed port.
+    startHost({QStringLiteral("--add-subscription"), m_cloudBase + QStringLiteral("/sample"),
+               QStringLiteral("--no-system-proxy"), QStringLiteral("--mixed-port"), QString::number(freePort()),
+               QStringLiteral("--seconds"), QStringLiteral("1")});
+    ASSERT_TRUE(m_host.waitForFinished(60000));
+    ASSERT_TRUE(QString::fromUtf8(m_host.readAll()).contains(QStringLiteral("profile added")));
+    for (const bool ownerGone : {true, false}) {
+        const quint16 port = freePort();
+        QProcess lone;
+        startLoneCore(lone, port, ownerGone ? QStringLiteral("999999999:1") : CoreProcessGuard::ownerMark());
+        m_output.clear();
+        startHost({QStringLiteral("--no-system-proxy"), QStringLiteral("--auto-run"), QStringLiteral("--mixed-port"),
+                   QString::number(port), QStringLiteral("--seconds"), QStringLiteral("3")});
+        ASSERT_TRUE(m_host.waitForFinished(60000));
+        m_output += QString::fromUtf8(m_host.readAll());
+        if (ownerGone) {
+            EXPECT_TRUE(lone.waitForFinished(5000)) << "the stale core was ended";
+            EXPECT_TRUE(m_output.contains(QStringLiteral("started=yes"))) << m_output.toStdString();
+        } else {
+            EXPECT_EQ(lone.state(), QProcess::Running) << "another instance's core is not ours to end";
+            EXPECT_TRUE(m_output.contains(QStringLiteral("notice: Proxy not started: port %1 is already in use").arg(port)))
+                << m_output.toStdString();
+            lone.kill();
+            lone.waitForFinished();
+        }
+    }
 }
 
 TEST_F(HostProgram, PrintsAFailedAddAndEndsAfterItsSeconds)

@@ -210,6 +210,29 @@ TEST(ProviderLibrary, AutoDisposeDropsStateAndRebuildsFromTheOverriddenSeed)
     EXPECT_TRUE(c.exists(kept));
 }
 
+// Every bare read and notifier lookup of an unobserved provider asks for its disposal; however
+// often that happens in one turn, the element is dropped once (a second drop touched freed memory).
+TEST(ProviderLibrary, AnUnobservedProviderUsedSeveralTimesInOneTurnIsDroppedOnce)
+{
+    NotifierProvider<Holder<int>> leaf("leaf", Lifetime::autoDispose);
+    int disposed = 0;
+    Provider<int> derived("derived", [&](Ref &ref) {
+        ref.onDispose([&] { ++disposed; });
+        return ref.watch(leaf) + 1;
+    });
+    ProviderContainer c;
+    for (int round = 0; round < 3; ++round) {
+        c.notifier(leaf).setState(round);
+        EXPECT_EQ(c.read(derived), round + 1);
+        EXPECT_EQ(c.read(derived), round + 1);
+        c.read(leaf);
+        c.flush();
+        EXPECT_FALSE(c.exists(derived));
+        EXPECT_FALSE(c.exists(leaf));
+        EXPECT_EQ(disposed, round + 1);
+    }
+}
+
 TEST(ProviderLibrary, ASubscriptionDroppedAndTakenAgainInOneTurnKeepsTheState)
 {
     NotifierProvider<Holder<int>> p("p", Lifetime::autoDispose);
