@@ -39,7 +39,7 @@ fi
 dictionary() {
   case "$1" in
     core_line_reader|core_message) echo control_channel ;;
-    model_records|remote_config|preference_store) echo json_records ;;
+    model_records|remote_config|preference_store|ddns_domain_map) echo json_records ;;
     cloud_records) echo cloud_records ;;
     subscription_document|proxy_server_rewrite) echo subscription_yaml ;;
     kernel_yaml) echo kernel_yaml ;;
