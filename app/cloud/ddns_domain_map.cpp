@@ -15,9 +15,13 @@
 #include <arpa/inet.h>
 #endif
 
+#include "common/string_extension.h"
+
 namespace DdnsDomainMap {
 
 namespace {
+
+using StringExtension::toLowerAscii;
 
 constexpr std::string_view kIdeographicComma = "\xE3\x80\x81";
 constexpr std::string_view kFullwidthComma = "\xEF\xBC\x8C";
@@ -39,13 +43,6 @@ std::string trim(std::string_view s)
     while (e > b && isSpace(s[e - 1]))
         --e;
     return std::string(s.substr(b, e - b));
-}
-
-std::string lower(std::string s)
-{
-    for (auto &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // A JSON value's text form: a string is itself, anything else its JSON text.
@@ -334,15 +331,15 @@ bool hasAssignedIpOutsideGoodPool(const TextMap &canonical, const std::map<std::
         return false;
     std::unordered_map<std::string, const std::string *> byDomain;
     for (const auto &[domain, value] : canonical)
-        byDomain.emplace(lower(trim(domain)), &value);
+        byDomain.emplace(toLowerAscii(trim(domain)), &value);
     for (const auto &[node, assigned] : assignedHosts) {
-        const std::string host = lower(trim(assigned));
+        const std::string host = toLowerAscii(trim(assigned));
         if (host.empty())
             continue;
         auto bound = nodeDomains.find(node);
         if (bound == nodeDomains.end())
             continue;
-        const std::string domain = lower(trim(bound->second));
+        const std::string domain = toLowerAscii(trim(bound->second));
         if (domain.empty())
             continue;
         auto poolText = byDomain.find(domain);
@@ -353,7 +350,7 @@ bool hasAssignedIpOutsideGoodPool(const TextMap &canonical, const std::map<std::
         const std::string &text = *poolText->second;
         while (start <= text.size()) {
             const auto comma = std::min(text.find(',', start), text.size());
-            const std::string piece = lower(trim(std::string_view(text).substr(start, comma - start)));
+            const std::string piece = toLowerAscii(trim(std::string_view(text).substr(start, comma - start)));
             start = comma + 1;
             if (piece.empty())
                 continue;
@@ -415,11 +412,11 @@ std::string formatChangedDebugText(const std::vector<Change> &changes, std::size
         const auto newCandidates = splitCandidates(change.newValue);
         std::set<std::string> newLower;
         for (const auto &candidate : newCandidates)
-            newLower.insert(lower(candidate));
+            newLower.insert(toLowerAscii(candidate));
         lines.push_back("old IP (unavailable):");
         bool anyGone = false;
         for (const auto &candidate : oldCandidates) {
-            if (newLower.count(lower(candidate)))
+            if (newLower.count(toLowerAscii(candidate)))
                 continue;
             lines.push_back("  " + candidate);
             anyGone = true;

@@ -7,11 +7,14 @@
 #include <yaml-cpp/yaml.h>
 
 #include "common/app_error.h"
+#include "common/string_extension.h"
 #include "profile/yaml_text_editor.h"
 
 namespace ProxyServerRewrite {
 
 namespace {
+
+using StringExtension::toLowerAscii;
 
 constexpr std::string_view kIdeographicComma = "\xE3\x80\x81";
 constexpr std::string_view kFullwidthComma = "\xEF\xBC\x8C";
@@ -31,16 +34,9 @@ std::string trim(std::string_view s)
     return std::string(s.substr(b, e - b));
 }
 
-std::string lower(std::string s)
-{
-    for (auto &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string trimLower(std::string_view s)
 {
-    return lower(trim(s));
+    return toLowerAscii(trim(s));
 }
 
 YAML::Node parse(const std::string &text)
@@ -110,7 +106,7 @@ bool admitted(const std::set<std::string> &filter, const YAML::Node &entry)
     if (filter.empty())
         return true;
     auto type = scalarText(child(entry, "type"));
-    return type && filter.count(lower(*type)) > 0;
+    return type && filter.count(toLowerAscii(*type)) > 0;
 }
 
 bool ddnsHostMatchesCandidate(const std::string &host, const std::string &candidate)
@@ -118,7 +114,7 @@ bool ddnsHostMatchesCandidate(const std::string &host, const std::string &candid
     const std::string h = trim(host);
     if (h.empty())
         return false;
-    return lower(h) == lower(hostOnlyFromCandidate(candidate));
+    return toLowerAscii(h) == toLowerAscii(hostOnlyFromCandidate(candidate));
 }
 
 bool containsHost(const std::vector<std::string> &candidates, const std::string &host)
@@ -215,7 +211,7 @@ struct Pool
         byHost.clear();
         for (std::size_t i = 0; i < entries.size(); ++i)
             for (const auto &candidate : entries[i].second)
-                byHost.emplace(lower(hostOnlyFromCandidate(candidate)), i);
+                byHost.emplace(toLowerAscii(hostOnlyFromCandidate(candidate)), i);
         byHost.erase("");
     }
     const std::vector<std::string> *find(const std::string &key) const
@@ -226,7 +222,7 @@ struct Pool
     // The first key one of whose candidates has this host.
     std::optional<std::string> keyOfHost(const std::string &host) const
     {
-        const std::string h = lower(trim(host));
+        const std::string h = toLowerAscii(trim(host));
         if (h.empty())
             return std::nullopt;
         auto it = byHost.find(h);
@@ -456,7 +452,7 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
             continue;
         auto candidates = parseDdnsIpCandidates(value);
         if (!candidates.empty())
-            pool.put(lower(key), std::move(candidates));
+            pool.put(toLowerAscii(key), std::move(candidates));
     }
     pool.indexHosts();
     if (pool.entries.empty())
@@ -513,7 +509,7 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
         }
         for (int i = 0; i < n; ++i) {
             const int idx = (start + i) % n;
-            if (lower(hostOnlyFromCandidate(candidates[idx])) != avoid) {
+            if (toLowerAscii(hostOnlyFromCandidate(candidates[idx])) != avoid) {
                 positions[key] = idx + 1;
                 return candidates[idx];
             }
@@ -635,7 +631,7 @@ bool hasEffectiveDdnsProxyServer(const std::string &text, const TextMap &ddnsDom
     std::set<std::string> hosts;
     for (const auto &[key, value] : ddnsDomainMap)
         for (const auto &candidate : parseDdnsIpCandidates(value))
-            hosts.insert(lower(hostOnlyFromCandidate(candidate)));
+            hosts.insert(toLowerAscii(hostOnlyFromCandidate(candidate)));
     hosts.erase("");
     if (hosts.empty())
         return false;
@@ -644,7 +640,7 @@ bool hasEffectiveDdnsProxyServer(const std::string &text, const TextMap &ddnsDom
         if (!entry.IsMap() || !admitted(filter, entry))
             continue;
         const std::string server = trim(scalarText(child(entry, "server")).value_or(""));
-        if (!server.empty() && hosts.count(lower(hostOnlyFromCandidate(server))))
+        if (!server.empty() && hosts.count(toLowerAscii(hostOnlyFromCandidate(server))))
             return true;
     }
     return false;
@@ -810,7 +806,7 @@ std::vector<Group> enrichGroupsProxyServerForDisplay(const TextMap &ddnsDomainMa
             if (mapFind(lowered, bound))
                 return bound;
         }
-        const std::string host = lower(hostOnlyFromCandidate(server));
+        const std::string host = toLowerAscii(hostOnlyFromCandidate(server));
         if (mapFind(lowered, host))
             return host;
         for (const auto &[key, value] : lowered)
