@@ -39,6 +39,15 @@
 #include "request/vantor_http_overrides.h"
 #include "state/provider_container.h"
 
+namespace {
+AppServices *g_current = nullptr;
+}
+
+AppServices *AppServices::current()
+{
+    return g_current;
+}
+
 AppServices::AppServices() : AppServices(Options{}) {}
 
 AppServices::AppServices(Options options) : m_options(std::move(options))
@@ -51,10 +60,13 @@ AppServices::AppServices(Options options) : m_options(std::move(options))
     setPreferences(m_preferences.get());
     m_database = std::make_unique<Database>(*m_paths);
     setDatabase(m_database.get());
+    g_current = this;
 }
 
 AppServices::~AppServices()
 {
+    if (g_current == this)
+        g_current = nullptr;
     if (m_ddns)
         m_ddns->dispose();
     m_ddnsStatus = state::Subscription();

@@ -72,6 +72,10 @@ public:
     // goes on after it completes.
     QCoro::Task<void> logout();
 
+    // The instance alive in this process (screens' view-models reach the controller, the state
+    // and the stores through it), or null before one is built and after it is gone.
+    static AppServices *current();
+
     bool isLoaded() const { return static_cast<bool>(m_controller); }
     AppPath &paths() { return *m_paths; }
     Database &database() { return *m_database; }

@@ -1,6 +1,7 @@
 // One top-level page in the home page's page view: on laptop and desktop widths inside a
 // navigator of its own (PageNavigator), so its sub-pages open beside the side bar.
 import QtQuick
+import Orvane.Shell
 
 Item {
     id: slot
@@ -12,7 +13,7 @@ Item {
     readonly property var navigator: loader.item && loader.item.objectName === "pageNavigator" ? loader.item : null
 
     function reload() {
-        loader.setSource(slot.mobile ? "qrc:/Orvane/Shell/TopLevelPage.qml" : "qrc:/Orvane/Shell/PageNavigator.qml",
+        loader.setSource(slot.mobile ? Shell.pageSource(slot.label) : "qrc:/Orvane/Shell/PageNavigator.qml",
                          { label: slot.label, title: slot.title })
     }
     onMobileChanged: reload()

@@ -1,4 +1,5 @@
-// A top-level page until its own screens land: the page frame with its title.
+// A top-level page whose feature has no page of its own: the page frame with its title.
+// A feature's page takes the same two properties (label, title).
 import QtQuick
 import Orvane.Widgets
 

@@ -1,5 +1,7 @@
 #include "shell.h"
 
+#include <QFile>
+#include <QHash>
 #include <QQmlEngine>
 
 #include "shell/startup/error_hooks.h"
@@ -133,6 +135,21 @@ void Shell::exitApplication()
 {
     if (m_hooks.exit)
         ErrorHooks::runGuarded(m_hooks.exit());
+}
+
+QString Shell::pageSource(const QString &label) const
+{
+    static const QHash<QString, QString> features{{QStringLiteral("dashboard"), QStringLiteral("Dashboard")},
+                                                  {QStringLiteral("proxies"), QStringLiteral("Proxies")},
+                                                  {QStringLiteral("profiles"), QStringLiteral("Profiles")},
+                                                  {QStringLiteral("tools"), QStringLiteral("Tools")}};
+    const QString feature = features.value(label);
+    if (!feature.isEmpty()) {
+        const QString path = QStringLiteral(":/Orvane/%1/%1Page.qml").arg(feature);
+        if (QFile::exists(path))
+            return QStringLiteral("qrc") + path;
+    }
+    return QStringLiteral("qrc:/Orvane/Shell/TopLevelPage.qml");
 }
 
 void Shell::toPage(const QString &label)

@@ -91,6 +91,9 @@ public:
     Q_INVOKABLE void backOrExit();
     Q_INVOKABLE void exitApplication();
     Q_INVOKABLE void toPage(const QString &label);
+    // The first page of a top-level label: the feature's own page where its module provides one
+    // (qrc:/Orvane/<Feature>/<Feature>Page.qml), otherwise the titled placeholder.
+    Q_INVOKABLE QString pageSource(const QString &label) const;
     Q_INVOKABLE void toggleShowLabel();
     Q_INVOKABLE void reportViewSize(double width, double height);
     // Reset for tests.
