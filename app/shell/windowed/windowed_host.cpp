@@ -16,6 +16,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -45,6 +46,7 @@
 #include "qml_modules.h"
 #include "request/external_url.h"
 #include "request/helper_ping.h"
+#include "request/request.h"
 #include "shell/app_services.h"
 #include "shell/headless_host.h"
 #include "shell/qml/bootstrap_controller.h"
@@ -56,7 +58,9 @@
 #include "shell/startup/single_instance_guard.h"
 #include "state/provider_container.h"
 #include "theme/controls/back_block.h"
+#include "theme/common_theme.h"
 #include "theme/qml/theme.h"
+#include "theme/web_font_cache.h"
 
 namespace {
 
@@ -266,10 +270,12 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     QQmlApplicationEngine engine;
     registerOrvaneQml(engine);
     m_services = std::make_unique<AppServices>(AppServices::Options{
-        nullptr, &screens, [] {
+        nullptr, &screens,
+        [] {
             auto *w = window();
             return QGuiApplication::applicationState() == Qt::ApplicationActive || !w;
-        }});
+        },
+        /*ddnsSmartDetection=*/true});
     Preferences &prefs = m_services->preferences();
     AppServices *services = m_services.get();
     // A preference pass that fails at entry is recorded; the bootstrap's error path handles it.
@@ -472,7 +478,19 @@ void WindowedHost::wireReady()
     auto &container = m_services->container();
     AppController *controller = &m_services->controller();
     Shell *shell = Shell::instance();
-    Theme::instance()->followThemeSetting(container);
+    Theme *theme = Theme::instance();
+    // Code without a screen (tray, notices) reads the derived colours of the theme in force.
+    const auto publishTheme = [theme] {
+        globalState().setCommonTheme(std::make_shared<CommonTheme>(theme->targetTheme().scheme, theme->textScale()));
+    };
+    QObject::connect(theme, &Theme::themeBuilt, theme, publishTheme);
+    theme->followThemeSetting(container);
+    publishTheme();
+    WebFontCache::installSubstitutions();
+    WebFontCache::Options fonts;
+    fonts.cacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/fonts");
+    fonts.client = &request().defaultDio();
+    theme->useWebFonts(std::make_shared<WebFontCache>(fonts));
     BackBlock::instance()->setSink([controller](bool blocked) {
         if (blocked)
             controller->backBlock();

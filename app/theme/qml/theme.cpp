@@ -261,6 +261,7 @@ void Theme::rebuild(bool animate)
     } else {
         applyProgress(1.0);
     }
+    emit themeBuilt();
 }
 
 void Theme::finishAnimation()

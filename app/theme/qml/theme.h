@@ -281,6 +281,9 @@ signals:
     void typographyChanged();
     void animationDurationChanged();
     void animatingChanged();
+    // A new target theme was built (setting, brightness or text scale changed); fires once per
+    // build, not per animation frame.
+    void themeBuilt();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
