@@ -27,6 +27,7 @@
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
 #include "controller/app_controller.h"
+#include "controller/ddns_smart_detection.h"
 #include "controller/global_state.h"
 #include "enum/enum_traits.h"
 #include "shell/main_window_events.h"
@@ -51,6 +52,7 @@
 #include "shell/headless_host.h"
 #include "shell/qml/bootstrap_controller.h"
 #include "shell/qml/shell.h"
+#include "shell/qml/windowed_screen_host.h"
 #include "widgets/qml/base_navigator.h"
 #include "shell/startup/bootstrap_rules.h"
 #include "shell/startup/error_hooks.h"
@@ -155,39 +157,6 @@ public:
     QCoro::Task<std::optional<bool>> stopProxy() override { co_return std::nullopt; }
 };
 
-// Dialogs and notices of code without a screen: notices go to the status manager; a dialog is
-// shown as a notice of its message and answers as dismissed until the dialog screens land.
-class WindowedScreenHost final : public ScreenHost
-{
-public:
-    bool hasMountedContext() const override { return true; }
-    QCoro::Task<std::optional<QVariant>> showCommonDialog(CommonDialogRequest request) override
-    {
-        auto *navigator = qobject_cast<BaseNavigator *>(Shell::instance()->rootNavigator());
-        if (navigator && request.component == QStringLiteral("MessageDialog")) {
-            BaseNavigator::Page page;
-            page.url = QUrl(QStringLiteral("qrc:/Orvane/Shell/MessageDialog.qml"));
-            page.properties = request.properties;
-            auto shown = navigator->showDialog(std::move(page), QVariantMap{{QStringLiteral("dismissible"), request.dismissible}});
-            co_return co_await std::move(shown);
-        }
-        // Other dialogs arrive with their screens; until then their text shows as a notice.
-        const QString title = request.properties.value(QStringLiteral("title")).toString();
-        const QString message = request.properties.value(QStringLiteral("message")).toString();
-        const QString text = title.isEmpty() ? message : title + QStringLiteral(": ") + message;
-        if (!text.isEmpty())
-            Shell::instance()->notices()->message(text.toStdString());
-        co_return std::nullopt;
-    }
-    void showNotifier(const std::string &text, const QVariant &) override { Shell::instance()->notices()->message(text); }
-    void launchUrl(const std::string &url) override { ExternalUrl::open(QString::fromStdString(url)); }
-    void popToRoot() override
-    {
-        if (auto *navigator = qobject_cast<BaseNavigator *>(Shell::instance()->rootNavigator()))
-            navigator->popToRoot();
-    }
-};
-
 std::vector<std::string> argumentsAfterProgram(int argc, char **argv)
 {
     std::vector<std::string> args;
@@ -250,6 +219,7 @@ private:
     std::unique_ptr<AppServices> m_services;
     std::vector<state::Subscription> m_subscriptions;
     std::uint64_t m_loginListener = 0;
+    QMetaObject::Connection m_resumeConnection;
 };
 
 int WindowedHost::exec(SingleInstanceGuard *guard)
@@ -458,6 +428,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     const int code = QCoreApplication::exec();
 
     m_subscriptions.clear();
+    QObject::disconnect(m_resumeConnection);
     if (m_loginListener)
         LoginState::instance().removeListener(m_loginListener);
     BackBlock::instance()->setSink({});
@@ -515,6 +486,12 @@ void WindowedHost::wireReady()
         appSettingProvider,
         [shell](const AppSettingProps &props) { shell->setLabelSettings(props.showLabel, props.isAnimateToPage); },
         true));
+    // Back in the foreground: the DDNS detection checks at once instead of at its next tick.
+    AppServices *services = m_services.get();
+    m_resumeConnection = QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, [services](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && services->ddnsSmartDetection())
+            services->ddnsSmartDetection()->_onAppResumedDdns();
+    });
     auto &login = LoginState::instance();
     shell->setSignedIn(login.value());
     m_loginListener = login.addListener([shell] { shell->setSignedIn(LoginState::instance().value()); });

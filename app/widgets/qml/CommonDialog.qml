@@ -20,7 +20,8 @@ Rectangle {
     // The measured view size (0 or less: not measured yet; the window's size stands in).
     property size viewSize: Qt.size(BaseNavigator.navigator ? BaseNavigator.navigator.width : 0,
                                     BaseNavigator.navigator ? BaseNavigator.navigator.height : 0)
-    readonly property size contentSize: WidgetRules.dialogContentSize(viewSize.width, viewSize.height,
+    // A dialog with a box of its own size (a report, a log) sets it instead.
+    property size contentSize: WidgetRules.dialogContentSize(viewSize.width, viewSize.height,
                                                                       Window.width, Window.height)
 
     radius: 28

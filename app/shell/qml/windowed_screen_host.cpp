@@ -1,0 +1,69 @@
+#include "windowed_screen_host.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "request/external_url.h"
+#include "shell.h"
+#include "widgets/qml/base_navigator.h"
+
+namespace {
+
+BaseNavigator *rootNavigator()
+{
+    return qobject_cast<BaseNavigator *>(Shell::instance()->rootNavigator());
+}
+
+} // namespace
+
+bool WindowedScreenHost::hasMountedContext() const
+{
+    // Without the root navigator a dialog still reaches the user as a notice.
+    return true;
+}
+
+QString WindowedScreenHost::dialogSource(const QString &component)
+{
+    // Only a plain component name maps to a file: a request never chooses a path.
+    static const QRegularExpression name(QStringLiteral("^[A-Z][A-Za-z0-9]*Dialog$"));
+    if (!name.match(component).hasMatch())
+        return {};
+    const QString path = QStringLiteral(":/Orvane/Shell/%1.qml").arg(component);
+    return QFile::exists(path) ? QStringLiteral("qrc") + path : QString();
+}
+
+QCoro::Task<std::optional<QVariant>> WindowedScreenHost::showCommonDialog(CommonDialogRequest request)
+{
+    auto *navigator = rootNavigator();
+    const QString source = dialogSource(request.component);
+    if (navigator && !source.isEmpty()) {
+        BaseNavigator::Page page;
+        page.url = QUrl(source);
+        page.properties = request.properties;
+        auto shown = navigator->showDialog(std::move(page), QVariantMap{{QStringLiteral("dismissible"), request.dismissible}});
+        co_return co_await std::move(shown);
+    }
+    // No screen for it (or none mounted): its text shows as a notice, and it answers as dismissed.
+    const QString title = request.properties.value(QStringLiteral("title")).toString();
+    const QString message = request.properties.value(QStringLiteral("message")).toString();
+    const QString text = title.isEmpty() ? message : title + QStringLiteral(": ") + message;
+    if (!text.isEmpty())
+        Shell::instance()->notices()->message(text.toStdString());
+    co_return std::nullopt;
+}
+
+void WindowedScreenHost::showNotifier(const std::string &text, const QVariant &)
+{
+    Shell::instance()->notices()->message(text);
+}
+
+void WindowedScreenHost::launchUrl(const std::string &url)
+{
+    ExternalUrl::open(QString::fromStdString(url));
+}
+
+void WindowedScreenHost::popToRoot()
+{
+    if (auto *navigator = rootNavigator())
+        navigator->popToRoot();
+}
