@@ -11,7 +11,7 @@ CommonDialog {
     id: dialog
     objectName: "DdnsMapChangedDebugDialog"
 
-    property QtObject textSource
+    property var textSource
     property real boxWidth: 480
     property real boxHeight: 320
     property string closeText
