@@ -171,6 +171,9 @@ QCoro::Task<void> AppServices::load()
     overrides.push_back(appPathProvider.overrideWithValue(m_paths));
     m_container = createAppContainer(std::move(overrides));
     state::ProviderContainer::setGlobal(m_container.get());
+    // One profile at a time: rows an older run left beside the first go, with their documents.
+    if (profiles.size() > 1)
+        m_container->notifier(profilesProvider).setAndReorder(profiles);
 
     // The window's saved size and position, before anything shows it.
     if (auto *w = window()) {

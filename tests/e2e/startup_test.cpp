@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 
 #include "harness.h"
+#include "providers/database_providers.h"
 #include "providers/profile_state_providers.h"
 #include "providers/settings_providers.h"
 #include "providers/tray_state_providers.h"
@@ -157,4 +158,39 @@ TEST(Startup, WithoutAutoRunTheProfileIsAppliedAndProxyingStaysOff)
     const qint64 pid = h.corePid();
     h.exit();
     EXPECT_TRUE(waitUntil([&] { return !harnessProcessAlive(pid); }));
+}
+
+// Rows an older run left beside the first profile are dropped at start-up with their documents;
+// the first (by order) stays and becomes the current profile.
+TEST(Startup, OnlyTheFirstStoredProfileRemainsAndTheOthersFilesAreDeleted)
+{
+    Harness h;
+    const auto url = h.serveSubscription("/sub", subscription());
+    Profile first = Profile::normal("main", url);
+    first.order = 0;
+    Profile second = Profile::normal("older", url);
+    second.id = first.id + 1;
+    second.order = 1;
+    h.drive(h.app().database().profilesDao().setAll({first, second}));
+    const QString secondFile = h.drive(h.app().paths().getProfilePath(QString::number(second.id)));
+    const QString secondProviders = h.drive(h.app().paths().getProvidersDirPath(QString::number(second.id)));
+    QDir().mkpath(QFileInfo(secondFile).path());
+    QDir().mkpath(secondProviders);
+    for (const QString &name : {secondFile, secondProviders + QStringLiteral("/p.yaml")}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("proxies: []\n");
+    }
+
+    h.load();
+    h.advance(Millis(500));
+    const auto profiles = h.read(profilesProvider);
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_EQ(profiles.front().id, first.id);
+    EXPECT_EQ(h.read(currentProfileIdProvider), std::optional<std::int64_t>(first.id));
+    const auto stored = h.drive(h.app().database().profilesDao().all().get());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().id, first.id);
+    EXPECT_FALSE(QFile::exists(secondFile));
+    EXPECT_FALSE(QFileInfo::exists(secondProviders));
 }
