@@ -148,6 +148,10 @@ Item {
             Item {
                 id: pageView
                 objectName: "pageView"
+                // The rest of the application knows the content's width as the view's minus this.
+                readonly property real sideWidth: Math.max(0, home.width - width)
+                onSideWidthChanged: Shell.reportSideWidth(sideWidth)
+                Component.onCompleted: Shell.reportSideWidth(sideWidth)
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true

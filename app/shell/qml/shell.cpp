@@ -174,6 +174,12 @@ void Shell::reportViewSize(double width, double height)
         m_hooks.viewSize(width, height);
 }
 
+void Shell::reportSideWidth(double width)
+{
+    if (m_hooks.sideWidth)
+        m_hooks.sideWidth(width);
+}
+
 void Shell::resetForTests()
 {
     m_attachTimer.cancel();

@@ -53,6 +53,8 @@ public:
         std::function<QCoro::Task<void>()> exit;
         std::function<void(const QString &label)> toPage;
         std::function<void(double width, double height)> viewSize;
+        // The desktop side bar's width (the view width minus the content's).
+        std::function<void(double width)> sideWidth;
         std::function<void(bool)> setShowLabel;
         // The attach gave up: no navigator in time.
         std::function<void()> attachGaveUp;
@@ -96,6 +98,7 @@ public:
     Q_INVOKABLE QString pageSource(const QString &label) const;
     Q_INVOKABLE void toggleShowLabel();
     Q_INVOKABLE void reportViewSize(double width, double height);
+    Q_INVOKABLE void reportSideWidth(double width);
     // Reset for tests.
     void resetForTests();
 

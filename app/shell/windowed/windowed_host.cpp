@@ -339,6 +339,10 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
         if (services->isLoaded())
             services->controller().updateViewSize(QSizeF(w, h));
     };
+    hooks.sideWidth = [services](double width) {
+        if (services->isLoaded())
+            services->container().notifier(sideWidthProvider).setState(width);
+    };
     hooks.setShowLabel = [services](bool show) {
         if (!services->isLoaded())
             return;

@@ -89,6 +89,10 @@ TEST_F(ShellScreen, RootPageShowsTheBrandingThenSignInOrHome)
 {
     for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
         prepare(mode);
+        double sideWidth = -1;
+        Shell::Hooks hooks;
+        hooks.sideWidth = [&](double width) { sideWidth = width; };
+        Shell::instance()->setHooks(hooks);
         ScreenKit::Scene scene({500, 800});
         ASSERT_TRUE(scene.loadType(QStringLiteral("Orvane.Shell"), QStringLiteral("AppRootPage")))
             << scene.errors().join('\n').toStdString();
@@ -107,6 +111,7 @@ TEST_F(ShellScreen, RootPageShowsTheBrandingThenSignInOrHome)
         // Narrow: the bottom bar with every label.
         EXPECT_TRUE(shown(scene, QStringLiteral("bottomNavigationBar")));
         EXPECT_FALSE(shown(scene, QStringLiteral("AppSidebarContainer")));
+        EXPECT_EQ(sideWidth, 0.0);
         QJsonObject tree = scene.dump();
         auto label = [&](const QString &name) {
             return ScreenKit::findInDump(ScreenKit::findInDump(tree, name), QStringLiteral("bottomLabel"))
@@ -123,10 +128,14 @@ TEST_F(ShellScreen, RootPageShowsTheBrandingThenSignInOrHome)
         EXPECT_FALSE(shown(scene, QStringLiteral("bottomNavigationBar")));
         EXPECT_TRUE(shown(scene, QStringLiteral("AppSidebarContainer")));
         EXPECT_TRUE(shown(scene, QStringLiteral("railLabel")));
+        EXPECT_EQ(sideWidth, 1000.0 - scene.find(QStringLiteral("pageView"))->width());
+        EXPECT_GT(sideWidth, 0.0);
         scene.save(screenshotDir() + QStringLiteral("/home-1000-") + mode);
+        const double withLabels = sideWidth;
         Shell::instance()->toggleShowLabel();
         scene.settle();
         EXPECT_FALSE(shown(scene, QStringLiteral("railLabel")));
+        EXPECT_LT(sideWidth, withLabels) << "the narrower rail is published";
 
         // A page change moves the page view; signing out brings back the sign-in page.
         Shell::instance()->toPage(QStringLiteral("profiles"));
