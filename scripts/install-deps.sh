@@ -22,6 +22,8 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtquick-shapes qml6-module-qtquick-dialogs
   qml6-module-qttest qml6-module-qtqml-models qml6-module-qt5compat-graphicaleffects
   qml6-module-qtquick-effects qml6-module-qtqml-statemachine
+  # the cloud web-view window (its QML import needs the web channel module)
+  qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebchannel
   # libraries
   qcoro-qt6-dev libyaml-cpp-dev nlohmann-json3-dev libssl-dev
   libsqlite3-dev sqlite3 libsqlitecpp-dev libcpp-httplib-dev

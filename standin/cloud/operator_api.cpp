@@ -200,7 +200,8 @@ CloudOperatorApi::Json CloudOperatorApi::account(const std::string &email) const
     const Account &a = it->second;
     return Json{{"email", a.email},       {"token", a.token},   {"auth_data", a.authData},
                 {"balance", a.balance},   {"commission_balance", a.commissionBalance},
-                {"plan_id", a.planId},    {"expired_at", a.expiredAt}};
+                {"plan_id", a.planId},    {"expired_at", a.expiredAt}, {"id", a.id},
+                {"invited_by", a.invitedBy}};
 }
 
 void CloudOperatorApi::setSubscriptionDocument(std::string document, std::string userinfo)

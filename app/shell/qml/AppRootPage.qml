@@ -1,6 +1,7 @@
 // The splash branding first, then the home page or the sign-in page by the sign-in state.
 import QtQuick
 import Orvane.Shell
+import Orvane.CloudAuth
 
 Item {
     id: root

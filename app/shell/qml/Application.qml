@@ -4,6 +4,7 @@
 import QtQuick
 import Orvane.Widgets
 import Orvane.Shell
+import Orvane.CloudKit
 
 Manager {
     id: app
@@ -39,6 +40,8 @@ Manager {
                             Component.onCompleted: Shell.setRootNavigator(rootNavigator)
                         }
                     }
+                    // The cloud pages' notices and loading overlay, above every page.
+                    CloudToastLayer {}
                 }
             }
         }

@@ -21,6 +21,9 @@
 #include <QUrl>
 
 #include "cloud/cloud_request.h"
+#include "cloud/screens/cloud_version_update.h"
+#include "cloud/screens/detached.h"
+#include "cloud/screens/update/navigator_update_presenter.h"
 #include "cloud/login_state.h"
 #include "common/app_error.h"
 #include "common/common_print.h"
@@ -350,6 +353,10 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
             return copyWith(props, [show](AppSettingProps &p) { p.showLabel = show; });
         });
     };
+    // The update offer at start-up shows on the root navigator.
+    NavigatorUpdatePresenter updatePresenter([] { return Shell::instance()->rootNavigator(); });
+    CloudVersionUpdate::setPresenter(&updatePresenter);
+    hooks.updateCheck = [] { runDetached(CloudVersionUpdate::checkAndPrompt(), "CloudVersionUpdate.checkAndPrompt"); };
     hooks.attachGaveUp = [&bootstrap] {
         auto error = std::make_exception_ptr(AppError("The application did not attach: the root page never appeared"));
         ErrorHooks::reportUncaught(error);
@@ -437,6 +444,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
         LoginState::instance().removeListener(m_loginListener);
     BackBlock::instance()->setSink({});
     Shell::instance()->setHooks({});
+    CloudVersionUpdate::setPresenter(nullptr);
     Shell::instance()->setBootstrap(nullptr);
     m_services.reset();
     globalState().setInitializer({});

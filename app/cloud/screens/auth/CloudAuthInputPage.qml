@@ -1,0 +1,121 @@
+// The layout of the sign-up and reset input pages: the app bar, then a column with the title, the
+// subtitle, the input box with its optional error line, the primary and the optional secondary
+// button. Buttons are never disabled; the page tests the input when pressed.
+import QtQuick
+import Orvane.Theme
+import Orvane.Widgets
+import Orvane.CloudKit
+
+Rectangle {
+    id: frame
+
+    property string title: ""
+    property string subtitle: ""
+    property string errorText: ""
+    property bool showError: false
+    property string primaryText: ""
+    property string secondaryText: ""
+    property alias box: box
+    property alias text: box.text
+
+    signal primaryClicked()
+    signal secondaryClicked()
+
+    color: CloudColors.pageBackground
+
+    function openPage(name, properties) {
+        const navigator = frame.BaseNavigator.navigator;
+        if (navigator)
+            navigator.push("qrc:/Orvane/CloudAuth/" + name + ".qml", properties, null);
+    }
+    function returnToFirst() {
+        const navigator = frame.BaseNavigator.navigator;
+        if (navigator)
+            navigator.popToRoot();
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: frame.forceActiveFocus()
+    }
+
+    CloudAppBar {
+        id: bar
+        width: parent.width
+    }
+
+    Flickable {
+        id: scroller
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: column.height + 24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: column
+            width: Math.min(480, scroller.width - 48)
+            x: (scroller.width - width) / 2
+            topPadding: 8
+
+            Text {
+                objectName: "cloudAuthTitle"
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: frame.title
+                color: CloudColors.onPage
+                font.family: Theme.titleLarge.family
+                font.pixelSize: 20
+                font.weight: Font.Medium
+            }
+            Item { width: 1; height: 8 }
+            Text {
+                objectName: "cloudAuthSubtitle"
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: frame.subtitle
+                color: CloudColors.onPage
+                font.family: Theme.bodyMedium.family
+                font.pixelSize: 13
+            }
+            Item { width: 1; height: 24 }
+            CloudInputBox {
+                id: box
+                objectName: "cloudAuthInput"
+                width: parent.width
+                invalid: frame.showError
+            }
+            Item { width: 1; height: frame.showError ? 8 : 0 }
+            Text {
+                objectName: "cloudAuthError"
+                visible: frame.showError
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: frame.errorText
+                color: CloudColors.error
+                font.family: Theme.bodySmall.family
+                font.pixelSize: 11
+            }
+            Item { width: 1; height: 32 }
+            CloudGradientButton {
+                objectName: "cloudAuthPrimary"
+                width: parent.width
+                height: 50
+                text: frame.primaryText
+                onClicked: frame.primaryClicked()
+            }
+            Item { width: 1; height: frame.secondaryText.length > 0 ? 16 : 0 }
+            CloudOutlineButton {
+                objectName: "cloudAuthSecondary"
+                visible: frame.secondaryText.length > 0
+                width: parent.width
+                height: 50
+                text: frame.secondaryText
+                onClicked: frame.secondaryClicked()
+            }
+        }
+    }
+}

@@ -1,0 +1,230 @@
+// The sign-in page the root page shows while nobody is signed in: the wordmark, the website line,
+// e-mail and password, the sign-in button, the ways to sign-up and reset, the version footer, the
+// announcement entry and the support button. The controller does the work.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.Widgets
+import Orvane.L10n
+import Orvane.CloudKit
+import Orvane.CloudAuth
+
+Item {
+    id: page
+    objectName: "CloudLoginPage"
+
+    property alias controller: controller
+    readonly property real available: height - footer.height
+
+    function hideKeyboard() {
+        page.forceActiveFocus();
+    }
+    function openPage(name, properties) {
+        const navigator = page.BaseNavigator.navigator;
+        if (navigator)
+            navigator.push("qrc:/Orvane/CloudAuth/" + name + ".qml", properties || {}, null);
+    }
+    function showAnnouncement() {
+        const navigator = page.BaseNavigator.navigator;
+        if (navigator)
+            navigator.openDialog("qrc:/Orvane/CloudAuth/CloudAnnouncementDialog.qml", {controller: controller},
+                                 function () { controller.announcementClosed(); }, {dismissible: true});
+    }
+
+    CloudLoginController {
+        id: controller
+        onHideKeyboard: page.hideKeyboard()
+        onAutoShowAnnouncement: page.showAnnouncement()
+    }
+    Component.onCompleted: controller.initAnnouncement()
+
+    Rectangle {
+        objectName: "cloudLoginBackground"
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: CloudColors.blend(CloudColors.pageBackground, Theme.primary, 0.06) }
+            GradientStop { position: 0.45; color: CloudColors.blend(CloudColors.pageBackground, Theme.secondary, 0.03) }
+            GradientStop { position: 1.0; color: CloudColors.pageBackground }
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: page.hideKeyboard()
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "cloudLoginScroll"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: footer.top
+        contentWidth: width
+        contentHeight: column.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        onMovementStarted: page.hideKeyboard()
+
+        Column {
+            id: column
+            objectName: "cloudLoginColumn"
+            width: Math.min(440, scroller.width - 48)
+            x: (scroller.width - width) / 2
+            spacing: 16
+
+            Item {
+                width: 1
+                height: Math.max(28, Math.min(72, page.available * 0.075)) - column.spacing
+            }
+            CloudBrandWordmark {
+                anchors.horizontalCenter: parent.horizontalCenter
+                fontSize: 32
+            }
+            Text {
+                objectName: "cloudLoginWebsite"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, parent.width)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: controller.websiteLine
+                color: Theme.primary
+                font.family: Theme.bodyMedium.family
+                font.pixelSize: Theme.bodyMedium.pixelSize
+                font.underline: true
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: controller.openOfficialSite()
+                }
+            }
+            CloudInputBox {
+                id: email
+                objectName: "cloudLoginEmail"
+                width: parent.width
+                hint: L10n.cloudAuthEmailHint
+                inputHints: Qt.ImhEmailCharactersOnly
+                endIcon: text.length > 0 ? "icon_clear.png" : ""
+                onEndIconClicked: text = ""
+            }
+            CloudInputBox {
+                id: password
+                objectName: "cloudLoginPassword"
+                property bool hidden: true
+                width: parent.width
+                hint: L10n.password
+                obscured: hidden
+                endIcon: text.length > 0 ? (hidden ? "icon_eye_closed.png" : "icon_eye_opened.png") : ""
+                endIconSize: 20
+                onEndIconClicked: hidden = !hidden
+                input.onAccepted: controller.login(email.text, password.text)
+            }
+            CloudGradientButton {
+                objectName: "cloudLoginButton"
+                width: parent.width
+                height: 50
+                diagonal: true
+                startColor: CloudColors.ctaStart
+                endColor: CloudColors.ctaEnd
+                text: L10n.cloudAuthLogin
+                onClicked: controller.login(email.text, password.text)
+            }
+            Item {
+                width: parent.width
+                height: Math.max(createAccount.height, forgot.height)
+                TextButton {
+                    id: createAccount
+                    objectName: "cloudLoginCreateAccount"
+                    anchors.left: parent.left
+                    text: L10n.cloudAuthCreateAccount
+                    contentColor: Theme.primary
+                    onClicked: page.openPage("CloudRegisterPage")
+                }
+                TextButton {
+                    id: forgot
+                    objectName: "cloudLoginForgotPassword"
+                    anchors.right: parent.right
+                    text: L10n.cloudAuthForgotPassword
+                    contentColor: CloudColors.onPageSecondary
+                    onClicked: page.openPage("CloudResetPasswordPage")
+                }
+            }
+            Item {
+                width: 1
+                height: Math.max(16, Math.min(40, page.available * 0.04)) - column.spacing
+            }
+        }
+    }
+
+    Item {
+        id: footer
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 36
+        Text {
+            objectName: "cloudLoginVersion"
+            anchors.centerIn: parent
+            visible: text.length > 0
+            text: controller.versionText
+            color: CloudColors.onPageSecondary
+            opacity: 0.62
+            font: Theme.bodySmall.font
+        }
+    }
+
+    Row {
+        objectName: "cloudAnnouncementEntry"
+        visible: controller.announcementEntry
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: 12
+        anchors.rightMargin: 16
+        spacing: 4
+        CloudIcon {
+            width: 18
+            height: 18
+            name: "speaker"
+            color: CloudColors.onPage
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            text: L10n.cloudAnnouncementFallbackTitle
+            color: CloudColors.onPage
+            font: Theme.bodyMedium.font
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        TapHandler {
+            onTapped: page.showAnnouncement()
+        }
+    }
+
+    Rectangle {
+        id: support
+        objectName: "cloudSupportButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: 56
+        height: 56
+        radius: 28
+        color: CloudColors.accent
+        CloudIcon {
+            anchors.centerIn: parent
+            width: 26
+            height: 26
+            name: "headset"
+            color: CloudColors.onAccent
+        }
+        MouseArea {
+            id: supportArea
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: controller.openCustomerService()
+        }
+        ToolTip {
+            visible: supportArea.containsMouse
+            text: L10n.onlineCustomerService
+        }
+    }
+}

@@ -1,0 +1,60 @@
+// The cloud pages' header: 76 high on the theme's surface, the title centred (weight 600), and a
+// back button 20 below the top. The button runs the page's own back action when it has one,
+// otherwise it closes the page the bar stands in.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.Widgets
+import Orvane.CloudKit
+
+Rectangle {
+    id: bar
+    objectName: "CloudAppBar"
+
+    property string title: ""
+    // Set when the page has its own back action (backRequested); otherwise the button closes
+    // the page the bar stands in.
+    property bool hasBackAction: false
+
+    signal backRequested()
+
+    implicitHeight: 76
+    height: 76
+    color: Theme.surface
+
+    Text {
+        objectName: "cloudAppBarTitle"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 20 + (48 - height) / 2
+        width: Math.min(implicitWidth, parent.width - 2 * 64)
+        elide: Text.ElideRight
+        text: bar.title
+        visible: text.length > 0
+        font.family: Theme.titleLarge.family
+        font.pixelSize: Theme.titleLarge.pixelSize
+        font.weight: 600
+        color: Theme.onSurface
+    }
+
+    IconButton {
+        objectName: "cloudAppBarBack"
+        x: 4
+        y: 20
+        width: 48
+        height: 48
+        onClicked: {
+            if (bar.hasBackAction)
+                bar.backRequested();
+            else
+                bar.BaseNavigator.pop(undefined);
+        }
+        CloudThemeAsset {
+            anchors.centerIn: parent
+            width: 22
+            height: 22
+            assetPath: "icon_back.png"
+            tintLight: true
+            tintDark: true
+        }
+    }
+}

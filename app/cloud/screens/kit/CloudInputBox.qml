@@ -1,0 +1,92 @@
+// The single-line input of the cloud pages: a box 55 high with corner radius 10, filled with
+// pageHeaderSurface, a 1 px border (error colour while `invalid`), the hint in the hint colour and
+// an optional end icon in a 48 by 48 tap area.
+import QtQuick
+import Orvane.Theme
+import Orvane.CloudKit
+
+Rectangle {
+    id: box
+    objectName: "CloudInputBox"
+
+    property alias text: input.text
+    property alias input: input
+    property string hint: ""
+    property bool invalid: false
+    property bool obscured: false
+    // "" (none), or an image of the kit with its size.
+    property string endIcon: ""
+    property real endIconSize: 16
+    property int inputHints: Qt.ImhNone
+    // Rewrites every edit (a filter); returns the text to keep.
+    property var filter: null
+
+    signal endIconClicked()
+    signal edited()
+
+    implicitHeight: 55
+    height: 55
+    radius: 10
+    color: CloudColors.pageHeaderSurface
+    border.width: 1
+    border.color: invalid ? CloudColors.error : CloudColors.inputBorder
+
+    TextInput {
+        id: input
+        objectName: "input"
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.right: endButton.visible ? endButton.left : parent.right
+        anchors.rightMargin: endButton.visible ? 0 : 16
+        anchors.verticalCenter: parent.verticalCenter
+        clip: true
+        color: CloudColors.textPrimary
+        selectionColor: Theme.withAlpha(CloudColors.accent, 0.4)
+        font.family: Theme.bodyMedium.family
+        font.pixelSize: 14
+        echoMode: box.obscured ? TextInput.Password : TextInput.Normal
+        passwordCharacter: "•"
+        inputMethodHints: box.inputHints
+        selectByMouse: true
+        property bool filtering: false
+        onTextEdited: {
+            if (typeof box.filter === "function" && !filtering) {
+                filtering = true;
+                const kept = box.filter(text);
+                if (kept !== text)
+                    text = kept;
+                filtering = false;
+            }
+            box.edited();
+        }
+
+        Text {
+            objectName: "hint"
+            anchors.fill: parent
+            verticalAlignment: Text.AlignVCenter
+            visible: input.text.length === 0
+            text: box.hint
+            color: CloudColors.hint
+            font: input.font
+            elide: Text.ElideRight
+        }
+    }
+
+    MouseArea {
+        id: endButton
+        objectName: "endIcon"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        width: 48
+        height: 48
+        visible: box.endIcon.length > 0
+        cursorShape: Qt.PointingHandCursor
+        onClicked: box.endIconClicked()
+        CloudThemeAsset {
+            anchors.centerIn: parent
+            width: box.endIconSize
+            height: box.endIconSize
+            assetPath: box.endIcon
+        }
+    }
+}

@@ -1,0 +1,73 @@
+// The cloud notices and the loading overlay, above every page of the window: one notice at a
+// time near the bottom (grows in and shrinks out), and while a busy operation runs a modal
+// barrier with the loading card that a tap does not dismiss.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.CloudKit
+
+Item {
+    id: layer
+    objectName: "CloudToastLayer"
+    anchors.fill: parent
+    z: 1000
+
+    MouseArea {
+        objectName: "cloudLoadingOverlay"
+        anchors.fill: parent
+        visible: CloudToast.loadingVisible
+        hoverEnabled: true
+        preventStealing: true
+        onWheel: wheel => wheel.accepted = true
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.withAlpha("black", 0.2)
+        }
+        Rectangle {
+            objectName: "cloudLoadingCard"
+            anchors.centerIn: parent
+            width: 132
+            height: 112
+            radius: 18
+            color: Theme.dark ? Theme.withAlpha(CloudColors.overlaySurface, 0.9) : Theme.withAlpha("white", 0.95)
+            border.width: 1
+            border.color: Theme.dark ? Theme.withAlpha(Theme.onSurface, 0.16) : Theme.withAlpha(Theme.outlineVariant, 0.55)
+            CircularProgress {
+                anchors.centerIn: parent
+                width: 30
+                height: 30
+                strokeWidth: 2.8
+                indeterminate: true
+            }
+        }
+    }
+
+    Rectangle {
+        id: notice
+        objectName: "cloudToast"
+        readonly property bool showing: CloudToast.noticeVisible
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Math.max(48, parent.height * 0.12)
+        width: Math.min(noticeText.implicitWidth + 40, parent.width - 48)
+        height: noticeText.height + 24
+        radius: 12
+        color: CloudColors.overlaySurface
+        visible: scale > 0.01
+        scale: showing ? 1 : 0
+        Behavior on scale {
+            NumberAnimation { duration: 400 }
+        }
+        Text {
+            id: noticeText
+            objectName: "cloudToastText"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, layer.width - 88)
+            text: CloudToast.text
+            color: CloudColors.overlayOnSurface
+            font: Theme.bodyMedium.font
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+    }
+}

@@ -1,0 +1,66 @@
+// The update offer at start-up: "有新版本啦" (optional, "稍后再说" closes it) or "版本更新"
+// (forced: no way out but the update). The update button closes it with true; with no address
+// for this computer it stays open and says so.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.Widgets
+import Orvane.CloudKit
+
+CommonDialog {
+    id: dialog
+    objectName: "CloudVersionUpdateDialog"
+
+    property bool forced: false
+    property string versionLine: ""
+    property var releaseNotes: []
+    property string address: ""
+
+    function handleBack() {
+        // The back or escape action closes only an optional offer.
+        if (!dialog.forced)
+            dialog.BaseNavigator.pop(false);
+        return true;
+    }
+
+    Text {
+        objectName: "updateVersionLine"
+        width: parent.width
+        wrapMode: Text.Wrap
+        text: dialog.versionLine
+        color: Theme.onSurfaceVariant
+        font: Theme.bodySmall.font
+    }
+    Item { width: 1; height: 12 }
+    Repeater {
+        model: dialog.releaseNotes.length > 0 ? dialog.releaseNotes : ["暂无更新说明"]
+        Text {
+            required property string modelData
+            objectName: "updateNote"
+            width: parent ? parent.width : 0
+            wrapMode: Text.Wrap
+            text: modelData
+            color: Theme.onSurface
+            font: Theme.bodyMedium.font
+        }
+    }
+
+    actions: [
+        TextButton {
+            objectName: "updateLater"
+            visible: !dialog.forced
+            text: "稍后再说"
+            onClicked: dialog.BaseNavigator.pop(false)
+        },
+        TextButton {
+            objectName: "updateNow"
+            text: "立即更新"
+            onClicked: {
+                if (dialog.address.length === 0)
+                    CloudToast.show(dialog, "更新地址异常，请联系客服处理");
+                else
+                    dialog.BaseNavigator.pop(true);
+            }
+        }
+    ]
+}

@@ -1,0 +1,111 @@
+// One download address of the update page: the platform chip, copy, open and (unless the page is
+// up to date) download or, for the address being downloaded, cancel; the address below.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.CloudKit
+import Orvane.Update
+
+Rectangle {
+    id: entry
+
+    // The page object: the context of the notices.
+    property QtObject context: null
+    property string label: ""
+    property string address: ""
+    property bool highlighted: false
+    property bool withDownload: false
+    signal downloadRequested(string label, string address)
+
+    readonly property bool downloadingThis: UpdateDownload.downloading && UpdateDownload.activeUrl === address
+
+    implicitHeight: column.implicitHeight + 20
+    radius: 12
+    color: highlighted ? Theme.primaryContainer : Theme.surfaceContainer
+
+    Column {
+        id: column
+        x: 12
+        y: 10
+        width: parent.width - 24
+        spacing: 6
+        Row {
+            spacing: 4
+            width: parent.width
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: chip.implicitWidth + 16
+                height: chip.implicitHeight + 8
+                radius: height / 2
+                color: Theme.secondaryContainer
+                Text {
+                    id: chip
+                    objectName: "entryLabel"
+                    anchors.centerIn: parent
+                    text: entry.label
+                    color: Theme.onSecondaryContainer
+                    font: Theme.labelMedium.font
+                }
+            }
+            Item {
+                width: parent.width - 8 - (chip.implicitWidth + 16) - copy.width - open.width - (download.visible ? download.width : 0) - 16
+                height: 1
+            }
+            IconButton {
+                id: copy
+                objectName: "entryCopy"
+                enabled: entry.address.length > 0
+                ToolTip {
+                    visible: copy.hovered
+                    text: "复制地址"
+                }
+                onClicked: UpdateDownload.copyText(entry.context, entry.label + " 已复制", entry.address)
+                CloudIcon { anchors.centerIn: parent; width: 20; height: 20; name: "copy"; color: copy.iconColor }
+            }
+            IconButton {
+                id: open
+                objectName: "entryOpen"
+                enabled: entry.address.length > 0
+                ToolTip {
+                    visible: open.hovered
+                    text: "打开链接"
+                }
+                onClicked: UpdateDownload.openDownloadUrl(entry.context, entry.label, entry.address)
+                CloudIcon { anchors.centerIn: parent; width: 20; height: 20; name: "open"; color: open.iconColor }
+            }
+            IconButton {
+                id: download
+                objectName: "entryDownload"
+                visible: entry.withDownload
+                enabled: entry.downloadingThis || (entry.address.length > 0 && !UpdateDownload.downloading)
+                ToolTip {
+                    visible: download.hovered
+                    text: entry.downloadingThis ? "取消下载" : "下载并安装"
+                }
+                onClicked: {
+                    if (entry.downloadingThis)
+                        UpdateDownload.cancelDownload();
+                    else
+                        entry.downloadRequested(entry.label, entry.address);
+                }
+                CloudIcon {
+                    anchors.centerIn: parent
+                    width: 20
+                    height: 20
+                    name: entry.downloadingThis ? "stop" : "download"
+                    color: download.iconColor
+                }
+            }
+        }
+        TextEdit {
+            objectName: "entryAddress"
+            width: parent.width
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.WrapAnywhere
+            text: entry.address.length > 0 ? entry.address : "暂无可用下载地址"
+            color: Theme.onSurfaceVariant
+            font: Theme.bodySmall.font
+        }
+    }
+}

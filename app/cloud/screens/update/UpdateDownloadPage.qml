@@ -1,0 +1,311 @@
+// The update page: the offered and the running version, the release notes, the Windows address
+// and the other platforms' ones, and the download of the installer with its progress, speed and
+// cancellation. The download belongs to the process (UpdateDownload): closing the page does not
+// stop it, and a page opened later shows it.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.Widgets
+import Orvane.CloudKit
+import Orvane.Update
+
+Rectangle {
+    id: page
+    objectName: "UpdateDownloadPage"
+
+    property string latestVersion: ""
+    property string currentVersion: ""
+    property var releaseNotes: []
+    property string downloadUrl: ""
+    // [{label, address}] in order.
+    property var otherPlatformUrls: []
+    property bool alreadyLatest: false
+    property bool forced: false
+
+    readonly property string address: downloadUrl.trim()
+    readonly property bool upToDate: UpdateDownload.upToDate(currentVersion, latestVersion)
+    readonly property bool thisDownloading: UpdateDownload.downloading && UpdateDownload.activeUrl === address
+    // The other platforms' non-blank addresses, each with what its entry needs of the page.
+    readonly property var otherEntries: otherPlatformUrls.filter(e => String(e.address).trim().length > 0).map(e => ({
+        label: e.label, address: String(e.address).trim(), withDownload: !page.upToDate, owner: page
+    }))
+
+    color: Theme.surface
+
+    // A forced page cannot be left.
+    function handleBack() {
+        if (page.forced)
+            return true;
+        page.BaseNavigator.pop(undefined);
+        return true;
+    }
+    function confirmAndDownloadInstall(label, target) {
+        if (UpdateDownload.downloading) {
+            UpdateDownload.showBusy(page);
+            return;
+        }
+        const navigator = page.BaseNavigator.navigator;
+        if (!navigator)
+            return;
+        navigator.openDialog(confirmDialog, {}, function (yes) {
+            if (yes === true)
+                UpdateDownload.downloadAndInstall(page, label, target);
+        }, {dismissible: true});
+    }
+
+    Connections {
+        target: UpdateDownload
+        function onSavedWithoutStart(context, path) {
+            if (context === page && page.BaseNavigator.navigator)
+                page.BaseNavigator.navigator.openDialog(savedDialog, {path: path}, null, {dismissible: true});
+        }
+    }
+
+    // Header: back (not when forced) and the centred title.
+    Item {
+        id: header
+        width: parent.width
+        height: 56
+        IconButton {
+            objectName: "updateBack"
+            visible: !page.forced
+            x: 4
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: page.BaseNavigator.pop(undefined)
+            CloudThemeAsset {
+                anchors.centerIn: parent
+                width: 22
+                height: 22
+                assetPath: "icon_back.png"
+                tintLight: true
+                tintDark: true
+            }
+        }
+        Text {
+            objectName: "updateTitle"
+            anchors.centerIn: parent
+            text: page.forced ? "请更新版本" : "版本更新"
+            color: Theme.onSurface
+            font: Theme.titleLarge.font
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: bottomBar.top
+        contentWidth: width
+        contentHeight: content.height + 32
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: content
+            width: Math.min(720, scroller.width - 40)
+            x: (scroller.width - width) / 2
+            spacing: 12
+
+            Text {
+                objectName: "updateHeadline"
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: page.forced ? "当前版本过低，请下载安装新版本后重新登录使用。"
+                                  : (page.alreadyLatest ? "当前已是最新版本" : "发现新版本 v" + page.latestVersion)
+                color: Theme.onSurface
+                font.family: Theme.headlineSmall.family
+                font.pixelSize: Theme.headlineSmall.pixelSize
+                font.bold: true
+            }
+            Rectangle {
+                width: parent.width
+                height: versionBox.implicitHeight + 24
+                radius: 12
+                color: Theme.surfaceContainerHigh
+                Text {
+                    id: versionBox
+                    objectName: "updateVersions"
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 12
+                    width: parent.width - 24
+                    wrapMode: Text.Wrap
+                    text: "远端版本：v" + page.latestVersion + "   本地版本：v" + page.currentVersion
+                    color: Theme.onSurfaceVariant
+                    font: Theme.bodyMedium.font
+                }
+            }
+            Text {
+                text: "更新内容"
+                color: Theme.onSurface
+                font: Theme.titleMedium.font
+            }
+            Repeater {
+                model: page.releaseNotes.length > 0 ? page.releaseNotes.map(line => "• " + line)
+                                                    : [page.alreadyLatest ? "当前已是最新版本，无新增更新内容。" : "暂无更新说明"]
+                Text {
+                    required property string modelData
+                    objectName: "updateNote"
+                    width: parent ? parent.width : 0
+                    wrapMode: Text.Wrap
+                    text: modelData
+                    color: Theme.onSurfaceVariant
+                    font: Theme.bodyMedium.font
+                }
+            }
+            Text {
+                text: "下载地址"
+                color: Theme.onSurface
+                font: Theme.titleMedium.font
+            }
+            UpdateAddressEntry {
+                objectName: "updateEntry_Windows"
+                width: parent.width
+                context: page
+                onDownloadRequested: (label, target) => page.confirmAndDownloadInstall(label, target)
+                label: "Windows"
+                address: page.address
+                highlighted: true
+                withDownload: !page.upToDate
+            }
+            Text {
+                visible: page.otherEntries.length > 0
+                text: "其他平台下载地址"
+                color: Theme.onSurface
+                font: Theme.titleMedium.font
+            }
+            Repeater {
+                model: page.otherEntries
+                UpdateAddressEntry {
+                    required property var modelData
+                    objectName: "updateEntry_" + modelData.label
+                    width: parent ? parent.width : 0
+                    context: modelData.owner
+                    onDownloadRequested: (label, target) => modelData.owner.confirmAndDownloadInstall(label, target)
+                    label: modelData.label
+                    address: modelData.address
+                    withDownload: modelData.withDownload
+                }
+            }
+            Text {
+                objectName: "updateTip"
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: page.address.length > 0 ? "温馨提示：\n下载期间会禁用重复下载；可点击“取消下载”终止当前任务。"
+                                              : "温馨提示：当前没有可用下载地址，请稍后重试或联系客服。"
+                color: Theme.onSurfaceVariant
+                font: Theme.bodySmall.font
+            }
+        }
+    }
+
+    // Fixed below the scrolling content.
+    Column {
+        id: bottomBar
+        objectName: "updateBottomBar"
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(720, parent.width - 40)
+        bottomPadding: visible ? 16 : 0
+        topPadding: visible ? 8 : 0
+        spacing: 8
+        visible: UpdateDownload.downloading || !page.upToDate
+
+        Item {
+            visible: UpdateDownload.downloading
+            width: parent.width
+            height: progressLine.implicitHeight
+            Text {
+                id: progressLine
+                objectName: "updateProgressLine"
+                text: (UpdateDownload.activeLabel.length > 0 ? UpdateDownload.activeLabel : "更新包") + " "
+                      + Math.round(UpdateDownload.progress * 100) + "%"
+                color: Theme.onSurface
+                font: Theme.bodyMedium.font
+            }
+            Text {
+                objectName: "updateSpeed"
+                anchors.right: parent.right
+                text: UpdateDownload.speedLabel
+                color: Theme.primary
+                font.family: Theme.bodyMedium.family
+                font.pixelSize: Theme.bodyMedium.pixelSize
+                font.bold: true
+            }
+        }
+        LinearProgress {
+            objectName: "updateProgressBar"
+            visible: UpdateDownload.downloading
+            width: parent.width
+            height: 7
+            indeterminate: UpdateDownload.progress <= 0
+            value: UpdateDownload.progress
+        }
+        FilledButton {
+            objectName: "updateMainButton"
+            visible: !page.upToDate
+            width: parent.width
+            height: 48
+            text: page.thisDownloading ? "取消下载" : "在线升级（下载并安装）"
+            enabled: page.address.length > 0 && (page.thisDownloading || !UpdateDownload.downloading)
+            onClicked: {
+                if (page.thisDownloading)
+                    UpdateDownload.cancelDownload();
+                else
+                    page.confirmAndDownloadInstall("Windows", page.address);
+            }
+        }
+    }
+
+    Component {
+        id: confirmDialog
+        CommonDialog {
+            objectName: "updateConfirmDialog"
+            title: "确认升级"
+            Text {
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: "即将下载更新包并打开安装程序。建议在网络稳定时进行，安装完成后请重新打开应用。"
+                color: Theme.onSurfaceVariant
+                font: Theme.bodyMedium.font
+            }
+            actions: [
+                TextButton {
+                    objectName: "updateConfirmNo"
+                    text: "取消"
+                    onClicked: BaseNavigator.pop(false)
+                },
+                TextButton {
+                    objectName: "updateConfirmYes"
+                    text: "继续升级"
+                    onClicked: BaseNavigator.pop(true)
+                }
+            ]
+        }
+    }
+    Component {
+        id: savedDialog
+        CommonDialog {
+            id: saved
+            objectName: "updateSavedDialog"
+            property string path: ""
+            title: "下载完成"
+            TextEdit {
+                objectName: "updateSavedPath"
+                width: parent.width
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                text: "安装包已保存到：\n" + saved.path
+                color: Theme.onSurfaceVariant
+                font: Theme.bodyMedium.font
+            }
+            actions: [
+                TextButton {
+                    text: "知道了"
+                    onClicked: BaseNavigator.pop(undefined)
+                }
+            ]
+        }
+    }
+}

@@ -1,0 +1,18 @@
+#include "cloud_version_update_object.h"
+
+#include <QQmlEngine>
+
+#include "cloud/screens/cloud_version_update.h"
+#include "cloud/screens/detached.h"
+
+CloudVersionUpdateObject *CloudVersionUpdateObject::create(QQmlEngine *, QJSEngine *)
+{
+    static auto *object = new CloudVersionUpdateObject(nullptr);
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    return object;
+}
+
+void CloudVersionUpdateObject::checkFromUser()
+{
+    runDetached(CloudVersionUpdate::checkFromUser(), "CloudVersionUpdate.checkFromUser");
+}

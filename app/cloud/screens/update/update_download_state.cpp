@@ -1,0 +1,200 @@
+#include "update_download_state.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QUrl>
+
+#include "cloud/cloud_links.h"
+#include "cloud/cloud_toast.h"
+#include "cloud/screens/detached.h"
+#include "cloud/screens/installer_launcher.h"
+#include "cloud/screens/update_package_download.h"
+#include "common/app_path.h"
+#include "common/common_print.h"
+#include "request/http_error.h"
+
+namespace {
+
+QString q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+void notice(const QPointer<QObject> &context, const QString &text)
+{
+    if (context)
+        CloudToast::instance().show(context, text);
+}
+
+QCoro::Task<QString> resolveSavePath(QString address)
+{
+    const QString folder = co_await appPath().updatePackagesDirPath();
+    if (!QDir().mkpath(folder))
+        throw AppError("cannot create " + folder.toStdString());
+    co_return QDir(folder).filePath(QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('_') +
+                                    UpdateDownloadRules::resolveSaveFileName(address));
+}
+
+} // namespace
+
+UpdateDownloadState *UpdateDownloadState::instance()
+{
+    static auto *state = new UpdateDownloadState(nullptr);
+    return state;
+}
+
+UpdateDownloadState *UpdateDownloadState::create(QQmlEngine *, QJSEngine *)
+{
+    auto *state = instance();
+    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
+    return state;
+}
+
+UpdateDownloadState::UpdateDownloadState(QObject *parent) : QObject(parent) {}
+
+void UpdateDownloadState::notifyDownloadChanged()
+{
+    ++m_tick;
+    emit changed();
+}
+
+bool UpdateDownloadState::upToDate(const QString &current, const QString &latest) const
+{
+    return !current.trimmed().isEmpty() && !latest.trimmed().isEmpty() &&
+           UpdateDownloadRules::compareVersion(current, latest) >= 0;
+}
+
+void UpdateDownloadState::showBusy(QObject *context)
+{
+    CloudToast::instance().show(context, q(kBusy));
+}
+
+void UpdateDownloadState::downloadAndInstall(QObject *context, const QString &label, const QString &address)
+{
+    runDetached(downloadAndInstallTask(context, label, address), "UpdateDownloadPage._downloadAndInstall");
+}
+
+QCoro::Task<void> UpdateDownloadState::downloadAndInstallTask(QPointer<QObject> context, QString label, QString address)
+{
+    if (m_downloading) {
+        notice(context, q(kBusy));
+        co_return;
+    }
+    const QString trimmed = address.trimmed();
+    const QUrl url(trimmed, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+        if (context)
+            co_await cloudShowOpenUrlFailedDialog(context, address);
+        co_return;
+    }
+    CancelToken token;
+    m_downloading = true;
+    m_sampler.start(UpdateDownloadRules::ProgressSampler::Clock::now());
+    m_cancelToken = token;
+    m_activeUrl = trimmed;
+    m_activeLabel = label;
+    notifyDownloadChanged();
+
+    std::exception_ptr transfer;
+    std::exception_ptr other;
+    QString path;
+    bool started = false;
+    try {
+        notice(context, q(kStarting));
+        path = co_await resolveSavePath(trimmed);
+        co_await UpdatePackageDownload::downloadWithFallback(
+            url, path, token, [this](long long received, long long total) { handleDownloadProgress(received, total); });
+        started = openDownloadedInstaller(path);
+    } catch (const HttpError &) {
+        transfer = std::current_exception();
+    } catch (...) {
+        other = std::current_exception();
+    }
+    if (transfer) {
+        try {
+            std::rethrow_exception(transfer);
+        } catch (const HttpError &error) {
+            if (context) {
+                if (error.kind() == HttpErrorKind::cancel) {
+                    notice(context, q(kCancelled));
+                } else {
+                    commonPrint().log(std::string("update package download failed: ") + error.what() + "\n");
+                    const std::string message = error.what();
+                    notice(context, q(kFailedPrefix) +
+                                        QString::fromStdString(message.empty() ? httpErrorKindName(error.kind()) : message));
+                }
+            }
+        }
+    } else if (other) {
+        commonPrint().log("update package install/open failed: " + describeException(other) + "\n");
+        notice(context, q(kFailedRetry));
+    } else if (context) {
+        if (started)
+            notice(context, q(kStarted));
+        else
+            emit savedWithoutStart(context, path);
+    }
+    finish();
+}
+
+void UpdateDownloadState::finish()
+{
+    m_downloading = false;
+    m_sampler.reset();
+    m_cancelToken.reset();
+    m_activeUrl.clear();
+    m_activeLabel.clear();
+    notifyDownloadChanged();
+}
+
+void UpdateDownloadState::cancelDownload()
+{
+    if (m_cancelToken)
+        m_cancelToken->cancel();
+}
+
+void UpdateDownloadState::handleDownloadProgress(long long received, long long total)
+{
+    if (m_sampler.sample(received, total, UpdateDownloadRules::ProgressSampler::Clock::now()))
+        notifyDownloadChanged();
+}
+
+void UpdateDownloadState::openDownloadUrl(QObject *context, const QString &, const QString &address)
+{
+    QPointer<QObject> mounted(context);
+    const QString trimmed = address.trimmed();
+    runDetached([](QPointer<QObject> mounted, QString trimmed, QString address) -> QCoro::Task<void> {
+        const QUrl url(trimmed, QUrl::StrictMode);
+        if (!url.isValid()) {
+            if (mounted)
+                co_await cloudShowOpenUrlFailedDialog(mounted, address);
+            co_return;
+        }
+        const bool opened = co_await cloudTryOpenUrl(url);
+        if (!mounted)
+            co_return;
+        if (opened)
+            CloudToast::instance().show(mounted, q(kOpened));
+        else
+            co_await cloudShowOpenUrlFailedDialog(mounted, address);
+    }(mounted, trimmed, address),
+                "UpdateDownloadPage._openDownloadUrl");
+}
+
+void UpdateDownloadState::copyText(QObject *context, const QString &message, const QString &text)
+{
+    if (auto *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+    if (context)
+        CloudToast::instance().show(context, message);
+}
+
+void UpdateDownloadState::resetForTests()
+{
+    cancelDownload();
+    finish();
+}

@@ -1,0 +1,142 @@
+#include "update_package_download.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <qcoro/qcorosignal.h>
+
+#include "cloud/cloud_request.h"
+#include "common/common_print.h"
+#include "request/http_error.h"
+#include "request/vantor_http_overrides.h"
+
+namespace {
+
+UpdatePackageDownload::ProxyChooser g_appProxyForTests;
+
+HttpError transferError(QNetworkReply *reply, bool timedOut, bool cancelled)
+{
+    if (cancelled)
+        return HttpError(HttpErrorKind::cancel, "cancel button clicked");
+    if (timedOut)
+        return HttpError(HttpErrorKind::receiveTimeout, "the download stalled");
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && (status < 200 || status > 299)) {
+        HttpError error(HttpErrorKind::badResponse, "HTTP " + std::to_string(status));
+        HttpResponse response;
+        response.statusCode = status;
+        error.response = response;
+        return error;
+    }
+    switch (reply->error()) {
+    case QNetworkReply::SslHandshakeFailedError: return HttpError(HttpErrorKind::badCertificate, reply->errorString().toStdString());
+    case QNetworkReply::TimeoutError: return HttpError(HttpErrorKind::connectionTimeout, reply->errorString().toStdString());
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::UnknownProxyError: return HttpError(HttpErrorKind::unknown, reply->errorString().toStdString());
+    default: return HttpError(HttpErrorKind::connectionError, reply->errorString().toStdString());
+    }
+}
+
+} // namespace
+
+UpdatePackageDownload::ProxyChooser UpdatePackageDownload::appProxy()
+{
+    if (g_appProxyForTests)
+        return g_appProxyForTests;
+    return [](const QUrl &url) {
+        const auto overrides = VantorHttpOverrides::current();
+        return overrides ? VantorHttpOverrides::toNetworkProxy(overrides->handleFindProxy(url))
+                         : QNetworkProxy(QNetworkProxy::NoProxy);
+    };
+}
+
+void UpdatePackageDownload::setAppProxyForTests(ProxyChooser chooser)
+{
+    g_appProxyForTests = std::move(chooser);
+}
+
+QCoro::Task<void> UpdatePackageDownload::downloadOnce(QUrl url, QString path, CancelToken token, Progress progress,
+                                                      QNetworkProxy proxy)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    QNetworkAccessManager manager;
+    manager.setProxy(proxy);
+    manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkRequest request(url);
+    request.setMaximumRedirectsAllowed(5);
+    request.setRawHeader("User-Agent", CloudRequest::kUserAgent);
+    QPointer<QNetworkReply> reply = manager.get(request);
+
+    bool timedOut = false;
+    bool cancelled = false;
+    bool writeFailed = false;
+    TimerHandle silence;
+    auto arm = [&](Millis limit) {
+        silence.cancel();
+        silence = scheduler().singleShot(limit, [&] {
+            timedOut = true;
+            if (reply)
+                reply->abort();
+        });
+    };
+    arm(kConnectTimeout);
+    const auto subscription = token.subscribe([&] {
+        cancelled = true;
+        if (reply)
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        arm(kReceiveTimeout);
+        const QByteArray chunk = reply->readAll();
+        if (file.write(chunk) != chunk.size()) {
+            writeFailed = true;
+            reply->abort();
+        }
+    });
+    // Without a length the size stays unknown to the end (Qt reports the received bytes as the
+    // total once the body is complete).
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
+        if (!reply->header(QNetworkRequest::ContentLengthHeader).isValid())
+            total = -1;
+        if (progress && !cancelled)
+            progress(received, total);
+    });
+    if (!reply->isFinished())
+        co_await qCoro(reply.data(), &QNetworkReply::finished);
+    silence.cancel();
+    token.unsubscribe(subscription);
+    if (reply->bytesAvailable() > 0)
+        file.write(reply->readAll());
+    const bool ok = !cancelled && !timedOut && !writeFailed && reply->error() == QNetworkReply::NoError;
+    std::optional<HttpError> failure;
+    if (!ok && !writeFailed)
+        failure = transferError(reply, timedOut, cancelled);
+    reply->deleteLater();
+    file.close();
+    if (ok)
+        co_return;
+    file.remove();
+    if (writeFailed)
+        throw AppError("cannot write " + path.toStdString());
+    throw *failure;
+}
+
+QCoro::Task<void> UpdatePackageDownload::downloadWithFallback(QUrl url, QString path, CancelToken token, Progress progress)
+{
+    std::exception_ptr direct;
+    try {
+        co_await downloadOnce(url, path, token, progress, QNetworkProxy(QNetworkProxy::NoProxy));
+        co_return;
+    } catch (const HttpError &error) {
+        if (error.kind() == HttpErrorKind::cancel)
+            throw;
+        direct = std::current_exception();
+    }
+    commonPrint().log("update package direct download failed: " + describeException(direct) + "\n");
+    co_await downloadOnce(url, path, token, progress, appProxy()(url));
+}

@@ -1,0 +1,90 @@
+#include "web_view_window.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include "cloud/cloud_errors.h"
+#include "cloud/cloud_links.h"
+#include "cloud/cloud_toast.h"
+#include "cloud/screens/web_view_process.h"
+#include "common/app_error.h"
+#include "common/common_print.h"
+#include "l10n/app_localizations.h"
+
+namespace {
+
+class UnavailablePlugin final : public WebViewWindowPlugin
+{
+public:
+    QCoro::Task<bool> isAvailable() override { co_return false; }
+    QCoro::Task<std::shared_ptr<WebViewHandle>> create(WebViewWindowSettings) override
+    {
+        throw CloudStateError("no web-view window in this build");
+        co_return std::shared_ptr<WebViewHandle>();
+    }
+};
+
+WebViewWindowPlugin *g_plugin = nullptr;
+
+} // namespace
+
+WebViewWindowPlugin &webViewWindowPlugin()
+{
+    if (g_plugin)
+        return *g_plugin;
+    static WebViewProcessPlugin process(WebViewProcessPlugin::defaultProgram());
+    static UnavailablePlugin unavailable;
+    if (!process.program().isEmpty())
+        return process;
+    return unavailable;
+}
+
+void setWebViewWindowPlugin(WebViewWindowPlugin *replacement)
+{
+    g_plugin = replacement;
+}
+
+QString webViewUserDataFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(base.isEmpty() ? QDir::homePath() : base).filePath(QStringLiteral("webview_data"));
+}
+
+QCoro::Task<std::shared_ptr<WebViewHandle>> cloudOpenDesktopWebView(QString title, QUrl url, WebViewUrlRequest onUrlRequest)
+{
+    auto &plugin = webViewWindowPlugin();
+    if (!co_await plugin.isAvailable())
+        throw CloudStateError("Windows WebView2 Runtime is not available");
+    WebViewWindowSettings settings;
+    settings.title = title;
+    settings.userDataFolder = webViewUserDataFolder();
+    auto view = co_await plugin.create(settings);
+    if (onUrlRequest) {
+        std::weak_ptr<WebViewHandle> weak = view;
+        view->setUrlRequestCallback([weak, onUrlRequest](const QString &requested) {
+            if (auto alive = weak.lock())
+                onUrlRequest(requested, alive);
+        });
+    }
+    view->load(url);
+    co_return view;
+}
+
+QCoro::Task<void> openCustomerService(QObject *context)
+{
+    QPointer<QObject> mounted(context);
+    std::exception_ptr failure;
+    try {
+        co_await cloudOpenDesktopWebView(QStringLiteral("线上客服"), QUrl(QString::fromStdString(getCustomerServiceUrl())));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    commonPrint().log("web-view window (客服) failed: " + describeException(failure) + "\n");
+    if (mounted)
+        CloudToast::instance().show(mounted, QString::fromStdString(appLocalizations().cloudCsCannotOpenWindowToast()));
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QSignalSpy>
+
+#include "cloud/cloud_logout.h"
+#include "cloud/cloud_toast.h"
+#include "cloud_test_support.h"
+#include "common/completer.h"
+#include "common/operator_settings.h"
+#include "l10n/app_localizations.h"
+
+// The cloud client on the operator stand-in with English texts and the stand-in's invite code as
+// the default one (the stand-in knows only its own codes).
+class CloudScreensFixture : public CloudFixture
+{
+protected:
+    CloudScreensFixture(int origins = 2, Millis receive = Millis(5'000)) : CloudFixture(origins, receive)
+    {
+        AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
+        client->baseUrl = origin(0);
+        m_inviteCode = operatorSettings().string("defaultInviteCode");
+        operatorSettings().set("defaultInviteCode", CloudOperatorApi::kDemoInviteCode);
+    }
+    ~CloudScreensFixture() override { operatorSettings().set("defaultInviteCode", m_inviteCode); }
+
+    // Requests of one API path on every origin.
+    int hits(const std::string &path)
+    {
+        int count = 0;
+        for (int i = 0; i < cloud.originCount(); ++i)
+            count += cloud.origin(i).hitCount(path);
+        return count;
+    }
+    std::string notice() const { return CloudToast::instance().text().toStdString(); }
+
+    static const AppLocalizations &texts() { return appLocalizations(); }
+
+private:
+    std::string m_inviteCode;
+};
+
+// A logout environment whose proxy stop can be held open.
+class HeldLogoutEnvironment final : public CloudLogoutEnvironment
+{
+public:
+    bool controllerAttached() override { return true; }
+    bool isStart() override { return started; }
+    QCoro::Task<void> stopProxying() override
+    {
+        const Future<void> release = released.future();
+        co_await release;
+        started = false;
+    }
+    std::vector<std::int64_t> profileIds() override { return {}; }
+    void clearProfiles() override {}
+    void clearCurrentProfileId() override {}
+    void showFirstPage() override {}
+    void clearEffect(std::int64_t) override {}
+    void popToFirstRoute() override {}
+
+    bool started = true;
+    Completer<void> released;
+};
