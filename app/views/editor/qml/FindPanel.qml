@@ -1,0 +1,149 @@
+// The find bar laid over the top of the editor: the pattern field with the case and expression
+// toggles, the match counter, previous / next and close. One row on wide layouts, two on mobile.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Editor
+
+Rectangle {
+    id: panel
+    objectName: "FindPanel"
+
+    required property FindController find
+    property bool mobile: false
+    // Height the editor keeps free above the text while the bar shows.
+    readonly property real preferredHeight: find.active ? (mobile ? 112 : 60) : 0
+    readonly property alias input: input
+
+    visible: find.active
+    height: preferredHeight
+    color: Theme.surface
+
+    function focusInput() { input.forceActiveFocus() }
+
+    component Toggle: Rectangle {
+        id: toggle
+        property string label
+        property bool on: false
+        signal toggled()
+        width: 28
+        height: 28
+        radius: 6
+        color: on ? Theme.secondaryContainer : "transparent"
+        Text {
+            anchors.centerIn: parent
+            text: toggle.label
+            font: Theme.labelMedium.font
+            color: toggle.on ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: toggle.toggled()
+        }
+    }
+
+    Item {
+        id: inputBlock
+        objectName: "findInputBlock"
+        x: 8
+        y: panel.mobile ? 4 + buttons.height + 4 : (panel.height - 8 - height) / 2
+        width: panel.mobile ? panel.width - 16 : Math.min(360, panel.width - 16 - counter.width - buttons.width - 24)
+        height: input.height
+
+        Rectangle {
+            id: input
+            objectName: "findInputFrame"
+            property alias text: field.text
+            width: parent.width - caseToggle.width - regexToggle.width - 8
+            height: Theme.bodyMedium.lineHeight + 16
+            radius: 4
+            color: "transparent"
+            border.width: field.activeFocus ? 2 : 1
+            border.color: field.activeFocus ? Theme.primary : Theme.outline
+            function forceActiveFocus() { field.forceActiveFocus() }
+            TextInput {
+                id: field
+                objectName: "findInput"
+                anchors.fill: parent
+                anchors.leftMargin: 10
+                anchors.rightMargin: 10
+                verticalAlignment: TextInput.AlignVCenter
+                clip: true
+                font: Theme.bodyMedium.font
+                color: Theme.onSurface
+                selectByMouse: true
+                text: panel.find.pattern
+                onTextEdited: panel.find.pattern = text
+                function submit() {
+                    if (panel.find.hasResult) {
+                        panel.find.next()
+                        field.forceActiveFocus()
+                    }
+                }
+                Keys.onReturnPressed: submit()
+                Keys.onEnterPressed: submit()
+            }
+        }
+        Toggle {
+            id: caseToggle
+            objectName: "caseToggle"
+            anchors.left: input.right
+            anchors.leftMargin: 4
+            anchors.verticalCenter: input.verticalCenter
+            label: "Aa"
+            on: panel.find.caseSensitive
+            onToggled: panel.find.toggleCaseSensitive()
+        }
+        Toggle {
+            id: regexToggle
+            objectName: "regexToggle"
+            anchors.left: caseToggle.right
+            anchors.leftMargin: 4
+            anchors.verticalCenter: input.verticalCenter
+            label: ".*"
+            on: panel.find.regex
+            onToggled: panel.find.toggleRegex()
+        }
+    }
+
+    Text {
+        id: counter
+        objectName: "findCounter"
+        x: panel.mobile ? 8 : inputBlock.x + inputBlock.width + 12
+        anchors.verticalCenter: buttons.verticalCenter
+        text: panel.find.hasResult ? panel.find.counter : L10n.none
+        font: Theme.bodyMedium.font
+        color: Theme.onSurface
+    }
+
+    Row {
+        id: buttons
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        y: panel.mobile ? 4 : (panel.height - 8 - height) / 2
+        spacing: 2
+        IconButton {
+            objectName: "previousMatch"
+            glyph: "\u2191"
+            iconSize: 16
+            enabled: panel.find.hasResult
+            onClicked: panel.find.previous()
+        }
+        IconButton {
+            objectName: "nextMatch"
+            glyph: "\u2193"
+            iconSize: 16
+            enabled: panel.find.hasResult
+            onClicked: panel.find.next()
+        }
+        IconButton {
+            objectName: "closeFind"
+            glyph: "\u2715"
+            iconSize: 16
+            background: Rectangle { radius: width / 2; color: Theme.secondaryContainer }
+            onClicked: panel.find.close()
+        }
+    }
+}

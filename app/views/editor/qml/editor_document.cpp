@@ -1,0 +1,176 @@
+#include "editor_document.h"
+
+#include <QTextCursor>
+
+#include <qcoro/qcorotask.h>
+
+#include "common/string_extension.h"
+#include "plugins/picker.h"
+#include "request/request.h"
+#include "views/editor/editor_rules.h"
+
+EditorDocument::EditorDocument(QObject *parent) : QObject(parent) {}
+
+QTextDocument *EditorDocument::document() const
+{
+    return m_quickDocument ? m_quickDocument->textDocument() : nullptr;
+}
+
+void EditorDocument::setTextDocument(QQuickTextDocument *document)
+{
+    if (m_quickDocument == document)
+        return;
+    if (QTextDocument *old = this->document())
+        disconnect(old, nullptr, this, nullptr);
+    m_quickDocument = document;
+    attach();
+    emit textDocumentChanged();
+}
+
+void EditorDocument::attach()
+{
+    QTextDocument *doc = document();
+    m_find.setDocument(doc);
+    m_highlighter.setDocument(doc);
+    if (!doc)
+        return;
+    connect(doc, &QTextDocument::contentsChanged, this, &EditorDocument::refreshChanged);
+    connect(doc, &QTextDocument::blockCountChanged, this, [this] {
+        if (lineCount() != m_lastLineCount) {
+            m_lastLineCount = lineCount();
+            emit lineCountChanged();
+        }
+    });
+}
+
+void EditorDocument::setLanguages(const QStringList &languages)
+{
+    if (languages == m_languages)
+        return;
+    m_languages = languages;
+    const CodeLanguage language = firstCodeLanguage(languages);
+    if (language != m_highlighter.language()) {
+        m_highlighter.setLanguage(language);
+        if (document() && !document()->isEmpty())
+            m_highlighter.rehighlight();
+    }
+    emit languagesChanged();
+}
+
+QString EditorDocument::languageId() const
+{
+    switch (m_highlighter.language()) {
+    case CodeLanguage::Yaml:
+        return QStringLiteral("yaml");
+    case CodeLanguage::JavaScript:
+        return QStringLiteral("javascript");
+    case CodeLanguage::Json:
+        return QStringLiteral("json");
+    case CodeLanguage::Plain:
+        break;
+    }
+    return {};
+}
+
+int EditorDocument::lineCount() const { return document() ? document()->blockCount() : 1; }
+
+void EditorDocument::load(const QString &text)
+{
+    m_initial = text;
+    if (QTextDocument *doc = document()) {
+        // The highlighter colours the text while it is inserted, so the layout runs once.
+        doc->setPlainText(text);
+        doc->clearUndoRedoStacks();
+    }
+    refreshChanged();
+}
+
+QString EditorDocument::text() const { return document() ? document()->toPlainText() : m_initial; }
+
+int EditorDocument::replaceAll(const QString &text)
+{
+    QTextDocument *doc = document();
+    if (!doc)
+        return 0;
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    return 0;
+}
+
+void EditorDocument::refreshChanged()
+{
+    const bool changed = text() != m_initial;
+    if (changed != m_changed) {
+        m_changed = changed;
+        emit changedChanged();
+    }
+}
+
+void EditorDocument::setImporting(bool on)
+{
+    if (on != m_importing) {
+        m_importing = on;
+        emit importingChanged();
+    }
+}
+
+namespace {
+QCoro::Task<std::optional<QString>> downloadText(QString url)
+{
+    try {
+        HttpResponse response = co_await request().getTextResponseForUrl(url);
+        co_return QString::fromUtf8(response.body);
+    } catch (...) {
+        co_return std::nullopt; // the page shows no message of its own
+    }
+}
+
+QCoro::Task<std::optional<QString>> pickText()
+{
+    try {
+        Picker *p = picker();
+        if (!p)
+            co_return std::nullopt;
+        std::optional<PickedFile> file = co_await p->pickerFile();
+        if (!file)
+            co_return std::nullopt;
+        co_return EditorRules::decodeStrictUtf8(file->bytes);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+} // namespace
+
+void EditorDocument::importFromUrl(const QString &url)
+{
+    setImporting(true);
+    QCoro::connect(downloadText(url), this, [this](std::optional<QString> text) {
+        setImporting(false);
+        if (text)
+            replaceAll(*text);
+        emit imported(text.has_value());
+    });
+}
+
+void EditorDocument::importFromFile()
+{
+    setImporting(true);
+    QCoro::connect(pickText(), this, [this](std::optional<QString> text) {
+        setImporting(false);
+        if (text)
+            replaceAll(*text);
+        emit imported(text.has_value());
+    });
+}
+
+bool EditorDocument::isUrl(const QString &text) const { return StringExtension::isUrl(text.toStdString()); }
+
+QStringList EditorDocument::selectionMenuEntries(bool hasSelection, bool allSelected, bool readOnly) const
+{
+    return EditorRules::selectionMenuEntries(hasSelection, allSelected, readOnly);
+}
+
+int EditorDocument::titleMaxLength() const { return EditorRules::kTitleMaxLength; }

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickTextDocument>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include "views/editor/qml/code_highlighter.h"
+#include "views/editor/qml/find_controller.h"
+
+// The text behind one editor page: it highlights the document of the page's TextEdit, owns its
+// find controller, loads the initial text without an undo history, replaces the whole text as one
+// undoable step (imports), and says whether the text differs from what the page was opened with.
+class EditorDocument : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickTextDocument *textDocument READ textDocument WRITE setTextDocument NOTIFY textDocumentChanged FINAL)
+    Q_PROPERTY(QStringList languages READ languages WRITE setLanguages NOTIFY languagesChanged FINAL)
+    Q_PROPERTY(QString language READ languageId NOTIFY languagesChanged FINAL)
+    Q_PROPERTY(FindController *find READ find CONSTANT FINAL)
+    Q_PROPERTY(bool changed READ changed NOTIFY changedChanged FINAL)
+    Q_PROPERTY(int lineCount READ lineCount NOTIFY lineCountChanged FINAL)
+    Q_PROPERTY(bool importing READ importing NOTIFY importingChanged FINAL)
+
+public:
+    explicit EditorDocument(QObject *parent = nullptr);
+
+    QQuickTextDocument *textDocument() const { return m_quickDocument; }
+    void setTextDocument(QQuickTextDocument *document);
+    QStringList languages() const { return m_languages; }
+    void setLanguages(const QStringList &languages);
+    QString languageId() const;
+    CodeLanguage language() const { return m_highlighter.language(); }
+    FindController *find() { return &m_find; }
+    bool changed() const { return m_changed; }
+    int lineCount() const;
+    bool importing() const { return m_importing; }
+    QTextDocument *document() const;
+
+    // The page's initial text: shown without an undo history (an empty text is one empty line).
+    Q_INVOKABLE void load(const QString &text);
+    Q_INVOKABLE QString text() const;
+    // Replaces the whole text as one undoable step; the cursor position to use (the start).
+    Q_INVOKABLE int replaceAll(const QString &text);
+    // Fetches an address and replaces the text with the body; a failed download changes nothing.
+    Q_INVOKABLE void importFromUrl(const QString &url);
+    // Lets the user pick a file and replaces the text with it when it is valid UTF-8.
+    Q_INVOKABLE void importFromFile();
+
+    // Page rules, for the QML side.
+    Q_INVOKABLE bool isUrl(const QString &text) const;
+    Q_INVOKABLE QStringList selectionMenuEntries(bool hasSelection, bool allSelected, bool readOnly) const;
+    Q_INVOKABLE int titleMaxLength() const;
+
+signals:
+    void textDocumentChanged();
+    void languagesChanged();
+    void changedChanged();
+    void lineCountChanged();
+    void importingChanged();
+    // An import ended: whether it replaced the text.
+    void imported(bool replaced);
+
+private:
+    void attach();
+    void refreshChanged();
+    void setImporting(bool on);
+
+    QPointer<QQuickTextDocument> m_quickDocument;
+    QStringList m_languages;
+    CodeHighlighter m_highlighter;
+    FindController m_find;
+    QString m_initial;
+    bool m_changed = false;
+    bool m_importing = false;
+    int m_lastLineCount = 1;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QTextBlock>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+#include "editor_document.h"
+
+// A painted strip that follows the visible part of an editor's document: it stands at the
+// viewport (y = the scroll position) and paints only the blocks inside it, so its cost does not
+// grow with the document. `textTop` is where the document's first line starts in the content.
+class EditorViewportItem : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(EditorDocument *document READ document WRITE setDocument NOTIFY documentChanged FINAL)
+    Q_PROPERTY(qreal viewportY READ viewportY WRITE setViewportY NOTIFY viewportChanged FINAL)
+    Q_PROPERTY(qreal textTop READ textTop WRITE setTextTop NOTIFY viewportChanged FINAL)
+
+public:
+    explicit EditorViewportItem(QQuickItem *parent = nullptr);
+
+    EditorDocument *document() const { return m_document; }
+    void setDocument(EditorDocument *document);
+    qreal viewportY() const { return m_viewportY; }
+    void setViewportY(qreal y);
+    qreal textTop() const { return m_textTop; }
+    void setTextTop(qreal y);
+
+signals:
+    void documentChanged();
+    void viewportChanged();
+
+protected:
+    // Calls fn for every block that meets the viewport, with its rectangle in item coordinates.
+    void forVisibleBlocks(const std::function<void(const QTextBlock &, const QRectF &)> &fn) const;
+    // The item rectangle of a document position's line (empty when not laid out).
+    QRectF lineRect(int position, int length) const;
+    virtual void documentAttached() {}
+
+private:
+    void reattach();
+
+    QPointer<EditorDocument> m_document;
+    QPointer<QTextDocument> m_textDocument;
+    qreal m_viewportY = 0;
+    qreal m_textTop = 0;
+};
