@@ -32,6 +32,13 @@ void CloudToast::loading(QObject *context)
     if (!context || m_loadingVisible)
         return;
     m_loadingVisible = true;
+    m_loadingOwner = context;
+    m_ownerGone = connect(context, &QObject::destroyed, this, [this] {
+        if (!m_loadingVisible)
+            return;
+        m_loadingVisible = false;
+        emit loadingChanged();
+    });
     emit loadingChanged();
 }
 
@@ -39,6 +46,8 @@ void CloudToast::hideLoading(QObject *context)
 {
     if (!context || !m_loadingVisible)
         return;
+    disconnect(m_ownerGone);
+    m_loadingOwner = nullptr;
     m_loadingVisible = false;
     emit loadingChanged();
 }

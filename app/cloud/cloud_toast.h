@@ -51,6 +51,10 @@ private:
     bool m_noticeVisible = false;
     int m_serial = 0;
     bool m_loadingVisible = false;
+    // The page the overlay was opened for: when it goes, the overlay goes with it (an overlay left
+    // behind by a page that has gone would block the whole window).
+    QPointer<QObject> m_loadingOwner;
+    QMetaObject::Connection m_ownerGone;
     TimerHandle m_hide;
 };
 

@@ -139,13 +139,13 @@ TEST_F(CloudLoginTest, AnAnswerForAPageThatHasGoneIsDropped)
     auto pending = controller->loginTask("demo@orvane.net", "wrong-password");
     ASSERT_TRUE(waitUntil([&] { return cloud.origin(0).inFlight() == 1; }));
     const int serial = CloudToast::instance().noticeSerial();
+    EXPECT_TRUE(CloudToast::instance().loadingVisible());
     controller.reset();
     cloud.origin(0).setFault(std::nullopt);
     cloud.origin(0).releaseHeld();
     runTask(std::move(pending));
     EXPECT_EQ(CloudToast::instance().noticeSerial(), serial) << "no notice for a page that has gone";
-    // The overlay of the gone page is not closed by it either; the next page's sign-in does.
-    CloudToast::instance().hideLoading(&CloudToast::instance());
+    EXPECT_FALSE(CloudToast::instance().loadingVisible()) << "the overlay went with its page";
 }
 
 class CloudLoginTimeoutTest : public CloudScreensFixture

@@ -1,0 +1,155 @@
+// The screen kit's palette and launchers: the role table with its blends and stand-in roles, and
+// the web-view window's availability rule with the support launcher's fallback.
+#include <gtest/gtest.h>
+
+#include "cloud/cloud_errors.h"
+#include "cloud/cloud_links.h"
+#include "cloud/screens/cloud_colors.h"
+#include "cloud/screens/web_view_window.h"
+#include "cloud_screens_support.h"
+
+namespace {
+
+CloudColorRoles roles(bool dark)
+{
+    CloudColorRoles r;
+    r.dark = dark;
+    r.primary = QColor(0, 100, 200);
+    r.onPrimary = Qt::white;
+    r.secondary = QColor(100, 100, 100);
+    r.tertiary = QColor(200, 0, 100, 155);
+    r.surface = QColor(250, 250, 250);
+    r.onSurface = QColor(20, 20, 20);
+    r.onSurfaceVariant = QColor(60, 60, 60);
+    r.outline = QColor(120, 120, 120);
+    r.surfaceContainerLow = QColor(240, 240, 240);
+    r.surfaceContainerHigh = QColor(230, 230, 230);
+    r.inverseSurface = QColor(40, 40, 40);
+    r.onInverseSurface = QColor(245, 245, 245);
+    r.onBackground = QColor(10, 10, 10);
+    r.error = QColor(180, 0, 0);
+    return r;
+}
+
+TEST(CloudColors, TheRoleTableBlendsAndStandsInForMissingRoles)
+{
+    const auto light = CloudColors::from(roles(false));
+    EXPECT_EQ(light.accent, QColor(0, 100, 200));
+    EXPECT_EQ(light.accentStart, QColor(12, 100, 188)) << "primary toward secondary by 0.12";
+    // Alpha blends too: 255 toward 155 by 0.42.
+    EXPECT_EQ(light.accentEnd, QColor(84, 58, 158, 213));
+    EXPECT_EQ(light.ctaGradient[0], QColor(0, 100, 200));
+    EXPECT_EQ(light.ctaGradient[1], QColor(90, 55, 155, 210));
+    EXPECT_EQ(light.pageHeaderSurface, QColor(230, 230, 230)) << "light: surface-container-high";
+    EXPECT_EQ(CloudColors::from(roles(true)).pageHeaderSurface, QColor(240, 240, 240)) << "dark: surface-container-low";
+    EXPECT_EQ(light.hint.rgb(), QColor(60, 60, 60).rgb());
+    EXPECT_EQ(light.hint.alpha(), 217) << "0.85 opacity";
+    EXPECT_EQ(light.inputBorder, QColor(120, 120, 120));
+    EXPECT_EQ(light.overlaySurface, QColor(40, 40, 40));
+
+    // A scheme without the optional roles: their stand-ins.
+    auto sparse = roles(true);
+    sparse.tertiary.reset();
+    sparse.onSurfaceVariant.reset();
+    sparse.outline.reset();
+    sparse.surfaceContainerLow.reset();
+    sparse.inverseSurface.reset();
+    sparse.onInverseSurface.reset();
+    const auto fallback = CloudColors::from(sparse);
+    EXPECT_EQ(fallback.accentEnd, CloudColors::blend(sparse.primary, sparse.secondary, 0.42));
+    EXPECT_EQ(fallback.ctaGradient[1], CloudColors::blend(sparse.primary, sparse.secondary, 0.45));
+    EXPECT_EQ(fallback.pageHeaderSurface, sparse.surface);
+    EXPECT_EQ(fallback.onPageSecondary, sparse.onSurface);
+    EXPECT_EQ(fallback.inputBorder, sparse.onBackground);
+    EXPECT_EQ(fallback.overlaySurface, sparse.onSurface);
+    EXPECT_EQ(fallback.overlayOnSurface, sparse.surface);
+    // A tertiary equal to the secondary gives the same colours as none.
+    auto same = roles(false);
+    same.tertiary = same.secondary;
+    EXPECT_EQ(CloudColors::from(same).accentEnd, CloudColors::blend(same.primary, same.secondary, 0.42));
+}
+
+// Records the windows it is asked for.
+class RecordingPlugin final : public WebViewWindowPlugin
+{
+public:
+    class View final : public WebViewHandle
+    {
+    public:
+        void setUrlRequestCallback(std::function<void(const QString &)> c) override { callback = std::move(c); }
+        void load(const QUrl &url) override { loaded.push_back(url); }
+        void close() override { open = false; }
+        bool isOpen() const override { return open; }
+        std::function<void(const QString &)> callback;
+        std::vector<QUrl> loaded;
+        bool open = true;
+    };
+    QCoro::Task<bool> isAvailable() override { co_return available; }
+    QCoro::Task<std::shared_ptr<WebViewHandle>> create(WebViewWindowSettings settings) override
+    {
+        created.push_back(settings);
+        auto view = std::make_shared<View>();
+        views.push_back(view);
+        co_return view;
+    }
+    bool available = true;
+    std::vector<WebViewWindowSettings> created;
+    std::vector<std::shared_ptr<View>> views;
+};
+
+class CloudWebViewTest : public CloudScreensFixture
+{
+protected:
+    CloudWebViewTest() { setWebViewWindowPlugin(&plugin); }
+    ~CloudWebViewTest() override { setWebViewWindowPlugin(nullptr); }
+    RecordingPlugin plugin;
+};
+
+TEST_F(CloudWebViewTest, EachCallOpensAWindowWithTheKitsSettingsAndReportsRequests)
+{
+    std::vector<QString> requested;
+    auto view = runTask(cloudOpenDesktopWebView("Pay", QUrl("https://pay.example/order/1"),
+                                                [&](const QString &url, const std::shared_ptr<WebViewHandle> &) {
+                                                    requested.push_back(url);
+                                                }));
+    ASSERT_EQ(plugin.created.size(), 1u);
+    const auto &settings = plugin.created[0];
+    EXPECT_EQ(settings.width, 580);
+    EXPECT_EQ(settings.height, 680);
+    EXPECT_FALSE(settings.usePositionAndSize);
+    EXPECT_FALSE(settings.openMaximized);
+    EXPECT_EQ(settings.title, "Pay");
+    EXPECT_EQ(settings.titleBarHeight, 40);
+    EXPECT_EQ(settings.titleBarTopInset, 0);
+    EXPECT_EQ(settings.userDataFolder, webViewUserDataFolder());
+    EXPECT_EQ(plugin.views[0]->loaded, std::vector<QUrl>{QUrl("https://pay.example/order/1")});
+    plugin.views[0]->callback("https://pay.example/return?trade_status=TRADE_SUCCESS");
+    EXPECT_EQ(requested, std::vector<QString>{"https://pay.example/return?trade_status=TRADE_SUCCESS"});
+
+    // The support button twice: two windows on the live-support address.
+    QObject page;
+    runTask(openCustomerService(&page));
+    runTask(openCustomerService(&page));
+    ASSERT_EQ(plugin.created.size(), 3u);
+    EXPECT_EQ(plugin.created[2].title, "线上客服");
+    EXPECT_EQ(plugin.views[2]->loaded[0], QUrl(QString::fromStdString(getCustomerServiceUrl())));
+}
+
+TEST_F(CloudWebViewTest, WithoutTheRuntimeNoWindowOpensAndSupportSaysSo)
+{
+    plugin.available = false;
+    try {
+        runTask(cloudOpenDesktopWebView("Pay", QUrl("https://pay.example/")));
+        FAIL() << "expected the runtime error";
+    } catch (const CloudStateError &error) {
+        EXPECT_STREQ(error.what(), "Windows WebView2 Runtime is not available");
+    }
+    QObject page;
+    LogCapture lines;
+    runTask(openCustomerService(&page));
+    EXPECT_TRUE(plugin.created.empty());
+    EXPECT_EQ(notice(), texts().cloudCsCannotOpenWindowToast());
+    EXPECT_TRUE(lines.contains("客服"));
+}
+
+} // namespace
