@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 // The code editor page: the document with highlighting, line numbers and fold markers, the find
 // bar, the selection menu, and the title field in the bar. It stores nothing: `onSave(page, title,
 // text)` decides what saving means (its absence makes the page a read-only viewer) and
@@ -108,6 +107,9 @@ CommonScaffold {
 
     Component.onDestruction: alive = false
 
+    // The bar loads the title field, so the component cannot be bound to this file; it reaches
+    // the page and the document by their ids.
+    // qmllint disable unqualified
     titleItem: Component {
         Item {
             height: 40
@@ -136,6 +138,7 @@ CommonScaffold {
             }
         }
     }
+    // qmllint enable unqualified
 
     actions: [
         IconButton {
