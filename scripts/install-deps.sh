@@ -32,6 +32,8 @@ packages=(
   # fuzzing: clang with its sanitizer and libFuzzer runtimes (the fuzz preset)
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   # headless display, software GL, fonts
+  # desktop integration: X11 key grabs (libxcb), key presses sent to Xvfb in the hot-key test
+  libxcb1-dev xdotool
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils fonts-wqy-microhei fonts-dejavu-core
   fonts-noto-color-emoji fonts-jetbrains-mono fontconfig
   # Windows cross build of the helper service and its smoke test

@@ -9,6 +9,7 @@
 #include "common/common_print.h"
 #include "plugins/proxy_platform.h"
 #include "providers/tray_state_providers.h"
+#include "shell/startup/error_hooks.h"
 
 namespace {
 
@@ -29,9 +30,12 @@ QCoro::Task<void> applyProxyState(ProxyPlugin *plugin, ProxyState state)
     } catch (...) {
         failure = std::current_exception();
     }
-    // Nothing may escape into the event loop from a detached task.
-    if (failure)
+    // Nothing may escape into the event loop from a detached task: an error of the platform goes
+    // to the handler of uncaught errors, a refusal only to the log.
+    if (failure) {
         commonPrint().log("[ProxyManager] system proxy update failed: " + describeException(failure));
+        ErrorHooks::reportUncaught(failure);
+    }
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "auto_launch.h"
+#include "connectivity.h"
+#include "hot_key_backend.h"
 #include "picker.h"
 #include "system_facade.h"
 #include "tray.h"
@@ -14,6 +16,8 @@ AutoLaunch *g_autoLaunch = nullptr;
 SystemFacade *g_system = nullptr;
 Picker *g_picker = nullptr;
 Tray *g_tray = nullptr;
+HotKeyBackend *g_hotKeys = nullptr;
+Connectivity *g_connectivity = nullptr;
 } // namespace
 
 Window *window() { return g_window; }
@@ -26,16 +30,31 @@ Picker *picker() { return g_picker; }
 void setPicker(Picker *replacement) { g_picker = replacement; }
 Tray *tray() { return g_tray; }
 void setTray(Tray *replacement) { g_tray = replacement; }
+HotKeyBackend *hotKeyBackend() { return g_hotKeys; }
+void setHotKeyBackend(HotKeyBackend *backend) { g_hotKeys = backend; }
+Connectivity *connectivity() { return g_connectivity; }
+void setConnectivity(Connectivity *source) { g_connectivity = source; }
 
 QCoro::Task<std::optional<std::string>> Picker::pickerConfigQRCode()
 {
-    auto image = co_await pickImage();
+    auto picking = pickImage();
+    auto image = co_await std::move(picking);
     if (!image)
         co_return std::nullopt;
-    std::vector<std::string> codes;
-    if (m_decoder)
-        codes = m_decoder->decode(image->bytes);
-    if (codes.empty() || !StringExtension::isUrl(codes.front()))
+    // The scanner is a component of its own; without one the call fails as an unanswered
+    // channel does, and that error reaches the caller unchanged.
+    if (!m_decoder)
+        throw AppError("No implementation found for method analyzeImage on channel qr_code_scanner");
+    const auto codes = m_decoder->decode(*image);
+    if (codes.empty() || codes.front().empty() || !StringExtension::isUrl(codes.front()))
         throw AppError(appLocalizations().pleaseUploadValidQrcode());
-    co_return codes.front();
+    const std::string address = codes.front();
+    co_return address;
+}
+
+void Picker::checkSuggestedName(const std::string &name)
+{
+    const auto at = name.find_first_of(kForbiddenNameCharacters);
+    if (at != std::string::npos)
+        throw AppError(std::string("The file name must not contain the character ") + name[at]);
 }

@@ -3,14 +3,21 @@
 #include <memory>
 
 #include <QProcess>
-#include <QStandardPaths>
+#include <QFileInfo>
 
 #include "common/common_print.h"
 #include "common/completer.h"
 
 GsettingsProxyPlatform::GsettingsProxyPlatform(QString program)
-    : m_program(program.isEmpty() ? QStandardPaths::findExecutable("gsettings") : std::move(program))
+    : m_program(program.isEmpty() ? defaultProgram() : std::move(program))
 {
+}
+
+QString GsettingsProxyPlatform::defaultProgram()
+{
+    // By absolute path: a "gsettings" found through the search path could be any planted file.
+    const QString installed = QStringLiteral("/usr/bin/gsettings");
+    return QFileInfo(installed).isExecutable() ? installed : QString();
 }
 
 QString GsettingsProxyPlatform::stringArrayLiteral(const std::vector<std::string> &texts)

@@ -14,8 +14,9 @@ class GsettingsProxyPlatform final : public ProxyPlatform
 public:
     static constexpr Millis kCommandTimeout{5'000};
 
-    // The gsettings program; by default the one on the PATH.
+    // The gsettings program; by default /usr/bin/gsettings (none when it is not installed).
     explicit GsettingsProxyPlatform(QString program = {});
+    static QString defaultProgram();
 
     QCoro::Task<std::optional<bool>> startProxy(int port, std::vector<std::string> bypassDomains) override;
     QCoro::Task<std::optional<bool>> stopProxy() override;

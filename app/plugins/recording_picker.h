@@ -4,14 +4,29 @@
 
 #include "picker.h"
 
-// Hands out queued picks (nothing when the queue is empty, as if cancelled).
+// Hands out queued picks (nothing when the queue is empty, as if cancelled) and records saves.
 class RecordingPicker final : public Picker
 {
 public:
-    QCoro::Task<std::optional<PickedFile>> pickerFile() override { co_return next(); }
+    QCoro::Task<std::optional<PickedFile>> pickerFile(bool withData = true) override
+    {
+        auto pick = next();
+        if (pick && !withData)
+            pick->bytes.clear();
+        co_return pick;
+    }
+    QCoro::Task<std::optional<std::string>> saveFile(std::string suggestedName, QByteArray content) override
+    {
+        checkSuggestedName(suggestedName);
+        saved.push_back(PickedFile{suggestedName, content});
+        co_return savePath;
+    }
 
     std::deque<std::optional<PickedFile>> picks;
     int pickCount = 0;
+    std::vector<PickedFile> saved;
+    // What a save answers: nothing as if cancelled.
+    std::optional<std::string> savePath;
 
 protected:
     QCoro::Task<std::optional<PickedFile>> pickImage() override { co_return next(); }
@@ -33,7 +48,7 @@ class FixedQrCodeDecoder final : public QrCodeDecoder
 {
 public:
     explicit FixedQrCodeDecoder(std::vector<std::string> codes) : m_codes(std::move(codes)) {}
-    std::vector<std::string> decode(const QByteArray &) override { return m_codes; }
+    std::vector<std::string> decode(const PickedFile &) override { return m_codes; }
 
 private:
     std::vector<std::string> m_codes;

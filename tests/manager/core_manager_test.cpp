@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QThreadPool>
+
 #include "common/debouncer.h"
 #include "controller/controller_fixture.h"
 #include "controller/provider_controller_store.h"
@@ -66,6 +68,12 @@ protected:
         debouncer().cancelAll();
         if (service)
             runTask(service->shutdown(false));
+        // A setup still encoding its document on a worker must come back while the controller
+        // lives; delivered later it would resume inside the next test's event loop.
+        for (int turn = 0; turn < 5; ++turn) {
+            QThreadPool::globalInstance()->waitForDone(10000);
+            QCoreApplication::processEvents();
+        }
         setProxyPlatform(nullptr);
         qunsetenv("VANTOR_STANDIN_MODE");
     }

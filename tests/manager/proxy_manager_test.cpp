@@ -13,6 +13,7 @@
 #include "providers/app_state_providers.h"
 #include "providers/database_providers.h"
 #include "providers/settings_providers.h"
+#include "shell/startup/error_hooks.h"
 
 using state::ProviderContainer;
 
@@ -173,7 +174,8 @@ TEST(ProxyManager, RefusalAndFailureAreLoggedNotRetriedAndNoFacadeDoesNothing)
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("refused"), std::string::npos) << lines.back();
 
-    // A platform that throws: the error stays inside the manager's own call.
+    // A platform that throws: the error stays inside the manager's own call and reaches the
+    // handler of uncaught errors.
     struct Throwing final : ProxyPlatform
     {
         QCoro::Task<std::optional<bool>> startProxy(int, std::vector<std::string>) override
@@ -187,9 +189,14 @@ TEST(ProxyManager, RefusalAndFailureAreLoggedNotRetriedAndNoFacadeDoesNothing)
             co_return std::nullopt;
         }
     } throwing;
+    std::vector<std::string> uncaught;
+    ErrorHooks::setWriter([&](const std::string &error, const std::string &) { uncaught.push_back(error); });
     setProxyPlatform(&throwing);
     f.runTime(std::nullopt);
     EXPECT_NE(lines.back().find("no settings daemon"), std::string::npos) << lines.back();
+    ASSERT_EQ(uncaught.size(), 1u);
+    EXPECT_NE(uncaught.front().find("no settings daemon"), std::string::npos);
+    ErrorHooks::setWriter({});
     setProxyPlatform(&f.platform);
 
     ProxyManager headless(f.c, nullptr);

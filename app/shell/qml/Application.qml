@@ -1,6 +1,6 @@
 // The root of the running application: the manager stack around the root page, outermost
-// first. The tray, hot-key, system-proxy, app-state and connectivity managers take their places
-// between the window manager and the core manager.
+// first: environment, status, theme, window, tray, hot keys, system proxy, app state, core,
+// connectivity, title bar.
 import QtQuick
 import Orvane.Widgets
 import Orvane.Shell
@@ -25,19 +25,34 @@ Manager {
             Manager {
                 objectName: "WindowManager"
                 anchors.fill: parent
-                Manager {
-                    objectName: "CoreManager"
+                TrayManager {
                     anchors.fill: parent
-                    WindowHeaderContainer {
+                    HotKeyManager {
                         anchors.fill: parent
-                        BaseNavigator {
-                            id: rootNavigator
-                            objectName: "rootNavigator"
+                        ProxyManager {
                             anchors.fill: parent
-                            initialPage: Component {
-                                AppRootPage {}
+                            AppStateManager {
+                                anchors.fill: parent
+                                Manager {
+                                    objectName: "CoreManager"
+                                    anchors.fill: parent
+                                    ConnectivityManager {
+                                        anchors.fill: parent
+                                        WindowHeaderContainer {
+                                            anchors.fill: parent
+                                            BaseNavigator {
+                                                id: rootNavigator
+                                                objectName: "rootNavigator"
+                                                anchors.fill: parent
+                                                initialPage: Component {
+                                                    AppRootPage {}
+                                                }
+                                                Component.onCompleted: Shell.setRootNavigator(rootNavigator)
+                                            }
+                                        }
+                                    }
+                                }
                             }
-                            Component.onCompleted: Shell.setRootNavigator(rootNavigator)
                         }
                     }
                     // The cloud pages' notices and loading overlay, above every page.

@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -34,6 +35,7 @@
 #include "controller/global_state.h"
 #include "enum/enum_traits.h"
 #include "shell/main_window_events.h"
+#include "shell/windowed/desktop_facades.h"
 #include "models/copy_with.h"
 #include "plugins/auto_launch.h"
 #include "plugins/file_auto_launch.h"
@@ -137,15 +139,16 @@ const char *phaseName(BootstrapController::Phase phase)
     return "?";
 }
 
-// Every event handler runs inside the guarded zone: what escapes one ends in the crash log.
-class GuardedApplication final : public QGuiApplication
+// Every event handler runs inside the guarded zone: what escapes one ends in the crash log. A
+// widget application, since the tray menu and the file dialogs are widgets.
+class GuardedApplication final : public QApplication
 {
 public:
-    using QGuiApplication::QGuiApplication;
+    using QApplication::QApplication;
     bool notify(QObject *receiver, QEvent *event) override
     {
         try {
-            return QGuiApplication::notify(receiver, event);
+            return QApplication::notify(receiver, event);
         } catch (...) {
             ErrorHooks::reportUncaught(std::current_exception());
             return false;
@@ -233,7 +236,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     WindowedScreenHost screens;
     setSystemFacade(&system);
     setAutoLaunch(&launch);
-    setTray(nullptr);
+    DesktopFacades desktop;
     if (!m_options.systemProxy)
         setProxyPlatform(&untouched);
 

@@ -1,0 +1,50 @@
+#include "desktop_facades.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "common/app_path.h"
+#include "plugins/dialog_picker.h"
+#include "plugins/hot_key_backend.h"
+#include "plugins/local_tray.h"
+#include "plugins/qt_connectivity.h"
+#include "plugins/qt_file_dialogs.h"
+#include "plugins/qt_tray_backend.h"
+#include "plugins/tray.h"
+#if defined(_WIN32)
+#include "plugins/windows/win_hot_key_backend.h"
+#elif defined(__linux__)
+#include "plugins/x11_hot_key_backend.h"
+#endif
+
+DesktopFacades::DesktopFacades()
+{
+    if (QtTrayBackend::available()) {
+        m_trayBackend = std::make_unique<QtTrayBackend>(QCoreApplication::applicationDirPath());
+        m_tray = std::make_unique<LocalTray>(*m_trayBackend);
+        setTray(m_tray.get());
+    } else
+        setTray(nullptr);
+#if defined(_WIN32)
+    m_hotKeys = std::make_unique<WinHotKeyBackend>();
+#elif defined(__linux__)
+    m_hotKeys = X11HotKeyBackend::fromApplication();
+#endif
+    setHotKeyBackend(m_hotKeys.get());
+    m_connectivity = std::make_unique<QtConnectivity>();
+    setConnectivity(m_connectivity.get());
+    m_dialogs = std::make_unique<QtFileDialogs>();
+    m_picker = std::make_unique<DialogPicker>(*m_dialogs, []() -> QCoro::Task<QString> {
+        auto folder = appPath().downloadDirPath();
+        co_return co_await std::move(folder);
+    });
+    setPicker(m_picker.get());
+}
+
+DesktopFacades::~DesktopFacades()
+{
+    setPicker(nullptr);
+    setConnectivity(nullptr);
+    setHotKeyBackend(nullptr);
+    setTray(nullptr);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+class Connectivity;
+class DialogPicker;
+class HotKeyBackend;
+class LocalTray;
+class QtConnectivity;
+class QtFileDialogs;
+class QtTrayBackend;
+
+// This desktop's tray, global hot keys, connectivity and file dialogs, installed as the process's
+// facades for the life of the object. The tray only where the desktop has one, the hot keys only
+// on X11 (and Windows).
+class DesktopFacades
+{
+public:
+    DesktopFacades();
+    ~DesktopFacades();
+    DesktopFacades(const DesktopFacades &) = delete;
+    DesktopFacades &operator=(const DesktopFacades &) = delete;
+
+private:
+    std::unique_ptr<QtTrayBackend> m_trayBackend;
+    std::unique_ptr<LocalTray> m_tray;
+    std::unique_ptr<HotKeyBackend> m_hotKeys;
+    std::unique_ptr<QtConnectivity> m_connectivity;
+    std::unique_ptr<QtFileDialogs> m_dialogs;
+    std::unique_ptr<DialogPicker> m_picker;
+};

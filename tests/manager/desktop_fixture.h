@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoreApplication>
+
+#include "common/debouncer.h"
+#include "common/render.h"
+#include "common/scheduler.h"
+#include "controller/controller_fixture.h"
+#include "controller/provider_controller_store.h"
+#include "database/database.h"
+#include "plugins/proxy_platform.h"
+#include "plugins/recording_proxy_platform.h"
+#include "plugins/recording_window.h"
+#include "plugins/window.h"
+#include "providers/app_state_providers.h"
+#include "providers/database_providers.h"
+#include "providers/settings_providers.h"
+#include "shell/startup/error_hooks.h"
+#include "state/provider_container.h"
+#include "support/temp_app_path.h"
+
+// The application's real providers on a real database file and an application controller over
+// a scripted core, on virtual time: what the desktop managers drive. Uncaught errors are
+// collected instead of written to the crash log; saves of the settings are counted.
+struct DesktopFixture
+{
+    DesktopFixture()
+    {
+        setProxyPlatform(&proxy);
+        setWindow(&window);
+        ErrorHooks::setWriter([this](const std::string &error, const std::string &) { uncaught.push_back(error); });
+        container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+            databaseProvider.overrideWithValue(&db), appPathProvider.overrideWithValue(&env.paths())});
+        store = std::make_shared<ProviderControllerStore>(*container);
+        AppController::Dependencies deps;
+        deps.core = scripted;
+        deps.store = store;
+        deps.global = global;
+        deps.saveConfig = [this](Config) -> QCoro::Task<bool> {
+            ++saves;
+            co_return true;
+        };
+        deps.localIpAddress = [this] { return std::string("192.0.2.") + std::to_string(++localIpReads); };
+        controller = std::make_unique<AppController>(std::move(deps));
+        // The running application always watches the settings document (its save listener).
+        settingsWatch = container->listen(configProvider, [](const Config &) {});
+    }
+
+    ~DesktopFixture()
+    {
+        // Pending timers of the process-wide helpers belong to this test's clock.
+        render().resume();
+        debouncer().cancelAll();
+        ErrorHooks::setWriter({});
+        setWindow(nullptr);
+        setProxyPlatform(nullptr);
+    }
+
+    void advance(Millis by)
+    {
+        for (Millis done{0}; done < by; done += Millis(10)) {
+            QCoreApplication::processEvents();
+            time->advance(Millis(10));
+        }
+        container->flush();
+        QCoreApplication::processEvents();
+    }
+
+    template<typename P>
+    typename P::Value read(const P &provider)
+    {
+        container->flush();
+        return container->read(provider);
+    }
+
+    ScopedVirtualScheduler time;
+    ScopedTempAppPath env;
+    ScopedSecureStore secrets;
+    Database db{env.paths()};
+    RecordingProxyPlatform proxy;
+    RecordingWindow window;
+    std::unique_ptr<state::ProviderContainer> container;
+    std::shared_ptr<ScriptedCore> scripted = std::make_shared<ScriptedCore>();
+    std::shared_ptr<ProviderControllerStore> store;
+    std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
+    std::unique_ptr<AppController> controller;
+    state::Subscription settingsWatch;
+    std::vector<std::string> uncaught;
+    int saves = 0;
+    int localIpReads = 0;
+};
