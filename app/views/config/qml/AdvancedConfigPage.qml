@@ -1,6 +1,6 @@
 // The advanced configuration: network, DNS, the global added rules and the override scripts.
 import QtQuick
-import Orvane.Theme
+
 import Orvane.L10n
 import Orvane.Widgets
 import Orvane.Config
@@ -26,7 +26,7 @@ BaseScaffold {
             ListItem {
                 objectName: "networkEntry"
                 width: parent.width
-                leading: Component { ConfigGlyph { glyph: "\u26BF" } }
+                leading: Component { ConfigGlyph { glyph: "\u21C6" } }
                 title: L10n.network
                 subtitle: L10n.networkDesc
                 delegateKind: "open"

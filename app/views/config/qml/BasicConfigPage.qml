@@ -1,7 +1,7 @@
 // The basic configuration: the general kernel settings, one row per field, in their fixed order.
 import QtQuick
 import Orvane.Theme
-import Orvane.Controls
+
 import Orvane.L10n
 import Orvane.Widgets
 import Orvane.Config
@@ -161,14 +161,8 @@ BaseScaffold {
                 visible: controllerRow.switchChecked
                 leftPadding: 56
                 title: L10n.password
+                // Tapping the row shows the secret, tapping again hides it.
                 subtitle: secret.shown ? secret.text : "\u2022\u2022\u2022\u2022\u2022\u2022"
-                trailing: Component {
-                    Text {
-                        text: secret.shown ? "\u25CE\u0338" : "\u25CE"
-                        font.pixelSize: 18
-                        color: Theme.primary
-                    }
-                }
                 onTapped: secret.toggle()
                 onVisibleChanged: if (!visible) secret.hide()
             }

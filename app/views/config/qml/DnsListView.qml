@@ -1,7 +1,7 @@
 // The kernel's DNS settings: the override switch, the options and the fallback filter. Every row
 // is always shown and editable; while the override is off the changes are only stored.
 import QtQuick
-import Orvane.Theme
+
 import Orvane.L10n
 import Orvane.Widgets
 import Orvane.Config

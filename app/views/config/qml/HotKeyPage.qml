@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
 // The global hot keys: one row per action with its binding; a tap opens the recorder.
 import QtQuick
-import Orvane.Theme
+
 import Orvane.L10n
 import Orvane.Widgets
 import Orvane.Config

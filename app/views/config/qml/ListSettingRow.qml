@@ -1,7 +1,7 @@
 // A row that edits a stored list of texts on the list page (or an ordered text map on the map
 // page, with `map`): the whole list the page hands back when it is left replaces the field.
 import QtQuick
-import Orvane.Widgets
+
 import Orvane.Config
 
 SettingRow {

@@ -1,7 +1,7 @@
 // The network settings: the system proxy with its bypass list, then TUN and its stack. The same
 // rows serve the dashboard's quick-option sheets.
 import QtQuick
-import Orvane.Theme
+
 import Orvane.L10n
 import Orvane.Widgets
 import Orvane.Config

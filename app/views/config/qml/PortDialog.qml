@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 // The five listening ports: the mixed port always, the four others on demand. Every field is
 // checked on submit, shown or not; a hidden field with a message is shown so its message can be
 // read. Enter in any field submits; a tap outside closes without a change.

@@ -92,10 +92,10 @@ BaseScaffold {
                             width: parent.width
                             spacing: 8
                             Repeater {
-                                model: [Theme.primary, Theme.secondary, Theme.tertiary, Theme.surface]
+                                model: [preview.hex(Theme.primary), preview.hex(Theme.secondary), preview.hex(Theme.tertiary), preview.hex(Theme.surface)]
                                 delegate: Text {
-                                    required property color modelData
-                                    text: preview.hex(modelData)
+                                    required property string modelData
+                                    text: modelData
                                     font.family: Theme.labelSmall.font.family
                                     font.pixelSize: Theme.labelSmall.pixelSize
                                     color: Theme.onSurfaceVariant
@@ -109,6 +109,7 @@ BaseScaffold {
                             Repeater {
                                 model: preview.chips
                                 delegate: Rectangle {
+                                    id: chip
                                     required property string modelData
                                     required property int index
                                     objectName: "themeChip" + index
@@ -120,7 +121,7 @@ BaseScaffold {
                                         id: chipText
                                         objectName: "chipText"
                                         anchors.centerIn: parent
-                                        text: modelData
+                                        text: chip.modelData
                                         font: Theme.labelSmall.font
                                         color: Theme.onSecondaryContainer
                                     }
@@ -165,43 +166,40 @@ BaseScaffold {
                 objectName: "_ThemeModeItem"
                 label: L10n.themeMode
                 icon: "\u2600"
-                ListView {
+                Flickable {
                     x: 16
                     width: parent.width - 32
                     height: 56
-                    orientation: ListView.Horizontal
-                    spacing: 16
+                    contentWidth: modeRow.implicitWidth
                     interactive: contentWidth > width
-                    model: [
-                        { mode: "system", glyph: "\u25D1", label: L10n.auto_ },
-                        { mode: "light", glyph: "\u2600", label: L10n.light },
-                        { mode: "dark", glyph: "\u263E", label: L10n.dark }
-                    ]
-                    delegate: CommonCard {
-                        required property var modelData
-                        objectName: "ThemeModeItem_" + modelData.mode
-                        type: "plain"
-                        height: 56
-                        width: modeRow.implicitWidth + 32
-                        selected: modeField.value === modelData.mode
-                        onClicked: modeField.set(modelData.mode)
-                        Row {
-                            id: modeRow
-                            x: 16
-                            height: 56
-                            spacing: 8
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: modelData.glyph
-                                font.pixelSize: 20
-                                color: Theme.onSurfaceVariant
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: modelData.label
-                                font: Theme.bodyMedium.font
-                                color: Theme.onSurface
-                            }
+                    flickableDirection: Flickable.HorizontalFlick
+                    clip: true
+                    Row {
+                        id: modeRow
+                        spacing: 16
+                        ThemeChoiceCard {
+                            objectName: "ThemeModeItem_system"
+                            type: "plain"
+                            glyph: "\u25D1"
+                            label: L10n.auto_
+                            selected: modeField.value === "system"
+                            onClicked: modeField.set("system")
+                        }
+                        ThemeChoiceCard {
+                            objectName: "ThemeModeItem_light"
+                            type: "plain"
+                            glyph: "\u2600"
+                            label: L10n.light
+                            selected: modeField.value === "light"
+                            onClicked: modeField.set("light")
+                        }
+                        ThemeChoiceCard {
+                            objectName: "ThemeModeItem_dark"
+                            type: "plain"
+                            glyph: "\u263E"
+                            label: L10n.dark
+                            selected: modeField.value === "dark"
+                            onClicked: modeField.set("dark")
                         }
                     }
                 }
@@ -213,41 +211,48 @@ BaseScaffold {
                 objectName: "_ThemePresetItem"
                 label: "主题风格"
                 icon: "\u2740"
-                ListView {
+                Flickable {
                     x: 16
                     width: parent.width - 32
                     height: 56
-                    orientation: ListView.Horizontal
-                    spacing: 16
+                    contentWidth: presetRow.implicitWidth
                     interactive: contentWidth > width
-                    model: preview.presets
-                    delegate: CommonCard {
-                        required property var modelData
-                        required property int index
-                        objectName: "_StyleSeedItem" + index
-                        type: "filled"
-                        height: 56
-                        width: presetRow.implicitWidth + 32
-                        selected: preview.presetSelected(index, primaryField.value)
-                        onClicked: primaryField.set(modelData.seed)
-                        Row {
-                            id: presetRow
-                            x: 16
-                            height: 56
-                            spacing: 8
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: ({ vintage: "\u2698", sparkle: "\u2727", male: "\u2642", star: "\u2605" })[modelData.icon]
-                                font.pixelSize: 20
-                                color: Theme.onSurfaceVariant
-                            }
-                            Text {
-                                objectName: "presetLabel"
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: modelData.label
-                                font: Theme.bodyMedium.font
-                                color: Theme.onSurface
-                            }
+                    flickableDirection: Flickable.HorizontalFlick
+                    clip: true
+                    Row {
+                        id: presetRow
+                        spacing: 16
+                        ThemeChoiceCard {
+                            objectName: "_StyleSeedItem0"
+                            type: "filled"
+                            glyph: "\u2698"
+                            label: preview.presets[0].label
+                            selected: preview.presetSelected(0, primaryField.value)
+                            onClicked: primaryField.set(preview.presets[0].seed)
+                        }
+                        ThemeChoiceCard {
+                            objectName: "_StyleSeedItem1"
+                            type: "filled"
+                            glyph: "\u2727"
+                            label: preview.presets[1].label
+                            selected: preview.presetSelected(1, primaryField.value)
+                            onClicked: primaryField.set(preview.presets[1].seed)
+                        }
+                        ThemeChoiceCard {
+                            objectName: "_StyleSeedItem2"
+                            type: "filled"
+                            glyph: "\u2642"
+                            label: preview.presets[2].label
+                            selected: preview.presetSelected(2, primaryField.value)
+                            onClicked: primaryField.set(preview.presets[2].seed)
+                        }
+                        ThemeChoiceCard {
+                            objectName: "_StyleSeedItem3"
+                            type: "filled"
+                            glyph: "\u2605"
+                            label: preview.presets[3].label
+                            selected: preview.presetSelected(3, primaryField.value)
+                            onClicked: primaryField.set(preview.presets[3].seed)
                         }
                     }
                 }

@@ -234,7 +234,7 @@ CommonScaffold {
             }
             ToolsRow {
                 objectName: "_LoopbackItem"
-                glyph: "\u26BF"
+                glyph: "\u21C6"
                 title: L10n.loopback
                 subtitle: L10n.loopbackDesc
                 onTapped: pageRoot.model.runLoopback()

@@ -8,14 +8,15 @@ ListItem {
     id: row
     property string glyph: ""
     width: parent ? parent.width : implicitWidth
-    horizontalTitleGap: 12
-    leading: Component {
-        Text {
-            width: 24
-            horizontalAlignment: Text.AlignHCenter
-            text: row.glyph
-            font.pixelSize: 20
-            color: Theme.onSurfaceVariant
-        }
+    leftPadding: 16 + 24 + 12
+
+    Text {
+        x: 16
+        width: 24
+        anchors.verticalCenter: parent.verticalCenter
+        horizontalAlignment: Text.AlignHCenter
+        text: row.glyph
+        font.pixelSize: 20
+        color: Theme.onSurfaceVariant
     }
 }
