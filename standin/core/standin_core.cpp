@@ -242,7 +242,13 @@ void StandinCore::handle(const std::string &method, const Json &data, Reply repl
             return;
         }
         // The app deletes the file as soon as we answer: read it before answering.
-        const std::string error = applyConfigFile((std::filesystem::path(m_homeDir) / "config.yaml").string());
+        const std::string configFile = (std::filesystem::path(m_homeDir) / "config.yaml").string();
+        if (!m_modes.keepConfig.empty()) {
+            std::error_code ignored;
+            std::filesystem::copy_file(configFile, m_modes.keepConfig, std::filesystem::copy_options::overwrite_existing,
+                                       ignored);
+        }
+        const std::string error = applyConfigFile(configFile);
         if (error.empty() && params.is_object()) {
             m_testUrl = text(params, "test-url", m_testUrl);
             if (auto it = params.find("selected-map"); it != params.end() && it->is_object()) {

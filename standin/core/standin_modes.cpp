@@ -61,6 +61,8 @@ StandinModes StandinModes::parse(const std::string &text)
                 modes.delayValue[value.substr(0, colon)] = std::atoi(value.substr(colon + 1).c_str());
         } else if (key == "listen-at-start") {
             modes.listenAtStart = std::atoi(value.c_str());
+        } else if (key == "keep-config") {
+            modes.keepConfig = value;
         } else if (key == "event") {
             modes.events.push_back(value);
         }

@@ -26,6 +26,8 @@
 //   delay-value=<proxy>:<ms>                    a latency test of <proxy> answers <ms> at once
 //   listen-at-start=<port>                      with never-connect: hold the mixed listener on
 //                                               127.0.0.1:<port> (a core left behind by a dead run)
+//   keep-config=<file>                          copy every kernel configuration a setup hands over
+//                                               to <file> (the app deletes its own copy at once)
 struct StandinModes
 {
     std::optional<int> exitBeforeConnectCode;
@@ -45,6 +47,7 @@ struct StandinModes
     std::vector<std::string> delayTimeout;
     std::map<std::string, int> delayValue;
     int listenAtStart = 0;
+    std::string keepConfig;
 
     static StandinModes fromEnvironment();
     static StandinModes parse(const std::string &text);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QQuickItemGrabResult>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,10 @@ void GreyscaleSnapshot::setSource(QQuickItem *source)
 
 void GreyscaleSnapshot::capture()
 {
-    if (!m_source || !m_source->window() || m_source->width() <= 0 || m_source->height() <= 0)
+    // A window that is not shown cannot be grabbed (Qt only warns); the next resize or change of
+    // the mask captures again.
+    if (!m_source || !m_source->window() || !m_source->window()->isVisible() || m_source->width() <= 0 ||
+        m_source->height() <= 0)
         return;
     m_pending = m_source->grabToImage();
     if (!m_pending)

@@ -1,0 +1,66 @@
+// The advanced configuration: network, DNS, the global added rules and the override scripts.
+import QtQuick
+
+import Orvane.L10n
+import Orvane.Widgets
+import Orvane.Config
+
+BaseScaffold {
+    id: pageRoot
+    objectName: "AdvancedConfigView"
+    title: L10n.advancedConfig
+
+
+    Flickable {
+        id: list
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: column
+            width: list.width
+
+            ListItem {
+                objectName: "networkEntry"
+                width: parent.width
+                leading: Component { ConfigGlyph { glyph: "\u21C6" } }
+                title: L10n.network
+                subtitle: L10n.networkDesc
+                delegateKind: "open"
+                page: Qt.resolvedUrl("NetworkPage.qml")
+            }
+            ListItem {
+                objectName: "dnsEntry"
+                width: parent.width
+                leading: Component { ConfigGlyph { glyph: "\u2637" } }
+                title: "DNS"
+                subtitle: L10n.dnsDesc
+                delegateKind: "open"
+                page: Qt.resolvedUrl("DnsPage.qml")
+            }
+            ListItem {
+                objectName: "addedRulesEntry"
+                width: parent.width
+                leading: Component { ConfigGlyph { glyph: "\u2261" } }
+                title: L10n.addedRules
+                subtitle: L10n.controlGlobalAddedRules
+                delegateKind: "open"
+                page: ConfigPages.pageOf("Profiles", "AddedRulesView")
+                pageProperties: ({ title: L10n.addedRules })
+            }
+            ListItem {
+                objectName: "scriptsEntry"
+                width: parent.width
+                leading: Component { ConfigGlyph { glyph: "\u2604"; font.weight: 900 } }
+                title: L10n.script
+                subtitle: L10n.overrideScript
+                delegateKind: "open"
+                page: ConfigPages.pageOf("Profiles", "ScriptsView")
+                pageProperties: ({ title: L10n.script })
+            }
+        }
+    }
+}

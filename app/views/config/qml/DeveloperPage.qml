@@ -1,0 +1,108 @@
+// Developer mode: its switch and the maintenance and test tools.
+import QtQuick
+import Orvane.Theme
+import Orvane.L10n
+import Orvane.Widgets
+import Orvane.Config
+
+BaseScaffold {
+    id: pageRoot
+    objectName: "DeveloperView"
+    title: L10n.developerMode
+
+    DeveloperTools { id: tools }
+
+    Flickable {
+        id: list
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 32
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: column
+            x: 16
+            y: 16
+            width: list.width - 32
+            spacing: 16
+
+            CommonCard {
+                objectName: "developerModeCard"
+                type: "filled"
+                interactive: false
+                radius: 18
+                width: parent.width
+                SettingRow {
+                    objectName: "developerModeSwitch"
+                    section: "appSetting"
+                    path: "/developerMode"
+                    title: L10n.developerMode
+                    delegateKind: "switch"
+                }
+            }
+
+            Column {
+                width: parent.width
+                ListHeader { width: parent.width; title: L10n.options; isFirst: true }
+                Rectangle {
+                    width: parent.width
+                    height: toolRows.implicitHeight
+                    radius: 12
+                    clip: true
+                    color: Theme.surfaceContainerLow
+                    Column {
+                        id: toolRows
+                        width: parent.width
+                        ListItem {
+                            objectName: "messageTestRow"
+                            width: parent.width
+                            title: L10n.messageTest
+                            onTapped: tools.messageTest()
+                        }
+                        ListItem {
+                            objectName: "logsTestRow"
+                            width: parent.width
+                            title: L10n.logsTest
+                            onTapped: tools.logsTest()
+                        }
+                        ListItem {
+                            objectName: "clearDataRow"
+                            width: parent.width
+                            title: L10n.clearData
+                            onTapped: {
+                                const nav = pageRoot.BaseNavigator.navigator
+                                if (!nav)
+                                    return
+                                nav.openDialog("qrc:/Orvane/Shell/MessageDialog.qml", {
+                                    title: L10n.tip, message: L10n.confirmClearAllData,
+                                    confirmText: L10n.confirm, cancelText: L10n.cancel
+                                }, answer => { if (answer === true) tools.clearData() })
+                            }
+                        }
+                        ListItem {
+                            objectName: "pruneCacheRow"
+                            width: parent.width
+                            title: L10n.pruneCache
+                            onTapped: tools.pruneCache()
+                        }
+                        ListItem {
+                            objectName: "copyRuntimeConfigRow"
+                            width: parent.width
+                            title: "复制运行时合并配置"
+                            subtitle: "剪贴板：已合并订阅 + 网络/TUN/DNS 等补丁的 config.yaml，可与 Vantor 导出内容做 diff"
+                            onTapped: tools.copyRuntimeConfig()
+                        }
+                        ListItem {
+                            objectName: "copyConfigPathRow"
+                            width: parent.width
+                            title: "复制配置文件路径"
+                            subtitle: "复制后到访达「前往文件夹」或资源管理器地址栏打开"
+                            onTapped: tools.copyConfigPath()
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

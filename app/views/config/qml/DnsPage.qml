@@ -1,0 +1,31 @@
+// The "DNS" page of the advanced configuration, with the reset of the DNS settings.
+import QtQuick
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Widgets
+import Orvane.Config
+
+BaseScaffold {
+    id: pageRoot
+    objectName: "DnsPage"
+    title: "DNS"
+
+    DnsSettings { id: dns }
+
+    actions: [
+        IconButton {
+            objectName: "dnsResetButton"
+            glyph: "\u21BA"
+            onClicked: {
+                const nav = pageRoot.BaseNavigator.navigator
+                if (!nav)
+                    return
+                nav.openDialog("qrc:/Orvane/Shell/MessageDialog.qml", {
+                    title: L10n.reset, message: L10n.resetTip, confirmText: L10n.confirm, cancelText: L10n.cancel
+                }, answer => { if (answer === true) dns.resetDns() })
+            }
+        }
+    ]
+
+    DnsListView { anchors.fill: parent }
+}

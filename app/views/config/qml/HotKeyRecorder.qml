@@ -1,0 +1,80 @@
+// Records a key combination for one action: the last key pressed is the key, every modifier held
+// with it a modifier. Key events that reach the dialog through the focus are all swallowed, so no
+// shortcut acts while it is open; the recording itself watches every key event of the application.
+// Closes with "stored", "invalid", "conflict" or "removed".
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Widgets
+import Orvane.Config
+
+CommonDialog {
+    id: dialog
+    objectName: "HotKeyRecorder"
+
+    property string action: "start"
+
+    title: recorder.title
+    focus: true
+    Keys.onPressed: event => event.accepted = true
+    Keys.onReleased: event => event.accepted = true
+
+    HotKeyRecorderModel {
+        id: recorder
+        action: dialog.action
+        active: true
+    }
+    Component.onCompleted: dialog.forceActiveFocus()
+
+    Item {
+        width: parent ? parent.width : 300
+        height: Math.max(56, keys.implicitHeight)
+        Text {
+            objectName: "pressKeyboard"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !recorder.hasKey
+            text: L10n.pressKeyboard
+            font: Theme.titleMedium.font
+            color: Theme.onSurface
+        }
+        Flow {
+            id: keys
+            objectName: "recordedKeys"
+            width: parent.width
+            visible: recorder.hasKey
+            spacing: 8
+            Repeater {
+                model: recorder.modifierLabels
+                delegate: KeyboardKeyBox { required property string modelData; label: modelData }
+            }
+            Text {
+                objectName: "plus"
+                visible: recorder.modifierLabels.length > 0
+                height: 44
+                verticalAlignment: Text.AlignVCenter
+                text: "+"
+                font: Theme.titleMedium.font
+                color: Theme.onSurface
+            }
+            KeyboardKeyBox { objectName: "keyBox"; label: recorder.keyLabel }
+        }
+    }
+
+    actions: [
+        TextButton {
+            objectName: "removeButton"
+            text: L10n.remove
+            onClicked: {
+                recorder.remove()
+                dialog.BaseNavigator.pop("removed")
+            }
+        },
+        Item { width: 4; height: 1 },
+        TextButton {
+            objectName: "confirmButton"
+            text: L10n.confirm
+            onClicked: dialog.BaseNavigator.pop(recorder.confirm())
+        }
+    ]
+}

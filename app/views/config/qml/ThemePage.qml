@@ -1,0 +1,324 @@
+// The theme settings: a preview of the resulting colours and typography (with the reset while the
+// theme is not the default), the mode, the style preset, pure black and text scaling. Every change
+// is stored at once and the application re-themes itself from it.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Widgets
+import Orvane.Config
+
+BaseScaffold {
+    id: pageRoot
+    objectName: "ThemeView"
+    title: L10n.theme
+
+    ThemePreview { id: preview }
+    SettingField { id: modeField; section: "themeSetting"; path: "/themeMode" }
+    SettingField { id: primaryField; section: "themeSetting"; path: "/primaryColor" }
+    SettingField { id: pureBlackField; section: "themeSetting"; path: "/pureBlack" }
+    SettingField { id: scaleEnableField; section: "themeSetting"; path: "/textScale/enable" }
+    SettingField { id: scaleField; section: "themeSetting"; path: "/textScale/scale" }
+
+    function handleReset() {
+        const nav = pageRoot.BaseNavigator.navigator
+        if (!nav)
+            return
+        nav.openDialog("qrc:/Orvane/Shell/MessageDialog.qml", {
+            title: L10n.tip, message: L10n.resetTip, confirmText: L10n.confirm, cancelText: L10n.cancel
+        }, answer => { if (answer === true) preview.reset() })
+    }
+
+    Flickable {
+        id: list
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 32
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+
+        Column {
+            id: column
+            width: list.width
+
+            // ---- preview ----
+            ThemeCard {
+                objectName: "_ThemePreviewItem"
+                label: "主题预览"
+                icon: "\u25D0"
+                actions: [
+                    IconButton {
+                        objectName: "themeResetButton"
+                        visible: !preview.isDefault
+                        width: visible ? 32 : 0
+                        height: 32
+                        glyph: "\u21BA"
+                        iconSize: 20
+                        onClicked: pageRoot.handleReset()
+                    }
+                ]
+                Rectangle {
+                    objectName: "previewBox"
+                    x: 16
+                    width: parent.width - 32
+                    height: previewColumn.implicitHeight + 24
+                    radius: 12
+                    color: Theme.withAlpha(Theme.secondaryContainer, 0.03)
+                    border.width: 1
+                    border.color: Theme.withAlpha(Theme.onSurface, 0.12)
+                    Column {
+                        id: previewColumn
+                        x: 12
+                        y: 12
+                        width: parent.width - 24
+                        spacing: 8
+                        Row {
+                            spacing: 10
+                            Repeater {
+                                model: [Theme.primary, Theme.secondary, Theme.tertiary, Theme.surface]
+                                delegate: Rectangle {
+                                    required property color modelData
+                                    width: 22
+                                    height: 22
+                                    radius: 11
+                                    color: modelData
+                                    border.width: 1
+                                    border.color: Theme.withAlpha(Theme.outline, 0.3)
+                                }
+                            }
+                        }
+                        Flow {
+                            objectName: "colourTexts"
+                            width: parent.width
+                            spacing: 8
+                            Repeater {
+                                model: [preview.hex(Theme.primary), preview.hex(Theme.secondary), preview.hex(Theme.tertiary), preview.hex(Theme.surface)]
+                                delegate: Text {
+                                    required property string modelData
+                                    text: modelData
+                                    font.family: Theme.labelSmall.font.family
+                                    font.pixelSize: Theme.labelSmall.pixelSize
+                                    color: Theme.onSurfaceVariant
+                                }
+                            }
+                        }
+                        Flow {
+                            objectName: "themeChips"
+                            width: parent.width
+                            spacing: 6
+                            Repeater {
+                                model: preview.chips
+                                delegate: Rectangle {
+                                    id: chip
+                                    required property string modelData
+                                    required property int index
+                                    objectName: "themeChip" + index
+                                    width: chipText.implicitWidth + 16
+                                    height: chipText.implicitHeight + 8
+                                    radius: 8
+                                    color: Theme.withAlpha(Theme.secondaryContainer, 0.45)
+                                    Text {
+                                        id: chipText
+                                        objectName: "chipText"
+                                        anchors.centerIn: parent
+                                        text: chip.modelData
+                                        font: Theme.labelSmall.font
+                                        color: Theme.onSecondaryContainer
+                                    }
+                                }
+                            }
+                        }
+                        Text {
+                            objectName: "typographyLine"
+                            topPadding: 2
+                            width: parent.width
+                            text: "字体风格：" + preview.typographyName
+                            font: Theme.titleSmall.font
+                            color: Theme.primary
+                            elide: Text.ElideRight
+                        }
+                        Column {
+                            width: parent.width
+                            spacing: 0
+                            Text {
+                                objectName: "sampleLine"
+                                width: parent.width
+                                text: "The quick brown fox jumps over the lazy dog"
+                                font: Theme.titleMedium.font
+                                color: Theme.onSurface
+                                elide: Text.ElideRight
+                            }
+                            Text {
+                                width: parent.width
+                                text: "这是一段主题预览文本"
+                                font: Theme.bodySmall.font
+                                color: Theme.onSurfaceVariant
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+                }
+            }
+            Item { width: 1; height: 16 }
+
+            // ---- mode ----
+            ThemeCard {
+                objectName: "_ThemeModeItem"
+                label: L10n.themeMode
+                icon: "\u2600"
+                Flickable {
+                    x: 16
+                    width: parent.width - 32
+                    height: 56
+                    contentWidth: modeRow.implicitWidth
+                    interactive: contentWidth > width
+                    flickableDirection: Flickable.HorizontalFlick
+                    clip: true
+                    Row {
+                        id: modeRow
+                        spacing: 16
+                        ThemeChoiceCard {
+                            objectName: "ThemeModeItem_system"
+                            type: "plain"
+                            glyph: "\u25D1"
+                            label: L10n.auto_
+                            selected: modeField.value === "system"
+                            onClicked: modeField.set("system")
+                        }
+                        ThemeChoiceCard {
+                            objectName: "ThemeModeItem_light"
+                            type: "plain"
+                            glyph: "\u2600"
+                            label: L10n.light
+                            selected: modeField.value === "light"
+                            onClicked: modeField.set("light")
+                        }
+                        ThemeChoiceCard {
+                            objectName: "ThemeModeItem_dark"
+                            type: "plain"
+                            glyph: "\u263E"
+                            label: L10n.dark
+                            selected: modeField.value === "dark"
+                            onClicked: modeField.set("dark")
+                        }
+                    }
+                }
+            }
+            Item { width: 1; height: 16 }
+
+            // ---- presets ----
+            ThemeCard {
+                objectName: "_ThemePresetItem"
+                label: "主题风格"
+                icon: "\u2740"
+                Flickable {
+                    x: 16
+                    width: parent.width - 32
+                    height: 56
+                    contentWidth: presetRow.implicitWidth
+                    interactive: contentWidth > width
+                    flickableDirection: Flickable.HorizontalFlick
+                    clip: true
+                    Row {
+                        id: presetRow
+                        spacing: 16
+                        ThemeChoiceCard {
+                            objectName: "_StyleSeedItem0"
+                            type: "filled"
+                            glyph: "\u2698"
+                            label: preview.presets[0].label
+                            selected: preview.presetSelected(0, primaryField.value)
+                            onClicked: primaryField.set(preview.presets[0].seed)
+                        }
+                        ThemeChoiceCard {
+                            objectName: "_StyleSeedItem1"
+                            type: "filled"
+                            glyph: "\u2727"
+                            label: preview.presets[1].label
+                            selected: preview.presetSelected(1, primaryField.value)
+                            onClicked: primaryField.set(preview.presets[1].seed)
+                        }
+                        ThemeChoiceCard {
+                            objectName: "_StyleSeedItem2"
+                            type: "filled"
+                            glyph: "\u2642"
+                            label: preview.presets[2].label
+                            selected: preview.presetSelected(2, primaryField.value)
+                            onClicked: primaryField.set(preview.presets[2].seed)
+                        }
+                        ThemeChoiceCard {
+                            objectName: "_StyleSeedItem3"
+                            type: "filled"
+                            glyph: "\u2605"
+                            label: preview.presets[3].label
+                            selected: preview.presetSelected(3, primaryField.value)
+                            onClicked: primaryField.set(preview.presets[3].seed)
+                        }
+                    }
+                }
+            }
+            Item { width: 1; height: 16 }
+
+            // ---- pure black ----
+            ListItem {
+                objectName: "_PureBlackItem"
+                width: parent.width
+                leftPadding: 16
+                rightPadding: 8
+                leading: Component { ConfigGlyph { glyph: "\u25D0" } }
+                title: L10n.pureBlackMode
+                subtitle: "深色模式下使用纯黑背景"
+                delegateKind: "switch"
+                switchChecked: pureBlackField.value === true
+                onChanged: value => pureBlackField.set(value === true)
+            }
+            Item { width: 1; height: 16 }
+
+            // ---- text scale ----
+            ListItem {
+                objectName: "_TextScaleFactorItem"
+                width: parent.width
+                leftPadding: 16
+                rightPadding: 8
+                leading: Component { ConfigGlyph { glyph: "Aa"; font.pixelSize: 16 } }
+                title: L10n.textScale
+                delegateKind: "switch"
+                switchChecked: scaleEnableField.value === true
+                onChanged: value => scaleEnableField.set(value === true)
+            }
+            Item {
+                x: 16
+                width: parent.width - 32
+                height: 44 + 8
+                DisabledMask {
+                    objectName: "textScaleMask"
+                    y: 8
+                    width: parent.width - percentText.width - 32 - 4
+                    height: 44
+                    disabled: scaleEnableField.value !== true
+                    GappedSlider {
+                        id: slider
+                        objectName: "textScaleSlider"
+                        width: parent.width
+                        from: 0.8
+                        to: 1.4
+                        stepSize: 0
+                        value: Number(scaleField.value)
+                        enabled: scaleEnableField.value === true
+                        onMoved: scaleField.set(value)
+                    }
+                }
+                Text {
+                    id: percentText
+                    objectName: "textScalePercent"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    y: 8 + (44 - height) / 2
+                    text: preview.percent(Number(scaleField.value))
+                    font: Theme.titleMedium.font
+                    color: Theme.onSurface
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,155 @@
+#include "developer_tools.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include "common/app_error.h"
+#include "common/app_path.h"
+#include "common/common_print.h"
+#include "common/date_time_extension.h"
+#include "common/scheduler.h"
+#include "common/utils.h"
+#include "controller/app_controller.h"
+#include "controller/global_state.h"
+#include "l10n/app_localizations.h"
+#include "models/log.h"
+#include "providers/app_state_providers.h"
+#include "shell/app_services.h"
+#include "state/provider_container.h"
+
+namespace {
+
+constexpr int kTestLogLines = 1000;
+
+// A detached job of a tool: failures end as a debug line, never in the event loop.
+template<typename F>
+QCoro::Task<void> runTool(QPointer<DeveloperTools> tools, QString name, F job)
+{
+    std::string failure;
+    try {
+        co_await job();
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    if (!failure.empty())
+        commonPrint().log("Developer tool " + name.toStdString() + " failed: " + failure);
+    if (tools)
+        emit tools->finished(name);
+}
+
+} // namespace
+
+DeveloperTools::DeveloperTools(QObject *parent) : DeveloperTools(nullptr, nullptr, nullptr, parent) {}
+
+DeveloperTools::DeveloperTools(state::ProviderContainer *container, AppController *controller, AppPath *paths,
+                               QObject *parent)
+    : QObject(parent), m_container(container), m_controller(controller), m_paths(paths)
+{
+}
+
+state::ProviderContainer &DeveloperTools::container() const
+{
+    if (m_container)
+        return *m_container;
+    if (auto *container = state::ProviderContainer::global())
+        return *container;
+    throw AppError("No provider container");
+}
+
+AppController *DeveloperTools::controller() const
+{
+    if (m_controller)
+        return m_controller;
+    AppServices *services = AppServices::current();
+    return services && services->isLoaded() ? &services->controller() : nullptr;
+}
+
+AppPath &DeveloperTools::paths() const
+{
+    if (m_paths)
+        return *m_paths;
+    return appPath();
+}
+
+void DeveloperTools::notice(const QString &text)
+{
+    globalState().showNotifier(text.toStdString());
+}
+
+void DeveloperTools::messageTest()
+{
+    notice(QString::fromStdString(appLocalizations().messageTestTip()));
+}
+
+void DeveloperTools::logsTest()
+{
+    // One published list with the whole burst: the list keeps only its newest entries.
+    container().notifier(logsProvider).update([](const FixedList<Log> &current) {
+        FixedList<Log> next = current.copyWith();
+        for (int i = 0; i < kTestLogLines; ++i) {
+            Log log;
+            log.logLevel = LogLevel::info;
+            log.payload = "[" + std::to_string(i) + "]" + Utils::generateRandomString();
+            log.dateTime = DateTimeExtension::showFull(scheduler().now());
+            next.add(std::move(log));
+        }
+        return next;
+    });
+}
+
+void DeveloperTools::clearData()
+{
+    AppController *target = controller();
+    if (!target)
+        return;
+    runTool(this, QStringLiteral("clearData"), [target]() { return target->handleClear(); });
+}
+
+void DeveloperTools::pruneCache()
+{
+    AppController *target = controller();
+    if (!target)
+        return;
+    runTool(this, QStringLiteral("pruneCache"), [target]() { return target->shakingStore(); });
+}
+
+void DeveloperTools::copyRuntimeConfig()
+{
+    QPointer<DeveloperTools> self(this);
+    AppPath *pathsOf = &paths();
+    runTool(this, QStringLiteral("copyRuntimeConfig"), [self, pathsOf]() -> QCoro::Task<void> {
+        QString message;
+        try {
+            const QString path = co_await pathsOf->configFilePath();
+            QFile file(path);
+            if (!file.exists()) {
+                message = QStringLiteral("未找到配置文件，请先启动连接并确保内核已加载配置");
+            } else if (!file.open(QIODevice::ReadOnly)) {
+                message = file.errorString();
+            } else {
+                QGuiApplication::clipboard()->setText(QString::fromUtf8(file.readAll()));
+                message = QString::fromStdString(appLocalizations().copySuccess());
+            }
+        } catch (...) {
+            message = QString::fromStdString(describeException(std::current_exception()));
+        }
+        if (self)
+            self->notice(message);
+    });
+}
+
+void DeveloperTools::copyConfigPath()
+{
+    QPointer<DeveloperTools> self(this);
+    AppPath *pathsOf = &paths();
+    runTool(this, QStringLiteral("copyConfigPath"), [self, pathsOf]() -> QCoro::Task<void> {
+        const QString path = co_await pathsOf->configFilePath();
+        QGuiApplication::clipboard()->setText(path);
+        if (self)
+            self->notice(QString::fromStdString(appLocalizations().copySuccess()));
+    });
+}

@@ -1,0 +1,131 @@
+#include "hot_key_recorder_model.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+#include "common/keyboard_key_ext.h"
+#include "enum/enum_traits.h"
+#include "l10n/app_localizations.h"
+#include "providers/settings_providers.h"
+#include "state/provider_container.h"
+#include "views/config/hot_key_rules.h"
+
+HotKeyRecorderModel::HotKeyRecorderModel(QObject *parent) : HotKeyRecorderModel(nullptr, parent) {}
+
+HotKeyRecorderModel::HotKeyRecorderModel(state::ProviderContainer *container, QObject *parent)
+    : QObject(parent), m_container(container)
+{
+}
+
+HotKeyRecorderModel::~HotKeyRecorderModel()
+{
+    setActive(false);
+}
+
+state::ProviderContainer &HotKeyRecorderModel::container() const
+{
+    return m_container ? *m_container : *state::ProviderContainer::global();
+}
+
+QString HotKeyRecorderModel::action() const
+{
+    return QString::fromUtf8(enumName(m_recorded.action).data(), qsizetype(enumName(m_recorded.action).size()));
+}
+
+void HotKeyRecorderModel::setAction(const QString &action)
+{
+    HotAction value;
+    try {
+        value = enumFromJson<HotAction>(Json(action.toStdString()));
+    } catch (const std::exception &) {
+        return;
+    }
+    // The recording starts from the stored binding of the action.
+    if (m_container || state::ProviderContainer::global())
+        m_recorded = HotKeyRules::bindingOf(container().read(hotKeyActionsProvider), value);
+    else
+        m_recorded = HotKeyAction{value, std::nullopt, {}};
+    emit actionChanged();
+    emit recordedChanged();
+}
+
+void HotKeyRecorderModel::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    m_held.clear();
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        if (active)
+            app->installEventFilter(this);
+        else
+            app->removeEventFilter(this);
+    }
+    emit activeChanged();
+}
+
+QStringList HotKeyRecorderModel::modifierLabels() const
+{
+    QStringList labels;
+    for (KeyboardModifier modifier : m_recorded.modifiers)
+        labels.push_back(QString::fromStdString(KeyboardKeyExt::label(modifierPhysicalKeys(modifier).front())));
+    return labels;
+}
+
+QString HotKeyRecorderModel::keyLabel() const
+{
+    return m_recorded.key ? QString::fromStdString(KeyboardKeyExt::label(std::uint32_t(*m_recorded.key))) : QString();
+}
+
+QString HotKeyRecorderModel::title() const
+{
+    return QString::fromStdString(appLocalizations().text("action_" + action().toStdString()));
+}
+
+bool HotKeyRecorderModel::eventFilter(QObject *watched, QEvent *event)
+{
+    // A key event reaches the window first and is then passed on to the focused item; the window's
+    // delivery is the one to count.
+    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWindowType())
+        return false;
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    auto key = HotKeyRules::physicalKeyOf(keyEvent->key(), keyEvent->nativeScanCode());
+    if (!key)
+        return false;
+    if (event->type() == QEvent::KeyRelease) {
+        if (!keyEvent->isAutoRepeat())
+            m_held.erase(*key);
+        return false;
+    }
+    m_held.insert(*key);
+    m_recorded = HotKeyRules::recordPress(m_recorded, *key, m_held);
+    emit recordedChanged();
+    return false;
+}
+
+void HotKeyRecorderModel::store(const HotKeyAction &value)
+{
+    container().notifier(hotKeyActionsProvider).update([&](const std::vector<HotKeyAction> &list) {
+        return HotKeyRules::updateOrAdd(list, value);
+    });
+}
+
+QString HotKeyRecorderModel::confirm()
+{
+    switch (HotKeyRules::confirmOutcome(container().read(hotKeyActionsProvider), m_recorded)) {
+    case HotKeyRules::ConfirmOutcome::invalid:
+        return QStringLiteral("invalid");
+    case HotKeyRules::ConfirmOutcome::conflict:
+        return QStringLiteral("conflict");
+    case HotKeyRules::ConfirmOutcome::store:
+        break;
+    }
+    store(m_recorded);
+    return QStringLiteral("stored");
+}
+
+void HotKeyRecorderModel::remove()
+{
+    store(HotKeyAction{m_recorded.action, std::nullopt, {}});
+}

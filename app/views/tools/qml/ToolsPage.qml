@@ -1,0 +1,346 @@
+// The "Mine" page: the signed-in account's header and services, the entries of every settings
+// page, and the other rows (messaging channel, version line, cache clearing, log out, developer
+// mode). Its own state (balance, versions, e-mail toggle) lives in the view-model for as long as
+// the home page keeps the page.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Widgets
+import Orvane.Config
+import Orvane.Tools
+
+CommonScaffold {
+    id: pageRoot
+    objectName: "ToolsView"
+
+    property string label: "tools"
+    property var model: ToolsViewModel {}
+
+    title: L10n.tools
+
+    readonly property string configModule: "qrc:/Orvane/Config/"
+
+    function ask(title, message, confirmText, onYes) {
+        const nav = pageRoot.BaseNavigator.navigator
+        if (!nav)
+            return
+        nav.openDialog("qrc:/Orvane/Shell/MessageDialog.qml", {
+            title: title, message: message, confirmText: confirmText, cancelText: L10n.cancel
+        }, answer => { if (answer === true) onYes() })
+    }
+    // The version line as styled text: the local version in the error colour while it is not the
+    // latest, versions in semi-bold.
+    function versionLine() {
+        return pageRoot.model.versionParts.map(part => {
+            const escaped = part.text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/ /g, "&nbsp;")
+            if (part.style === "plain")
+                return escaped
+            const colour = part.style === "outdated" ? Theme.error : Theme.primary
+            return "<span style=\"font-weight:600; color:" + colour + "\">" + escaped + "</span>"
+        }).join("")
+    }
+    function pushPage(source, properties) {
+        const nav = pageRoot.BaseNavigator.navigator
+        if (nav)
+            nav.push(source, properties || {}, result => {})
+    }
+
+    SettingField { id: localeField; section: "appSetting"; path: "/locale" }
+    SettingField { id: developerField; section: "appSetting"; path: "/developerMode" }
+
+    Component.onCompleted: pageRoot.model.start()
+
+    Flickable {
+        id: list
+        objectName: "toolsList"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 20
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: column
+            width: list.width
+
+            // ---- account header ----
+            Item {
+                width: parent.width
+                height: header.height + 12 + 8
+                visible: pageRoot.model.signedIn
+                Rectangle {
+                    id: header
+                    objectName: "accountHeader"
+                    x: 16
+                    y: 12
+                    width: parent.width - 32
+                    height: headerColumn.implicitHeight + 30
+                    radius: 14
+                    color: Theme.surface
+                    border.width: 1
+                    border.color: Theme.withAlpha(Theme.outlineVariant, 0.5)
+
+                    Column {
+                        id: headerColumn
+                        x: 15
+                        y: 15
+                        width: parent.width - 30 - vipFlag.width - 8
+                        spacing: 2
+                        Row {
+                            spacing: 4
+                            width: parent.width
+                            Text {
+                                id: emailText
+                                objectName: "accountEmail"
+                                width: Math.min(implicitWidth, parent.width - eye.width - 4)
+                                text: pageRoot.model.shownEmail
+                                font.family: Theme.titleMedium.font.family
+                                font.pixelSize: 16
+                                font.weight: Font.Medium
+                                color: Theme.onSurface
+                                elide: Text.ElideRight
+                            }
+                            Text {
+                                id: eye
+                                objectName: "emailToggle"
+                                anchors.verticalCenter: emailText.verticalCenter
+                                // Open eye while masked, crossed-out eye while shown.
+                                text: pageRoot.model.showFullEmail ? "\u25CE\u0338" : "\u25CE"
+                                font.pixelSize: 16
+                                color: Theme.primary
+                                MouseArea {
+                                    anchors.fill: parent
+                                    anchors.margins: -6
+                                    onClicked: pageRoot.model.toggleEmail()
+                                }
+                            }
+                        }
+                        Text {
+                            objectName: "accountExpiry"
+                            width: parent.width
+                            text: L10n.cloudMineExpiresAt + pageRoot.model.expiryText
+                            font.family: Theme.bodySmall.font.family
+                            font.pixelSize: 11
+                            color: Theme.onSurface
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            objectName: "accountPlan"
+                            width: parent.width
+                            text: L10n.cloudCurrentPlanLabel
+                                  + (pageRoot.model.planName.length > 0 ? pageRoot.model.planName : L10n.cloudPlanNotActivated)
+                            font.family: Theme.bodySmall.font.family
+                            font.pixelSize: 11
+                            color: Theme.onSurfaceVariant
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            objectName: "accountBalance"
+                            width: parent.width
+                            text: "钱包余额：￥" + pageRoot.model.balanceText
+                            font.family: Theme.bodySmall.font.family
+                            font.pixelSize: 11
+                            font.weight: 600
+                            color: Theme.primary
+                            elide: Text.ElideRight
+                        }
+                    }
+                    VipFlag {
+                        id: vipFlag
+                        objectName: "vipFlag"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 15
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    // A failed load is tried again whenever the header is built anew.
+                    Component.onCompleted: if (pageRoot.model.balanceDue()) Qt.callLater(pageRoot.model.loadBalance)
+                }
+            }
+
+            // ---- account & services ----
+            Column {
+                width: parent.width
+                visible: pageRoot.model.signedIn
+                ListHeader { width: parent.width; title: L10n.toolsSectionMine; isFirst: true }
+                ToolsRow {
+                    objectName: "inviteRow"
+                    glyph: "\u263A"
+                    title: L10n.inviteRebate
+                    subtitle: "首次邀请好友可获得20%返现金额，可以用来购买/续费套餐"
+                    onTapped: {
+                        const nav = pageRoot.BaseNavigator.navigator
+                        if (nav)
+                            nav.push(ConfigPages.pageOf("Cloud", "CloudInvitePage"), { title: L10n.inviteRebate },
+                                     result => pageRoot.model.loadBalance())
+                    }
+                }
+                ToolsRow {
+                    objectName: "ticketRow"
+                    glyph: "\u2709"
+                    title: L10n.cloudTicketTitle
+                    subtitle: L10n.cloudTicketEmptyHint
+                    onTapped: pageRoot.pushPage(ConfigPages.pageOf("Cloud", "CloudTicketPage"), { title: L10n.cloudTicketTitle })
+                }
+                ToolsRow {
+                    objectName: "orderRow"
+                    glyph: "\u2630"
+                    title: L10n.cloudMineMyOrders
+                    onTapped: pageRoot.pushPage(ConfigPages.pageOf("Cloud", "CloudOrderPage"), { title: L10n.cloudMineMyOrders })
+                }
+                ToolsRow {
+                    objectName: "officialSiteRow"
+                    glyph: "\u2302"
+                    title: "官网"
+                    onTapped: pageRoot.model.openOfficialSite()
+                }
+            }
+
+            // ---- settings ----
+            ListHeader { width: parent.width; title: L10n.settings; isFirst: !pageRoot.model.signedIn }
+            ToolsRow {
+                id: localeRow
+                objectName: "_LocaleItem"
+                glyph: "\u2637"
+                title: L10n.language
+                subtitle: { L10n.localeName; return pageRoot.model.localeText(localeField.value) }
+                delegateKind: "options"
+                dialogTitle: L10n.language
+                // "" stands for the default (no setting): a dismissed dialog hands back null.
+                options: pageRoot.model.localeOptions()
+                value: localeField.value === null || localeField.value === undefined ? "" : localeField.value
+                textOf: option => { L10n.localeName; return pageRoot.model.localeText(option === "" ? null : option) }
+                onChanged: value => {
+                    if (value === null || value === undefined)
+                        return
+                    localeField.set(value === "" ? null : value)
+                }
+            }
+            ToolsRow {
+                objectName: "_ThemeItem"
+                glyph: "\u2756"
+                title: L10n.theme
+                subtitle: L10n.themeDesc
+                delegateKind: "open"
+                page: pageRoot.configModule + "ThemePage.qml"
+            }
+            ToolsRow {
+                objectName: "_HotkeyItem"
+                glyph: "\u2328"
+                title: L10n.hotkeyManagement
+                subtitle: L10n.hotkeyManagementDesc
+                delegateKind: "open"
+                page: pageRoot.configModule + "HotKeyPage.qml"
+            }
+            ToolsRow {
+                objectName: "_LoopbackItem"
+                glyph: "\u21C6"
+                title: L10n.loopback
+                subtitle: L10n.loopbackDesc
+                onTapped: pageRoot.model.runLoopback()
+            }
+            ToolsRow {
+                objectName: "_ConfigItem"
+                glyph: "\u270E"
+                title: L10n.basicConfig
+                subtitle: L10n.basicConfigDesc
+                delegateKind: "open"
+                page: pageRoot.configModule + "BasicConfigPage.qml"
+            }
+            ToolsRow {
+                objectName: "_AdvancedConfigItem"
+                glyph: "\u2692"
+                title: L10n.advancedConfig
+                subtitle: L10n.advancedConfigDesc
+                delegateKind: "open"
+                page: pageRoot.configModule + "AdvancedConfigPage.qml"
+            }
+            ToolsRow {
+                objectName: "_SettingItem"
+                glyph: "\u2699"
+                title: L10n.application
+                subtitle: L10n.applicationDesc
+                delegateKind: "open"
+                page: pageRoot.configModule + "ApplicationSettingPage.qml"
+            }
+
+            // ---- other ----
+            ListHeader { width: parent.width; title: L10n.other }
+            ToolsRow {
+                objectName: "telegramRow"
+                glyph: "\u27A4"
+                title: L10n.cloudTelegramChannelTitle
+                subtitle: L10n.cloudTelegramChannelSubtitle
+                onTapped: pageRoot.model.openTelegramChannel()
+            }
+            ToolsRow {
+                objectName: "updateRow"
+                visible: pageRoot.model.signedIn
+                glyph: "\u21BB"
+                title: L10n.checkUpdate
+                subtitle: pageRoot.versionLine()
+                onTapped: pageRoot.model.checkUpdate()
+            }
+            ToolsRow {
+                objectName: "_CloudClearRemoteCacheItem"
+                visible: pageRoot.model.signedIn
+                glyph: "\u2672"
+                title: L10n.cloudClearRemoteCacheTitle
+                subtitle: L10n.cloudClearRemoteCacheSubtitle
+                onTapped: pageRoot.ask(L10n.cloudClearRemoteCacheTitle, L10n.cloudClearRemoteCacheSubtitle,
+                                   L10n.cloudClearRemoteCacheConfirm, () => pageRoot.model.clearRemoteCache())
+            }
+            ToolsRow {
+                objectName: "_CloudLogoutItem"
+                visible: pageRoot.model.signedIn
+                glyph: "\u2348"
+                title: L10n.logout
+                onTapped: pageRoot.ask(L10n.logout, L10n.logoutConfirmMessage, L10n.confirm, () => pageRoot.model.logout())
+            }
+            ToolsRow {
+                objectName: "_DeveloperItem"
+                visible: developerField.value === true
+                glyph: "\u2318"
+                title: L10n.developerMode
+                delegateKind: "open"
+                page: pageRoot.configModule + "DeveloperPage.qml"
+            }
+        }
+    }
+
+    Connections {
+        target: pageRoot.model
+        function onSnackBar(text) {
+            snack.text = text
+            snack.visible = true
+            snackTimer.restart()
+        }
+    }
+    Rectangle {
+        id: snack
+        objectName: "snackBar"
+        property alias text: snackText.text
+        visible: false
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        x: 16
+        width: pageRoot.width >= 600 ? 300 : pageRoot.width - 32
+        height: snackText.implicitHeight + 28
+        radius: 4
+        color: Theme.inverseSurface
+        Text {
+            id: snackText
+            x: 16
+            width: parent.width - 32
+            anchors.verticalCenter: parent.verticalCenter
+            wrapMode: Text.Wrap
+            font: Theme.bodyMedium.font
+            color: Theme.onInverseSurface
+        }
+        Timer {
+            id: snackTimer
+            interval: 1500
+            onTriggered: snack.visible = false
+        }
+    }
+}

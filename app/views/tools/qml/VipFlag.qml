@@ -1,0 +1,24 @@
+// The account header's plan badge (63 by 30), drawn in the theme's colours.
+import QtQuick
+import Orvane.Theme
+
+Rectangle {
+    implicitWidth: 63
+    implicitHeight: 30
+    width: 63
+    height: 30
+    radius: 15
+    gradient: Gradient {
+        orientation: Gradient.Horizontal
+        GradientStop { position: 0; color: Theme.tertiary }
+        GradientStop { position: 1; color: Theme.primary }
+    }
+    Text {
+        anchors.centerIn: parent
+        text: "VIP"
+        font.family: Theme.labelLarge.font.family
+        font.pixelSize: 14
+        font.weight: 800
+        color: Theme.onPrimary
+    }
+}

@@ -1,0 +1,302 @@
+#include "tools_view_model.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+
+#include "cloud/cloud_links.h"
+#include "cloud/cloud_request.h"
+#include "cloud/cloud_version_storage.h"
+#include "cloud/login_state.h"
+#include "cloud/vip_state.h"
+#include "common/app_error.h"
+#include "common/app_path.h"
+#include "common/common_print.h"
+#include "common/operator_settings.h"
+#include "common/preference_file_store.h"
+#include "common/preferences.h"
+#include "controller/package_info.h"
+#include "l10n/app_localizations.h"
+#include "plugins/windows_facade.h"
+#include "shell/app_services.h"
+#include "state/provider_container.h"
+#include "views/tools/tools_texts.h"
+
+namespace {
+
+std::function<QCoro::Task<void>(QObject *)> &updateChecker()
+{
+    static std::function<QCoro::Task<void>(QObject *)> checker;
+    return checker;
+}
+
+QString qs(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// A detached job of a row: failures end as a debug line, never in the event loop.
+template<typename F>
+QCoro::Task<void> runJob(QPointer<ToolsViewModel> model, QString name, F job)
+{
+    std::string failure;
+    try {
+        co_await job();
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    if (!failure.empty())
+        commonPrint().log("Tools " + name.toStdString() + " failed: " + failure);
+    if (model)
+        emit model->finished(name);
+}
+
+QCoro::Task<void> refreshBaseUrlInBackground()
+{
+    std::string failure;
+    try {
+        co_await CloudRequest::instance().refreshBaseUrl();
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    if (!failure.empty())
+        commonPrint().log("Remote configuration refresh failed: " + failure);
+}
+
+} // namespace
+
+ToolsViewModel::ToolsViewModel(QObject *parent) : ToolsViewModel(nullptr, {}, parent) {}
+
+ToolsViewModel::ToolsViewModel(state::ProviderContainer *container, Hooks hooks, QObject *parent)
+    : QObject(parent), m_container(container), m_hooks(std::move(hooks))
+{
+    // Signing out replaces the whole home page, so the flag is read once.
+    m_signedIn = LoginState::instance().value();
+    if (!m_hooks.loadBalance)
+        m_hooks.loadBalance = [] { return CloudRequest::instance().getUserBalance(); };
+    if (!m_hooks.loadVersion) {
+        m_hooks.loadVersion = []() -> QCoro::Task<std::string> {
+            const PackageInfo info = co_await loadPackageInfo();
+            co_return info.version;
+        };
+    }
+    if (state::ProviderContainer *c = this->container())
+        m_vip = c->listen(vipProvider, [this](const VipModel &) { emit accountChanged(); });
+}
+
+ToolsViewModel::~ToolsViewModel() = default;
+
+state::ProviderContainer *ToolsViewModel::container() const
+{
+    return m_container ? m_container : state::ProviderContainer::global();
+}
+
+void ToolsViewModel::setUpdateChecker(std::function<QCoro::Task<void>(QObject *)> checker)
+{
+    updateChecker() = std::move(checker);
+}
+
+QString ToolsViewModel::email() const
+{
+    std::string text;
+    if (state::ProviderContainer *c = container())
+        text = c->read(vipProvider).email;
+    // Before the plan's first load the stored sign-in names the account.
+    if (text.empty())
+        text = LoginState::instance().accountEmail();
+    return qs(text);
+}
+
+QString ToolsViewModel::shownEmail() const
+{
+    const QString full = email();
+    return m_showFullEmail ? full : qs(ToolsTexts::maskEmail(full.toStdString()));
+}
+
+QString ToolsViewModel::expiryText() const
+{
+    state::ProviderContainer *c = container();
+    return c ? qs(c->read(vipProvider).expiryText) : QString();
+}
+
+QString ToolsViewModel::planName() const
+{
+    state::ProviderContainer *c = container();
+    return c ? qs(c->read(vipProvider).planName) : QString();
+}
+
+QVariantList ToolsViewModel::versionParts() const
+{
+    static const char *const styles[] = {"plain", "current", "latest", "outdated"};
+    QVariantList list;
+    for (const auto &part : ToolsTexts::versionLine(m_localVersion.toStdString(), m_latestVersion.toStdString())) {
+        QVariantMap entry;
+        entry.insert(QStringLiteral("text"), qs(part.text));
+        entry.insert(QStringLiteral("style"), QString::fromLatin1(styles[int(part.style)]));
+        list.push_back(entry);
+    }
+    return list;
+}
+
+void ToolsViewModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    loadVersionInfo();
+    loadBalance();
+}
+
+void ToolsViewModel::toggleEmail()
+{
+    m_showFullEmail = !m_showFullEmail;
+    emit accountChanged();
+}
+
+void ToolsViewModel::loadBalance()
+{
+    if (!m_signedIn || m_balanceLoading)
+        return;
+    m_balanceLoading = true;
+    emit balanceChanged();
+    runBalance();
+}
+
+QCoro::Task<void> ToolsViewModel::runBalance()
+{
+    QPointer<ToolsViewModel> self(this);
+    auto load = m_hooks.loadBalance;
+    std::optional<double> value;
+    std::string failure;
+    try {
+        value = co_await load();
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!failure.empty())
+        commonPrint().log("load user balance failed: " + failure);
+    if (value) {
+        m_balanceText = qs(ToolsTexts::formatBalance(*value));
+        m_balanceLoaded = true;
+    }
+    m_balanceLoading = false;
+    emit balanceChanged();
+    emit finished(QStringLiteral("balance"));
+}
+
+QCoro::Task<void> ToolsViewModel::loadVersionInfo()
+{
+    QPointer<ToolsViewModel> self(this);
+    auto load = m_hooks.loadVersion;
+    std::string local = "-";
+    try {
+        local = ToolsTexts::versionOf(co_await load());
+    } catch (...) {
+        local = "-";
+    }
+    std::optional<std::string> remote;
+    const auto &model = CloudVersionStorage::instance().model;
+    if (model && model->data)
+        remote = model->data->version;
+    if (!self)
+        co_return;
+    m_localVersion = qs(local);
+    m_latestVersion = qs(ToolsTexts::versionOf(remote));
+    emit versionChanged();
+}
+
+QString ToolsViewModel::localeText(const QVariant &locale) const
+{
+    if (!locale.isValid() || locale.isNull())
+        return qs(ToolsTexts::localeText(std::nullopt));
+    return qs(ToolsTexts::localeText(locale.toString().toStdString()));
+}
+
+QVariantList ToolsViewModel::localeOptions() const
+{
+    return {QString(), QStringLiteral("en"), QStringLiteral("ja"), QStringLiteral("ru"),
+            QStringLiteral("zh_CN")};
+}
+
+void ToolsViewModel::openOfficialSite()
+{
+    std::string address;
+    const auto &model = CloudVersionStorage::instance().model;
+    if (model && model->data && model->data->img_url)
+        address = QString::fromStdString(*model->data->img_url).trimmed().toStdString();
+    if (address.empty())
+        address = operatorSettings().string("officialWebsiteUrl");
+    QPointer<ToolsViewModel> self(this);
+    const QString text = qs(address);
+    runJob(this, QStringLiteral("officialSite"), [self, text]() -> QCoro::Task<void> {
+        const QUrl url(text, QUrl::StrictMode);
+        bool opened = false;
+        if (url.isValid())
+            opened = co_await cloudTryOpenUrl(url);
+        if (!opened && self)
+            co_await cloudShowOpenUrlFailedDialog(self, text);
+    });
+}
+
+void ToolsViewModel::openTelegramChannel()
+{
+    QPointer<ToolsViewModel> self(this);
+    runJob(this, QStringLiteral("telegram"), [self]() -> QCoro::Task<void> {
+        if (self)
+            co_await openCloudTelegramChannel(self);
+    });
+}
+
+void ToolsViewModel::checkUpdate()
+{
+    QPointer<ToolsViewModel> self(this);
+    auto checker = updateChecker();
+    runJob(this, QStringLiteral("checkUpdate"), [self, checker]() -> QCoro::Task<void> {
+        if (checker && self)
+            co_await checker(self);
+        else
+            co_await CloudRequest::instance().refreshBaseUrl();
+    });
+}
+
+void ToolsViewModel::clearRemoteCache()
+{
+    QPointer<ToolsViewModel> self(this);
+    runJob(this, QStringLiteral("clearRemoteCache"), [self]() -> QCoro::Task<void> {
+        if (auto store = co_await preferences().getInstance())
+            store->remove("dashboard_intranet_ip_visible_v1");
+        CloudVersionStorage::instance().clear();
+        co_await CloudRequest::instance().clearBaseUrlCache();
+        // Runs on in the background, not tied to the page.
+        refreshBaseUrlInBackground();
+        if (self)
+            emit self->snackBar(qs(appLocalizations().cloudClearRemoteCacheDone()));
+    });
+}
+
+void ToolsViewModel::logout()
+{
+    runJob(this, QStringLiteral("logout"), []() -> QCoro::Task<void> {
+        if (AppServices *services = AppServices::current())
+            co_await services->logout();
+    });
+}
+
+void ToolsViewModel::runLoopback()
+{
+    WindowsFacade *facade = windowsFacade();
+    if (!facade)
+        return;
+    // An executable that cannot be resolved must not end the process from inside a slot.
+    try {
+        const QString folder = QFileInfo(appPath().safeResolvedExecutable()).absolutePath();
+        const QString tool = QDir(folder).filePath(QStringLiteral("EnableLoopback.exe"));
+        facade->runas("\"" + QDir::toNativeSeparators(tool).toStdString() + "\"", "");
+    } catch (...) {
+        commonPrint().log("Loopback tool not started: " + describeException(std::current_exception()));
+    }
+}

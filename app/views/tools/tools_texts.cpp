@@ -1,0 +1,80 @@
+#include "views/tools/tools_texts.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <QString>
+
+#include "l10n/app_localizations.h"
+
+namespace ToolsTexts {
+
+namespace {
+
+std::string trimmed(const std::string &text)
+{
+    return QString::fromStdString(text).trimmed().toStdString();
+}
+
+bool known(const std::string &version)
+{
+    const std::string t = trimmed(version);
+    return !t.empty() && t != "-";
+}
+
+} // namespace
+
+std::string maskEmail(const std::string &email)
+{
+    if (email.empty())
+        return {};
+    const QStringList parts = QString::fromStdString(email).split(QLatin1Char('@'));
+    if (parts.size() != 2)
+        return email;
+    const QString &local = parts[0];
+    if (local.size() <= 3)
+        return email;
+    return (local.left(3) + QStringLiteral("****") + parts[1]).toStdString();
+}
+
+std::string formatBalance(double hundredths)
+{
+    const double whole = std::round(hundredths); // halves away from zero
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", whole / 100.0);
+    return buffer;
+}
+
+std::string versionOf(const std::optional<std::string> &text)
+{
+    if (!text)
+        return "-";
+    std::string t = trimmed(*text);
+    if (!t.empty() && t[0] == 'v')
+        t.erase(0, 1);
+    return t.empty() ? "-" : t;
+}
+
+std::vector<VersionPart> versionLine(const std::string &local, const std::string &latest)
+{
+    using Style = VersionPart::Style;
+    if (known(local) && known(latest) && trimmed(local) == trimmed(latest))
+        return {{"当前已是最新版本 ", Style::plain}, {"v" + local, Style::current}};
+    return {{"当前版本 ", Style::plain},    {"本地 ", Style::plain},      {"v" + local, Style::outdated},
+            {"  最新版本 ", Style::plain}, {"v" + latest, Style::latest}};
+}
+
+std::string localeText(const std::optional<std::string> &locale)
+{
+    const AppLocalizations &l10n = appLocalizations();
+    if (!locale)
+        return l10n.defaultText();
+    static const char *const knownLocales[] = {"en", "ja", "ru", "zh_CN"};
+    for (const char *name : knownLocales) {
+        if (*locale == name)
+            return l10n.text(name);
+    }
+    return *locale;
+}
+
+} // namespace ToolsTexts

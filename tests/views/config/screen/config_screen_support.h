@@ -1,0 +1,179 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJSValue>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QThread>
+
+#include <functional>
+#include <ostream>
+
+#include "l10n/app_localizations.h"
+#include "screen_kit.h"
+#include "theme/qml/theme.h"
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
+// The configuration pages on the real scene: a page inside a navigator (so rows open their
+// dialogs and list pages as a user would), helpers to act on rows and dialogs, and tree reads.
+namespace ConfigScreen {
+
+inline void prepare(const QString &locale = QStringLiteral("en"), const QString &mode = QStringLiteral("light"))
+{
+    if (locale == QStringLiteral("zh_CN"))
+        AppLocalizations::load(LocaleParts{"zh", std::nullopt, "CN"});
+    else
+        AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
+    Theme *theme = Theme::instance();
+    theme->setAnimationDuration(0);
+    theme->setThemeMode(mode);
+}
+
+inline QString screenshotDir()
+{
+    return qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QStringLiteral("screenshots"));
+}
+
+// Loads `page` (an address) as the first page of a navigator without motion.
+inline bool loadInNavigator(ScreenKit::Scene &scene, const QString &page)
+{
+    const QByteArray qml = QStringLiteral("import QtQuick\nimport Orvane.Widgets\n"
+                                          "BaseNavigator { objectName: \"testNavigator\"; animated: false;"
+                                          " initialPage: \"%1\" }\n")
+                               .arg(page)
+                               .toUtf8();
+    return scene.loadSource(qml);
+}
+
+inline QObject *navigator(const ScreenKit::Scene &scene)
+{
+    return scene.find(QStringLiteral("testNavigator"));
+}
+
+inline int depth(const ScreenKit::Scene &scene)
+{
+    return navigator(scene)->property("depth").toInt();
+}
+
+// What a tap on a row does.
+inline void tap(QQuickItem *row)
+{
+    QMetaObject::invokeMethod(row, "open");
+}
+
+// The item below `root` with the object name, breadth first.
+inline QQuickItem *child(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    QList<QQuickItem *> queue{root};
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        if (item != root && item->objectName() == name)
+            return item;
+        queue.append(item->childItems());
+    }
+    return nullptr;
+}
+
+inline QString text(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+// A row's title and subtitle as the tree shows them.
+inline QString titleOf(QQuickItem *row)
+{
+    return text(child(row, QStringLiteral("title")));
+}
+inline QString subtitleOf(QQuickItem *row)
+{
+    return text(child(row, QStringLiteral("subtitle")));
+}
+inline bool switchOf(QQuickItem *row)
+{
+    QQuickItem *control = child(row, QStringLiteral("switch"));
+    return control && control->property("checked").toBool();
+}
+
+// The object names of the direct rows (visible, named) of a column, top to bottom.
+inline QStringList rowNames(QQuickItem *column, const QStringList &wanted)
+{
+    QList<QPair<double, QString>> found;
+    QList<QQuickItem *> queue{column};
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        if (wanted.contains(item->objectName()) && item->isVisible())
+            found.append({item->mapToScene(QPointF(0, 0)).y(), item->objectName()});
+        queue.append(item->childItems());
+    }
+    std::sort(found.begin(), found.end());
+    QStringList names;
+    for (const auto &entry : found)
+        names.append(entry.second);
+    return names;
+}
+
+// Spins the event loop (real time) until `done` or the limit.
+inline bool waitFor(const std::function<bool()> &done, int limitMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Submits the open input dialog with `value`.
+inline bool submitInput(ScreenKit::Scene &scene, const QString &value)
+{
+    QQuickItem *dialog = scene.find(QStringLiteral("InputDialog"));
+    if (!dialog)
+        return false;
+    QQuickItem *field = child(dialog, QStringLiteral("field"));
+    field->setProperty("text", value);
+    QMetaObject::invokeMethod(dialog, "submit");
+    return true;
+}
+
+// Chooses option `index` of the open options dialog.
+inline bool chooseOption(ScreenKit::Scene &scene, int index)
+{
+    QQuickItem *dialog = scene.find(QStringLiteral("OptionsDialog"));
+    if (!dialog)
+        return false;
+    QQuickItem *option = child(dialog, QStringLiteral("option%1").arg(index));
+    if (!option)
+        return false;
+    QMetaObject::invokeMethod(option, "tapped");
+    return true;
+}
+
+// Closes the top route without a value (a tap outside a dialog, the back action of a page).
+inline void dismiss(ScreenKit::Scene &scene)
+{
+    QMetaObject::invokeMethod(navigator(scene), "back");
+}
+
+inline void answerMessage(ScreenKit::Scene &scene, bool confirm)
+{
+    QObject *nav = navigator(scene);
+    QMetaObject::invokeMethod(nav, "pop", Q_ARG(QVariant, QVariant(confirm)));
+}
+
+} // namespace ConfigScreen

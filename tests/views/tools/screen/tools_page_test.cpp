@@ -1,0 +1,213 @@
+// The "Mine" page on the real scene: signed out and signed in, the account header's texts (masked
+// e-mail, plan, expiry, balance, version line), the rows in order in English and Chinese, the
+// language choice and the developer row following the stored flag.
+#include <gtest/gtest.h>
+
+#include <QJSValue>
+
+#include "common/app_error.h"
+#include "views/config/screen/config_screen_support.h"
+#include "cloud/cloud_version_storage.h"
+#include "cloud/login_state.h"
+#include "cloud/vip_state.h"
+#include "providers/settings_providers.h"
+#include "state/provider_container.h"
+#include "support/async_test.h"
+#include "views/tools/qml/tools_view_model.h"
+
+namespace {
+
+using namespace ConfigScreen;
+
+const QStringList kAllRows{"accountHeader", "inviteRow", "ticketRow", "orderRow", "officialSiteRow", "_LocaleItem",
+                           "_ThemeItem", "_HotkeyItem", "_LoopbackItem", "_ConfigItem", "_AdvancedConfigItem",
+                           "_SettingItem", "telegramRow", "updateRow", "_CloudClearRemoteCacheItem", "_CloudLogoutItem",
+                           "_DeveloperItem"};
+
+class ToolsPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        prepare();
+        state::ProviderContainer::setGlobal(&container);
+        LoginState::instance().resetForTests();
+        CloudVersionStorage::instance().clear();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+        state::ProviderContainer::setGlobal(nullptr);
+        LoginState::instance().resetForTests();
+        CloudVersionStorage::instance().clear();
+        prepare();
+    }
+
+    // The page in a navigator, with a view-model whose balance and version come from the test.
+    bool load(ScreenKit::Scene &scene)
+    {
+        ToolsViewModel::Hooks hooks;
+        hooks.loadBalance = [this]() -> QCoro::Task<double> {
+            ++balanceLoads;
+            co_return balance;
+        };
+        hooks.loadVersion = []() -> QCoro::Task<std::string> { co_return std::string("v6.6.1"); };
+        model = new ToolsViewModel(&container, hooks);
+        const QByteArray qml = "import QtQuick\nimport Orvane.Widgets\nimport Orvane.Tools\n"
+                               "BaseNavigator { objectName: \"testNavigator\"; animated: false;"
+                               " property var toolsModel; initialPage: Component { ToolsPage { model: toolsModel } } }\n";
+        if (!scene.loadSource(qml, {{QStringLiteral("toolsModel"), QVariant::fromValue<QObject *>(model)}}))
+            return false;
+        model->setParent(scene.page());
+        scene.settle(50, 3000);
+        return true;
+    }
+
+    state::ProviderContainer container;
+    ScreenKit::WarningTrap trap;
+    ToolsViewModel *model = nullptr;
+    double balance = 1234.5;
+    int balanceLoads = 0;
+};
+
+TEST_F(ToolsPage, SignedOutShowsNoAccountPartsAndOnlyTheChannelAmongTheOtherRows)
+{
+    ScreenKit::Scene scene({400, 1600});
+    ASSERT_TRUE(load(scene)) << scene.errors().join('\n').toStdString();
+    EXPECT_EQ(rowNames(scene.find(QStringLiteral("ToolsView")), kAllRows),
+              (QStringList{"_LocaleItem", "_ThemeItem", "_HotkeyItem", "_LoopbackItem", "_ConfigItem", "_AdvancedConfigItem",
+                           "_SettingItem", "telegramRow"}));
+    EXPECT_EQ(balanceLoads, 0);
+    // Developer mode adds its row at once.
+    container.notifier(appSettingProvider).update([](const AppSettingProps &p) {
+        AppSettingProps next = p;
+        next.developerMode = true;
+        return next;
+    });
+    scene.settle(50, 2000);
+    EXPECT_TRUE(scene.find(QStringLiteral("_DeveloperItem"))->isVisible());
+}
+
+TEST_F(ToolsPage, SignedInHeaderRowsAndVersionLineInEnglishAndChinese)
+{
+    LoginState::instance().setValue(true);
+    LoginState::instance().setAccountEmail("abcdef@orvane.net");
+    VipModel vip;
+    vip.state = VipState::normal;
+    vip.email = "abcdef@orvane.net";
+    vip.planName = "Pro";
+    vip.expiryText = "2027-01-01";
+    container.notifier(vipProvider).setState(vip);
+    CloudVersionData data;
+    data.version = "6.6.1";
+    CloudVersionStorage::instance().model = CloudVersionModel{data};
+
+    for (const QString &locale : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        prepare(locale);
+        ScreenKit::Scene scene({400, 1800});
+        ASSERT_TRUE(load(scene)) << scene.errors().join('\n').toStdString();
+        ASSERT_TRUE(waitFor([&] { return model->balanceLoaded(); }));
+        scene.settle(50, 2000);
+        QStringList expected = kAllRows;
+        expected.removeAll(QStringLiteral("_DeveloperItem"));
+        EXPECT_EQ(rowNames(scene.find(QStringLiteral("ToolsView")), kAllRows), expected);
+        const bool en = locale == QStringLiteral("en");
+        EXPECT_EQ(text(scene.find(QStringLiteral("accountEmail"))), QStringLiteral("abc****orvane.net"));
+        EXPECT_TRUE(text(scene.find(QStringLiteral("accountExpiry"))).endsWith(QStringLiteral("2027-01-01")));
+        if (en) {
+            EXPECT_EQ(text(scene.find(QStringLiteral("accountExpiry"))), QStringLiteral("Expires: 2027-01-01"));
+        }
+        EXPECT_TRUE(text(scene.find(QStringLiteral("accountPlan"))).endsWith(QStringLiteral("Pro")));
+        EXPECT_EQ(text(scene.find(QStringLiteral("accountBalance"))), QStringLiteral("钱包余额：￥12.35"));
+        EXPECT_EQ(titleOf(scene.find(QStringLiteral("_LocaleItem"))), en ? QStringLiteral("Language") : QStringLiteral("语言"));
+        EXPECT_EQ(titleOf(scene.find(QStringLiteral("_CloudLogoutItem"))), en ? QStringLiteral("Log out") : QStringLiteral("退出登录"));
+        EXPECT_EQ(titleOf(scene.find(QStringLiteral("updateRow"))), en ? QStringLiteral("Check for updates") : QStringLiteral("检查更新"));
+        EXPECT_EQ(scene.find(QStringLiteral("ToolsView"))->property("title").toString(), en ? QStringLiteral("Mine") : QStringLiteral("我的"));
+        // The version line: both known and equal.
+        EXPECT_TRUE(subtitleOf(scene.find(QStringLiteral("updateRow"))).contains(QStringLiteral("当前已是最新版本")));
+        // The eye shows the whole address and masks it again.
+        QMetaObject::invokeMethod(model, "toggleEmail");
+        scene.settle(50, 2000);
+        EXPECT_EQ(text(scene.find(QStringLiteral("accountEmail"))), QStringLiteral("abcdef@orvane.net"));
+        QMetaObject::invokeMethod(model, "toggleEmail");
+        for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            Theme::instance()->setThemeMode(mode);
+            for (const QSize size : {QSize(400, 1800), QSize(1100, 1400)}) {
+                scene.resize(size);
+                scene.settle(100, 2000);
+                scene.save(QStringLiteral("%1/tools-%2-%3-%4").arg(screenshotDir(), locale, mode).arg(size.width()));
+            }
+        }
+    }
+}
+
+TEST_F(ToolsPage, AFailedBalanceKeepsTheTextAndIsTriedAgainAndVersionsFallBack)
+{
+    LoginState::instance().setValue(true);
+    ScreenKit::Scene scene({400, 1600});
+    ToolsViewModel::Hooks hooks;
+    hooks.loadBalance = [this]() -> QCoro::Task<double> {
+        ++balanceLoads;
+        throw AppError("offline");
+        co_return 0.0;
+    };
+    hooks.loadVersion = []() -> QCoro::Task<std::string> { co_return std::string("6.6.0"); };
+    ToolsViewModel failing(&container, hooks);
+    failing.start();
+    ASSERT_TRUE(waitFor([&] { return balanceLoads == 1 && !failing.balanceLoading(); }));
+    EXPECT_EQ(failing.balanceText(), QStringLiteral("0.00"));
+    EXPECT_TRUE(failing.balanceDue());
+    ASSERT_TRUE(waitFor([&] { return failing.localVersion() == QStringLiteral("6.6.0"); }));
+    QString line;
+    for (const QVariant &part : failing.versionParts())
+        line += part.toMap().value(QStringLiteral("text")).toString();
+    EXPECT_EQ(line, QStringLiteral("当前版本 本地 v6.6.0  最新版本 v-"));
+}
+
+TEST_F(ToolsPage, LanguageChoiceStoresTheLocaleOrNullForDefault)
+{
+    ScreenKit::Scene scene({400, 1600});
+    ASSERT_TRUE(load(scene));
+    QQuickItem *row = scene.find(QStringLiteral("_LocaleItem"));
+    EXPECT_EQ(subtitleOf(row), QStringLiteral("Default"));
+    tap(row);
+    scene.settle(50, 2000);
+    ASSERT_TRUE(chooseOption(scene, 4));
+    scene.settle(50, 2000);
+    EXPECT_EQ(container.read(appSettingProvider).locale, std::optional<std::string>("zh_CN"));
+    EXPECT_EQ(subtitleOf(row), QStringLiteral("Simplified Chinese"));
+    tap(row);
+    scene.settle(50, 2000);
+    dismiss(scene);
+    scene.settle(50, 2000);
+    EXPECT_EQ(container.read(appSettingProvider).locale, std::optional<std::string>("zh_CN"));
+    tap(row);
+    scene.settle(50, 2000);
+    ASSERT_TRUE(chooseOption(scene, 0));
+    scene.settle(50, 2000);
+    EXPECT_EQ(container.read(appSettingProvider).locale, std::nullopt);
+}
+
+TEST_F(ToolsPage, SwitchingDeveloperModeOffOnItsPageHidesTheRowWhileThePageStaysOpen)
+{
+    container.notifier(appSettingProvider).update([](const AppSettingProps &p) {
+        AppSettingProps next = p;
+        next.developerMode = true;
+        return next;
+    });
+    ScreenKit::Scene scene({1100, 900});
+    ASSERT_TRUE(load(scene));
+    QQuickItem *row = scene.find(QStringLiteral("_DeveloperItem"));
+    ASSERT_TRUE(row->isVisible());
+    tap(row);
+    scene.settle(50, 3000);
+    QQuickItem *developerSwitch = scene.find(QStringLiteral("developerModeSwitch"));
+    ASSERT_TRUE(developerSwitch);
+    tap(developerSwitch);
+    scene.settle(50, 2000);
+    EXPECT_FALSE(container.read(appSettingProvider).developerMode);
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_TRUE(scene.find(QStringLiteral("DeveloperView")));
+}
+
+} // namespace
