@@ -53,7 +53,7 @@ void BM_DelayTest1000LoopbackNodes(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        s.fixture->drive(runner.delayTest(s.proxies, std::nullopt), Millis(0));
+        s.fixture->drive(runner.delayTest(s.proxies, std::nullopt));
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
 }
