@@ -2,8 +2,6 @@
 // measured milliseconds (or "Timeout"), green below 600 ms and amber from there, red on failure.
 // Tapping it tests the proxy again.
 import QtQuick
-import Orvane.Proxies
-import Orvane.Widgets
 import Orvane.Theme
 import Orvane.Controls
 

@@ -1,7 +1,6 @@
 // The floating latency-test button of the tab layout: it shrinks and fades away while its test
 // runs (a press meanwhile does nothing) and comes back when the test has finished.
 import QtQuick
-import Orvane.Proxies
 import Orvane.Widgets
 import Orvane.L10n
 

@@ -29,6 +29,7 @@ AdaptiveSheetScaffold {
         property string title: ""
         property bool first: false
         property var items: []
+        property var screen: null
         width: parent ? parent.width : 0
         visible: items.length > 0
         ListHeader { width: parent.width; title: section.title; isFirst: section.first }
@@ -38,8 +39,9 @@ AdaptiveSheetScaffold {
                 id: entry
                 required property var modelData
                 required property int index
+                readonly property var host: parent
                 objectName: "ProviderItem_" + modelData.name
-                width: section.width
+                width: host ? host.width : 0
                 Rectangle {
                     visible: entry.index > 0
                     width: parent.width
@@ -83,7 +85,7 @@ AdaptiveSheetScaffold {
                             objectName: "uploadChip"
                             text: L10n.upload
                             iconGlyph: "\u21A5"
-                            onClicked: if (page.screen) page.screen.upload(entry.modelData.name)
+                            onClicked: if (entry.host && entry.host.screen) entry.host.screen.upload(entry.modelData.name)
                         }
                         Item {
                             visible: entry.modelData.http && entry.modelData.updating
@@ -100,7 +102,7 @@ AdaptiveSheetScaffold {
                             visible: entry.modelData.http && !entry.modelData.updating
                             text: L10n.sync
                             iconGlyph: "\u21BB"
-                            onClicked: if (page.screen) page.screen.updateProvider(entry.modelData.name)
+                            onClicked: if (entry.host && entry.host.screen) entry.host.screen.updateProvider(entry.modelData.name)
                         }
                     }
                     Item { width: 1; height: 4 }
@@ -120,12 +122,14 @@ AdaptiveSheetScaffold {
             Section {
                 objectName: "proxyProvidersSection"
                 first: true
+                screen: page.screen
                 title: L10n.proxyProviders
                 items: page.screen ? page.screen.proxyProviders : []
             }
             Section {
                 objectName: "ruleProvidersSection"
                 first: !page.screen || page.screen.proxyProviders.length === 0
+                screen: page.screen
                 title: L10n.ruleProviders
                 items: page.screen ? page.screen.ruleProviders : []
             }

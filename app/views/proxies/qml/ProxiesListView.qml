@@ -40,7 +40,7 @@ Item {
         if (target >= 0)
             view.jumpTo(target)
         view.screen.toggleGroup(name)
-        Qt.callLater(view.adjustHeader)
+        afterFrame.restart()
     }
     function locate(name) {
         if (!view.screen)
@@ -77,20 +77,15 @@ Item {
             easing.type: Easing.InQuad
         }
 
-        Repeater {
-            model: view.model ? view.poolSize : 0
-            ProxiesListEntry {
-                required property int index
-                // Place k shows the entry that falls on it modulo the pool, so a scroll by one
-                // entry moves one place only.
-                entryIndex: {
-                    const slot = ((index - view.first) % view.poolSize + view.poolSize) % view.poolSize
-                    const entry = view.first + slot
-                    return entry <= view.last ? entry : -1
-                }
-                listView: view
-                x: view.padding
-                width: flick.width - 2 * view.padding
+        Item {
+            id: pool
+            width: flick.width
+            height: flick.contentHeight
+            // What the places read (a delegate sees only its own scope).
+            property var listView: view
+            Repeater {
+                model: view.model ? view.poolSize : 0
+                ProxiesListEntry {}
             }
         }
     }
@@ -131,5 +126,10 @@ Item {
         target: view.model
         function onEntriesChanged() { view.adjustHeader() }
     }
-    Component.onCompleted: Qt.callLater(view.adjustHeader)
+    Timer {
+        id: afterFrame
+        interval: 0
+        onTriggered: view.adjustHeader()
+    }
+    Component.onCompleted: afterFrame.start()
 }

@@ -24,7 +24,7 @@ CommonScaffold {
     function openSettings() {
         const navigator = BaseNavigator.navigator
         if (navigator)
-            navigator.openSheet(settingsSheet, {}, function() {}, { scrollControlled: true })
+            navigator.openSheet(settingsSheet, { screen: page.screen }, function() {}, { scrollControlled: true })
     }
     function openProviders() {
         const navigator = BaseNavigator.navigator
@@ -32,8 +32,20 @@ CommonScaffold {
             navigator.openExtend("qrc:/Orvane/Proxies/ProvidersView.qml", {}, function() {}, {})
     }
     function locate() {
-        if (body.item && page.tabLayout)
-            body.item.scrollToGroupSelected()
+        if (page.tabLayout)
+            page.callOn(body.item, "scrollToGroupSelected")
+    }
+    // Calls a function of the loaded layout (which the frame knows only as an item).
+    function callOn(target, name) {
+        return target && target[name] ? target[name]() : undefined
+    }
+    function isActive(application) {
+        return application.state === Qt.ApplicationActive
+    }
+    function attach(layout) {
+        layout.screen = Qt.binding(() => page.screen)
+        if (layout.viewModel !== undefined)
+            layout.viewModel = vm
     }
 
     actions: [
@@ -89,10 +101,11 @@ CommonScaffold {
         id: fab
         visible: page.tabLayout && page.screen !== null && opacity > 0
         testAction: function() {
-            if (!body.item || !page.tabLayout)
+            const layout = body.item
+            if (!layout || !page.tabLayout)
                 return ""
-            const name = body.item.viewedGroupName
-            return body.item.delayTestCurrentGroup() ? name : ""
+            const name = layout["viewedGroupName"]
+            return page.callOn(layout, "delayTestCurrentGroup") ? name : ""
         }
         Connections {
             target: page.screen
@@ -108,15 +121,8 @@ CommonScaffold {
             objectName: "proxiesBody"
             anchors.fill: parent
             active: page.screen !== null
-            sourceComponent: page.tabLayout ? tabView : listView
-        }
-        Component {
-            id: tabView
-            ProxiesTabView { viewModel: vm; screen: page.screen }
-        }
-        Component {
-            id: listView
-            ProxiesListView { screen: page.screen }
+            source: page.tabLayout ? "qrc:/Orvane/Proxies/ProxiesTabView.qml" : "qrc:/Orvane/Proxies/ProxiesListView.qml"
+            onLoaded: page.attach(item)
         }
 
         // The loading card of an entry from the dashboard while groups are still loading.
@@ -145,14 +151,29 @@ CommonScaffold {
     Component {
         id: settingsSheet
         AdaptiveSheetScaffold {
+            id: settingsFrame
             objectName: "proxiesSettingsSheet"
+            property var screen: null
             title: L10n.settings
             ProxiesSetting {
                 anchors.fill: parent
-                screen: page.screen
+                screen: settingsFrame.screen
             }
         }
     }
 
-    Component.onCompleted: Qt.callLater(function() { if (page.screen) page.screen.pageDisplayed() })
+    // Once displayed, and again when the application comes back to the foreground.
+    Timer {
+        id: displayed
+        interval: 0
+        onTriggered: if (page.screen) page.screen.pageDisplayed()
+    }
+    Component.onCompleted: displayed.start()
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (page.isActive(Qt.application))
+                displayed.restart()
+        }
+    }
 }

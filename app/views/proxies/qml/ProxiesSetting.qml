@@ -24,7 +24,8 @@ Flickable {
         property string field: ""
         property var options: []      // [{value, label, icon}]
         property bool withIcon: false
-        width: setting.width
+        property var screen: null
+        property var current: ({})
         height: flow.height
         contentWidth: flow.width + 32
         flickableDirection: Flickable.HorizontalFlick
@@ -34,29 +35,41 @@ Flickable {
             id: flow
             x: 16
             spacing: 16
+            // What the options read (a delegate sees only its own scope).
+            property var row: row
             Repeater {
                 model: row.options
-                Loader {
+                Item {
+                    id: option
                     required property var modelData
-                    sourceComponent: row.withIcon ? infoCard : textCard
-                    Component {
-                        id: infoCard
-                        SettingInfoCard {
-                            objectName: "option_" + row.field + "_" + modelData.value
-                            label: modelData.label
-                            icon: modelData.icon || ""
-                            selected: setting.style[row.field] === modelData.value
-                            onClicked: if (setting.screen) setting.screen.setStyle(row.field, modelData.value)
-                        }
+                    readonly property var box: parent
+                    readonly property var host: box ? box.row : null
+                    readonly property string field: host ? host.field : ""
+                    readonly property bool chosen: host ? host.current[field] === modelData.value : false
+                    function choose() {
+                        if (option.host && option.host.screen)
+                            option.host.screen.setStyle(option.field, option.modelData.value)
                     }
-                    Component {
-                        id: textCard
-                        SettingTextCard {
-                            objectName: "option_" + row.field + "_" + modelData.value
-                            label: modelData.label
-                            selected: setting.style[row.field] === modelData.value
-                            onClicked: if (setting.screen) setting.screen.setStyle(row.field, modelData.value)
-                        }
+                    width: info.visible ? info.width : text.width
+                    height: info.visible ? info.height : text.height
+                    SettingInfoCard {
+                        id: info
+                        visible: option.host ? option.host.withIcon : false
+                        objectName: visible ? "option_" + option.field + "_" + option.modelData.value : ""
+                        width: implicitWidth
+                        label: option.modelData.label
+                        icon: option.modelData.icon || ""
+                        selected: option.chosen
+                        onClicked: option.choose()
+                    }
+                    SettingTextCard {
+                        id: text
+                        visible: !info.visible
+                        objectName: visible ? "option_" + option.field + "_" + option.modelData.value : ""
+                        width: implicitWidth
+                        label: option.modelData.label
+                        selected: option.chosen
+                        onClicked: option.choose()
                     }
                 }
             }
@@ -69,6 +82,9 @@ Flickable {
 
         ListHeader { width: parent.width; isFirst: true; title: L10n.style }
         OptionRow {
+            width: setting.width
+            screen: setting.screen
+            current: setting.style
             field: "type"
             withIcon: true
             options: [{ value: "tab", label: L10n.text("tab"), icon: "\u25A4" },
@@ -76,6 +92,9 @@ Flickable {
         }
         ListHeader { width: parent.width; title: L10n.sort }
         OptionRow {
+            width: setting.width
+            screen: setting.screen
+            current: setting.style
             field: "sortType"
             withIcon: true
             options: [{ value: "none", label: L10n.defaultText, icon: "\u21C5" },
@@ -84,12 +103,18 @@ Flickable {
         }
         ListHeader { width: parent.width; title: L10n.layout }
         OptionRow {
+            width: setting.width
+            screen: setting.screen
+            current: setting.style
             field: "layout"
             options: [{ value: "loose", label: L10n.loose }, { value: "standard", label: L10n.standard },
                       { value: "tight", label: L10n.tight }]
         }
         ListHeader { width: parent.width; title: L10n.size }
         OptionRow {
+            width: setting.width
+            screen: setting.screen
+            current: setting.style
             field: "cardType"
             options: [{ value: "expand", label: L10n.text("expand") }, { value: "shrink", label: L10n.text("shrink") },
                       { value: "min", label: L10n.text("min") }]
@@ -104,6 +129,9 @@ Flickable {
                 width: parent.width
                 ListHeader { width: parent.width; title: L10n.iconStyle }
                 OptionRow {
+                    width: setting.width
+                    screen: setting.screen
+                    current: setting.style
                     field: "iconStyle"
                     options: [{ value: "none", label: L10n.none }, { value: "standard", label: L10n.standard },
                               { value: "icon", label: L10n.onlyIcon }]

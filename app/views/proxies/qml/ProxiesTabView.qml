@@ -17,7 +17,8 @@ Item {
     property var screen: null
     readonly property var names: screen ? screen.groupNames : []
     property var shownNames: []
-    readonly property bool overflow: tabs.contentItem && tabs.contentItem.contentWidth > tabs.contentItem.width + 1
+    readonly property var tabList: tabs.contentItem
+    readonly property bool overflow: tabList ? tabList.contentWidth > tabList.width + 1 : false
     readonly property string viewedGroupName: tabs.currentIndex >= 0 && tabs.currentIndex < shownNames.length
                                               ? shownNames[tabs.currentIndex]
                                               : (screen ? screen.currentGroupName : "")
@@ -44,18 +45,30 @@ Item {
         pages.positionViewAtIndex(start, ListView.Beginning)
         view.reportViewed(start)
     }
+    property int pendingViewed: -1
+    // Reported after the frame, as a swipe settles.
     function reportViewed(index) {
-        Qt.callLater(function() {
+        view.pendingViewed = index
+        viewedReport.restart()
+    }
+    Timer {
+        id: viewedReport
+        interval: 0
+        onTriggered: {
+            const index = view.pendingViewed
             if (view.screen && index >= 0 && index < view.shownNames.length)
                 view.screen.viewGroup(view.shownNames[index])
-        })
+        }
+    }
+    function callScroll(page) {
+        if (page)
+            page.scrollToSelected()
     }
     function groupTypeOf(index) {
         return view.screen && view.screen.groupTypes ? view.screen.groupTypes[index] : "Selector"
     }
     function scrollToGroupSelected() {
-        if (pages.currentItem)
-            pages.currentItem.scrollToSelected()
+        view.callScroll(pages.currentItem)
     }
     // Starts the viewed group's test; false when nothing was started.
     function delayTestCurrentGroup() {
@@ -65,7 +78,7 @@ Item {
         const navigator = BaseNavigator.navigator
         if (!navigator)
             return
-        navigator.openSheet(picker, {}, function() {}, { scrollControlled: false })
+        navigator.openSheet(picker, { host: view }, function() {}, { scrollControlled: false })
     }
     function pick(name) {
         const index = view.shownNames.indexOf(name)
@@ -153,15 +166,18 @@ Item {
         cacheBuffer: 0
         model: view.shownNames
         onCurrentIndexChanged: if (tabs.currentIndex !== currentIndex) tabs.currentIndex = currentIndex
+        property var host: view
         delegate: ProxyGroupView {
+            id: groupPage
             required property string modelData
             required property int index
-            width: pages.width
-            height: pages.height
-            viewModel: view.viewModel
-            screen: view.screen
+            readonly property var pagesView: ListView.view
+            width: pagesView.width
+            height: pagesView.height
+            viewModel: pagesView.host.viewModel
+            screen: pagesView.host.screen
             groupName: modelData
-            groupType: view.groupTypeOf(index)
+            groupType: pagesView.host.groupTypeOf(index)
         }
     }
 
@@ -170,6 +186,7 @@ Item {
         AdaptiveSheetScaffold {
             id: sheet
             objectName: "groupPicker"
+            property var host: null
             title: L10n.proxyGroup
             implicitWidth: 360
             Flickable {
@@ -182,14 +199,21 @@ Item {
                     y: 16
                     width: parent.width - 32
                     spacing: 8
+                    property var host: sheet.host
+                    function picked(name) {
+                        if (flow.host && flow.host.pick(name))
+                            sheet.BaseNavigator.pop()
+                    }
                     Repeater {
-                        model: view.names
+                        model: flow.host ? flow.host.names : []
                         SettingTextCard {
+                            id: choice
                             required property string modelData
+                            readonly property var box: parent
                             objectName: "groupPickerCard_" + modelData
                             label: modelData
-                            selected: modelData === (view.screen ? view.screen.currentGroupName : "")
-                            onClicked: if (view.pick(modelData)) sheet.BaseNavigator.pop()
+                            selected: box && box.host && box.host.screen ? modelData === box.host.screen.currentGroupName : false
+                            onClicked: box.picked(modelData)
                         }
                     }
                 }

@@ -45,19 +45,26 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
         cacheBuffer: 0
+        // What the cells read, through the view (a delegate sees only its own scope).
+        property var screen: page.screen
+        property string groupName: page.groupName
+        property string groupType: page.groupType
+        property real itemHeight: page.itemHeight
         delegate: Item {
+            id: cell
             required property var card
-            width: grid.cellWidth
-            height: grid.cellHeight
+            readonly property var host: GridView.view
+            width: host.cellWidth
+            height: host.cellHeight
             ProxyCard {
-                width: parent.width - 8
-                height: page.itemHeight
-                screen: page.screen
-                card: parent.card
-                groupName: page.groupName
-                groupType: page.groupType
-                cardType: page.screen ? page.screen.cardType : "expand"
-                testAccount: page.screen ? page.screen.testAccount : false
+                width: cell.width - 8
+                height: cell.host.itemHeight
+                screen: cell.host.screen
+                card: cell.card
+                groupName: cell.host.groupName
+                groupType: cell.host.groupType
+                cardType: cell.host.screen ? cell.host.screen.cardType : "expand"
+                testAccount: cell.host.screen ? cell.host.screen.testAccount : false
             }
         }
         Component.onCompleted: if (page.viewModel) contentY = page.viewModel.storedScroll(page.storageKey) - topMargin
