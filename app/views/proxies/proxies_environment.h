@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "views/proxies/providers_screen.h"
+
+class AppController;
+class DelayTestRunner;
+namespace state {
+class ProviderContainer;
+}
+
+// What the proxies screens run on: the running application's services, or what a test or
+// benchmark installs in their place for the life of a scope.
+struct ProxiesEnvironment
+{
+    state::ProviderContainer *container = nullptr;
+    AppController *controller = nullptr;
+    DelayTestRunner *runner = nullptr;
+    ProvidersScreen::Dependencies providers;
+    // The node-domain map refresh the page asks for once displayed (none in tests).
+    std::function<void()> fetchDdnsAfterDisplayed;
+
+    bool valid() const { return container && controller && runner; }
+
+    // The installed environment, else the running application's; invalid when neither exists.
+    static ProxiesEnvironment current();
+};
+
+class ScopedProxiesEnvironment
+{
+public:
+    explicit ScopedProxiesEnvironment(ProxiesEnvironment environment);
+    ~ScopedProxiesEnvironment();
+    ScopedProxiesEnvironment(const ScopedProxiesEnvironment &) = delete;
+    ScopedProxiesEnvironment &operator=(const ScopedProxiesEnvironment &) = delete;
+
+private:
+    std::optional<ProxiesEnvironment> m_previous;
+};

@@ -1,0 +1,116 @@
+#include "views/proxies/proxy_card_table.h"
+
+#include <set>
+#include <unordered_map>
+
+#include "common/group_building.h"
+#include "common/string_extension.h"
+#include "views/proxies/proxy_geometry.h"
+
+namespace {
+
+std::string trimmedOr(const std::optional<std::string> &text, const std::string &fallback)
+{
+    const std::string own = text ? StringExtension::trimSpaces(*text) : std::string();
+    return own.empty() ? fallback : own;
+}
+
+bool isGroupType(const std::string &type)
+{
+    static const std::set<std::string> types{"Selector", "URLTest", "Fallback", "LoadBalance", "Relay"};
+    return types.count(type) > 0;
+}
+
+} // namespace
+
+std::optional<std::int64_t> ProxyCardTable::lookup(const DelayMap &delays, const Card &card)
+{
+    const auto byUrl = delays.find(card.url);
+    if (byUrl == delays.end())
+        return std::nullopt;
+    const auto own = byUrl->second.find(card.name);
+    if (own != byUrl->second.end() && own->second)
+        return own->second;
+    const auto reached = byUrl->second.find(card.reached);
+    return reached == byUrl->second.end() ? std::nullopt : reached->second;
+}
+
+std::vector<ProxyCardTable::Position> ProxyCardTable::refresh(const ProxiesSnapshot &s)
+{
+    std::unordered_map<std::string, const Group *> groupsByName;
+    for (const auto &group : s.all)
+        groupsByName.emplace(group.name, &group);
+    const std::string appUrl = StringExtension::trimSpaces(s.appTestUrl);
+
+    bool reshaped = m_cards.size() != s.shown.size();
+    std::vector<std::vector<Card>> cards(s.shown.size());
+    std::vector<std::string> selectedNames(s.shown.size());
+    for (std::size_t g = 0; g < s.shown.size(); ++g) {
+        const Group &group = s.shown[g];
+        const auto stored = s.selected.find(group.name);
+        const std::string storedName = stored == s.selected.end() ? std::string() : stored->second;
+        const auto live = groupsByName.find(group.name);
+        selectedNames[g] = live == groupsByName.end() ? std::string() : live->second->getCurrentSelectedName(storedName);
+        const std::string groupUrl = trimmedOr(group.testUrl, appUrl);
+        const bool computed = isComputedSelected(group.type);
+        reshaped = reshaped || m_cards[g].size() != group.all.size();
+        cards[g].reserve(group.all.size());
+        for (const auto &proxy : group.all) {
+            Card card;
+            card.name = proxy.name;
+            // Only names that are groups need the walk through the selections.
+            const bool nested = groupsByName.count(proxy.name) > 0;
+            const SelectedProxyState real = nested ? computeRealSelectedProxyState(proxy.name, s.all, s.selected)
+                                                   : SelectedProxyState{proxy.name, false, std::nullopt};
+            card.reached = real.proxyName;
+            card.url = trimmedOr(real.testUrl, groupUrl);
+            card.view.delay = lookup(s.delays, card);
+            card.view.selected = !selectedNames[g].empty() && selectedNames[g] == proxy.name;
+            card.view.marked = computed && !storedName.empty() && storedName == proxy.name;
+            card.view.desc = nested && isGroupType(proxy.type)
+                                 ? proxy.type + "(" + (real.proxyName.empty() ? std::string("*") : real.proxyName) + ")"
+                                 : proxy.type;
+            cards[g].push_back(std::move(card));
+        }
+    }
+
+    std::vector<Position> changed;
+    for (std::size_t g = 0; g < cards.size(); ++g)
+        for (std::size_t p = 0; p < cards[g].size(); ++p)
+            if (reshaped || !(cards[g][p].view == m_cards[g][p].view))
+                changed.emplace_back(int(g), int(p));
+    m_cards = std::move(cards);
+    m_selectedNames = std::move(selectedNames);
+    return changed;
+}
+
+std::vector<ProxyCardTable::Position> ProxyCardTable::refreshDelays(const DelayMap &delays)
+{
+    std::vector<Position> changed;
+    for (std::size_t g = 0; g < m_cards.size(); ++g)
+        for (std::size_t p = 0; p < m_cards[g].size(); ++p) {
+            Card &card = m_cards[g][p];
+            const auto value = lookup(delays, card);
+            if (value != card.view.delay) {
+                card.view.delay = value;
+                changed.emplace_back(int(g), int(p));
+            }
+        }
+    return changed;
+}
+
+QVariantMap ProxyCardTable::toVariant(const Proxy &proxy, const ProxyCardView &view)
+{
+    static const char *const tones[] = {"none", "testing", "failed", "good", "slow"};
+    QVariantMap map;
+    map.insert(QStringLiteral("name"), QString::fromStdString(proxy.name));
+    map.insert(QStringLiteral("type"), QString::fromStdString(proxy.type));
+    map.insert(QStringLiteral("server"), QString::fromStdString(StringExtension::trimSpaces(proxy.server.value_or(""))));
+    map.insert(QStringLiteral("delay"), view.delay ? QVariant(qint64(*view.delay)) : QVariant());
+    map.insert(QStringLiteral("delayText"), QString::fromStdString(ProxyGeometry::delayText(view.delay)));
+    map.insert(QStringLiteral("delayTone"), QString::fromLatin1(tones[int(ProxyGeometry::delayTone(view.delay))]));
+    map.insert(QStringLiteral("selected"), view.selected);
+    map.insert(QStringLiteral("marked"), view.marked);
+    map.insert(QStringLiteral("desc"), QString::fromStdString(view.desc));
+    return map;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QString>
+#include <QVariantMap>
+
+#include "enum/enum_traits.h"
+
+#include "models/compute_groups_state.h"
+#include "models/group.h"
+
+// An enumeration's name as QML reads it.
+template<typename E>
+QString qtEnumName(E value)
+{
+    const auto name = enumName(value);
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
+
+// What the proxies screen shows of the core's groups, the user's selections and the delay store.
+struct ProxiesSnapshot
+{
+    // The groups shown, in display order.
+    std::vector<Group> shown;
+    // Every group of the core: selections are followed through these.
+    std::vector<Group> all;
+    SelectedMap selected;
+    // The application's configured test address.
+    std::string appTestUrl;
+    DelayMap delays;
+};
+
+// Everything a card shows that may change while its place stays: its latency, whether it is the
+// group's selection, the computed mark, and the description.
+struct ProxyCardView
+{
+    std::optional<std::int64_t> delay;
+    bool selected = false;
+    bool marked = false;
+    std::string desc;
+    bool operator==(const ProxyCardView &) const = default;
+};
+
+// The card state of every shown proxy, by (group index, proxy index). Refreshing compares with
+// the previous state and names the cards that changed, so models repaint those rows only.
+class ProxyCardTable
+{
+public:
+    using Position = std::pair<int, int>;
+
+    // Recomputes every card; the positions whose view changed (all of them after a change of the
+    // shown groups' shape).
+    std::vector<Position> refresh(const ProxiesSnapshot &snapshot);
+    // Only the latency of every card (selections and groups unchanged since refresh).
+    std::vector<Position> refreshDelays(const DelayMap &delays);
+
+    const ProxyCardView &view(int group, int proxy) const { return m_cards[std::size_t(group)][std::size_t(proxy)].view; }
+    int groupCount() const { return int(m_cards.size()); }
+    int proxyCount(int group) const { return int(m_cards[std::size_t(group)].size()); }
+    // The group's selected name ("" for none).
+    const std::string &selectedName(int group) const { return m_selectedNames[std::size_t(group)]; }
+
+    // The card as the QML card reads it.
+    static QVariantMap toVariant(const Proxy &proxy, const ProxyCardView &view);
+
+private:
+    struct Card
+    {
+        // Where the delay store keeps this card's value: address, own name, name reached.
+        std::string url;
+        std::string name;
+        std::string reached;
+        ProxyCardView view;
+    };
+    static std::optional<std::int64_t> lookup(const DelayMap &delays, const Card &card);
+
+    std::vector<std::vector<Card>> m_cards;
+    std::vector<std::string> m_selectedNames;
+};

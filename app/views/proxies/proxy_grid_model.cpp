@@ -1,0 +1,46 @@
+#include "views/proxies/proxy_grid_model.h"
+
+ProxyGridModel::ProxyGridModel(std::string groupName, const ProxiesSnapshot &snapshot, const ProxyCardTable &table,
+                               QObject *parent)
+    : QAbstractListModel(parent), m_groupName(std::move(groupName)), m_snapshot(snapshot), m_table(table)
+{
+}
+
+void ProxyGridModel::reset(int groupIndex)
+{
+    beginResetModel();
+    m_groupIndex = groupIndex;
+    m_count = groupIndex < 0 ? 0 : int(m_snapshot.shown[std::size_t(groupIndex)].all.size());
+    endResetModel();
+    emit countChanged();
+}
+
+void ProxyGridModel::cardsChanged(const std::vector<int> &proxies)
+{
+    static const QList<int> roles{CardRole};
+    for (const int p : proxies)
+        if (p < m_count)
+            emit dataChanged(index(p), index(p), roles);
+}
+
+int ProxyGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_count;
+}
+
+QVariant ProxyGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_count || m_groupIndex < 0)
+        return {};
+    const Proxy &proxy = m_snapshot.shown[std::size_t(m_groupIndex)].all[std::size_t(index.row())];
+    if (role == NameRole)
+        return QString::fromStdString(proxy.name);
+    if (role == CardRole)
+        return ProxyCardTable::toVariant(proxy, m_table.view(m_groupIndex, index.row()));
+    return {};
+}
+
+QHash<int, QByteArray> ProxyGridModel::roleNames() const
+{
+    return {{CardRole, "card"}, {NameRole, "name"}};
+}

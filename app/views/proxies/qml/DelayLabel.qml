@@ -1,0 +1,74 @@
+// A card's latency: the test button when never tested, a spinner while testing, else the
+// measured milliseconds (or "Timeout"), green below 600 ms and amber from there, red on failure.
+// Tapping it tests the proxy again.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+
+Item {
+    id: label
+    objectName: "DelayLabel"
+
+    property var screen: null
+    property var card: ({})
+    property string groupName: ""
+    property bool alignRight: false
+    readonly property string tone: card.delayTone || "none"
+    readonly property real line: Theme.labelSmall.lineHeight
+
+    implicitWidth: tone === "none" || tone === "testing" ? line : valueText.implicitWidth
+    implicitHeight: line
+    height: line
+
+    function test() {
+        if (label.screen)
+            label.screen.testProxy(label.groupName, label.card.name)
+    }
+
+    Text {
+        id: bolt
+        objectName: "delayTestButton"
+        visible: label.tone === "none"
+        x: label.alignRight ? parent.width - width : 0
+        width: label.line
+        height: label.line
+        text: "\u21AF"
+        font.pixelSize: label.line
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: Theme.primary
+        MouseArea {
+            anchors.fill: parent
+            anchors.margins: -6
+            cursorShape: Qt.PointingHandCursor
+            onClicked: label.test()
+        }
+    }
+    CircularProgress {
+        objectName: "delaySpinner"
+        visible: label.tone === "testing"
+        x: label.alignRight ? parent.width - width : 0
+        width: label.line
+        height: label.line
+        strokeWidth: 2
+        indeterminate: true
+    }
+    Text {
+        id: valueText
+        objectName: "delayText"
+        visible: label.tone !== "none" && label.tone !== "testing"
+        width: parent.width
+        height: label.line
+        text: label.card.delayText || ""
+        font: Theme.labelSmall.font
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: label.alignRight ? Text.AlignRight : Text.AlignLeft
+        color: label.tone === "failed" ? Theme.error : label.tone === "slow" ? "#C57F0A" : "#4CAF50"
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: label.test()
+        }
+    }
+}

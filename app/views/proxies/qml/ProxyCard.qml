@@ -1,0 +1,163 @@
+// One proxy of one group: its name, its latency label (or the button that starts a test) and,
+// for test accounts, its server, protocol and description. Pressing it selects the proxy in a
+// Selector group; an automatic group's card carries a mark when it is the stored selection.
+import QtQuick
+import Orvane.Proxies
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+
+Item {
+    id: root
+    objectName: "ProxyCard"
+
+    property var screen: null
+    property var card: ({})
+    property string groupName: ""
+    property string groupType: "Selector"
+    property string cardType: "expand"
+    property bool testAccount: false
+
+    readonly property bool computed: groupType === "URLTest" || groupType === "Fallback"
+    readonly property bool rowForm: !testAccount && cardType !== "expand"
+    readonly property bool showServer: testAccount && String(card.server || "").length > 0
+    readonly property real bodyMediumLine: Theme.bodyMedium.lineHeight
+    readonly property real bodySmallLine: Theme.bodySmall.lineHeight
+    readonly property real labelSmallLine: Theme.labelSmall.lineHeight
+
+    CommonCard {
+        id: frame
+        anchors.fill: parent
+        type: "plain"
+        selected: root.card.selected === true
+        onClicked: if (root.screen) root.screen.pressCard(root.groupName, root.card.name)
+
+        Item {
+            width: frame.width
+            height: frame.height
+
+            // Row form: name and latency side by side.
+            Row {
+                visible: root.rowForm
+                x: 12
+                width: parent.width - 24
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                EmojiText {
+                    objectName: "name"
+                    width: parent.width - 8 - delayRow.width
+                    height: (root.cardType === "min" ? 1 : 2) * root.bodyMediumLine
+                    plainText: root.card.name || ""
+                    font: Theme.bodyMedium.font
+                    color: Theme.onSurface
+                    maximumLineCount: root.cardType === "min" ? 1 : 2
+                    wrapMode: Text.Wrap
+                    verticalAlignment: Text.AlignVCenter
+                }
+                DelayLabel {
+                    id: delayRow
+                    width: Math.max(40, implicitWidth)
+                    anchors.verticalCenter: parent.verticalCenter
+                    screen: root.screen
+                    card: root.card
+                    groupName: root.groupName
+                    alignRight: true
+                    visible: root.rowForm
+                }
+            }
+
+            // Column form.
+            Column {
+                visible: !root.rowForm
+                x: 12
+                width: parent.width - 24
+                anchors.verticalCenter: parent.verticalCenter
+                EmojiText {
+                    objectName: "name"
+                    width: parent.width
+                    height: (root.cardType === "min" ? 1 : 2) * root.bodyMediumLine
+                    plainText: root.card.name || ""
+                    font: Theme.bodyMedium.font
+                    color: Theme.onSurface
+                    maximumLineCount: root.cardType === "min" ? 1 : 2
+                    wrapMode: Text.Wrap
+                }
+                Item { width: 1; height: 4; visible: root.showServer }
+                Text {
+                    objectName: "server"
+                    visible: root.showServer
+                    width: parent.width
+                    height: root.bodySmallLine
+                    text: root.card.server || ""
+                    font: Theme.bodySmall.font
+                    color: Theme.withAlpha(Theme.onSurface, 0.8)
+                    elide: Text.ElideRight
+                }
+                Item { width: 1; height: 8 }
+                EmojiText {
+                    objectName: "desc"
+                    visible: root.cardType === "expand" && root.testAccount
+                    width: parent.width
+                    height: root.bodySmallLine
+                    plainText: root.card.desc || ""
+                    font: Theme.bodySmall.font
+                    color: Theme.withAlpha(Theme.onSurface, 0.8)
+                    maximumLineCount: 1
+                }
+                Item { width: 1; height: 6; visible: root.cardType === "expand" && root.testAccount }
+                DelayLabel {
+                    visible: root.cardType === "expand"
+                    width: parent.width
+                    screen: root.screen
+                    card: root.card
+                    groupName: root.groupName
+                }
+                Item {
+                    visible: root.cardType !== "expand"
+                    width: parent.width
+                    height: root.bodySmallLine
+                    Text {
+                        objectName: "protocol"
+                        anchors.left: parent.left
+                        anchors.right: protocolDelay.left
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.card.type || ""
+                        font: Theme.bodySmall.font
+                        color: Theme.withAlpha(Theme.onSurface, 0.8)
+                        elide: Text.ElideRight
+                    }
+                    DelayLabel {
+                        id: protocolDelay
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(40, implicitWidth)
+                        screen: root.screen
+                        card: root.card
+                        groupName: root.groupName
+                        alignRight: true
+                    }
+                }
+            }
+        }
+    }
+
+    // The stored selection of an automatic group.
+    Rectangle {
+        objectName: "ProxyComputedMark"
+        visible: root.computed && root.card.marked === true
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 8
+        width: mark.width + 8
+        height: width
+        radius: width / 2
+        color: Theme.secondaryContainer
+        SelectIcon {
+            id: mark
+            anchors.centerIn: parent
+            width: 16
+            height: 16
+        }
+    }
+}

@@ -1,0 +1,134 @@
+// A group's header card in the list layout: icon, name, type and selected proxy; while unfolded
+// a locate and a latency button; and the fold button. Pressing the card folds or unfolds it.
+import QtQuick
+import Orvane.Proxies
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+
+CommonCard {
+    id: header
+    objectName: "ListHeader"
+
+    property var screen: null
+    property string groupName: ""
+    property string groupType: ""
+    property string groupIcon: ""
+    property string selectedName: ""
+    property bool unfolded: false
+    property string iconStyle: "standard"
+    readonly property bool testing: screen ? screen.testingGroups.indexOf(groupName) >= 0 : false
+    signal toggle(string name)
+    signal locate(string name)
+
+    type: "filled"
+    selected: false
+    radius: 18
+    onClicked: header.toggle(header.groupName)
+
+    Item {
+        width: header.width
+        height: header.height
+
+        Row {
+            id: left
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 32 - right.width
+            spacing: 0
+
+            Rectangle {
+                objectName: "groupIcon"
+                visible: header.iconStyle === "standard"
+                width: visible ? left.height : 0
+                height: left.height
+                radius: 12
+                color: Theme.secondaryContainer
+                clip: true
+                CommonTargetIcon {
+                    anchors.centerIn: parent
+                    source: header.groupIcon
+                    size: parent.height - 12
+                }
+            }
+            CommonTargetIcon {
+                visible: header.iconStyle === "icon"
+                width: visible ? size : 0
+                source: header.groupIcon
+                size: left.height - 8
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Item { width: header.iconStyle === "none" ? 0 : 16; height: 1 }
+            Column {
+                id: texts
+                width: left.width - x
+                EmojiText {
+                    objectName: "groupName"
+                    width: parent.width
+                    plainText: header.groupName
+                    font: Theme.titleMedium.font
+                    color: Theme.onSurface
+                    maximumLineCount: 1
+                }
+                Item { width: 1; height: 4 }
+                Text {
+                    objectName: "groupDetail"
+                    width: parent.width
+                    text: header.groupType + (header.selectedName.trim().length > 0 ? " \u00B7 " + header.selectedName.trim() : "")
+                    font: Theme.labelMedium.font
+                    color: Theme.withAlpha(Theme.onSurface, 0.7)
+                    elide: Text.ElideRight
+                }
+                Item { width: 1; height: 4 }
+            }
+        }
+
+        Row {
+            id: right
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+            IconButton {
+                objectName: "locateButton"
+                visible: header.unfolded
+                glyph: "\u25CE"
+                iconSize: 19
+                padding: 2
+                implicitWidth: 28
+                implicitHeight: 28
+                onClicked: header.locate(header.groupName)
+            }
+            Item { width: header.unfolded ? 2 : 0; height: 1 }
+            IconButton {
+                objectName: "groupDelayButton"
+                visible: header.unfolded
+                glyph: "\u21AF"
+                iconSize: 20
+                padding: 2
+                implicitWidth: 28
+                implicitHeight: 28
+                opacity: header.testing ? 0.4 : 1
+                onClicked: if (header.screen && !header.testing) header.screen.testGroup(header.groupName)
+            }
+            Item { width: 6; height: 1 }
+            Rectangle {
+                objectName: "foldButton"
+                width: 32
+                height: 32
+                radius: 16
+                color: Theme.secondaryContainer
+                CommonExpandIcon {
+                    anchors.centerIn: parent
+                    expanded: header.unfolded
+                    color: Theme.onSecondaryContainer
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: header.toggle(header.groupName)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,83 @@
+// One group's page of the tab layout: its cards in a grid of fixed row height, scroll position
+// remembered per profile and group for the life of the process.
+import QtQuick
+import Orvane.Proxies
+import QtQuick.Templates as T
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+
+Item {
+    id: page
+    objectName: "ProxyGroupView"
+
+    property var viewModel: null
+    property var screen: null
+    property string groupName: ""
+    property string groupType: "Selector"
+    readonly property var model: screen ? screen.gridModel(groupName) : null
+    readonly property int columns: screen ? Math.max(1, screen.columns) : 2
+    readonly property real itemHeight: screen ? screen.itemHeight : 100
+    readonly property string storageKey: (screen ? screen.profileKey : "null") + "_proxiesTabList_" + groupName
+    readonly property real maxExtent: Math.max(0, grid.contentHeight + grid.topMargin + grid.bottomMargin - grid.height)
+
+    // Scrolls to the group's selected card (nothing when the grid does not scroll).
+    function scrollToSelected() {
+        if (!page.screen || page.maxExtent <= 0)
+            return
+        const target = Math.min(page.screen.gridLocateTarget(page.groupName), page.maxExtent)
+        locate.to = target - grid.topMargin
+        locate.restart()
+    }
+
+    GridView {
+        id: grid
+        objectName: "proxyGrid"
+        anchors.fill: parent
+        clip: true
+        topMargin: 16
+        bottomMargin: 16
+        leftMargin: 16
+        rightMargin: 8
+        cellWidth: (width - leftMargin - rightMargin) / page.columns
+        cellHeight: page.itemHeight + 8
+        model: page.model
+        boundsBehavior: Flickable.StopAtBounds
+        reuseItems: true
+        cacheBuffer: 0
+        // What the cells read, through the view (a delegate sees only its own scope).
+        property var screen: page.screen
+        property string groupName: page.groupName
+        property string groupType: page.groupType
+        property real itemHeight: page.itemHeight
+        delegate: Item {
+            id: cell
+            required property var card
+            readonly property var host: GridView.view
+            width: host.cellWidth
+            height: host.cellHeight
+            ProxyCard {
+                width: cell.width - 8
+                height: cell.host.itemHeight
+                screen: cell.host.screen
+                card: cell.card
+                groupName: cell.host.groupName
+                groupType: cell.host.groupType
+                cardType: cell.host.screen ? cell.host.screen.cardType : "expand"
+                testAccount: cell.host.screen ? cell.host.screen.testAccount : false
+            }
+        }
+        Component.onCompleted: if (page.viewModel) contentY = page.viewModel.storedScroll(page.storageKey) - topMargin
+        onContentYChanged: if (page.viewModel) page.viewModel.storeScroll(page.storageKey, contentY + topMargin)
+
+        T.ScrollBar.vertical: CommonScrollBar { trackVisible: false; thumbVisible: false }
+
+        NumberAnimation {
+            id: locate
+            target: grid
+            property: "contentY"
+            duration: 300
+            easing.type: Easing.InQuad
+        }
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqml.h>
+
+#include "views/proxies/providers_screen.h"
+#include "views/proxies/proxies_list_model.h"
+#include "views/proxies/proxies_screen.h"
+#include "views/proxies/proxy_grid_model.h"
+
+// The plain types as QML sees them (created in C++ only).
+struct ProxiesScreenForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ProxiesScreen)
+    QML_ANONYMOUS
+};
+struct ProxiesListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ProxiesListModel)
+    QML_ANONYMOUS
+};
+struct ProxyGridModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ProxyGridModel)
+    QML_ANONYMOUS
+};
+struct ProvidersScreenForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ProvidersScreen)
+    QML_ANONYMOUS
+};
+
+// The proxies page's view-model: the page logic on the running application (or the environment
+// a test installed); null without one, and the page then shows only its frame.
+class ProxiesViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(ProxiesScreen *screen READ screen CONSTANT)
+
+public:
+    explicit ProxiesViewModel(QObject *parent = nullptr);
+    ProxiesScreen *screen() const { return m_screen; }
+
+    // Process-wide scroll positions of the tab layout's grids, by profile and group.
+    Q_INVOKABLE double storedScroll(const QString &key) const;
+    Q_INVOKABLE void storeScroll(const QString &key, double position);
+
+private:
+    ProxiesScreen *m_screen = nullptr;
+};
+
+// The providers page's view-model.
+class ProvidersViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(ProvidersScreen *screen READ screen CONSTANT)
+
+public:
+    explicit ProvidersViewModel(QObject *parent = nullptr);
+    ProvidersScreen *screen() const { return m_screen; }
+
+private:
+    ProvidersScreen *m_screen = nullptr;
+};

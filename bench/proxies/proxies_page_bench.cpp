@@ -1,0 +1,250 @@
+// The proxies page with a profile of 10,000 proxies in 50 groups, run under xvfb-run for GL frames:
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build/ci/bench/proxies_page_bench
+// (1) The list layout, every group unfolded, scrolled from top to bottom 200 px a frame, beside
+//     the same scroll over a plain ListView of 10,000 text rows in the same window: the longest
+//     frame and the 99th percentile of each. A frame is the scroll step (bindings, delegates)
+//     plus polish, sync, render and swap, all on the GUI thread.
+// (2) Latency results for all 10,000 proxies landing in batches of 100, a batch every 5 ms, while
+//     the page shows: the longest busy stretch of the event loop (awake to about-to-block).
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "l10n/app_localizations.h"
+#include "screen_kit.h"
+#include "screen_platform.h"
+#include "theme/qml/theme.h"
+#include "views/proxies/proxies_environment.h"
+#include "views/proxies/proxies_state.h"
+
+namespace {
+
+constexpr int kGroups = 50;
+constexpr int kPerGroup = 200;
+constexpr double kStep = 200;
+const QSize kWindow(1600, 1000);
+
+const char *kProxiesPage = R"(
+import QtQuick
+import Orvane.Widgets
+Item {
+    BaseNavigator {
+        anchors.fill: parent
+        animated: false
+        initialPage: "qrc:/Orvane/Proxies/ProxiesPage.qml"
+    }
+}
+)";
+
+const char *kPlainList = R"(
+import QtQuick
+ListView {
+    objectName: "plainList"
+    model: 10000
+    delegate: Text {
+        required property int index
+        width: ListView.view.width
+        height: 40
+        text: "Row " + index
+        verticalAlignment: Text.AlignVCenter
+    }
+}
+)";
+
+// The application's state with the 10,000 proxies, on a scripted core, in the list layout with
+// every group unfolded.
+struct Profile10k
+{
+    std::unique_ptr<proxies_test::ProxiesState> app;
+    AppController *controller = nullptr;
+    std::unique_ptr<ScopedProxiesEnvironment> environment;
+    std::vector<std::string> names;
+
+    Profile10k()
+    {
+        std::vector<Group> groups;
+        std::set<std::string> unfolded;
+        for (int g = 0; g < kGroups; ++g) {
+            Group group;
+            group.name = "Group " + std::to_string(g + 1);
+            group.type = GroupType::Selector;
+            for (int p = 0; p < kPerGroup; ++p) {
+                const std::string name = "node-" + std::to_string(g * kPerGroup + p + 1);
+                group.all.push_back(Proxy{name, "Shadowsocks", {}, std::string("10.0.0.1")});
+                names.push_back(name);
+            }
+            unfolded.insert(group.name);
+            groups.push_back(std::move(group));
+        }
+        app = std::make_unique<proxies_test::ProxiesState>(std::move(groups));
+        controller = app->controller.get();
+        app->container->notifier(viewSizeProvider).setState(QSizeF(kWindow));
+        controller->updateCurrentUnfoldSet(unfolded);
+        app->style([](ProxiesStyleProps &p) { p.type = ProxiesType::list; });
+        environment = std::make_unique<ScopedProxiesEnvironment>(
+            ProxiesEnvironment{app->container.get(), controller, app->runner.get(), {}, {}});
+    }
+};
+
+class Frames
+{
+public:
+    explicit Frames(ScreenKit::Scene &scene) : m_scene(scene)
+    {
+        QQuickWindow *w = scene.window();
+        QObject::connect(w, &QQuickWindow::frameSwapped, w, [this] { m_swapped = true; }, Qt::DirectConnection);
+    }
+
+    // Runs the step, then waits for the frame it caused; the whole time in seconds.
+    template <typename F>
+    void frame(F &&step)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        m_swapped = false;
+        step();
+        m_scene.window()->update();
+        while (!m_swapped && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        m_frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+
+    void report(benchmark::State &state, const char *prefix)
+    {
+        std::sort(m_frames.begin(), m_frames.end());
+        auto at = [this](double q) { return m_frames.empty() ? 0.0 : m_frames[std::size_t(q * double(m_frames.size() - 1))]; };
+        state.counters[std::string(prefix) + "longest_frame_ms"] = at(1.0);
+        state.counters[std::string(prefix) + "p99_frame_ms"] = at(0.99);
+        state.counters[std::string(prefix) + "median_frame_ms"] = at(0.5);
+        state.counters[std::string(prefix) + "frames"] = double(m_frames.size());
+        m_frames.clear();
+    }
+
+private:
+    ScreenKit::Scene &m_scene;
+    bool m_swapped = false;
+    std::vector<double> m_frames;
+};
+
+// Scrolls a flickable from its top to its bottom, one frame per step.
+void scrollThrough(ScreenKit::Scene &scene, QQuickItem *flickable, Frames &frames)
+{
+    flickable->setProperty("contentY", 0);
+    scene.settle(100);
+    const double bottom = flickable->property("contentHeight").toDouble() - flickable->height();
+    for (double y = kStep; y < bottom + kStep; y += kStep)
+        frames.frame([&] { flickable->setProperty("contentY", std::min(y, bottom)); });
+}
+
+void BM_ScrollProxiesList10k(benchmark::State &state)
+{
+    Profile10k profile;
+    ScreenKit::Scene scene(kWindow);
+    if (!scene.loadSource(kProxiesPage))
+        qFatal("page did not load: %s", qPrintable(scene.errors().join(QLatin1Char('\n'))));
+    scene.settle();
+    QQuickItem *list = scene.find(QStringLiteral("proxiesList"));
+    if (!list)
+        qFatal("no list");
+    Frames frames(scene);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        scrollThrough(scene, list, frames);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    frames.report(state, "");
+}
+
+void BM_ScrollPlainListView10k(benchmark::State &state)
+{
+    ScreenKit::Scene scene(kWindow);
+    if (!scene.loadSource(kPlainList))
+        qFatal("plain list did not load");
+    scene.settle();
+    QQuickItem *list = scene.page();
+    Frames frames(scene);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        scrollThrough(scene, list, frames);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    frames.report(state, "");
+}
+
+void BM_LatencyResultsLand10k(benchmark::State &state)
+{
+    Profile10k profile;
+    ScreenKit::Scene scene(kWindow);
+    if (!scene.loadSource(kProxiesPage))
+        qFatal("page did not load");
+    scene.settle();
+    const std::string url = profile.controller->getRealTestUrl(std::nullopt);
+    auto *dispatcher = QAbstractEventDispatcher::instance();
+    for (auto _ : state) {
+        QElapsedTimer busy;
+        double longest = 0;
+        bool awake = true;
+        busy.start();
+        auto awakeConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] {
+            if (!awake) {
+                awake = true;
+                busy.start();
+            }
+        });
+        auto blockConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+            if (awake) {
+                awake = false;
+                longest = std::max(longest, double(busy.nsecsElapsed()) / 1e6);
+            }
+        });
+        std::int64_t value = 20 + state.iterations();
+        int landed = 0;
+        for (std::size_t start = 0; start < profile.names.size(); start += 100) {
+            QTimer::singleShot(int(start / 100) * 5, [&, start] {
+                for (std::size_t i = start; i < std::min(start + 100, profile.names.size()); ++i)
+                    profile.controller->setDelay(Delay{profile.names[i], url, value + std::int64_t(i % 500)});
+                ++landed;
+            });
+        }
+        QElapsedTimer guard;
+        guard.start();
+        while ((landed < int(profile.names.size() / 100) || guard.elapsed() < 600) && guard.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        scene.settle(100);
+        QObject::disconnect(awakeConnection);
+        QObject::disconnect(blockConnection);
+        state.SetIterationTime(longest / 1000.0);
+        state.counters["longest_stall_ms"] = longest;
+    }
+}
+
+BENCHMARK(BM_ScrollPlainListView10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ScrollProxiesList10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LatencyResultsLand10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Frames on the GUI thread, so one clock sees the whole frame.
+    qputenv("QSG_RENDER_LOOP", "basic");
+    ScreenKit::choosePlatform();
+    QGuiApplication app(argc, argv);
+    AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
+    Theme::instance()->setAnimationDuration(0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,263 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "common/debouncer.h"
+#include "controller/controller_fixture.h"
+#include "controller/core_controller_control.h"
+#include "controller/provider_controller_store.h"
+#include "core/core_controller.h"
+#include "core/core_event_manager.h"
+#include "core/core_service.h"
+#include "database/database.h"
+#include "database/profiles_dao.h"
+#include "profile/profile_storage.h"
+#include "providers/app_state_providers.h"
+#include "providers/database_providers.h"
+#include "providers/profile_state_providers.h"
+#include "providers/settings_providers.h"
+#include "support/subscription_profile.h"
+
+namespace proxies_test {
+
+inline QString standinCore()
+{
+    const QString dir = qEnvironmentVariableIsEmpty("ORVANE_BIN_DIR") ? QCoreApplication::applicationDirPath()
+                                                                      : qEnvironmentVariable("ORVANE_BIN_DIR");
+    return dir + QStringLiteral("/VantorCore");
+}
+
+// The real core channel, recording when each latency request starts and ends and how often the
+// core was started.
+class RecordingCoreControl final : public CoreControllerControl
+{
+public:
+    using CoreControllerControl::CoreControllerControl;
+
+    struct DelayCall
+    {
+        std::string name;
+        // Results that had come back when this request started.
+        int finishedBefore = 0;
+        // What the delay store held for the name when the request started.
+        std::optional<std::int64_t> storedAtStart;
+        bool storedAtStartPresent = false;
+        // Whether the store held anything for `probe` at that moment.
+        bool probeStored = false;
+    };
+
+    QCoro::Task<std::string> preload() override
+    {
+        ++preloads;
+        return CoreControllerControl::preload();
+    }
+
+    QCoro::Task<Delay> getDelay(std::string testUrl, std::string proxyName) override
+    {
+        DelayCall call;
+        call.name = proxyName;
+        call.finishedBefore = finished;
+        if (container) {
+            const DelayMap delays = container->read(delayDataSourceProvider);
+            if (auto byUrl = delays.find(testUrl); byUrl != delays.end())
+                if (auto it = byUrl->second.find(proxyName); it != byUrl->second.end()) {
+                    call.storedAtStartPresent = true;
+                    call.storedAtStart = it->second;
+                }
+            for (const auto &[url, byName] : delays)
+                call.probeStored = call.probeStored || byName.count(probe) > 0;
+        }
+        calls.push_back(call);
+        Delay result = co_await CoreControllerControl::getDelay(testUrl, proxyName);
+        ++finished;
+        co_return result;
+    }
+
+    state::ProviderContainer *container = nullptr;
+    std::string probe;
+    int preloads = 0;
+    int finished = 0;
+    std::vector<DelayCall> calls;
+};
+
+// Loopback nodes: listeners that accept and drop every connection.
+class LoopbackNodes
+{
+public:
+    explicit LoopbackNodes(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto server = std::make_unique<QTcpServer>();
+            server->setMaxPendingConnections(1000);
+            server->listen(QHostAddress::LocalHost, 0);
+            QObject::connect(server.get(), &QTcpServer::newConnection, server.get(), [s = server.get()] {
+                while (QTcpSocket *socket = s->nextPendingConnection()) {
+                    socket->abort();
+                    socket->deleteLater();
+                }
+            });
+            ports.push_back(server->serverPort());
+            servers.push_back(std::move(server));
+        }
+    }
+
+    // Ports nothing listens on (bound once, then released): a connect is refused at once.
+    static std::vector<int> closedPorts(int count)
+    {
+        std::vector<int> result;
+        for (int i = 0; i < count; ++i) {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            result.push_back(probe.serverPort());
+        }
+        return result;
+    }
+
+    std::vector<int> ports;
+    std::vector<std::unique_ptr<QTcpServer>> servers;
+};
+
+// The controller on the application's providers, a real database file and the real stand-in
+// core, with the profile applied (tests and benchmarks share it; failures throw).
+struct CoreFixture
+{
+    ScopedVirtualScheduler time;
+    ScopedTempAppPath env;
+    ScopedSecureStore secrets;
+    Database db{env.paths()};
+    Profile profile = Profile::normal("main");
+    std::unique_ptr<state::ProviderContainer> container;
+    state::Subscription keepProfiles;
+    CoreEventManager events;
+    std::unique_ptr<CoreService> service;
+    std::unique_ptr<CoreController> channel;
+    std::shared_ptr<RecordingCoreControl> core;
+    std::shared_ptr<ProviderControllerStore> store;
+    std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
+    std::unique_ptr<AppController> controller;
+
+    explicit CoreFixture(const std::string &document)
+    {
+        qunsetenv("VANTOR_STANDIN_MODE");
+        ProfileStorage::forgetKey();
+        runTask(db.profilesDao().setAll({profile}));
+        const QString path = runTask(appPath().getProfilePath(QString::number(profile.id)));
+        runTask(ProfileStorage::writeProfile(path, document));
+        container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+            databaseProvider.overrideWithValue(&db), appPathProvider.overrideWithValue(&env.paths()),
+            currentProfileIdProvider.overrideWithValue(profile.id)});
+        container->keepAlive(configProvider);
+        keepProfiles = container->listen(profilesProvider, [](const auto &) {});
+        store = std::make_shared<ProviderControllerStore>(*container);
+        if (!waitUntil([&] {
+                container->flush();
+                return store->currentProfile().has_value();
+            }))
+            throw std::runtime_error("the profile list did not load");
+
+        CoreService::Dependencies deps;
+        deps.corePath = [] { return standinCore(); };
+        deps.events = &events;
+        service = std::make_unique<CoreService>(std::move(deps));
+        channel = std::make_unique<CoreController>(*service);
+        core = std::make_shared<RecordingCoreControl>(*channel);
+        core->container = container.get();
+        AppController::Dependencies controllerDeps;
+        controllerDeps.core = core;
+        controllerDeps.store = store;
+        controllerDeps.global = global;
+        controllerDeps.defaultUA = "UA";
+        controller = std::make_unique<AppController>(std::move(controllerDeps));
+    }
+
+    ~CoreFixture()
+    {
+        controller.reset();
+        runTask(service->shutdown(false));
+        debouncer().cancelAll();
+    }
+
+    // Starts the core and applies the profile, as the application does at start-up.
+    void startCore()
+    {
+        const std::string started = runTask(core->preload());
+        if (!started.empty())
+            throw std::runtime_error("the core did not start: " + started);
+        store->setCoreStatus(CoreStatus::connected);
+        if (!drive(controller->initCore()))
+            throw std::runtime_error("the core did not initialise");
+        drive(controller->applyProfile(true));
+        if (!global->notices.empty())
+            throw std::runtime_error("applying the profile failed: " + global->notices.front());
+        core->preloads = 0;
+        core->calls.clear();
+        core->finished = 0;
+    }
+
+    // Real waits for the core and the nodes. The application's clock follows the real one (never
+    // ahead of it, so no time-out of a core call fires before the core could answer); waits the
+    // test is about are moved on explicitly with `time->advance`.
+    template<typename T>
+    T drive(QCoro::Task<T> &&task)
+    {
+        QElapsedTimer real;
+        real.start();
+        qint64 last = 0;
+        return driveTask(std::move(task), [&] {
+            if (real.elapsed() > 90000)
+                throw std::runtime_error("task did not finish");
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            followRealTime(real, last);
+        });
+    }
+
+    // Turns the event loop until the condition holds, the clock following the real one.
+    bool driveUntil(const std::function<bool()> &condition, qint64 limitMs = 60000)
+    {
+        QElapsedTimer real;
+        real.start();
+        qint64 last = 0;
+        for (;;) {
+            if (real.elapsed() > limitMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            // Checked before the clock moves: a timer started in this turn is due in full.
+            if (condition())
+                return true;
+            followRealTime(real, last);
+        }
+    }
+
+    void followRealTime(const QElapsedTimer &real, qint64 &last)
+    {
+        const qint64 now = real.elapsed();
+        if (now > last) {
+            time->advance(Millis(now - last));
+            last = now;
+        }
+    }
+
+    std::optional<std::int64_t> delayOf(const std::string &url, const std::string &name)
+    {
+        const DelayMap delays = container->read(delayDataSourceProvider);
+        auto byUrl = delays.find(url);
+        if (byUrl == delays.end())
+            return std::nullopt;
+        auto it = byUrl->second.find(name);
+        return it == byUrl->second.end() ? std::nullopt : it->second;
+    }
+
+    std::optional<Group> group(const std::string &name)
+    {
+        container->flush();
+        return GroupsExt::getGroup(container->read(groupsProvider), name);
+    }
+};
+
+} // namespace proxies_test

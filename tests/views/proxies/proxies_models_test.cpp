@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "l10n/app_localizations.h"
+#include "providers/app_state_providers.h"
+#include "providers/database_providers.h"
+#include "providers/settings_providers.h"
+#include "views/proxies/delay_test_runner.h"
+#include "views/proxies/proxies_screen.h"
+#include "views/proxies/proxy_geometry.h"
+
+#include "proxies_state.h"
+
+namespace {
+
+Proxy node(const std::string &name, const std::string &type = "Shadowsocks")
+{
+    return Proxy{name, type, {}, std::string("10.0.0.1")};
+}
+
+Group group(const std::string &name, GroupType type, int proxies, std::optional<std::string> now = {})
+{
+    Group g;
+    g.name = name;
+    g.type = type;
+    g.now = now;
+    for (int i = 0; i < proxies; ++i)
+        g.all.push_back(node(name + "-" + std::to_string(i)));
+    return g;
+}
+
+// The proxies screen on the application's state.
+struct ScreenFixture : proxies_test::ProxiesState
+{
+    state::ProviderContainer &container;
+    std::unique_ptr<ProxiesScreen> screen;
+
+    explicit ScreenFixture(std::vector<Group> groups) : ProxiesState(std::move(groups)), container(*ProxiesState::container)
+    {
+        screen = std::make_unique<ProxiesScreen>(container, *controller, *runner);
+        screen->flushNow();
+    }
+
+    void unfold(std::set<std::string> names) { controller->updateCurrentUnfoldSet(std::move(names)); }
+};
+
+} // namespace
+
+TEST(ProxyGeometry, CardHeightsOffsetsPinnedHeaderAndFoldJumps)
+{
+    const ProxyTextMetrics m{20, 16, 16, 24};
+    const double h = 2 * 20 + 16 + 16 + 8 + 4; // 84
+    EXPECT_EQ(ProxyGeometry::itemHeight(ProxyCardType::expand, m), h + 16 + 6);
+    EXPECT_EQ(ProxyGeometry::itemHeight(ProxyCardType::shrink, m), h);
+    EXPECT_EQ(ProxyGeometry::itemHeight(ProxyCardType::min, m), h - 20);
+    EXPECT_EQ(ProxyGeometry::listHeaderHeight(m), 24 + 20 + 4 + 20 + 2);
+
+    // Four columns, height 70, selected at 13: row 3 -> 3 x 70 + 2 x 8; row 0 gives -8; an
+    // unknown name counts as the first.
+    std::vector<Proxy> proxies;
+    for (int i = 0; i < 20; ++i)
+        proxies.push_back(node("p" + std::to_string(i)));
+    EXPECT_EQ(ProxyGeometry::scrollToSelectedOffset(proxies, "p13", 4, 70), 226);
+    EXPECT_EQ(ProxyGeometry::scrollToSelectedOffset(proxies, "p2", 4, 70), -8);
+    EXPECT_EQ(ProxyGeometry::scrollToSelectedOffset(proxies, "gone", 4, 70), -8);
+
+    // Headers at 0, 300, 600 (H = 70): the next header pushes the pinned one from 300 - 70 - 8 on.
+    const std::vector<double> offsets{0, 300, 600};
+    struct PinCase { double x; ProxyGeometry::PinnedHeader expected; };
+    for (const auto &c : std::vector<PinCase>{{0, {0, 0}}, {100, {0, 0}}, {222, {0, 0}}, {250, {28, 0}},
+                                              {299, {77, 0}}, {300, {0, 1}}, {540, {18, 1}}, {900, {0, 2}}})
+        EXPECT_EQ(ProxyGeometry::pinnedHeader(offsets, c.x, 70), c.expected) << c.x;
+
+    // Fold jumps: visible -> none; partly above -> its start; below -> its end - view + 24.
+    EXPECT_EQ(ProxyGeometry::scrollToMakeVisible(100, 120, 190, 500), std::nullopt);
+    EXPECT_EQ(ProxyGeometry::scrollToMakeVisible(150, 120, 190, 500), std::optional<double>(120));
+    EXPECT_EQ(ProxyGeometry::scrollToMakeVisible(0, 600, 670, 500), std::optional<double>(194));
+    EXPECT_EQ(ProxyGeometry::scrollToMakeVisible(400, 100, 170, 500), std::optional<double>(100));
+}
+
+TEST(ProxyGeometry, TheLatencyLabelShowsTheMeasuredMillisecondsAndItsTone)
+{
+    using ProxyGeometry::DelayTone;
+    struct Case { std::optional<std::int64_t> value; std::string text; DelayTone tone; };
+    const std::vector<Case> cases{
+        {std::nullopt, "", DelayTone::none}, {0, "", DelayTone::testing},   {-1, "Timeout", DelayTone::failed},
+        {150, "150 ms", DelayTone::good},    {301, "301 ms", DelayTone::good}, {599, "599 ms", DelayTone::good},
+        {600, "600 ms", DelayTone::slow},    {800, "800 ms", DelayTone::slow}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(ProxyGeometry::delayText(c.value), c.text) << c.value.value_or(-99);
+        EXPECT_EQ(ProxyGeometry::delayTone(c.value), c.tone) << c.value.value_or(-99);
+    }
+}
+
+TEST(ProxiesListModel, EntriesFoldByRowsAndADelayRepaintsOneRow)
+{
+    ScreenFixture f({group("A", GroupType::Selector, 5, std::string("A-0")), group("B", GroupType::Selector, 2),
+                     group("C", GroupType::URLTest, 3)});
+    f.screen->setMetrics(20, 16, 16, 24);
+    f.container.notifier(viewSizeProvider).setState(QSizeF(500, 800));
+    f.screen->flushNow();
+    ProxiesListModel &model = *f.screen->listModel();
+    ASSERT_EQ(f.screen->columns(), 2) << "500 px, standard layout";
+    const double H = model.headerHeight();
+
+    // All folded: header and spacer per group.
+    ASSERT_EQ(model.rowCount(), 6);
+    std::vector<double> extents;
+    for (const auto &e : model.entries())
+        extents.push_back(e.extent);
+    EXPECT_EQ(extents, (std::vector<double>{H, 8, H, 8, H, 8}));
+    EXPECT_EQ(model.headerOffsets(), (std::vector<double>{0, H + 8, 2 * H + 16}));
+
+    // Unfolding A inserts its rows (5 proxies, 2 columns: 3 rows, the last with one card) without
+    // a reset.
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    f.unfold({"A"});
+    f.screen->flushNow();
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 7);
+    ASSERT_EQ(model.rowCount(), 12);
+    const double item = model.itemHeight();
+    EXPECT_EQ(model.headerOffsets()[1], H + 8 + 3 * item + 3 * 8);
+    const auto lastRow = model.index(6);
+    EXPECT_EQ(model.data(lastRow, ProxiesListModel::KindRole).toString(), "row");
+    EXPECT_EQ(model.data(lastRow, ProxiesListModel::CardsRole).toList().size(), 1);
+
+    // A latency result for A-3 repaints only the row that holds it (the second row, entry 4).
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ProxyGridModel *grid = f.screen->gridModel("A");
+    QSignalSpy gridChanged(grid, &QAbstractItemModel::dataChanged);
+    f.controller->setDelay(Delay{"A-3", f.controller->getRealTestUrl(std::nullopt), 120});
+    f.screen->flushNow();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 4);
+    EXPECT_EQ(changed.at(0).at(1).toModelIndex().row(), 4);
+    ASSERT_EQ(gridChanged.count(), 1);
+    EXPECT_EQ(gridChanged.at(0).at(0).toModelIndex().row(), 3);
+    const QVariantMap card = model.data(model.index(4), ProxiesListModel::CardsRole).toList().at(1).toMap();
+    EXPECT_EQ(card.value("name").toString(), "A-3");
+    EXPECT_EQ(card.value("delayText").toString(), "120 ms");
+    EXPECT_EQ(card.value("delayTone").toString(), "good");
+
+    // A selection change repaints the rows of the old and the new selection (and the headers).
+    changed.clear();
+    gridChanged.clear();
+    f.controller->updateCurrentSelectedMap("A", "A-4");
+    f.screen->flushNow();
+    std::set<int> rows;
+    for (const auto &signal : changed)
+        for (int r = signal.at(0).toModelIndex().row(); r <= signal.at(1).toModelIndex().row(); ++r)
+            if (model.entries()[std::size_t(r)].kind == ProxiesListModel::Kind::row)
+                rows.insert(r);
+    EXPECT_EQ(rows, (std::set<int>{2, 6}));
+    EXPECT_EQ(gridChanged.count(), 2);
+    EXPECT_TRUE(grid->data(grid->index(4), ProxyGridModel::CardRole).toMap().value("selected").toBool());
+}
+
+TEST(ProxiesScreen, CardPressesSelectAfterTheDebounceOrExplainAutomaticGroups)
+{
+    ScreenFixture f({group("Main", GroupType::Selector, 3), group("Auto", GroupType::URLTest, 3)});
+
+    // Three presses within 600 ms: only the last reaches the core.
+    f.screen->pressCard("Main", "Main-0");
+    f.time->advance(Millis(200));
+    f.screen->pressCard("Main", "Main-1");
+    f.time->advance(Millis(200));
+    f.screen->pressCard("Main", "Main-2");
+    f.time->advance(Millis(599));
+    EXPECT_EQ(f.core->count("changeProxy(Main,Main-2)"), 0);
+    f.time->advance(Millis(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.core->count("changeProxy(Main,Main-0)") + f.core->count("changeProxy(Main,Main-1)"), 0);
+    EXPECT_EQ(f.core->count("changeProxy(Main,Main-2)"), 1);
+
+    // A URLTest card selects nothing and names the first shown group.
+    f.screen->pressCard("Auto", "Auto-1");
+    f.time->advance(Millis(1000));
+    EXPECT_EQ(f.core->count("changeProxy(Auto,Auto-1)"), 0);
+    ASSERT_EQ(f.global->notices.size(), 1u);
+    EXPECT_EQ(f.global->notices[0], appLocalizations().notSelectedTip("Main"));
+
+    // From the dashboard's line card: the press returns to the dashboard at once.
+    f.container.notifier(dashboardLineSelectReturnProvider).setState(true);
+    f.container.notifier(currentPageLabelProvider).setState(PageLabel::proxies);
+    f.screen->pressCard("Main", "Main-1");
+    EXPECT_FALSE(f.container.read(dashboardLineSelectReturnProvider));
+    EXPECT_EQ(f.container.read(currentPageLabelProvider), PageLabel::dashboard);
+}
+
+TEST(ProxiesScreen, StyleChangesAndTheDashboardEntryLoadingCard)
+{
+    ScreenFixture f({});
+    EXPECT_TRUE(f.screen->tabLayout());
+    QSignalSpy style(f.screen.get(), &ProxiesScreen::styleChanged);
+    f.screen->setStyle("type", "list");
+    EXPECT_FALSE(f.screen->tabLayout());
+    EXPECT_EQ(style.count(), 1);
+    // The same value again publishes nothing.
+    f.screen->setStyle("type", "list");
+    EXPECT_EQ(style.count(), 1);
+    f.screen->setStyle("cardType", "min");
+    EXPECT_EQ(f.screen->style().value("cardType").toString(), "min");
+    EXPECT_EQ(f.screen->style().value("type").toString(), "list");
+
+    // Arriving from the line card while groups load: the card shows until they arrive.
+    f.container.notifier(loadingProvider(LoadingTag::proxies)).start();
+    f.container.notifier(dashboardLineSelectReturnProvider).setState(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.screen->entryLoadingShown());
+    f.container.notifier(groupsProvider).setState({group("Main", GroupType::Selector, 1)});
+    f.screen->flushNow();
+    f.time->advance(Millis(2000));
+    EXPECT_FALSE(f.screen->entryLoadingShown());
+    EXPECT_FALSE(f.container.read(loadingProvider(LoadingTag::proxies)));
+
+    // Leaving the page resets the return flag.
+    f.container.notifier(currentPageLabelProvider).setState(PageLabel::proxies);
+    f.container.notifier(currentPageLabelProvider).setState(PageLabel::tools);
+    EXPECT_FALSE(f.container.read(dashboardLineSelectReturnProvider));
+}

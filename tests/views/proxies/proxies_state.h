@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "controller/controller_fixture.h"
+#include "controller/provider_controller_store.h"
+#include "database/database.h"
+#include "database/profiles_dao.h"
+#include "providers/app_state_providers.h"
+#include "providers/database_providers.h"
+#include "providers/family_providers.h"
+#include "providers/profile_state_providers.h"
+#include "providers/settings_providers.h"
+#include "views/proxies/delay_test_runner.h"
+
+namespace proxies_test {
+
+// The application's state for the proxies screens without a core: the real providers on a real
+// database file with one current profile, groups set directly, and a controller on a scripted
+// core (tests, screen tests and benchmarks share it; failures throw).
+struct ProxiesState
+{
+    ScopedVirtualScheduler time;
+    ScopedTempAppPath env;
+    Database db{env.paths()};
+    Profile profile = Profile::normal("main");
+    std::unique_ptr<state::ProviderContainer> container;
+    state::Subscription keepProfiles;
+    std::shared_ptr<ScriptedCore> core = std::make_shared<ScriptedCore>();
+    std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
+    std::unique_ptr<AppController> controller;
+    std::unique_ptr<DelayTestRunner> runner;
+
+    explicit ProxiesState(std::vector<Group> groups = {})
+    {
+        runTask(db.profilesDao().setAll({profile}));
+        container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+            databaseProvider.overrideWithValue(&db), appPathProvider.overrideWithValue(&env.paths()),
+            currentProfileIdProvider.overrideWithValue(profile.id)});
+        container->keepAlive(configProvider);
+        keepProfiles = container->listen(profilesProvider, [](const auto &) {});
+        auto store = std::make_shared<ProviderControllerStore>(*container);
+        if (!waitUntil([&] {
+                container->flush();
+                return store->currentProfile().has_value();
+            }))
+            throw std::runtime_error("the profile list did not load");
+        AppController::Dependencies deps;
+        deps.core = core;
+        deps.store = store;
+        deps.global = global;
+        controller = std::make_unique<AppController>(std::move(deps));
+        core->attached = true;
+        runner = std::make_unique<DelayTestRunner>(*controller);
+        // Global mode shows every group the core reports.
+        container->notifier(patchClashConfigProvider).update([](const ClashConfig &c) {
+            auto next = c;
+            next.mode = Mode::global;
+            return next;
+        });
+        container->notifier(groupsProvider).setState(std::move(groups));
+        container->flush();
+    }
+
+    ~ProxiesState() { debouncer().cancelAll(); }
+
+    void style(const std::function<void(ProxiesStyleProps &)> &edit)
+    {
+        container->notifier(proxiesStyleSettingProvider).update([&](const ProxiesStyleProps &p) {
+            auto next = p;
+            edit(next);
+            return next;
+        });
+    }
+};
+
+} // namespace proxies_test

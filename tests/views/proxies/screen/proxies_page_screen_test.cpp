@@ -1,0 +1,295 @@
+// The proxies page on the real scene: both layouts at two widths in both brightness modes, the
+// pinned header, locate, card presses and the style sheet.
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "l10n/app_localizations.h"
+#include "screen_kit.h"
+#include "theme/qml/theme.h"
+#include "views/proxies/proxies_environment.h"
+#include "../proxies_state.h"
+
+namespace {
+
+QString shot(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/orvane-screenshots"));
+    return dir + QLatin1Char('/') + name;
+}
+
+Group makeGroup(const std::string &name, GroupType type, int count, const std::string &prefix)
+{
+    Group g;
+    g.name = name;
+    g.type = type;
+    for (int i = 0; i < count; ++i) {
+        std::string digits = std::to_string(i + 1);
+        g.all.push_back(Proxy{prefix + " " + std::string(3 - std::min<std::size_t>(3, digits.size()), '0') + digits,
+                              i % 3 == 0 ? "Vmess" : "Shadowsocks", {}, std::string("10.0.0.") + std::to_string(i)});
+    }
+    if (type != GroupType::Selector)
+        g.now = g.all[1].name;
+    return g;
+}
+
+const QByteArray kPage = R"(
+import QtQuick
+import Orvane.Widgets
+Item {
+    BaseNavigator {
+        objectName: "navigator"
+        anchors.fill: parent
+        animated: false
+        initialPage: "qrc:/Orvane/Proxies/ProxiesPage.qml"
+    }
+}
+)";
+
+class ProxiesPageScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
+        Theme::instance()->setAnimationDuration(0);
+        Group main = makeGroup("Main", GroupType::Selector, 60, "🇯🇵 Tokyo");
+        Group autoGroup = makeGroup("Auto", GroupType::URLTest, 12, "🇸🇬 Singapore");
+        Group fallback = makeGroup("Fallback", GroupType::Fallback, 8, "🇺🇸 Los Angeles");
+        app = std::make_unique<proxies_test::ProxiesState>(std::vector<Group>{main, autoGroup, fallback});
+        controller = app->controller.get();
+        core = app->core;
+        global = app->global;
+        const std::string url = controller->getRealTestUrl(std::nullopt);
+        // A few measured, one testing, one failed, the rest never tested.
+        controller->setDelay(Delay{main.all[0].name, url, 42});
+        controller->setDelay(Delay{main.all[1].name, url, 640});
+        controller->setDelay(Delay{main.all[2].name, url, -1});
+        controller->setDelay(Delay{main.all[3].name, url, 0});
+        controller->setDelay(Delay{autoGroup.all[1].name, url, 180});
+        controller->updateCurrentSelectedMap("Auto", autoGroup.all[1].name);
+        controller->updateCurrentGroupName("Main");
+        environment = std::make_unique<ScopedProxiesEnvironment>(
+            ProxiesEnvironment{app->container.get(), controller, app->runner.get(), {}, {}});
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+        Theme::instance()->setThemeMode(QStringLiteral("light"));
+        environment.reset();
+    }
+
+    void style(const std::function<void(ProxiesStyleProps &)> &edit) { app->style(edit); }
+    QQuickItem *page(ScreenKit::Scene &scene) { return scene.find(QStringLiteral("ProxiesView")); }
+    void call(QQuickItem *item, const char *method, QVariant arg = {})
+    {
+        if (arg.isValid())
+            QMetaObject::invokeMethod(item, method, Q_ARG(QVariant, arg));
+        else
+            QMetaObject::invokeMethod(item, method);
+    }
+    bool load(ScreenKit::Scene &scene, int width)
+    {
+        app->container->notifier(viewSizeProvider).setState(QSizeF(width, 800));
+        if (!scene.loadSource(kPage))
+            return false;
+        scene.settle();
+        return page(scene) != nullptr;
+    }
+    // Items with that objectName that a user can see.
+    static std::vector<QQuickItem *> visibleItems(QQuickItem *root, const QString &name)
+    {
+        std::vector<QQuickItem *> found;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item->isVisible() || item->opacity() == 0)
+                return;
+            if (item->objectName() == name)
+                found.push_back(item);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(root);
+        return found;
+    }
+    static QRectF sceneRect(const QQuickItem *item)
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+
+    ScreenKit::WarningTrap trap;
+    std::unique_ptr<proxies_test::ProxiesState> app;
+    AppController *controller = nullptr;
+    std::shared_ptr<ScriptedCore> core;
+    std::shared_ptr<RecordingGlobal> global;
+    std::unique_ptr<ScopedProxiesEnvironment> environment;
+};
+
+TEST_F(ProxiesPageScreen, BothLayoutsAtTwoWidthsInLightAndDark)
+{
+    for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        Theme::instance()->setThemeMode(mode);
+        for (const int width : {500, 1000}) {
+            for (const bool list : {false, true}) {
+                SCOPED_TRACE((mode + " " + QString::number(width) + (list ? " list" : " tab")).toStdString());
+                style([&](ProxiesStyleProps &p) { p.type = list ? ProxiesType::list : ProxiesType::tab; });
+                if (list)
+                    controller->updateCurrentUnfoldSet({"Main", "Auto"});
+                ScreenKit::Scene scene(QSize(width, 800));
+                ASSERT_TRUE(load(scene, width)) << scene.errors().join('\n').toStdString();
+                // Cards on screen (the neighbouring tab pages lie beside the window).
+                std::vector<QQuickItem *> cards;
+                for (QQuickItem *card : visibleItems(scene.window()->contentItem(), "ProxyCard"))
+                    if (sceneRect(card).left() < width)
+                        cards.push_back(card);
+                EXPECT_GE(cards.size(), 4u);
+                for (QQuickItem *card : cards) {
+                    const QRectF r = sceneRect(card);
+                    EXPECT_GT(r.width(), 100) << "cards keep a usable width";
+                    EXPECT_LE(r.right(), width + 0.5);
+                }
+                EXPECT_EQ(scene.find("DelayTestButton") != nullptr && scene.find("DelayTestButton")->isVisible(), !list);
+                if (list)
+                    EXPECT_GE(visibleItems(scene.window()->contentItem(), "ListHeader").size(), 2u) << "Main's and the pinned copy";
+                else
+                    EXPECT_TRUE(scene.find("tab_Main")->isVisible());
+                scene.save(shot(QStringLiteral("proxies_%1_%2_%3").arg(list ? "list" : "tab", QString::number(width), mode)));
+            }
+        }
+    }
+}
+
+TEST_F(ProxiesPageScreen, ThePinnedHeaderIsPushedOutByTheNextOne)
+{
+    style([](ProxiesStyleProps &p) { p.type = ProxiesType::list; });
+    controller->updateCurrentUnfoldSet({"Main", "Auto", "Fallback"});
+    ScreenKit::Scene scene(QSize(500, 800));
+    ASSERT_TRUE(load(scene, 500));
+    QQuickItem *list = scene.find("ProxiesListView");
+    QQuickItem *flick = scene.find("proxiesList");
+    QQuickItem *pinned = scene.find("pinnedHeader");
+    ASSERT_TRUE(list && flick && pinned);
+    QObject *model = list->property("model").value<QObject *>();
+    ASSERT_TRUE(model);
+    const double H = list->property("headerHeight").toDouble();
+    // Inside the push zone of the second header the pinned copy moves up by x - zone start.
+    const double next = [&] {
+        double v = 0;
+        const int count = model->property("count").toInt();
+        int headers = 0;
+        for (int i = 0; i < count; ++i) {
+            QVariantMap entry;
+            QMetaObject::invokeMethod(model, "entryAt", Q_RETURN_ARG(QVariantMap, entry), Q_ARG(int, i));
+            if (entry.value("kind").toString() == "header" && ++headers == 2) {
+                v = entry.value("start").toDouble();
+                break;
+            }
+        }
+        return v;
+    }();
+    ASSERT_GT(next, H);
+    const double zoneStart = next - H - 8;
+    flick->setProperty("contentY", zoneStart + 20);
+    scene.settle(100);
+    EXPECT_DOUBLE_EQ(pinned->y(), -20.0);
+    EXPECT_EQ(scene.find("pinnedHeader")->findChild<QQuickItem *>("ListHeader")->property("groupName").toString(), "Main");
+    scene.save(shot("proxies_list_pinned_pushed"));
+
+    // At the next header's offset the next group is pinned, not pushed.
+    flick->setProperty("contentY", next);
+    scene.settle(100);
+    EXPECT_DOUBLE_EQ(pinned->y(), 0.0);
+    EXPECT_EQ(pinned->findChild<QQuickItem *>("ListHeader")->property("groupName").toString(), "Auto");
+}
+
+TEST_F(ProxiesPageScreen, LocateScrollsTheSelectedCardIntoView)
+{
+    controller->updateCurrentSelectedMap("Main", "🇯🇵 Tokyo 055");
+    controller->updateCurrentGroupName("Main");
+    ScreenKit::Scene scene(QSize(1000, 600));
+    ASSERT_TRUE(load(scene, 1000));
+    QQuickItem *grid = scene.find("proxyGrid");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->property("contentY").toDouble(), -16.0);
+    call(page(scene), "locate");
+    QTest::qWait(450);
+    scene.settle(100);
+    const QRectF view = sceneRect(grid);
+    bool shown = false;
+    for (QQuickItem *card : visibleItems(grid, "ProxyCard")) {
+        const QVariantMap data = card->property("card").toMap();
+        if (data.value("selected").toBool()) {
+            const QRectF r = sceneRect(card);
+            shown = r.top() >= view.top() - 0.5 && r.bottom() <= view.bottom() + 0.5;
+            EXPECT_EQ(data.value("name").toString(), QString::fromUtf8("🇯🇵 Tokyo 055"));
+        }
+    }
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(ProxiesPageScreen, CardPressesSelectAfterTheDebounceOrShowTheTip)
+{
+    ScreenKit::Scene scene(QSize(1000, 700));
+    ASSERT_TRUE(load(scene, 1000));
+    auto clickCard = [&](const QString &name) {
+        for (QQuickItem *card : visibleItems(scene.window()->contentItem(), "ProxyCard"))
+            if (card->property("card").toMap().value("name").toString() == name) {
+                const QPointF centre = sceneRect(card).center();
+                QTest::mouseClick(scene.window(), Qt::LeftButton, {}, centre.toPoint());
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(clickCard(QString::fromUtf8("🇯🇵 Tokyo 005")));
+    app->time->advance(Millis(599));
+    EXPECT_EQ(core->count("changeProxy(Main,🇯🇵 Tokyo 005)"), 0);
+    app->time->advance(Millis(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(core->count("changeProxy(Main,🇯🇵 Tokyo 005)"), 1);
+
+    // The URLTest tab: a press selects nothing and names the first shown group.
+    QQuickItem *tab = scene.find("tab_Auto");
+    ASSERT_TRUE(tab);
+    QTest::mouseClick(scene.window(), Qt::LeftButton, {}, sceneRect(tab).center().toPoint());
+    scene.settle(300);
+    ASSERT_TRUE(clickCard(QString::fromUtf8("🇸🇬 Singapore 003")));
+    app->time->advance(Millis(1000));
+    EXPECT_EQ(core->count("changeProxy(Auto,🇸🇬 Singapore 003)"), 0);
+    ASSERT_EQ(global->notices.size(), 1u);
+    EXPECT_EQ(global->notices[0], appLocalizations().notSelectedTip("Main"));
+    // The viewed URLTest tab never becomes the current group.
+    EXPECT_EQ(controller->getCurrentGroupName(), std::optional<std::string>("Main"));
+    // Its stored selection carries the mark.
+    bool marked = false;
+    for (QQuickItem *mark : visibleItems(scene.window()->contentItem(), "ProxyComputedMark"))
+        marked = marked || mark->isVisible();
+    EXPECT_TRUE(marked);
+    scene.save(shot("proxies_tab_auto_marked"));
+}
+
+TEST_F(ProxiesPageScreen, TheStyleSheetSwitchesTheLayoutLive)
+{
+    ScreenKit::Scene scene(QSize(1000, 700));
+    ASSERT_TRUE(load(scene, 1000));
+    EXPECT_TRUE(scene.find("ProxiesTabView"));
+    call(page(scene), "openSettings");
+    scene.settle();
+    QQuickItem *sheet = scene.find("ProxiesSetting");
+    ASSERT_TRUE(sheet);
+    QQuickItem *iconSection = scene.find("iconStyleSection");
+    ASSERT_TRUE(iconSection);
+    EXPECT_FALSE(iconSection->isVisible());
+    scene.save(shot("proxies_style_sheet"));
+    QQuickItem *listOption = scene.find("option_type_list");
+    ASSERT_TRUE(listOption);
+    QTest::mouseClick(scene.window(), Qt::LeftButton, {}, sceneRect(listOption).center().toPoint());
+    scene.settle();
+    EXPECT_EQ(app->container->read(proxiesStyleSettingProvider).type, ProxiesType::list);
+    EXPECT_TRUE(scene.find("ProxiesListView"));
+    EXPECT_FALSE(scene.find("ProxiesTabView"));
+    EXPECT_TRUE(iconSection->isVisible());
+    EXPECT_FALSE(scene.find("DelayTestButton")->isVisible());
+    EXPECT_FALSE(scene.find("locateButton")->isVisible());
+}
+
+} // namespace
