@@ -18,11 +18,33 @@ CommonScaffold {
 
     DashboardViewModel {
         id: vm
-        onChanged: Qt.callLater(vm.syncAnnouncement)
+        onChanged: vm.syncAnnouncement()
+    }
+    readonly property bool professional: vm.professional
+    onProfessionalChanged: page.loadLayout()
+    onWidthChanged: if (layoutLoader.item && page.professional) layoutLoader.item.columns = vm.columns(page.width)
+    Connections {
+        target: vm
+        function onChanged() {
+            if (layoutLoader.item && page.professional)
+                layoutLoader.item.cards = vm.cards
+        }
+    }
+    function loadLayout() {
+        if (page.professional)
+            layoutLoader.setSource("ProfessionalLayout.qml", { cards: vm.cards, columns: vm.columns(page.width) })
+        else
+            layoutLoader.setSource("SimpleLayout.qml")
     }
     Component.onCompleted: {
+        page.loadLayout()
         vm.syncAnnouncement()
-        Qt.callLater(vm.firstFrame)
+    }
+    // After the first frame.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: vm.firstFrame()
     }
 
     function openVipPage() {
@@ -50,9 +72,6 @@ CommonScaffold {
             }
             DdnsStatusIndicator {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: vm.ddnsEnabled
-                color: vm.ddnsColor
-                onTapped: vm.ddnsTapped()
             }
         }
     }
@@ -116,79 +135,8 @@ CommonScaffold {
                 onBuyNow: page.openVipPage()
             }
             Loader {
-                objectName: vm.professional ? "professionalLayout" : "simpleLayout"
+                id: layoutLoader
                 width: parent.width
-                sourceComponent: vm.professional ? professional : simple
-            }
-        }
-    }
-
-    Component {
-        id: simple
-        Column {
-            width: column.width
-            Item { width: 1; height: 24 }
-            StartButton {
-                anchors.horizontalCenter: parent.horizontalCenter
-                simpleStyle: true
-            }
-            Item { width: 1; height: 16 }
-            Row {
-                width: parent.width
-                spacing: 12
-                OutboundModeV2 { width: (parent.width - 12) / 2 }
-                LineSelectCard { width: (parent.width - 12) / 2 }
-            }
-            Item { width: 1; height: 12 }
-            Row {
-                width: parent.width
-                spacing: 12
-                NetworkDetection { width: (parent.width - 12) / 2 }
-                NetworkSpeed { width: (parent.width - 12) / 2; compact: true }
-            }
-        }
-    }
-    Component {
-        id: professional
-        Column {
-            width: column.width
-            Item { width: 1; height: 16 }
-            MasonryGrid {
-                objectName: "dashboardGrid"
-                width: parent.width
-                height: contentHeight
-                crossAxisCount: vm.columns(page.width)
-                mainAxisSpacing: Dashboard.spacing()
-                crossAxisSpacing: Dashboard.spacing()
-                Repeater {
-                    model: vm.cards
-                    delegate: Loader {
-                        id: cell
-                        required property string modelData
-                        objectName: "card_" + modelData
-                        MasonryGrid.crossAxisCellCount: modelData === "networkSpeed" || modelData === "outboundModeV2" ? 8 : 4
-                        source: {
-                            switch (modelData) {
-                            case "networkSpeed": return "NetworkSpeed.qml"
-                            case "outboundModeV2": return "OutboundModeV2.qml"
-                            case "outboundMode": return "OutboundMode.qml"
-                            case "trafficUsage": return "TrafficUsage.qml"
-                            case "networkDetection": return "NetworkDetection.qml"
-                            case "tunButton": return "QuickOptionCard.qml"
-                            case "systemProxyButton": return "QuickOptionCard.qml"
-                            case "intranetIp": return "IntranetIP.qml"
-                            case "memoryInfo": return "MemoryInfo.qml"
-                            }
-                            return ""
-                        }
-                        onLoaded: {
-                            if (modelData === "systemProxyButton")
-                                item.kind = "systemProxy"
-                            item.width = Qt.binding(() => cell.width)
-                            item.height = Qt.binding(() => cell.height)
-                        }
-                    }
-                }
             }
         }
     }

@@ -1,13 +1,15 @@
 // The DDNS smart-detection status beside the page title: a glowing dot in the status colour.
 import QtQuick
+import Orvane.Dashboard
 
 Item {
     id: indicator
     objectName: "DdnsStatusIndicator"
 
-    property color color: "#FFC857"
-    signal tapped()
+    readonly property color color: ddns.color
 
+    DdnsIndicatorModel { id: ddns }
+    visible: ddns.enabled
     implicitWidth: 24
     implicitHeight: 24
     property color shown: color
@@ -41,6 +43,6 @@ Item {
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: indicator.tapped()
+        onClicked: ddns.tap()
     }
 }

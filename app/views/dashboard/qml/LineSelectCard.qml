@@ -17,7 +17,12 @@ CommonCard {
     implicitHeight: Dashboard.widgetHeight(1)
 
     LineSelectCardModel { id: vm }
-    Component.onCompleted: Qt.callLater(vm.start)
+    // The first attempt after the card's first frame.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: vm.start()
+    }
     onClicked: vm.tap()
 
     Item {

@@ -1,7 +1,6 @@
 // The plan card: plan name, expiry, traffic used out of the allowance, and "Buy now" while no
 // plan is active.
 import QtQuick
-import Orvane.Widgets
 import Orvane.Theme
 import Orvane.Controls
 import Orvane.L10n

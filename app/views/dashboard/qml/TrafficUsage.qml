@@ -43,14 +43,15 @@ CommonCard {
             anchors.verticalCenter: donut.verticalCenter
             spacing: 4
             visible: body.width - donut.width - 44 >= Math.max(upWidth.width, downWidth.width) + 24
-            Repeater {
-                model: [ { text: L10n.upload, color: card.upColor }, { text: L10n.download, color: card.downColor } ]
-                delegate: Row {
-                    required property var modelData
-                    spacing: 4
-                    Rectangle { width: 20; height: 8; radius: 3; color: parent.modelData.color; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: parent.modelData.text; font: Theme.bodySmall.font; color: Theme.onSurfaceVariant }
-                }
+            Row {
+                spacing: 4
+                Rectangle { width: 20; height: 8; radius: 3; color: card.upColor; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: L10n.upload; font: Theme.bodySmall.font; color: Theme.onSurfaceVariant }
+            }
+            Row {
+                spacing: 4
+                Rectangle { width: 20; height: 8; radius: 3; color: card.downColor; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: L10n.download; font: Theme.bodySmall.font; color: Theme.onSurfaceVariant }
             }
         }
         Column {
@@ -60,33 +61,19 @@ CommonCard {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 12
             spacing: 8
-            Repeater {
-                model: [ { arrow: "\u2191", bytes: vm.up, color: card.upColor, name: "trafficUp" },
-                         { arrow: "\u2193", bytes: vm.down, color: card.downColor, name: "trafficDown" } ]
-                delegate: Item {
-                    id: line
-                    required property var modelData
-                    readonly property var shown: Dashboard.traffic(modelData.bytes)
-                    objectName: modelData.name
-                    width: figures.width
-                    height: Theme.bodyMedium.lineHeight
-                    Text { id: arrow; text: line.modelData.arrow; font.pixelSize: 14; color: line.modelData.color; anchors.verticalCenter: parent.verticalCenter }
-                    Text {
-                        anchors.left: arrow.right
-                        anchors.leftMargin: 8
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: line.shown.value
-                        font: Theme.bodyMedium.font
-                        color: Theme.onSurface
-                    }
-                    Text {
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: line.shown.unit
-                        font: Theme.bodySmall.font
-                        color: Theme.onSurfaceVariant
-                    }
-                }
+            TrafficFigure {
+                objectName: "trafficUp"
+                width: figures.width
+                arrow: "\u2191"
+                bytes: vm.up
+                arrowColor: card.upColor
+            }
+            TrafficFigure {
+                objectName: "trafficDown"
+                width: figures.width
+                arrow: "\u2193"
+                bytes: vm.down
+                arrowColor: card.downColor
             }
         }
     }

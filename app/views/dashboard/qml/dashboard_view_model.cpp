@@ -83,9 +83,10 @@ bool DashboardViewModel::ddnsEnabled() const
     return m_page->ddnsEnabled();
 }
 
-QColor DashboardViewModel::ddnsColor() const
+namespace {
+QColor ddnsStatusColor(DdnsDetectionStatus status)
 {
-    switch (m_page->ddnsStatus()) {
+    switch (status) {
     case DdnsDetectionStatus::checking:
         return QColor::fromRgba(0xFFFFC857);
     case DdnsDetectionStatus::success:
@@ -94,6 +95,12 @@ QColor DashboardViewModel::ddnsColor() const
         return QColor::fromRgba(0xFFFF4567);
     }
     return {};
+}
+} // namespace
+
+QColor DashboardViewModel::ddnsColor() const
+{
+    return ddnsStatusColor(m_page->ddnsStatus());
 }
 
 QString DashboardViewModel::planState() const
@@ -169,11 +176,11 @@ void DashboardViewModel::syncAnnouncement()
     m_page->syncAnnouncement();
 }
 
-QVariantMap DashboardViewModel::announcementDialog() const
+QVariant DashboardViewModel::announcementDialog() const
 {
     const auto a = m_page->announcement();
-    return {{"title", qs(a.dialogTitle)}, {"content", qs(a.dialogContent)}, {"button", qs(a.buttonText)},
-            {"link", qs(a.link)}};
+    return QVariantMap{{"title", qs(a.dialogTitle)}, {"content", qs(a.dialogContent)}, {"button", qs(a.buttonText)},
+                       {"link", qs(a.link)}};
 }
 
 void DashboardViewModel::announcementClosed(bool pressedButton)
@@ -197,4 +204,27 @@ QString DashboardViewModel::vipPageSource() const
     QDirIterator it(QStringLiteral(":/Orvane"), {QStringLiteral("CloudVipPage.qml")}, QDir::Files,
                     QDirIterator::Subdirectories);
     return it.hasNext() ? QStringLiteral("qrc") + it.next() : QString();
+}
+
+DdnsIndicatorModel::DdnsIndicatorModel(QObject *parent)
+    : QObject(parent), m_page(std::make_unique<DashboardPageState>(DashboardServices::current()))
+{
+    m_page->onChanged = [this] { emit changed(); };
+}
+
+DdnsIndicatorModel::~DdnsIndicatorModel() = default;
+
+bool DdnsIndicatorModel::enabled() const
+{
+    return m_page->ddnsEnabled();
+}
+
+QColor DdnsIndicatorModel::color() const
+{
+    return ddnsStatusColor(m_page->ddnsStatus());
+}
+
+void DdnsIndicatorModel::tap()
+{
+    m_page->ddnsTapped();
 }

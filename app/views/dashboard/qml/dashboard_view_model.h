@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -64,7 +65,7 @@ public:
     Q_INVOKABLE void switchLayout();
     Q_INVOKABLE void syncAnnouncement();
     // title, content, button, link of the announcement dialog.
-    Q_INVOKABLE QVariantMap announcementDialog() const;
+    Q_INVOKABLE QVariant announcementDialog() const;
     Q_INVOKABLE void announcementClosed(bool pressedButton);
     Q_INVOKABLE void restartCore();
     Q_INVOKABLE void ddnsTapped();
@@ -79,4 +80,26 @@ private:
     std::unique_ptr<DashboardPageState> m_page;
     std::unique_ptr<PlanLoader> m_plan;
     state::Subscription m_vip;
+};
+
+// The DDNS indicator beside the title: whether the operator enables it, its colour, its tap.
+class DdnsIndicatorModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
+    Q_PROPERTY(QColor color READ color NOTIFY changed)
+
+public:
+    explicit DdnsIndicatorModel(QObject *parent = nullptr);
+    ~DdnsIndicatorModel() override;
+    bool enabled() const;
+    QColor color() const;
+    Q_INVOKABLE void tap();
+
+signals:
+    void changed();
+
+private:
+    std::unique_ptr<DashboardPageState> m_page;
 };
