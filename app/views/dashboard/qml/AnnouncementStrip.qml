@@ -1,0 +1,67 @@
+// The operator's announcement: a tinted strip with a speaker (red dot while unread), the title
+// and a chevron; a tap opens the announcement dialog.
+import QtQuick
+import Orvane.Theme
+
+Rectangle {
+    id: strip
+    objectName: "AnnouncementStrip"
+
+    property string text
+    property bool unread: false
+    signal tapped()
+
+    radius: 12
+    color: Theme.withAlpha(Theme.primaryContainer, 0.45)
+    implicitHeight: Math.max(44, title.implicitHeight + 20)
+
+    Text {
+        id: speaker
+        x: 14
+        anchors.verticalCenter: parent.verticalCenter
+        text: "\uD83D\uDD08"
+        font.pixelSize: 20
+        color: Theme.primary
+        Rectangle {
+            objectName: "announcementDot"
+            visible: strip.unread
+            width: 9
+            height: 9
+            radius: 4.5
+            color: "#FF3B30"
+            x: parent.width - 5
+            y: -2
+        }
+    }
+    Text {
+        id: title
+        objectName: "announcementTitle"
+        anchors.left: speaker.right
+        anchors.leftMargin: 10
+        anchors.right: chevron.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        text: strip.text
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        font.family: Theme.titleSmall.family
+        font.pixelSize: Theme.titleSmall.pixelSize
+        font.weight: Font.DemiBold
+        color: Theme.onSurface
+    }
+    Text {
+        id: chevron
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        text: "\u203A"
+        font.pixelSize: 20
+        color: Theme.onSurfaceVariant
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: strip.tapped()
+    }
+}

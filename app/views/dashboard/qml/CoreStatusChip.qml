@@ -1,0 +1,77 @@
+// The core-status chip of the app bar: connected, connecting or disconnected; a press asks to
+// restart the core.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+
+Item {
+    id: chip
+    objectName: "CoreStatusChip"
+
+    property string status: "connecting"
+    property bool shown: false
+    signal pressed()
+
+    visible: shown
+    implicitWidth: shown ? content.implicitWidth : 0
+    implicitHeight: shown ? 40 : 0
+    opacity: shown ? 1 : 0
+    scale: shown ? 1 : 0.8
+    transformOrigin: Item.Right
+    Behavior on opacity { NumberAnimation { duration: 200 } }
+    Behavior on scale { NumberAnimation { duration: 200 } }
+
+    Item {
+        id: content
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        implicitWidth: chip.status === "disconnected" ? restart.implicitWidth : 40
+        implicitHeight: 40
+        width: implicitWidth
+        height: implicitHeight
+
+        IconButton {
+            objectName: "coreConnected"
+            anchors.centerIn: parent
+            visible: chip.status === "connected"
+            glyph: "\u2714"
+            iconColor: "#1B5E20"
+            Rectangle {
+                z: -1
+                anchors.centerIn: parent
+                width: 30
+                height: 30
+                radius: 15
+                color: "#69F0AE"
+            }
+            onClicked: chip.pressed()
+        }
+        Item {
+            objectName: "coreConnecting"
+            anchors.fill: parent
+            visible: chip.status === "connecting"
+            CircularProgress {
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                strokeWidth: 2.5
+                indeterminate: true
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: chip.pressed()
+            }
+        }
+        FilledButton {
+            id: restart
+            objectName: "coreDisconnected"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: chip.status === "disconnected"
+            containerColor: Theme.error
+            contentColor: Theme.onError
+            text: "\u21BB " + L10n.disconnected
+            onClicked: chip.pressed()
+        }
+    }
+}

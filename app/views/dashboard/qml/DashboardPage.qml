@@ -1,0 +1,143 @@
+// The dashboard: start and stop, outbound mode, line, plan and connection figures, in a simple
+// layout around a large start button or in the professional card grid.
+import QtQuick
+import QtQuick.Templates as T
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Dashboard
+
+CommonScaffold {
+    id: page
+    objectName: "DashboardView"
+
+    property string label
+    readonly property alias model: vm
+    title: L10n.dashboard
+
+    DashboardViewModel {
+        id: vm
+        onChanged: vm.syncAnnouncement()
+    }
+    readonly property bool professional: vm.professional
+    onProfessionalChanged: page.loadLayout()
+    onWidthChanged: if (layoutLoader.item && page.professional) layoutLoader.item.columns = vm.columns(page.width)
+    Connections {
+        target: vm
+        function onChanged() {
+            if (layoutLoader.item && page.professional)
+                layoutLoader.item.cards = vm.cards
+        }
+    }
+    function loadLayout() {
+        if (page.professional)
+            layoutLoader.setSource("ProfessionalLayout.qml", { cards: vm.cards, columns: vm.columns(page.width) })
+        else
+            layoutLoader.setSource("SimpleLayout.qml")
+    }
+    Component.onCompleted: {
+        page.loadLayout()
+        vm.syncAnnouncement()
+    }
+    // After the first frame.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: vm.firstFrame()
+    }
+
+    function openVipPage() {
+        const source = vm.vipPageSource()
+        if (source.length > 0)
+            page.BaseNavigator.navigator.push(source)
+    }
+    function openAnnouncement() {
+        const dialog = vm.announcementDialog()
+        page.BaseNavigator.navigator.openDialog(Qt.resolvedUrl("AnnouncementDialog.qml"),
+                                                { title: dialog.title, content: dialog.content, button: dialog.button },
+                                                result => vm.announcementClosed(result === true))
+    }
+
+    titleItem: Component {
+        Row {
+            spacing: 6
+            Text {
+                objectName: "dashboardTitle"
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.dashboard
+                elide: Text.ElideRight
+                font: Theme.titleLarge.font
+                color: Theme.onSurface
+            }
+            DdnsStatusIndicator {
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+    actions: [
+        CoreStatusChip {
+            status: vm.coreStatus
+            shown: vm.coreChipVisible
+            onPressed: vm.restartCore()
+        },
+        TextButton {
+            objectName: "buyNowAction"
+            text: L10n.cloudBuyNow
+            onClicked: page.openVipPage()
+        },
+        IconButton {
+            id: layoutSwitch
+            objectName: "layoutSwitch"
+            glyph: vm.professional ? "\u21C6" : "\u21C4"
+            onClicked: vm.switchLayout()
+            ToolTip {
+                objectName: "layoutSwitchTip"
+                visible: layoutSwitch.hovered
+                text: vm.professional ? "切换到简洁版" : "切换到专业版"
+            }
+        }
+    ]
+    floatingActionButton: [
+        StartButton {
+            visible: vm.professional && model.shown
+            simpleStyle: false
+        }
+    ]
+
+    Flickable {
+        id: scroller
+        objectName: "dashboardScroll"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.height + (vm.professional ? 88 : 24)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        T.ScrollBar.vertical: CommonScrollBar {}
+
+        Column {
+            id: column
+            x: 16
+            width: scroller.width - 32
+            topPadding: 8
+
+            AnnouncementStrip {
+                width: parent.width
+                visible: vm.announcementVisible
+                text: vm.announcementText
+                unread: vm.announcementUnread
+                onTapped: page.openAnnouncement()
+            }
+            Item { width: 1; height: vm.announcementVisible ? 12 : 0 }
+            ShopDetailSection {
+                width: parent.width
+                model: vm
+                onBuyNow: page.openVipPage()
+            }
+            Loader {
+                id: layoutLoader
+                width: parent.width
+            }
+        }
+    }
+}

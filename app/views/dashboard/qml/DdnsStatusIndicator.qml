@@ -1,0 +1,48 @@
+// The DDNS smart-detection status beside the page title: a glowing dot in the status colour.
+import QtQuick
+import Orvane.Dashboard
+
+Item {
+    id: indicator
+    objectName: "DdnsStatusIndicator"
+
+    readonly property color color: ddns.color
+
+    DdnsIndicatorModel { id: ddns }
+    visible: ddns.enabled
+    implicitWidth: 24
+    implicitHeight: 24
+    property color shown: color
+    Behavior on shown { ColorAnimation { duration: 280; easing.type: Easing.OutCubic } }
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: 20
+        height: 20
+        radius: 10
+        color: Qt.rgba(indicator.shown.r, indicator.shown.g, indicator.shown.b, 0.18)
+    }
+    Rectangle {
+        objectName: "ddnsRing"
+        anchors.centerIn: parent
+        width: 14
+        height: 14
+        radius: 7
+        color: Qt.rgba(indicator.shown.r, indicator.shown.g, indicator.shown.b, 0.10)
+        border.width: 1
+        border.color: Qt.rgba(indicator.shown.r, indicator.shown.g, indicator.shown.b, 0.85)
+    }
+    Rectangle {
+        objectName: "ddnsDot"
+        anchors.centerIn: parent
+        width: 5
+        height: 5
+        radius: 2.5
+        color: indicator.shown
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: ddns.tap()
+    }
+}

@@ -1,0 +1,66 @@
+// The intranet-address card: hidden until the user reveals it; a press shows or hides it.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Dashboard
+
+CommonCard {
+    id: card
+    objectName: "IntranetIP"
+
+    readonly property alias model: vm
+    headerLabel: L10n.intranetIP
+    headerIcon: "\uD83D\uDCBB"
+    implicitHeight: Dashboard.widgetHeight(1)
+    onClicked: vm.press()
+
+    IntranetIpModel { id: vm }
+
+    Item {
+        width: card.width
+        height: card.height - 16 - Theme.titleSmall.lineHeight
+        Item {
+            x: 16
+            width: parent.width - 32
+            height: Theme.bodyMedium.lineHeight + 2
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 12
+            CommonCircleLoading {
+                objectName: "intranetLoading"
+                visible: vm.revealed && !vm.known
+                width: 16
+                height: 16
+            }
+            TooltipText {
+                objectName: "intranetAddress"
+                width: parent.width - 24
+                visible: vm.revealed && vm.known
+                text: vm.address.length > 0 ? vm.address : L10n.noNetwork
+                font.family: Theme.bodyMedium.family
+                font.pixelSize: Theme.bodyMedium.pixelSize + 1
+                font.weight: Font.Light
+                color: Theme.onSurface
+            }
+            Text {
+                objectName: "intranetEye"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                // Crossed out while the address shows, open while hidden.
+                property bool crossed: vm.revealed
+                text: "\uD83D\uDC41"
+                font.pixelSize: 16
+                color: Theme.onSurfaceVariant
+                Rectangle {
+                    visible: parent.crossed
+                    anchors.centerIn: parent
+                    width: parent.width + 2
+                    height: 1.5
+                    rotation: -45
+                    color: Theme.onSurfaceVariant
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,78 @@
+// The line card of the simple layout: the selected line of the profile's main group; a tap opens
+// the proxies page.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Dashboard
+
+CommonCard {
+    id: card
+    objectName: "LineSelectCard"
+
+    readonly property alias model: vm
+    headerLabel: L10n.proxies
+    headerIcon: "\u2933"
+    implicitHeight: Dashboard.widgetHeight(1)
+
+    LineSelectCardModel { id: vm }
+    // The first attempt after the card's first frame.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: vm.start()
+    }
+    onClicked: vm.tap()
+
+    Item {
+        width: card.width
+        height: card.height - 16 - Theme.titleSmall.lineHeight
+        Item {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.bottomMargin: 14
+            height: Math.max(lineText.implicitHeight, 18)
+            TooltipText {
+                id: lineText
+                objectName: "lineText"
+                anchors.left: parent.left
+                anchors.right: trailing.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: vm.text
+                font.family: Theme.bodySmall.family
+                font.pixelSize: Theme.bodySmall.pixelSize
+                font.weight: Font.Light
+                color: Theme.onSurface
+            }
+            Item {
+                id: trailing
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18
+                height: 18
+                CircularProgress {
+                    objectName: "lineLoading"
+                    anchors.centerIn: parent
+                    width: 16
+                    height: 16
+                    strokeWidth: 2.2
+                    indeterminate: true
+                    visible: vm.loading
+                }
+                Text {
+                    objectName: "lineChevron"
+                    anchors.centerIn: parent
+                    visible: !vm.loading
+                    text: "\u203A"
+                    font.pixelSize: 18
+                    color: Theme.onSurfaceVariant
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,44 @@
+// The memory card: the client's and the core's resident memory; a press asks the core to
+// collect garbage.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.L10n
+import Orvane.Dashboard
+
+CommonCard {
+    id: card
+    objectName: "MemoryInfo"
+
+    readonly property alias model: vm
+    readonly property var shown: Dashboard.traffic(vm.bytes)
+    headerLabel: L10n.memoryInfo
+    headerIcon: "\u25A6"
+    implicitHeight: Dashboard.widgetHeight(1)
+    onClicked: vm.press()
+
+    MemoryInfoModel { id: vm }
+
+    Item {
+        width: card.width
+        height: card.height - 16 - Theme.titleSmall.lineHeight
+        Row {
+            x: 16
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 12
+            spacing: 8
+            Text {
+                objectName: "memoryValue"
+                text: card.shown.value
+                font: Theme.titleMedium.font
+                color: Theme.onSurface
+            }
+            Text {
+                anchors.baseline: parent.children[0].baseline
+                text: card.shown.unit
+                font: Theme.bodySmall.font
+                color: Theme.onSurfaceVariant
+            }
+        }
+    }
+}

@@ -1,0 +1,70 @@
+// One mode of the mode sheet: icon, name and explanation; selected when it is the current mode.
+import QtQuick
+import Orvane.Theme
+import Orvane.L10n
+
+Rectangle {
+    id: option
+    objectName: "ModeOption_" + mode
+
+    property string mode
+    property bool selected: false
+    property string icon
+    property string descriptionKey
+    signal picked()
+
+    height: Math.max(64, texts.implicitHeight + 24)
+    radius: 12
+    color: selected ? Theme.withAlpha(Theme.primaryContainer, 0.45) : Theme.withAlpha(Theme.surfaceContainerHighest, 0.35)
+    border.width: 1
+    border.color: selected ? Theme.withAlpha(Theme.primary, 0.55) : Theme.withAlpha(Theme.outlineVariant, 0.45)
+
+    Text {
+        id: optionIcon
+        x: 14
+        anchors.verticalCenter: parent.verticalCenter
+        text: option.icon
+        font.pixelSize: 22
+        color: option.selected ? Theme.primary : Theme.onSurfaceVariant
+    }
+    Column {
+        id: texts
+        anchors.left: optionIcon.right
+        anchors.leftMargin: 12
+        anchors.right: check.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+        Text {
+            width: parent.width
+            text: L10n.text(option.mode)
+            font.family: Theme.titleSmall.family
+            font.pixelSize: Theme.titleSmall.pixelSize
+            font.weight: Font.DemiBold
+            color: Theme.onSurface
+        }
+        Text {
+            width: parent.width
+            text: L10n.text(option.descriptionKey)
+            wrapMode: Text.Wrap
+            lineHeight: 1.35
+            font: Theme.bodySmall.font
+            color: Theme.onSurfaceVariant
+        }
+    }
+    Text {
+        id: check
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        visible: option.selected
+        text: "\u2714"
+        font.pixelSize: 18
+        color: Theme.primary
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: option.picked()
+    }
+}

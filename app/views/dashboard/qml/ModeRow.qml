@@ -1,0 +1,40 @@
+// One radio row of the grid's mode card.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Dashboard
+
+Item {
+    id: row
+    objectName: "modeRow_" + mode
+
+    property string mode
+    property bool checked: false
+    signal chosen()
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: row.chosen()
+    }
+    RadioButton {
+        id: radio
+        x: 12 * Dashboard.spacing() / 14
+        anchors.verticalCenter: parent.verticalCenter
+        checked: row.checked
+        onClicked: row.chosen()
+    }
+    Text {
+        anchors.left: radio.right
+        anchors.leftMargin: 8
+        anchors.right: parent.right
+        anchors.rightMargin: 16 * Dashboard.spacing() / 14
+        anchors.verticalCenter: parent.verticalCenter
+        text: L10n.text(row.mode)
+        elide: Text.ElideRight
+        font.family: Theme.bodyMedium.family
+        font.pixelSize: Theme.bodyMedium.pixelSize
+        font.weight: Font.Medium
+        color: Theme.onSurface
+    }
+}

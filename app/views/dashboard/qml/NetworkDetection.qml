@@ -1,0 +1,73 @@
+// The public-address card: the country flag and the address, a spinner while checking, or
+// "timeout".
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Dashboard
+
+CommonCard {
+    id: card
+    objectName: "NetworkDetection"
+
+    readonly property alias model: vm
+    interactive: false
+    implicitHeight: Dashboard.widgetHeight(1)
+
+    NetworkDetectionModel { id: vm }
+
+    Column {
+        x: 16
+        width: card.width - 32
+        y: (card.height - height) / 2
+        spacing: 6
+        Row {
+            width: parent.width
+            spacing: 8
+            Text {
+                id: flag
+                objectName: "detectionFlag"
+                text: vm.hasInfo ? vm.flag : "\uD83D\uDCF6"
+                font.family: vm.hasInfo ? "Twemoji" : Theme.titleMedium.family
+                font.pixelSize: Theme.titleMedium.pixelSize
+                font.weight: Font.Light
+                color: Theme.onSurfaceVariant
+            }
+            TooltipText {
+                width: parent.width - flag.width - 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.networkDetection
+                font: Theme.titleSmall.font
+                color: Theme.onSurfaceVariant
+            }
+        }
+        Item {
+            width: parent.width
+            height: Theme.bodyMedium.lineHeight + 2
+            TooltipText {
+                objectName: "detectionIp"
+                width: parent.width
+                visible: vm.hasInfo
+                text: vm.ip
+                font.family: Theme.bodyMedium.family
+                font.pixelSize: Theme.bodyMedium.pixelSize + 1
+                font.weight: Font.Light
+                color: Theme.onSurface
+            }
+            CommonCircleLoading {
+                objectName: "detectionLoading"
+                visible: !vm.hasInfo && vm.loading
+                width: 16
+                height: 16
+            }
+            Text {
+                objectName: "detectionTimeout"
+                visible: !vm.hasInfo && !vm.loading
+                text: "timeout"
+                font: Theme.bodyMedium.font
+                color: "red"
+            }
+        }
+    }
+}

@@ -1,0 +1,89 @@
+// The speed card: compact (two figures, simple layout) or with the chart (professional grid).
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.L10n
+import Orvane.Dashboard
+
+CommonCard {
+    id: card
+    objectName: "NetworkSpeed"
+
+    property bool compact: false
+    readonly property alias model: vm
+    interactive: false
+    headerLabel: compact ? "" : L10n.networkSpeed
+    headerIcon: compact ? "" : "\u26A1"
+    implicitHeight: Dashboard.widgetHeight(compact ? 1 : 2)
+
+    NetworkSpeedModel { id: vm }
+
+    // Compact: a title line and the two figures.
+    Column {
+        visible: card.compact
+        x: 16
+        width: card.width - 32
+        y: (card.height - height) / 2
+        spacing: 6
+        Row {
+            spacing: 6
+            Text { text: "\u26A1"; font.pixelSize: 16; color: Theme.onSurfaceVariant }
+            Text {
+                text: L10n.networkSpeed
+                font: Theme.bodySmall.font
+                color: Theme.onSurfaceVariant
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+        Row {
+            width: parent.width
+            spacing: 8
+            Text {
+                objectName: "speedUp"
+                width: (parent.width - 8) / 2
+                text: vm.upText
+                elide: Text.ElideRight
+                font.family: Theme.bodySmall.family
+                font.pixelSize: Theme.bodySmall.pixelSize
+                font.weight: Font.DemiBold
+                color: Theme.onSurface
+            }
+            Text {
+                objectName: "speedDown"
+                width: (parent.width - 8) / 2
+                text: vm.downText
+                elide: Text.ElideRight
+                font.family: Theme.bodySmall.family
+                font.pixelSize: Theme.bodySmall.pixelSize
+                font.weight: Font.DemiBold
+                color: Theme.onSurface
+            }
+        }
+    }
+    // Chart form: the speed text at the right of the header, the chart under it.
+    Item {
+        visible: !card.compact
+        width: card.width
+        height: card.compact ? 0 : card.height - 16 - Theme.titleSmall.lineHeight
+        Text {
+            objectName: "speedText"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            y: -Theme.titleSmall.lineHeight + (Theme.titleSmall.lineHeight - height) / 2
+            text: vm.speedText
+            font: Theme.bodySmall.font
+            color: Theme.onSurfaceVariant
+            opacity: 0.8
+        }
+        LineChart {
+            objectName: "speedChart"
+            x: 0
+            y: 8
+            width: parent.width
+            height: parent.height - 8
+            color: Theme.primary
+            duration: 0
+            points: vm.points
+        }
+    }
+}

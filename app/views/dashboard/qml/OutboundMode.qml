@@ -1,0 +1,30 @@
+// The mode card of the professional grid: the three modes as radio rows.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.L10n
+import Orvane.Dashboard
+
+CommonCard {
+    id: card
+    objectName: "OutboundMode"
+
+    readonly property alias model: vm
+    headerLabel: L10n.outboundMode
+    headerIcon: "\u21C5"
+    interactive: false
+    implicitHeight: Dashboard.widgetHeight(2)
+
+    OutboundModeModel { id: vm }
+
+    Column {
+        id: rows
+        width: card.width
+        topPadding: 4
+        readonly property real available: card.height - 16 - Theme.titleSmall.lineHeight - 8
+        readonly property real rowHeight: Math.min(available / 3, Theme.bodyMedium.lineHeight + 16)
+        ModeRow { width: rows.width; height: rows.rowHeight; mode: "rule"; checked: vm.mode === mode; onChosen: vm.choose(mode) }
+        ModeRow { width: rows.width; height: rows.rowHeight; mode: "global"; checked: vm.mode === mode; onChosen: vm.choose(mode) }
+        ModeRow { width: rows.width; height: rows.rowHeight; mode: "direct"; checked: vm.mode === mode; onChosen: vm.choose(mode) }
+    }
+}

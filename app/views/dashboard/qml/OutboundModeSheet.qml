@@ -1,0 +1,47 @@
+// The mode sheet: the three modes explained; a tap closes the sheet with that mode.
+import QtQuick
+import Orvane.Widgets
+import Orvane.L10n
+import Orvane.Dashboard
+
+AdaptiveSheetScaffold {
+    id: sheet
+    objectName: "OutboundModeSheet"
+
+    property string mode
+    property OutboundModeModel model
+    title: L10n.outboundMode
+    implicitWidth: 360
+
+    Column {
+        x: 16
+        width: sheet.width - 32
+        topPadding: 12
+        bottomPadding: 16
+        spacing: 8
+        ModeOption {
+            width: parent.width
+            mode: "rule"
+            selected: sheet.mode === mode
+            icon: sheet.model ? sheet.model.icon(mode) : ""
+            descriptionKey: sheet.model ? sheet.model.descriptionKey(mode) : ""
+            onPicked: sheet.BaseNavigator.pop(mode)
+        }
+        ModeOption {
+            width: parent.width
+            mode: "global"
+            selected: sheet.mode === mode
+            icon: sheet.model ? sheet.model.icon(mode) : ""
+            descriptionKey: sheet.model ? sheet.model.descriptionKey(mode) : ""
+            onPicked: sheet.BaseNavigator.pop(mode)
+        }
+        ModeOption {
+            width: parent.width
+            mode: "direct"
+            selected: sheet.mode === mode
+            icon: sheet.model ? sheet.model.icon(mode) : ""
+            descriptionKey: sheet.model ? sheet.model.descriptionKey(mode) : ""
+            onPicked: sheet.BaseNavigator.pop(mode)
+        }
+    }
+}

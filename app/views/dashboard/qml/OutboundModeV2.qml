@@ -1,0 +1,70 @@
+// The mode card of the simple layout: the current mode; a tap opens the mode sheet.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.L10n
+import Orvane.Dashboard
+
+CommonCard {
+    id: card
+    objectName: "OutboundModeV2"
+
+    readonly property alias model: vm
+    implicitHeight: Dashboard.widgetHeight(1)
+
+    OutboundModeModel { id: vm }
+
+    function showModeSelector() {
+        const openedWith = vm.mode
+        card.BaseNavigator.navigator.openSheet(Qt.resolvedUrl("OutboundModeSheet.qml"),
+                                               { mode: openedWith, model: vm },
+                                               result => vm.sheetClosed(openedWith, result))
+    }
+    onClicked: card.showModeSelector()
+
+    Column {
+        x: 16
+        width: card.width - 32
+        y: (card.height - height) / 2
+        spacing: 6
+        Item {
+            width: parent.width
+            height: 20
+            Text {
+                id: modeIcon
+                anchors.verticalCenter: parent.verticalCenter
+                text: "\u21C5"
+                font.pixelSize: 16
+                color: Theme.onSurfaceVariant
+            }
+            Text {
+                anchors.left: modeIcon.right
+                anchors.leftMargin: 6
+                anchors.right: expand.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.outboundMode
+                elide: Text.ElideRight
+                font: Theme.bodySmall.font
+                color: Theme.onSurfaceVariant
+            }
+            Text {
+                id: expand
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: "\u2304"
+                font.pixelSize: 20
+                color: Theme.onSurfaceVariant
+            }
+        }
+        Text {
+            objectName: "modeLabel"
+            width: parent.width
+            text: L10n.text(vm.mode)
+            elide: Text.ElideRight
+            font.family: Theme.titleMedium.family
+            font.pixelSize: Theme.titleMedium.pixelSize
+            font.weight: Font.DemiBold
+            color: Theme.onSurface
+        }
+    }
+}

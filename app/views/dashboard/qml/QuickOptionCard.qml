@@ -1,0 +1,58 @@
+// The TUN and system-proxy cards: a switch for the setting; a press elsewhere opens the sheet with
+// the related network settings.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Dashboard
+
+CommonCard {
+    id: card
+
+    // "tun" or "systemProxy".
+    property string kind: "tun"
+    readonly property alias model: vm
+    objectName: kind === "tun" ? "TUNButton" : "SystemProxyButton"
+    headerLabel: kind === "tun" ? L10n.tun : L10n.systemProxy
+    headerIcon: kind === "tun" ? "\u2261" : "\u21C4"
+    implicitHeight: Dashboard.widgetHeight(1)
+
+    QuickOptionModel {
+        id: vm
+        kind: card.kind
+    }
+    onClicked: card.BaseNavigator.navigator.openSheet(Qt.resolvedUrl("QuickOptionSheet.qml"),
+                                                      { model: vm, title: card.headerLabel })
+
+    Item {
+        width: card.width
+        height: card.height - 16 - Theme.titleSmall.lineHeight
+        Item {
+            x: 16
+            width: parent.width - 32
+            height: 32
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 6
+            TooltipText {
+                anchors.left: parent.left
+                anchors.right: toggle.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.options
+                font.family: Theme.titleSmall.family
+                font.pixelSize: Theme.titleSmall.pixelSize - 2
+                font.weight: Font.Light
+                color: Theme.onSurfaceVariant
+            }
+            Switch {
+                id: toggle
+                objectName: "quickSwitch"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                checked: vm.checked
+                onToggled: vm.setChecked(checked)
+            }
+        }
+    }
+}

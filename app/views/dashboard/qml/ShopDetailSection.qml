@@ -1,0 +1,90 @@
+// The plan card: plan name, expiry, traffic used out of the allowance, and "Buy now" while no
+// plan is active.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Dashboard
+
+Rectangle {
+    id: card
+    objectName: "ShopDetailSection"
+
+    required property DashboardViewModel model
+    signal buyNow()
+
+    radius: 14
+    color: Theme.surfaceContainerLow
+    implicitHeight: card.model.planState === "loading" ? 72 : content.implicitHeight + 28
+
+    CircularProgress {
+        objectName: "planLoading"
+        anchors.centerIn: parent
+        width: 22
+        height: 22
+        strokeWidth: 2
+        indeterminate: true
+        visible: card.model.planState === "loading"
+    }
+    Column {
+        id: content
+        visible: card.model.planState !== "loading"
+        x: 16
+        y: 14
+        width: card.width - 32
+        spacing: 6
+        Text {
+            objectName: "planName"
+            width: parent.width
+            text: card.model.planName.length > 0 ? card.model.planName : L10n.cloudPlanNotActivated
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+            color: Theme.onSurface
+        }
+        Text {
+            objectName: "planExpiry"
+            width: parent.width
+            text: L10n.expirationTime + "：" + card.model.expiryText
+            font.pixelSize: 13
+            elide: Text.ElideRight
+            color: Theme.onSurfaceVariant
+        }
+        Text {
+            objectName: "planUsage"
+            width: parent.width
+            text: "已用 " + card.model.usedText + " / " + card.model.totalText
+            font.pixelSize: 13
+            elide: Text.ElideRight
+            color: Theme.onSurfaceVariant
+        }
+        Rectangle {
+            objectName: "planBar"
+            width: parent.width
+            height: 4
+            radius: 3
+            color: "#A4ADBD"
+            Rectangle {
+                objectName: "planBarValue"
+                height: parent.height
+                radius: 3
+                width: parent.width * (card.model.planActive ? Math.max(0, Math.min(1, card.model.ratio)) : 0)
+                color: Theme.primary
+            }
+        }
+        Item {
+            width: parent.width
+            height: buy.visible ? buy.implicitHeight : 0
+            TextButton {
+                id: buy
+                objectName: "planBuyNow"
+                anchors.right: parent.right
+                visible: !card.model.planActive
+                text: L10n.cloudBuyNow
+                onClicked: card.buyNow()
+            }
+        }
+    }
+}

@@ -1,0 +1,38 @@
+// One total of the traffic card: arrow, value and unit.
+import QtQuick
+import Orvane.Theme
+import Orvane.Dashboard
+
+Item {
+    id: line
+
+    property string arrow
+    property double bytes: 0
+    property color arrowColor
+    readonly property var shown: Dashboard.traffic(bytes)
+
+    height: Theme.bodyMedium.lineHeight
+    Text {
+        id: arrowText
+        anchors.verticalCenter: parent.verticalCenter
+        text: line.arrow
+        font.pixelSize: 14
+        color: line.arrowColor
+    }
+    Text {
+        objectName: "trafficValue"
+        anchors.left: arrowText.right
+        anchors.leftMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        text: line.shown.value
+        font: Theme.bodyMedium.font
+        color: Theme.onSurface
+    }
+    Text {
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        text: line.shown.unit
+        font: Theme.bodySmall.font
+        color: Theme.onSurfaceVariant
+    }
+}

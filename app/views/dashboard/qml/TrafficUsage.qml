@@ -1,0 +1,80 @@
+// The traffic card: the run's upload and download totals as a donut with a legend and figures.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.L10n
+import Orvane.Dashboard
+
+CommonCard {
+    id: card
+    objectName: "TrafficUsage"
+
+    readonly property alias model: vm
+    readonly property color upColor: Dashboard.darkenedPrimaryContainer(Theme.primaryContainer, Theme.dark)
+    readonly property color downColor: Dashboard.darkenedSecondaryContainer(Theme.secondaryContainer, Theme.dark)
+    interactive: false
+    headerLabel: L10n.trafficUsage
+    headerIcon: "\u25D4"
+    implicitHeight: Dashboard.widgetHeight(2)
+
+    TrafficUsageModel { id: vm }
+    TextMetrics { id: upWidth; font: Theme.bodySmall.font; text: L10n.upload }
+    TextMetrics { id: downWidth; font: Theme.bodySmall.font; text: L10n.download }
+
+    Item {
+        id: body
+        width: card.width
+        height: card.height - 16 - Theme.titleSmall.lineHeight
+        readonly property real chartSize: Math.max(0, Math.min(height - figures.height - 24, width * 0.45))
+        DonutChart {
+            id: donut
+            objectName: "trafficDonut"
+            x: 16
+            y: 10
+            width: body.chartSize
+            height: body.chartSize
+            duration: 300
+            segments: [ { value: vm.up + 1, color: card.upColor }, { value: vm.down + 1, color: card.downColor } ]
+        }
+        Column {
+            objectName: "trafficLegend"
+            anchors.left: donut.right
+            anchors.leftMargin: 12
+            anchors.verticalCenter: donut.verticalCenter
+            spacing: 4
+            visible: body.width - donut.width - 44 >= Math.max(upWidth.width, downWidth.width) + 24
+            Row {
+                spacing: 4
+                Rectangle { width: 20; height: 8; radius: 3; color: card.upColor; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: L10n.upload; font: Theme.bodySmall.font; color: Theme.onSurfaceVariant }
+            }
+            Row {
+                spacing: 4
+                Rectangle { width: 20; height: 8; radius: 3; color: card.downColor; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: L10n.download; font: Theme.bodySmall.font; color: Theme.onSurfaceVariant }
+            }
+        }
+        Column {
+            id: figures
+            x: 16
+            width: body.width - 32
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 12
+            spacing: 8
+            TrafficFigure {
+                objectName: "trafficUp"
+                width: figures.width
+                arrow: "\u2191"
+                bytes: vm.up
+                arrowColor: card.upColor
+            }
+            TrafficFigure {
+                objectName: "trafficDown"
+                width: figures.width
+                arrow: "\u2193"
+                bytes: vm.down
+                arrowColor: card.downColor
+            }
+        }
+    }
+}

@@ -1,0 +1,46 @@
+#include "line_select_card_model.h"
+
+#include "views/dashboard/line_select_card_state.h"
+
+LineSelectCardModel::LineSelectCardModel(QObject *parent)
+    : QObject(parent), m_state(std::make_unique<LineSelectCardState>(DashboardServices::current()))
+{
+    m_state->onChanged = [this] { queueChanged(); };
+}
+
+LineSelectCardModel::~LineSelectCardModel() = default;
+
+QString LineSelectCardModel::text() const
+{
+    return QString::fromStdString(m_state->text());
+}
+
+bool LineSelectCardModel::loading() const
+{
+    return m_state->loading();
+}
+
+void LineSelectCardModel::start()
+{
+    m_state->start();
+}
+
+void LineSelectCardModel::tap()
+{
+    m_state->tap();
+}
+
+void LineSelectCardModel::queueChanged()
+{
+    // Providers may report a change while QML reads a property; tell QML on the next turn, once.
+    if (m_changeQueued)
+        return;
+    m_changeQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_changeQueued = false;
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class OutboundModeState;
+
+// The outbound mode for both mode cards and the sheet: modes by name ("rule", "global", "direct").
+class OutboundModeModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString mode READ mode NOTIFY changed)
+    Q_PROPERTY(QStringList modes READ modes CONSTANT)
+
+public:
+    explicit OutboundModeModel(QObject *parent = nullptr);
+    ~OutboundModeModel() override;
+
+    QString mode() const;
+    QStringList modes() const;
+
+    Q_INVOKABLE QString descriptionKey(const QString &mode) const;
+    Q_INVOKABLE QString icon(const QString &mode) const;
+    Q_INVOKABLE void choose(const QString &mode);
+    // picked: the mode the sheet closed with, or null.
+    Q_INVOKABLE void sheetClosed(const QString &openedWith, const QVariant &picked);
+
+signals:
+    void changed();
+
+private:
+    std::unique_ptr<OutboundModeState> m_state;
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include "common/scheduler.h"
+#include "state/subscription.h"
+#include "views/dashboard/dashboard_services.h"
+
+// The speed card: the newest sample's figures and the chart's points.
+class NetworkSpeedModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString upText READ upText NOTIFY changed)
+    Q_PROPERTY(QString downText READ downText NOTIFY changed)
+    Q_PROPERTY(QString speedText READ speedText NOTIFY changed)
+    Q_PROPERTY(QVariantList points READ points NOTIFY changed)
+
+public:
+    explicit NetworkSpeedModel(QObject *parent = nullptr);
+    QString upText() const;
+    QString downText() const;
+    QString speedText() const;
+    QVariantList points() const;
+
+signals:
+    void changed();
+
+private:
+    DashboardServices m_services;
+    state::Subscription m_subscription;
+};
+
+// The traffic card: the totals of the current run.
+class TrafficUsageModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double up READ up NOTIFY changed)
+    Q_PROPERTY(double down READ down NOTIFY changed)
+
+public:
+    explicit TrafficUsageModel(QObject *parent = nullptr);
+    double up() const;
+    double down() const;
+
+signals:
+    void changed();
+
+private:
+    DashboardServices m_services;
+    state::Subscription m_subscription;
+};
+
+// The memory card: this process's resident memory plus the core's, read now and every 2 s while
+// the card exists. A press asks the core to collect garbage.
+class MemoryInfoModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double bytes READ bytes NOTIFY changed)
+
+public:
+    static constexpr Millis kPollInterval{2000};
+
+    explicit MemoryInfoModel(QObject *parent = nullptr);
+    ~MemoryInfoModel() override;
+    double bytes() const;
+
+    Q_INVOKABLE void press();
+
+signals:
+    void changed();
+
+private:
+    void poll();
+
+    DashboardServices m_services;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    TimerHandle m_timer;
+};

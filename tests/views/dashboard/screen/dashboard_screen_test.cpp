@@ -1,0 +1,185 @@
+// The dashboard on the real scene: both layouts in light and dark at several widths, the start
+// button's colours, the grid's columns.
+#include <gtest/gtest.h>
+
+#include "../dashboard_fixture.h"
+#include "cloud/cloud_version_storage.h"
+#include "cloud/login_state.h"
+#include "cloud/vip_state.h"
+#include "dashboard_screen_support.h"
+#include "providers/network_detection.h"
+
+namespace {
+
+using namespace DashboardScreen;
+
+class DashboardScene : public ::testing::Test
+{
+protected:
+    DashboardScene()
+    {
+        Profile profile = Profile::normal("Gold plan");
+        world = std::make_unique<DashboardWorld>(profile);
+        auto &c = *world->container;
+        c.notifier(initProvider).setState(true);
+        c.notifier(coreStatusProvider).setState(CoreStatus::connected);
+        Group proxy;
+        proxy.name = "Proxy";
+        proxy.now = "Hong Kong 01";
+        proxy.all = {Proxy{"Hong Kong 01", "Shadowsocks", std::nullopt, std::nullopt}};
+        c.notifier(groupsProvider).setState({proxy});
+        for (int i = 0; i < 12; ++i)
+            c.notifier(trafficsProvider).addTraffic(Traffic{double(i * 2048), double(i * 9000)});
+        c.notifier(totalTrafficProvider).setState(Traffic{3.5 * 1048576, 48.2 * 1048576});
+        c.notifier(localIpProvider).setState(std::string("192.168.1.20"));
+        c.notifier(networkDetectionProvider).setState(NetworkDetectionState{false, IpInfo{"203.0.113.7", "JP"}});
+        VipModel vip;
+        vip.state = VipState::normal;
+        vip.planName = "Gold";
+        vip.expiryText = "2030-06-01 15:04:05";
+        vip.usedTrafficText = "12.40GB";
+        vip.totalTrafficText = "100.00GB";
+        vip.usedRatio = 0.124;
+        c.notifier(vipProvider).setState(vip);
+        CloudVersionData data;
+        data.title = "Maintenance tonight";
+        data.content = "Lines restart at 02:00.";
+        data.show = 2;
+        CloudVersionStorage::instance().model = CloudVersionModel{data};
+        installed = std::make_unique<InstalledServices>(world->services);
+        // This sign-in's plan load counts as done: the page must not reach for the real cloud.
+        runTask(LoginState::instance().loadVipIfNeeded());
+    }
+    ~DashboardScene() override
+    {
+        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+        installed.reset();
+        CloudVersionStorage::instance().clear();
+    }
+    void setProfessional(bool professional)
+    {
+        world->preferenceStore().setBool("dashboard_professional_ui_enabled", professional);
+    }
+
+    ScreenKit::WarningTrap trap;
+    std::unique_ptr<DashboardWorld> world;
+    std::unique_ptr<InstalledServices> installed;
+};
+
+TEST_F(DashboardScene, BothLayoutsInLightAndDarkAtTheirWidths)
+{
+    struct Case
+    {
+        bool professional;
+        int width;
+    };
+    for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        for (const Case c : {Case{false, 1000}, Case{false, 500}, Case{true, 1000}}) {
+            prepare(mode);
+            setProfessional(c.professional);
+            ScreenKit::Scene scene({c.width, 900});
+            ASSERT_TRUE(scene.loadSource(kPage)) << scene.errors().join('\n').toStdString();
+            scene.settle();
+            world->advance(Millis(100));
+            scene.settle();
+            ASSERT_TRUE(visibleItem(scene, "DashboardView"));
+            EXPECT_TRUE(visibleItem(scene, "ShopDetailSection"));
+            EXPECT_TRUE(visibleItem(scene, "AnnouncementStrip"));
+            if (c.professional) {
+                EXPECT_TRUE(visibleItem(scene, "dashboardGrid"));
+                EXPECT_TRUE(visibleItem(scene, "startFab"));
+                for (const char *card : {"NetworkSpeed", "TUNButton", "SystemProxyButton", "OutboundMode",
+                                         "NetworkDetection", "TrafficUsage", "IntranetIP"})
+                    EXPECT_TRUE(visibleItem(scene, card)) << card;
+            } else {
+                EXPECT_TRUE(visibleItem(scene, "startCircle"));
+                for (const char *card : {"OutboundModeV2", "LineSelectCard", "NetworkDetection", "NetworkSpeed"})
+                    EXPECT_TRUE(visibleItem(scene, card)) << card;
+                EXPECT_EQ(scene.find("lineText")->property("text").toString(), "Hong Kong 01");
+                EXPECT_EQ(scene.find("modeLabel")->property("text").toString(), "Rule");
+            }
+            const QString name = QStringLiteral("/%1-%2-%3")
+                                     .arg(c.professional ? "professional" : "simple")
+                                     .arg(c.width)
+                                     .arg(mode);
+            EXPECT_TRUE(scene.save(screenshotDir() + name));
+        }
+    }
+}
+
+TEST_F(DashboardScene, TheStartCircleIsColouredOnlyWhileActive)
+{
+    prepare(QStringLiteral("light"));
+    setProfessional(false);
+    ScreenKit::Scene scene({1000, 900});
+    ASSERT_TRUE(scene.loadSource(kPage));
+    scene.settle();
+    auto colour = [&] {
+        return QColor(ScreenKit::findInDump(scene.dump(), "startCircle").value("colors").toObject().value("color").toString());
+    };
+    EXPECT_EQ(colour(), Theme::instance()->surfaceContainerHigh());
+    EXPECT_EQ(scene.find("runTimeText")->property("text").toString(), "00:00:00");
+
+    world->container->notifier(runTimeProvider).setState(std::int64_t(65000));
+    world->container->flush();
+    scene.settle();
+    EXPECT_EQ(colour(), Theme::instance()->primaryContainer());
+    EXPECT_EQ(scene.find("runTimeText")->property("text").toString(), "00:01:05");
+    scene.save(screenshotDir() + "/start-active");
+
+    // Started but not connected: not active.
+    world->container->notifier(coreStatusProvider).setState(CoreStatus::disconnected);
+    world->container->flush();
+    scene.settle();
+    EXPECT_EQ(colour(), Theme::instance()->surfaceContainerHigh());
+    EXPECT_EQ(scene.find("runTimeText")->property("text").toString(), "00:00:00");
+}
+
+TEST_F(DashboardScene, TheGridHasColumnsByWidth)
+{
+    prepare(QStringLiteral("light"));
+    setProfessional(true);
+    struct Case
+    {
+        int width;
+        int columns;
+    };
+    for (const Case c : {Case{500, 8}, Case{700, 12}, Case{1200, 20}}) {
+        ScreenKit::Scene scene({c.width, 800});
+        ASSERT_TRUE(scene.loadSource(kPage));
+        scene.settle();
+        const QJsonObject grid = ScreenKit::findInDump(scene.dump(), "dashboardGrid");
+        ASSERT_FALSE(grid.isEmpty());
+        EXPECT_EQ(scene.find("dashboardGrid")->property("crossAxisCount").toInt(), c.columns) << c.width;
+        // An 8-column card fills the row at 8 columns and two thirds of it at 12.
+        QQuickItem *speed = scene.find("card_networkSpeed");
+        ASSERT_TRUE(speed);
+        const double gridWidth = scene.find("dashboardGrid")->width();
+        const double spacing = scene.find("dashboardGrid")->property("crossAxisSpacing").toDouble();
+        const double cell = (gridWidth - spacing * (c.columns - 1)) / c.columns;
+        EXPECT_NEAR(speed->width(), cell * 8 + spacing * 7, 1.5) << c.width;
+    }
+}
+
+TEST_F(DashboardScene, TheLayoutSwitchAsksBeforeTheProfessionalLayout)
+{
+    prepare(QStringLiteral("light"));
+    setProfessional(false);
+    ScreenKit::Scene scene({1000, 900});
+    ASSERT_TRUE(scene.loadSource(kPage));
+    scene.settle();
+    QObject *page = scene.find("DashboardView");
+    ASSERT_TRUE(page);
+    auto *model = qvariant_cast<QObject *>(page->property("model"));
+    world->answer = false;
+    QMetaObject::invokeMethod(model, "switchLayout");
+    scene.settle();
+    EXPECT_TRUE(visibleItem(scene, "startCircle"));
+    world->answer = true;
+    QMetaObject::invokeMethod(model, "switchLayout");
+    scene.settle();
+    EXPECT_TRUE(visibleItem(scene, "dashboardGrid"));
+    EXPECT_EQ(world->questions.size(), 2u);
+}
+
+} // namespace
