@@ -16,72 +16,14 @@
 #include "providers/settings_providers.h"
 #include "support/subscription_profile.h"
 
-#include "controller_fixture.h"
+#include "core_app_fixture.h"
 
 namespace {
 
-QString standinCore()
+// The controller on the real stand-in core, driven with real waits.
+struct CoreGroupsFixture : CoreAppFixture
 {
-    const QString dir = qEnvironmentVariableIsEmpty("ORVANE_BIN_DIR") ? QCoreApplication::applicationDirPath()
-                                                                      : qEnvironmentVariable("ORVANE_BIN_DIR");
-    return dir + QStringLiteral("/VantorCore");
-}
-
-// The controller on the application's providers, a real database file and the real stand-in core.
-struct CoreGroupsFixture
-{
-    ScopedVirtualScheduler time;
-    ScopedTempAppPath env;
-    ScopedSecureStore secrets;
-    Database db{env.paths()};
-    Profile profile = Profile::normal("main");
-    std::unique_ptr<state::ProviderContainer> container;
-    state::Subscription keepProfiles;
-    CoreEventManager events;
-    std::unique_ptr<CoreService> service;
-    std::unique_ptr<CoreController> channel;
-    std::shared_ptr<ProviderControllerStore> store;
-    std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
-    std::unique_ptr<AppController> controller;
-
-    explicit CoreGroupsFixture(const std::string &document)
-    {
-        qunsetenv("VANTOR_STANDIN_MODE");
-        ProfileStorage::forgetKey();
-        runTask(db.profilesDao().setAll({profile}));
-        const QString path = runTask(appPath().getProfilePath(QString::number(profile.id)));
-        runTask(ProfileStorage::writeProfile(path, document));
-        container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-            databaseProvider.overrideWithValue(&db), appPathProvider.overrideWithValue(&env.paths()),
-            currentProfileIdProvider.overrideWithValue(profile.id)});
-        // As in the application: the settings outlive their readers.
-        container->keepAlive(configProvider);
-        keepProfiles = container->listen(profilesProvider, [](const auto &) {});
-        store = std::make_shared<ProviderControllerStore>(*container);
-        EXPECT_TRUE(waitUntil([&] {
-            container->flush();
-            return store->currentProfile().has_value();
-        }));
-
-        CoreService::Dependencies deps;
-        deps.corePath = [] { return standinCore(); };
-        deps.events = &events;
-        service = std::make_unique<CoreService>(std::move(deps));
-        channel = std::make_unique<CoreController>(*service);
-        AppController::Dependencies controllerDeps;
-        controllerDeps.core = std::make_shared<CoreControllerControl>(*channel);
-        controllerDeps.store = store;
-        controllerDeps.global = global;
-        controllerDeps.defaultUA = "UA";
-        controller = std::make_unique<AppController>(std::move(controllerDeps));
-    }
-
-    ~CoreGroupsFixture()
-    {
-        controller.reset();
-        runTask(service->shutdown(false));
-        debouncer().cancelAll();
-    }
+    using CoreAppFixture::CoreAppFixture;
 
     // Real waits for the core, with the app's own clock moving a little on every turn.
     template<typename T>

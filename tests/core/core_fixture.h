@@ -18,6 +18,7 @@
 #include "core/core_event_manager.h"
 #include "core/core_service.h"
 #include "support/async_test.h"
+#include "support/standin_core.h"
 
 // Records every event it receives.
 struct RecordingListener : CoreEventListener
@@ -54,14 +55,6 @@ struct RecordingListener : CoreEventListener
         co_return;
     }
 };
-
-// Test programs land beside the stand-in core in the build's bin folder.
-inline QString standinCorePath()
-{
-    const QString dir = qEnvironmentVariableIsEmpty("ORVANE_BIN_DIR") ? QCoreApplication::applicationDirPath()
-                                                                      : qEnvironmentVariable("ORVANE_BIN_DIR");
-    return dir + QStringLiteral("/VantorCore");
-}
 
 inline bool processAlive(qint64 pid)
 {

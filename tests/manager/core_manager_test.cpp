@@ -20,15 +20,9 @@
 #include "providers/profile_state_providers.h"
 #include "providers/settings_providers.h"
 #include "state/provider_container.h"
+#include "support/standin_core.h"
 
 namespace {
-
-QString standinCore()
-{
-    const QString dir = qEnvironmentVariableIsEmpty("ORVANE_BIN_DIR") ? QCoreApplication::applicationDirPath()
-                                                                      : qEnvironmentVariable("ORVANE_BIN_DIR");
-    return dir + QStringLiteral("/VantorCore");
-}
 
 std::size_t count(const std::vector<std::string> &list, const std::string &item)
 {
@@ -55,7 +49,7 @@ protected:
         deps.global = global;
         controller = std::make_unique<AppController>(std::move(deps));
         CoreService::Dependencies channel;
-        channel.corePath = [] { return standinCore(); };
+        channel.corePath = [] { return standinCorePath(); };
         channel.events = &events;
         service = std::make_unique<CoreService>(std::move(channel));
         core = std::make_unique<CoreController>(*service);

@@ -9,7 +9,7 @@
 #include <QTcpSocket>
 
 #include "common/debouncer.h"
-#include "controller/controller_fixture.h"
+#include "controller/core_app_fixture.h"
 #include "controller/core_controller_control.h"
 #include "controller/provider_controller_store.h"
 #include "core/core_controller.h"
@@ -25,13 +25,6 @@
 #include "support/subscription_profile.h"
 
 namespace proxies_test {
-
-inline QString standinCore()
-{
-    const QString dir = qEnvironmentVariableIsEmpty("ORVANE_BIN_DIR") ? QCoreApplication::applicationDirPath()
-                                                                      : qEnvironmentVariable("ORVANE_BIN_DIR");
-    return dir + QStringLiteral("/VantorCore");
-}
 
 // The real core channel, recording when each latency request starts and ends and how often the
 // core was started.
@@ -125,62 +118,15 @@ public:
 
 // The controller on the application's providers, a real database file and the real stand-in
 // core, with the profile applied (tests and benchmarks share it; failures throw).
-struct CoreFixture
+struct CoreFixture : CoreAppFixture
 {
-    ScopedVirtualScheduler time;
-    ScopedTempAppPath env;
-    ScopedSecureStore secrets;
-    Database db{env.paths()};
-    Profile profile = Profile::normal("main");
-    std::unique_ptr<state::ProviderContainer> container;
-    state::Subscription keepProfiles;
-    CoreEventManager events;
-    std::unique_ptr<CoreService> service;
-    std::unique_ptr<CoreController> channel;
     std::shared_ptr<RecordingCoreControl> core;
-    std::shared_ptr<ProviderControllerStore> store;
-    std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
-    std::unique_ptr<AppController> controller;
 
     explicit CoreFixture(const std::string &document)
+        : CoreAppFixture(document, [](CoreController &channel) { return std::make_shared<RecordingCoreControl>(channel); })
     {
-        qunsetenv("VANTOR_STANDIN_MODE");
-        ProfileStorage::forgetKey();
-        runTask(db.profilesDao().setAll({profile}));
-        const QString path = runTask(appPath().getProfilePath(QString::number(profile.id)));
-        runTask(ProfileStorage::writeProfile(path, document));
-        container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-            databaseProvider.overrideWithValue(&db), appPathProvider.overrideWithValue(&env.paths()),
-            currentProfileIdProvider.overrideWithValue(profile.id)});
-        container->keepAlive(configProvider);
-        keepProfiles = container->listen(profilesProvider, [](const auto &) {});
-        store = std::make_shared<ProviderControllerStore>(*container);
-        if (!waitUntil([&] {
-                container->flush();
-                return store->currentProfile().has_value();
-            }))
-            throw std::runtime_error("the profile list did not load");
-
-        CoreService::Dependencies deps;
-        deps.corePath = [] { return standinCore(); };
-        deps.events = &events;
-        service = std::make_unique<CoreService>(std::move(deps));
-        channel = std::make_unique<CoreController>(*service);
-        core = std::make_shared<RecordingCoreControl>(*channel);
+        core = std::static_pointer_cast<RecordingCoreControl>(coreControl);
         core->container = container.get();
-        AppController::Dependencies controllerDeps;
-        controllerDeps.core = core;
-        controllerDeps.store = store;
-        controllerDeps.global = global;
-        controllerDeps.defaultUA = "UA";
-        controller = std::make_unique<AppController>(std::move(controllerDeps));
-    }
-
-    ~CoreFixture()
-    {
-        controller.reset();
-        runTask(service->shutdown(false));
-        debouncer().cancelAll();
     }
 
     // Starts the core and applies the profile, as the application does at start-up.

@@ -1,5 +1,7 @@
 #include "cloud_register_flow.h"
 
+#include <optional>
+
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -55,6 +57,29 @@ QString requestFailureText(const std::exception_ptr &error, const std::string &f
     return q(CloudToast::messageFromRequestError(error, fallback));
 }
 
+// Sends a verification code behind the loading overlay. Answers whether the server sent it, or
+// nothing when the step went away meanwhile or the request failed (its message is shown then).
+QCoro::Task<std::optional<bool>> sendCode(QPointer<CloudRegisterStep> step, std::string email)
+{
+    auto &toast = CloudToast::instance();
+    toast.loading(step);
+    std::exception_ptr failure;
+    bool sent = false;
+    try {
+        sent = co_await CloudRequest::instance().sendEmail(email);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!step)
+        co_return std::nullopt;
+    toast.hideLoading(step);
+    if (failure) {
+        toast.show(step, requestFailureText(failure, appLocalizations().cloudRegisterSendCodeFailed()));
+        co_return std::nullopt;
+    }
+    co_return sent;
+}
+
 } // namespace
 
 void CloudRegisterStep::notice(const std::string &text)
@@ -89,21 +114,10 @@ QCoro::Task<void> CloudRegisterEmailStep::sendTask(QString text)
         co_return;
     }
     QPointer<CloudRegisterEmailStep> self(this);
-    auto &toast = CloudToast::instance();
-    toast.loading(this);
-    std::exception_ptr failure;
-    bool sent = false;
-    try {
-        sent = co_await CloudRequest::instance().sendEmail(text.toStdString());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const std::optional<bool> sent = co_await sendCode(QPointer<CloudRegisterStep>(this), text.toStdString());
+    if (!self || !sent)
         co_return;
-    toast.hideLoading(self);
-    if (failure)
-        toast.show(self, requestFailureText(failure, texts.cloudRegisterSendCodeFailed()));
-    else if (sent)
+    if (*sent)
         self->push(kCodePage, {{QStringLiteral("email"), text}, {QStringLiteral("isReset"), self->m_isReset}});
     else
         self->notice(texts.cloudRegisterSendCodeFailed());
@@ -133,22 +147,10 @@ QCoro::Task<void> CloudRegisterCodeStep::resendTask()
 {
     const auto &texts = appLocalizations();
     QPointer<CloudRegisterCodeStep> self(this);
-    auto &toast = CloudToast::instance();
-    toast.loading(this);
-    std::exception_ptr failure;
-    bool sent = false;
-    try {
-        sent = co_await CloudRequest::instance().sendEmail(m_email.toStdString());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const std::optional<bool> sent = co_await sendCode(QPointer<CloudRegisterStep>(this), m_email.toStdString());
+    if (!self || !sent)
         co_return;
-    toast.hideLoading(self);
-    if (failure)
-        toast.show(self, requestFailureText(failure, texts.cloudRegisterSendCodeFailed()));
-    else
-        self->notice(sent ? texts.cloudRegisterCodeSentSuccess() : texts.cloudRegisterSendCodeFailed());
+    self->notice(*sent ? texts.cloudRegisterCodeSentSuccess() : texts.cloudRegisterSendCodeFailed());
 }
 
 void CloudInviterStep::next(const QString &typed)

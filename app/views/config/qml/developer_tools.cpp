@@ -10,6 +10,7 @@
 #include "common/app_error.h"
 #include "common/app_path.h"
 #include "common/common_print.h"
+#include "common/reported_job.h"
 #include "common/date_time_extension.h"
 #include "common/scheduler.h"
 #include "common/utils.h"
@@ -25,20 +26,10 @@ namespace {
 
 constexpr int kTestLogLines = 1000;
 
-// A detached job of a tool: failures end as a debug line, never in the event loop.
 template<typename F>
-QCoro::Task<void> runTool(QPointer<DeveloperTools> tools, QString name, F job)
+QCoro::Task<void> runJob(DeveloperTools *owner, QString name, F job)
 {
-    std::string failure;
-    try {
-        co_await job();
-    } catch (...) {
-        failure = describeException(std::current_exception());
-    }
-    if (!failure.empty())
-        commonPrint().log("Developer tool " + name.toStdString() + " failed: " + failure);
-    if (tools)
-        emit tools->finished(name);
+    return runReportedJob(QPointer<DeveloperTools>(owner), std::move(name), std::move(job), "Developer tool");
 }
 
 } // namespace
@@ -106,7 +97,7 @@ void DeveloperTools::clearData()
     AppController *target = controller();
     if (!target)
         return;
-    runTool(this, QStringLiteral("clearData"), [target]() { return target->handleClear(); });
+    runJob(this, QStringLiteral("clearData"), [target]() { return target->handleClear(); });
 }
 
 void DeveloperTools::pruneCache()
@@ -114,14 +105,14 @@ void DeveloperTools::pruneCache()
     AppController *target = controller();
     if (!target)
         return;
-    runTool(this, QStringLiteral("pruneCache"), [target]() { return target->shakingStore(); });
+    runJob(this, QStringLiteral("pruneCache"), [target]() { return target->shakingStore(); });
 }
 
 void DeveloperTools::copyRuntimeConfig()
 {
     QPointer<DeveloperTools> self(this);
     AppPath *pathsOf = &paths();
-    runTool(this, QStringLiteral("copyRuntimeConfig"), [self, pathsOf]() -> QCoro::Task<void> {
+    runJob(this, QStringLiteral("copyRuntimeConfig"), [self, pathsOf]() -> QCoro::Task<void> {
         QString message;
         try {
             const QString path = co_await pathsOf->configFilePath();
@@ -146,7 +137,7 @@ void DeveloperTools::copyConfigPath()
 {
     QPointer<DeveloperTools> self(this);
     AppPath *pathsOf = &paths();
-    runTool(this, QStringLiteral("copyConfigPath"), [self, pathsOf]() -> QCoro::Task<void> {
+    runJob(this, QStringLiteral("copyConfigPath"), [self, pathsOf]() -> QCoro::Task<void> {
         const QString path = co_await pathsOf->configFilePath();
         QGuiApplication::clipboard()->setText(path);
         if (self)

@@ -3,9 +3,9 @@
 #include "views/dashboard/line_select_card_state.h"
 
 LineSelectCardModel::LineSelectCardModel(QObject *parent)
-    : QObject(parent), m_state(std::make_unique<LineSelectCardState>(DashboardServices::current()))
+    : QObject(parent), m_changed(this, [this] { emit changed(); }), m_state(std::make_unique<LineSelectCardState>(DashboardServices::current()))
 {
-    m_state->onChanged = [this] { queueChanged(); };
+    m_state->onChanged = [this] { m_changed.request(); };
 }
 
 LineSelectCardModel::~LineSelectCardModel() = default;
@@ -28,19 +28,4 @@ void LineSelectCardModel::start()
 void LineSelectCardModel::tap()
 {
     m_state->tap();
-}
-
-void LineSelectCardModel::queueChanged()
-{
-    // Providers may report a change while QML reads a property; tell QML on the next turn, once.
-    if (m_changeQueued)
-        return;
-    m_changeQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_changeQueued = false;
-            emit changed();
-        },
-        Qt::QueuedConnection);
 }

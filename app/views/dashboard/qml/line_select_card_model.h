@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "common/coalesced_signal.h"
+
 class LineSelectCardState;
 
 // The line card's state for QML.
@@ -31,8 +33,6 @@ signals:
     void changed();
 
 private:
-    void queueChanged();
-
-    bool m_changeQueued = false;
+    CoalescedSignal m_changed; // declared first: the state's callbacks use it until the end
     std::unique_ptr<LineSelectCardState> m_state;
 };

@@ -2,14 +2,14 @@
 
 #include "views/dashboard/start_button_state.h"
 
-StartButtonModel::StartButtonModel(QObject *parent) : QObject(parent) {}
+StartButtonModel::StartButtonModel(QObject *parent) : QObject(parent), m_changed(this, [this] { emit changed(); }) {}
 
 StartButtonModel::~StartButtonModel() = default;
 
 void StartButtonModel::componentComplete()
 {
     m_state = std::make_unique<StartButtonState>(DashboardServices::current(), m_simpleStyle);
-    m_state->onChanged = [this] { queueChanged(); };
+    m_state->onChanged = [this] { m_changed.request(); };
     emit changed();
 }
 
@@ -50,19 +50,4 @@ void StartButtonModel::press()
 {
     if (m_state)
         m_state->press();
-}
-
-void StartButtonModel::queueChanged()
-{
-    // Providers may report a change while QML reads a property; tell QML on the next turn, once.
-    if (m_changeQueued)
-        return;
-    m_changeQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_changeQueued = false;
-            emit changed();
-        },
-        Qt::QueuedConnection);
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "common/coalesced_signal.h"
+
 class StartButtonState;
 
 // The start button's state for QML; `simpleStyle` (the large round form, which also switches the
@@ -44,9 +46,7 @@ signals:
     void changed();
 
 private:
-    void queueChanged();
-
-    bool m_changeQueued = false;
+    CoalescedSignal m_changed; // declared first: the state's callbacks use it until the end
     bool m_simpleStyle = false;
     std::unique_ptr<StartButtonState> m_state;
 };

@@ -14,6 +14,7 @@
 #include "common/app_error.h"
 #include "common/app_path.h"
 #include "common/common_print.h"
+#include "common/reported_job.h"
 #include "common/operator_settings.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
@@ -37,20 +38,10 @@ QString qs(const std::string &text)
     return QString::fromStdString(text);
 }
 
-// A detached job of a row: failures end as a debug line, never in the event loop.
 template<typename F>
-QCoro::Task<void> runJob(QPointer<ToolsViewModel> model, QString name, F job)
+QCoro::Task<void> runJob(ToolsViewModel *owner, QString name, F job)
 {
-    std::string failure;
-    try {
-        co_await job();
-    } catch (...) {
-        failure = describeException(std::current_exception());
-    }
-    if (!failure.empty())
-        commonPrint().log("Tools " + name.toStdString() + " failed: " + failure);
-    if (model)
-        emit model->finished(name);
+    return runReportedJob(QPointer<ToolsViewModel>(owner), std::move(name), std::move(job), "Tools");
 }
 
 QCoro::Task<void> refreshBaseUrlInBackground()
