@@ -140,7 +140,7 @@ TEST_F(ShellScreen, RootPageShowsTheBrandingThenSignInOrHome)
         // A page change moves the page view; signing out brings back the sign-in page.
         Shell::instance()->toPage(QStringLiteral("profiles"));
         scene.settle();
-        QQuickItem *page = scene.find(QStringLiteral("page_profiles"));
+        QQuickItem *page = scene.find(QStringLiteral("ProfilesView"));
         ASSERT_TRUE(page);
         EXPECT_NEAR(page->mapToScene(QPointF(0, 0)).x(), scene.find(QStringLiteral("pageView"))->mapToScene(QPointF(0, 0)).x(), 1.0);
         Shell::instance()->setSignedIn(false);

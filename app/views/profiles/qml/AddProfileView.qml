@@ -1,0 +1,58 @@
+// Three ways to add a profile: a QR code in a picture, a file, or an address. The controller
+// downloads, checks and stores it, closes the sheet and shows the profiles.
+import QtQuick
+import Orvane.Widgets
+import Orvane.L10n
+import Orvane.Profiles
+
+Column {
+    id: view
+    objectName: "AddProfileView"
+
+    function urlError(text) {
+        if (text === null || text === undefined || text.length === 0)
+            return L10n.emptyTip("").trim()
+        if (!adder.isUrl(text))
+            return L10n.urlTip("").trim()
+        return ""
+    }
+    function toAdd() {
+        view.BaseNavigator.navigator.openDialog("qrc:/Orvane/Widgets/InputDialog.qml", {
+            title: L10n.importFromURL,
+            value: "",
+            labelText: L10n.url,
+            validationMode: "onUnfocus",
+            validator: t => view.urlError(t)
+        }, url => {
+            if (url !== null && url !== undefined)
+                adder.addFromUrl(url)
+        })
+    }
+
+    AddProfileModel { id: adder }
+
+    ListItem {
+        objectName: "qrcodeRow"
+        width: view.width
+        title: L10n.qrcode
+        subtitle: L10n.qrcodeDesc
+        leading: Component { Text { text: "\u25A6"; font.pixelSize: 22 } }
+        onTapped: adder.addFromQrCode()
+    }
+    ListItem {
+        objectName: "fileRow"
+        width: view.width
+        title: L10n.file
+        subtitle: L10n.fileDesc
+        leading: Component { Text { text: "\u21EA"; font.pixelSize: 22 } }
+        onTapped: adder.addFromFile()
+    }
+    ListItem {
+        objectName: "urlRow"
+        width: view.width
+        title: L10n.url
+        subtitle: L10n.urlDesc
+        leading: Component { Text { text: "\u2601"; font.pixelSize: 22 } }
+        onTapped: view.toAdd()
+    }
+}

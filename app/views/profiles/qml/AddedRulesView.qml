@@ -1,0 +1,71 @@
+// The global added rules: add, edit, select, delete after a question, and reorder. Every change
+// is stored at once; back with a selection only clears it.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Profiles
+
+BaseScaffold {
+    id: page
+    objectName: "AddedRulesView"
+
+    property string sheetType: ""
+    readonly property alias model: rules
+
+    title: L10n.addedRules
+
+    function handleBack() { return rules.handleBack() }
+    function addOrUpdate(rule) {
+        page.BaseNavigator.navigator.openDialog(Qt.resolvedUrl("AddOrEditRuleDialog.qml"), { rule: rule || null },
+                                                result => { if (result) rules.put(result) })
+    }
+
+    GlobalRulesModel { id: rules }
+
+    actions: [
+        IconButton {
+            objectName: "deleteButton"
+            visible: rules.hasSelection
+            glyph: "\uD83D\uDDD1"
+            iconSize: 20
+            background: Rectangle { radius: width / 2; color: Theme.secondaryContainer }
+            onClicked: rules.deleteSelected()
+        },
+        FilledButton {
+            objectName: "selectAllButton"
+            visible: rules.hasSelection
+            text: L10n.selectAll
+            onClicked: rules.selectAll()
+        },
+        TonalButton {
+            objectName: "addButton"
+            visible: !rules.hasSelection
+            text: L10n.add
+            onClicked: page.addOrUpdate(null)
+        }
+    ]
+
+    NullStatus {
+        anchors.fill: parent
+        visible: rules.rules.length === 0
+        label: L10n.nullTip(L10n.rule)
+        illustration: "rule"
+    }
+    Flickable {
+        anchors.fill: parent
+        visible: rules.rules.length > 0
+        contentHeight: ruleList.height + 32
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: ruleList.dragFrom < 0
+        RuleList {
+            id: ruleList
+            x: 16
+            y: 16
+            width: parent.width - 32
+            model: rules
+            onEditRequested: rule => page.addOrUpdate(rule)
+        }
+    }
+}

@@ -1,0 +1,256 @@
+pragma ComponentBehavior: Bound
+// How one profile is changed before the core gets it: standard (its added rules and the global
+// rules it keeps) or a script, with the preview of the result. Changes are stored at once; closing
+// the page applies the current profile again when its setup changed.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Editor
+import Orvane.Profiles
+
+CommonScaffold {
+    id: page
+    objectName: "OverwriteView"
+
+    property string profileId
+    property string sheetType: ""
+    property bool alive: true
+    readonly property alias override: override
+    readonly property alias rules: rules
+    readonly property bool standard: override.overwriteType !== "script"
+
+    title: L10n.override
+
+    Component.onDestruction: {
+        alive = false
+        override.closed()
+    }
+
+    function handleBack() { return page.standard ? rules.handleBack() : false }
+    function previewConfig() {
+        override.preview((title, text) => {
+            if (page.alive)
+                page.BaseNavigator.navigator.push("qrc:/Orvane/Editor/EditorPage.qml",
+                                                  { title: title, content: text, languages: ["yaml"] })
+        })
+    }
+    function addOrUpdate(rule) {
+        page.BaseNavigator.navigator.openDialog(Qt.resolvedUrl("AddOrEditRuleDialog.qml"), { rule: rule || null },
+                                                result => { if (result) rules.put(result) })
+    }
+
+    OverrideModel {
+        id: override
+        profileId: page.profileId
+    }
+    ProfileRulesModel {
+        id: rules
+        profileId: page.profileId
+    }
+    Connections {
+        target: override
+        function onProfileChanged() {
+            if (!page.standard)
+                rules.clearSelection()
+        }
+    }
+
+    actions: [
+        FilledButton {
+            objectName: "previewButton"
+            text: L10n.preview
+            onClicked: page.previewConfig()
+        }
+    ]
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: content.height + 32
+        boundsBehavior: Flickable.DragOverBounds
+        interactive: ruleList.dragFrom < 0
+        Column {
+            id: content
+            x: 16
+            width: parent.width - 32
+            spacing: 8
+
+            InfoHeader {
+                width: parent.width
+                label: L10n.overrideMode
+            }
+            Row {
+                spacing: 16
+                Repeater {
+                    model: [
+                        { kind: "standard", icon: "\u2734", label: L10n.standard },
+                        { kind: "script", icon: "\u2708", label: L10n.script }
+                    ]
+                    CommonCard {
+                        id: kindCard
+                        required property var modelData
+                        objectName: "kind_" + modelData.kind
+                        type: "plain"
+                        width: 150
+                        selected: override.overwriteType === modelData.kind
+                        onClicked: override.setType(modelData.kind)
+                        Row {
+                            x: 16
+                            height: 48
+                            spacing: 8
+                            Text { anchors.verticalCenter: parent.verticalCenter; text: kindCard.modelData.icon; color: Theme.onSurface }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: kindCard.modelData.label
+                                font: Theme.bodyMedium.font
+                                color: Theme.onSurface
+                            }
+                        }
+                    }
+                }
+            }
+            Text {
+                objectName: "kindDescription"
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: page.standard ? L10n.standardModeDesc : L10n.scriptModeDesc
+                font: Theme.bodySmall.font
+                color: Theme.withAlpha(Theme.onSurfaceVariant, 0.8)
+            }
+
+            // Standard: the profile's added rules and the entry to the global rule switches.
+            Column {
+                objectName: "standardContent"
+                visible: page.standard
+                width: parent.width
+                spacing: 8
+                InfoHeader {
+                    width: parent.width
+                    label: L10n.addedRules
+                    actions: [
+                        IconButton {
+                            objectName: "deleteButton"
+                            visible: rules.hasSelection
+                            glyph: "\uD83D\uDDD1"
+                            iconSize: 20
+                            onClicked: rules.deleteSelected()
+                        },
+                        FilledButton {
+                            objectName: "selectAllButton"
+                            visible: rules.hasSelection
+                            text: L10n.selectAll
+                            onClicked: rules.selectAll()
+                        },
+                        TonalButton {
+                            objectName: "addButton"
+                            visible: !rules.hasSelection
+                            text: L10n.add
+                            onClicked: page.addOrUpdate(null)
+                        }
+                    ]
+                }
+                RuleList {
+                    id: ruleList
+                    width: parent.width
+                    model: rules
+                    onEditRequested: rule => page.addOrUpdate(rule)
+                }
+                CommonCard {
+                    objectName: "globalRulesCard"
+                    width: parent.width
+                    radius: 18
+                    onClicked: page.BaseNavigator.navigator.push(Qt.resolvedUrl("EditGlobalAddedRules.qml"),
+                                                                 { profileId: page.profileId })
+                    Item {
+                        width: parent.width
+                        height: 52
+                        Text {
+                            x: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: L10n.controlGlobalAddedRules
+                            font: Theme.bodyMedium.font
+                            color: Theme.onSurface
+                        }
+                        Text {
+                            anchors.right: parent.right
+                            anchors.rightMargin: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "\u203A"
+                            font.pixelSize: 18
+                            color: Theme.onSurfaceVariant
+                        }
+                    }
+                }
+            }
+
+            // Script: the scripts to choose from and the entry to the scripts page.
+            Column {
+                objectName: "scriptContent"
+                visible: !page.standard
+                width: parent.width
+                spacing: 8
+                InfoHeader {
+                    width: parent.width
+                    label: L10n.overrideScript
+                }
+                Repeater {
+                    model: override.scripts
+                    CommonCard {
+                        id: scriptCard
+                        required property var modelData
+                        objectName: "scriptChoice"
+                        type: "filled"
+                        radius: 18
+                        width: content.width
+                        onClicked: override.chooseScript(modelData.id)
+                        Row {
+                            x: 12
+                            height: 48
+                            spacing: 12
+                            RadioButton {
+                                objectName: "scriptRadio"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 24
+                                height: 24
+                                checked: override.scriptId === scriptCard.modelData.id
+                                onClicked: override.chooseScript(scriptCard.modelData.id)
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: scriptCard.modelData.label
+                                font: Theme.bodyMedium.font
+                                color: Theme.onSurface
+                            }
+                        }
+                    }
+                }
+                CommonCard {
+                    objectName: "scriptsPageCard"
+                    width: parent.width
+                    radius: 18
+                    onClicked: page.BaseNavigator.navigator.push(Qt.resolvedUrl("ScriptsView.qml"), {})
+                    Item {
+                        width: parent.width
+                        height: 52
+                        Text {
+                            x: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: L10n.goToConfigureScript
+                            font: Theme.bodyMedium.font
+                            color: Theme.onSurface
+                        }
+                        Text {
+                            anchors.right: parent.right
+                            anchors.rightMargin: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "\u203A"
+                            font.pixelSize: 18
+                            color: Theme.onSurfaceVariant
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

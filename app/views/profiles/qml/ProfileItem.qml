@@ -1,0 +1,111 @@
+// One profile card: the display label, usage and age, the current mark, and the menu (edit,
+// preview, sync, override, copy link, export, delete). While the profile updates, a spinner
+// stands where the menu button is.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Profiles
+
+CommonCard {
+    id: card
+    objectName: "ProfileItem"
+
+    required property var profile
+    required property var model
+    property bool alive: true
+
+    type: "plain"
+    selected: profile.current
+    onClicked: card.model.select(card.profile.id)
+    Component.onDestruction: alive = false
+
+    function nav() { return card.BaseNavigator.navigator }
+    function edit() {
+        nav().openExtend(Qt.resolvedUrl("EditProfileSheet.qml"), { profileId: card.profile.id }, null, {})
+    }
+    function preview() {
+        card.model.preview(card.profile.id, (title, text) => {
+            if (card.alive)
+                nav().push("qrc:/Orvane/Editor/EditorPage.qml", { title: title, content: text, languages: ["yaml"] })
+        })
+    }
+    function override() {
+        nav().push(Qt.resolvedUrl("OverwriteView.qml"), { profileId: card.profile.id })
+    }
+    function menuItems() {
+        const id = card.profile.id
+        const override = { label: L10n.override, icon: "\u29C9", action: () => card.override() }
+        const copy = { label: L10n.copyLink, icon: "\u2398", action: () => card.model.copyProfileLink(id) }
+        const exportFile = { label: L10n.exportFile, icon: "\u21E9", action: () => card.model.exportProfile(id) }
+        const edit = { label: L10n.edit, icon: "\u270E", action: () => card.edit() }
+        const preview = { label: L10n.preview, icon: "\u25C9", action: () => card.preview() }
+        const sync = { label: L10n.sync, icon: "\u21BB", action: () => card.model.syncProfile(id) }
+        const remove = { label: L10n["delete"], icon: "\u2715", danger: true, action: () => card.model.deleteProfileAsked(id) }
+        if (card.profile.isUrl)
+            return [edit, preview, sync, { label: L10n.more, icon: "\u2733", subItems: [override, copy, exportFile] }, remove]
+        return [edit, preview, { label: L10n.more, icon: "\u2733", subItems: [override, exportFile] }, remove]
+    }
+
+    Item {
+        width: parent.width
+        height: Math.max(72, info.height + 24)
+        Column {
+            id: info
+            x: 16
+            y: 12
+            width: parent.width - 16 - 56
+            Text {
+                objectName: "profileLabel"
+                width: parent.width
+                text: card.profile.label
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: Theme.titleMedium.font
+                color: Theme.onSurface
+            }
+            Item { width: 1; height: 8 }
+            SubscriptionInfoView {
+                width: parent.width
+                visible: card.profile.isUrl && shown
+                info: card.profile.info || null
+            }
+            Text {
+                objectName: "profileAge"
+                width: parent.width
+                text: card.profile.age
+                elide: Text.ElideRight
+                font: Theme.labelMedium.font
+                color: Theme.withAlpha(Theme.onSurfaceVariant, card.profile.isUrl ? 0.6 : 0.8)
+            }
+        }
+        Item {
+            width: 40
+            height: 40
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            CircularProgress {
+                objectName: "updatingIndicator"
+                anchors.centerIn: parent
+                width: 24
+                height: 24
+                visible: card.profile.updating
+                indeterminate: true
+            }
+            CommonPopupBox {
+                id: menu
+                objectName: "profileMenu"
+                anchors.fill: parent
+                visible: !card.profile.updating
+                items: card.menuItems()
+                IconButton {
+                    objectName: "profileMenuButton"
+                    glyph: "\u22EE"
+                    onClicked: menu.open()
+                }
+            }
+        }
+    }
+}

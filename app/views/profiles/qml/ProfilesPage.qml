@@ -1,0 +1,97 @@
+pragma ComponentBehavior: Bound
+// The profiles page: one card per profile in a grid (280 px per column), sync all, the sort
+// sheet, and the floating button that opens the add page.
+import QtQuick
+import Orvane.Widgets
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Editor
+import Orvane.Profiles
+
+CommonScaffold {
+    id: page
+    objectName: "ProfilesView"
+
+    property string label: "profiles"
+    property string sheetType: ""
+    property var model: null
+    readonly property var profiles: model ? model.profiles : []
+
+    title: L10n.profiles
+    loading: model ? model.loading : false
+
+    function openAdd() {
+        page.BaseNavigator.navigator.openExtend(Qt.resolvedUrl("AddProfileSheet.qml"), {}, null, {})
+    }
+    function openSort() {
+        page.BaseNavigator.navigator.openSheet(Qt.resolvedUrl("ReorderableProfilesSheet.qml"),
+                                               { profiles: page.profiles, model: page.model }, null, {})
+    }
+
+    actions: [
+        IconButton {
+            objectName: "syncAllButton"
+            visible: page.profiles.length > 0
+            glyph: "\u21BB"
+            onClicked: page.model.syncAllProfiles()
+        },
+        IconButton {
+            objectName: "sortButton"
+            visible: page.profiles.length > 0
+            glyph: "\u21C5"
+            iconSize: 26
+            onClicked: page.openSort()
+        }
+    ]
+
+    floatingActionButton: CommonFloatingActionButton {
+        objectName: "addProfileButton"
+        glyph: "+"
+        label: L10n.addProfile
+        onClicked: page.openAdd()
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: ProfileServices.available()
+        sourceComponent: Item {
+            ProfilesModel { id: profilesModel }
+            Component.onCompleted: page.model = profilesModel
+
+            NullStatus {
+                anchors.fill: parent
+                visible: profilesModel.profiles.length === 0
+                label: L10n.nullProfileDesc
+                illustration: "profile"
+            }
+            Flickable {
+                id: grid
+                objectName: "profilesGrid"
+                anchors.fill: parent
+                visible: profilesModel.profiles.length > 0
+                readonly property int columns: Math.max(1, Math.floor((width - 32) / 280))
+                readonly property real cellWidth: (width - 32 - (columns - 1) * 14) / columns
+                contentHeight: flow.height + 16 + 88
+                boundsBehavior: Flickable.StopAtBounds
+                Flow {
+                    id: flow
+                    x: 16
+                    y: 16
+                    width: grid.width - 32
+                    spacing: 14
+                    Repeater {
+                        model: profilesModel.profiles
+                        ProfileItem {
+                            required property var modelData
+                            width: grid.cellWidth
+                            profile: modelData
+                            model: profilesModel
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

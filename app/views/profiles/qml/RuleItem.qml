@@ -1,0 +1,75 @@
+// One added rule in a list: a check box for the selection and the rule line in the code font;
+// tapping the row edits the rule.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+
+Rectangle {
+    id: item
+    objectName: "RuleItem"
+
+    required property var rule
+    property bool selected: false
+    signal selectToggled()
+    signal editRequested()
+    // A long press starts moving the row; the list follows the pointer (list coordinates).
+    signal dragMoved(real y)
+    signal dragEnded()
+    property bool dragging: false
+
+    implicitHeight: Math.max(56, line.implicitHeight + 24)
+    radius: 12
+    color: selected ? Theme.withAlpha(Theme.secondaryContainer, 0.6) : "transparent"
+
+    MouseArea {
+        id: area
+        objectName: "ruleArea"
+        anchors.fill: parent
+        hoverEnabled: true
+        preventStealing: item.dragging
+        onClicked: item.editRequested()
+        onPressAndHold: item.dragging = true
+        onPositionChanged: mouse => {
+            if (item.dragging)
+                item.dragMoved(item.mapToItem(item.parent, mouse.x, mouse.y).y)
+        }
+        onReleased: {
+            if (item.dragging) {
+                item.dragging = false
+                item.dragEnded()
+            }
+        }
+        onCanceled: item.dragging = false
+    }
+    StateLayer {
+        anchors.fill: parent
+        tint: Theme.onSurface
+        hovered: area.containsMouse
+        pressed: area.pressed
+    }
+    CommonCheckBox {
+        id: box
+        objectName: "ruleCheckBox"
+        anchors.left: parent.left
+        anchors.leftMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        checked: item.selected
+        onClicked: item.selectToggled()
+    }
+    Text {
+        id: line
+        objectName: "ruleText"
+        anchors.left: box.right
+        anchors.leftMargin: 8
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        text: item.rule.value
+        wrapMode: Text.WrapAnywhere
+        maximumLineCount: 3
+        elide: Text.ElideRight
+        font.family: "JetBrains Mono"
+        font.pixelSize: Theme.bodyMedium.font.pixelSize
+        color: Theme.onSurface
+    }
+}

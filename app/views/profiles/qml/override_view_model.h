@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QJSValue>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "state/subscription.h"
+
+class AppController;
+namespace state {
+class ProviderContainer;
+}
+
+// The override page of one profile: its kind (standard rules or a script), the chosen script,
+// the switches that turn global rules off for it, and the preview of the configuration the core
+// would get. Every change is stored at once; leaving the page applies the current profile again
+// when its setup changed.
+class OverrideViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString overwriteType READ overwriteType NOTIFY profileChanged FINAL)
+    Q_PROPERTY(QString scriptId READ scriptId NOTIFY profileChanged FINAL)
+    Q_PROPERTY(QVariantList scripts READ scripts NOTIFY scriptsChanged FINAL)
+    Q_PROPERTY(QVariantList globalRules READ globalRules NOTIFY globalRulesChanged FINAL)
+    Q_PROPERTY(bool exists READ exists NOTIFY profileChanged FINAL)
+
+public:
+    OverrideViewModel(AppController &controller, state::ProviderContainer &container, std::int64_t profileId,
+                      QObject *parent = nullptr);
+    ~OverrideViewModel() override;
+
+    std::int64_t profileId() const { return m_profileId; }
+    void setProfileId(std::int64_t id);
+
+    QString overwriteType() const;
+    QString scriptId() const;
+    QVariantList scripts() const;
+    QVariantList globalRules() const;
+    bool exists() const;
+
+    Q_INVOKABLE void setType(const QString &type);
+    // Choosing the chosen script again clears the choice.
+    Q_INVOKABLE void chooseScript(const QString &id);
+    Q_INVOKABLE void setGlobalRuleEnabled(const QString &ruleId, bool enabled);
+    QCoro::Task<std::optional<std::string>> previewText();
+    Q_INVOKABLE void preview(const QJSValue &onText);
+    Q_INVOKABLE void closed();
+
+signals:
+    void profileChanged();
+    void scriptsChanged();
+    void globalRulesChanged();
+
+private:
+    void watch();
+
+    AppController &m_controller;
+    state::ProviderContainer &m_container;
+    std::int64_t m_profileId;
+    std::vector<state::Subscription> m_subs;
+    bool m_closedOnce = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

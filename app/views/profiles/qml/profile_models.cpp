@@ -1,0 +1,102 @@
+#include "profile_models.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+#include "common/app_path.h"
+#include "common/string_extension.h"
+#include "controller/app_controller.h"
+#include "providers/profile_state_providers.h"
+#include "shell/app_services.h"
+#include "state/provider_container.h"
+
+namespace {
+AppController *g_controller = nullptr;
+
+std::optional<std::int64_t> idOf(const QString &text)
+{
+    bool ok = false;
+    const std::int64_t id = text.toLongLong(&ok);
+    return ok ? std::optional(id) : std::nullopt;
+}
+
+} // namespace
+
+AppController &ProfileScreens::controller()
+{
+    if (g_controller)
+        return *g_controller;
+    return AppServices::current()->controller();
+}
+
+bool ProfileScreens::available()
+{
+    const bool hasController = g_controller || (AppServices::current() && AppServices::current()->isLoaded());
+    return hasController && state::ProviderContainer::global();
+}
+
+void ProfileScreens::setController(AppController *controller) { g_controller = controller; }
+
+GlobalRulesModel::GlobalRulesModel(QObject *parent) : GlobalRulesViewModel(*state::ProviderContainer::global(), parent) {}
+
+ProfileRulesModel::ProfileRulesModel(QObject *parent) : ProfileRulesViewModel(*state::ProviderContainer::global(), 0, parent)
+{}
+
+void ProfileRulesModel::setProfileIdText(const QString &id)
+{
+    const std::optional<std::int64_t> value = idOf(id);
+    if (!value || *value == profileId())
+        return;
+    setProfileId(*value);
+    emit profileIdChanged();
+}
+
+ScriptsModel::ScriptsModel(QObject *parent) : ScriptsViewModel(*state::ProviderContainer::global(), appPath(), parent) {}
+
+ProfilesModel::ProfilesModel(QObject *parent)
+    : ProfilesViewModel(ProfileScreens::controller(), *state::ProviderContainer::global(), parent)
+{}
+
+void AddProfileModel::addFromUrl(const QString &url)
+{
+    QCoro::connect(ProfileScreens::controller().addProfileFormURL(url.toStdString()), QCoreApplication::instance(), [] {});
+}
+
+void AddProfileModel::addFromFile()
+{
+    QCoro::connect(ProfileScreens::controller().addProfileFormFile(), QCoreApplication::instance(), [] {});
+}
+
+void AddProfileModel::addFromQrCode()
+{
+    QCoro::connect(ProfileScreens::controller().addProfileFormQrCode(), QCoreApplication::instance(), [] {});
+}
+
+bool AddProfileModel::isUrl(const QString &text) const { return StringExtension::isUrl(text.toStdString()); }
+
+void EditProfileModel::setProfileId(const QString &id)
+{
+    if (id == m_profileId)
+        return;
+    m_profileId = id;
+    state::ProviderContainer &container = *state::ProviderContainer::global();
+    const std::optional<std::int64_t> value = idOf(id);
+    const std::optional<Profile> profile = value ? container.read(profileProvider(*value)) : std::nullopt;
+    m_form.reset();
+    if (profile) {
+        m_form = std::make_unique<EditProfileViewModel>(ProfileScreens::controller(), container, *profile);
+        QQmlEngine::setObjectOwnership(m_form.get(), QQmlEngine::CppOwnership);
+        QCoro::connect(m_form->loadFileInfo(), m_form.get(), [] {});
+    }
+    emit formChanged();
+}
+
+OverrideModel::OverrideModel(QObject *parent)
+    : OverrideViewModel(ProfileScreens::controller(), *state::ProviderContainer::global(), 0, parent)
+{}
+
+void OverrideModel::setProfileIdText(const QString &id)
+{
+    if (const std::optional<std::int64_t> value = idOf(id))
+        setProfileId(*value);
+}

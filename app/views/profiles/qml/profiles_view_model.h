@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJSValue>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "models/profile.h"
+#include "models/view_records.h"
+#include "state/subscription.h"
+
+class AppController;
+namespace state {
+class ProviderContainer;
+}
+
+// The export's suggested file name: the display label without path separators, ".." and
+// control characters (a label comes from a subscription's headers); "profile" when nothing is left.
+std::string exportFileName(const std::string &label);
+
+// The profiles page and its cards: the list with the current profile and each card's updating
+// flag, selecting, syncing one or all (failures collected into one dialog), previewing the built
+// configuration, copying the address, exporting the stored file, deleting, and the new order.
+class ProfilesViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList profiles READ profiles NOTIFY profilesChanged FINAL)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged FINAL)
+    Q_PROPERTY(bool updatingAll READ updatingAll NOTIFY updatingAllChanged FINAL)
+
+public:
+    // Offers the bytes under the suggested name; true when the user chose a place and it was written.
+    using SaveFile = std::function<QCoro::Task<bool>(QString suggestedName, QByteArray bytes)>;
+
+    ProfilesViewModel(AppController &controller, state::ProviderContainer &container, QObject *parent = nullptr);
+    ~ProfilesViewModel() override;
+
+    void setSaveFile(SaveFile saveFile) { m_saveFile = std::move(saveFile); }
+
+    QVariantList profiles() const;
+    bool loading() const;
+    bool updatingAll() const { return m_updatingAll; }
+    std::vector<Profile> profileList() const;
+    std::optional<Profile> profile(std::int64_t id) const;
+
+    Q_INVOKABLE void select(const QString &id);
+
+    // Asks first; then every address profile at once; the failures in one dialog at the end.
+    QCoro::Task<void> syncAll();
+    // Without the question (the page asked): nothing while an update of all runs.
+    QCoro::Task<std::vector<UpdatingMessage>> updateProfiles(std::vector<Profile> profiles);
+    QCoro::Task<void> sync(std::int64_t id);
+    QCoro::Task<void> deleteProfile(std::int64_t id);
+    // The configuration built for the profile, as YAML (empty when it cannot be built).
+    QCoro::Task<std::string> previewText(std::int64_t id);
+    QCoro::Task<bool> exportFile(std::int64_t id);
+    void copyLink(std::int64_t id);
+    // The sort sheet's order (by id); the controller keeps only the first.
+    Q_INVOKABLE void reorder(const QStringList &ids);
+
+    Q_INVOKABLE void syncAllProfiles();
+    Q_INVOKABLE void syncProfile(const QString &id);
+    Q_INVOKABLE void deleteProfileAsked(const QString &id);
+    Q_INVOKABLE void preview(const QString &id, const QJSValue &onText);
+    Q_INVOKABLE void exportProfile(const QString &id);
+    Q_INVOKABLE void copyProfileLink(const QString &id);
+
+signals:
+    void profilesChanged();
+    void loadingChanged();
+    void updatingAllChanged();
+
+protected:
+    void call(const QJSValue &callback, const QVariantList &values);
+
+    AppController &m_controller;
+    state::ProviderContainer &m_container;
+
+private:
+    QCoro::Task<bool> confirm(std::string message);
+    void watchUpdating();
+
+    SaveFile m_saveFile;
+    bool m_updatingAll = false;
+    state::Subscription m_profilesSub;
+    state::Subscription m_loadingSub;
+    std::vector<state::Subscription> m_updatingSubs;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

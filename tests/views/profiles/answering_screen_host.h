@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+#include "controller/screen_host.h"
+
+// Answers every question with the queued answers (true when none is queued) and records them.
+class AnsweringScreenHost final : public ScreenHost
+{
+public:
+    bool hasMountedContext() const override { return true; }
+    QCoro::Task<std::optional<QVariant>> showCommonDialog(CommonDialogRequest request) override
+    {
+        questions.push_back(request.properties.value(QStringLiteral("message")).toString().toStdString());
+        bool answer = true;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.erase(answers.begin());
+        }
+        co_return QVariant(answer);
+    }
+    void showNotifier(const std::string &text, const QVariant &) override { notices.push_back(text); }
+    void launchUrl(const std::string &) override {}
+
+    std::vector<bool> answers;
+    std::vector<std::string> questions;
+    std::vector<std::string> notices;
+};
+
