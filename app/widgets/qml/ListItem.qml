@@ -139,8 +139,10 @@ T.ItemDelegate {
         }
     }
 
-    background: Rectangle {
-        color: "transparent"
+    // A bare item, not a transparent Rectangle: that one still made a scene-graph node, which the
+    // GL renderer drew as an opaque black box over the page on later frames (every row of the
+    // Mine page after a live theme switch).
+    background: Item {
         StateLayer {
             anchors.fill: parent
             tint: Theme.onSurface

@@ -23,7 +23,9 @@ CommonDialog {
     HotKeyRecorderModel {
         id: recorder
         action: dialog.action
-        active: true
+        // Listens until the dialog starts closing (its item is deleted later), so the system-wide
+        // keys come back as soon as it closes.
+        active: !(dialog.BaseNavigator.route && dialog.BaseNavigator.route.closing)
     }
     Component.onCompleted: dialog.forceActiveFocus()
 

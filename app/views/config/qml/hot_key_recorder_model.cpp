@@ -7,6 +7,7 @@
 #include "common/keyboard_key_ext.h"
 #include "enum/enum_traits.h"
 #include "l10n/app_localizations.h"
+#include "manager/hot_key_manager.h"
 #include "providers/settings_providers.h"
 #include "state/provider_container.h"
 #include "views/config/hot_key_rules.h"
@@ -62,6 +63,10 @@ void HotKeyRecorderModel::setActive(bool active)
         else
             app->removeEventFilter(this);
     }
+    // The system-wide grabs would swallow the combination being recorded; lifting the
+    // suspension registers whatever the list holds by then, the new binding included.
+    if (HotKeyManager *manager = HotKeyManager::current())
+        manager->setSuspended(active);
     emit activeChanged();
 }
 

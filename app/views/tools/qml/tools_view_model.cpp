@@ -9,6 +9,7 @@
 #include "cloud/cloud_links.h"
 #include "cloud/cloud_request.h"
 #include "cloud/cloud_version_storage.h"
+#include "cloud/screens/cloud_version_update.h"
 #include "cloud/login_state.h"
 #include "cloud/vip_state.h"
 #include "common/app_error.h"
@@ -26,12 +27,6 @@
 #include "views/tools/tools_texts.h"
 
 namespace {
-
-std::function<QCoro::Task<void>(QObject *)> &updateChecker()
-{
-    static std::function<QCoro::Task<void>(QObject *)> checker;
-    return checker;
-}
 
 QString qs(const std::string &text)
 {
@@ -82,11 +77,6 @@ ToolsViewModel::~ToolsViewModel() = default;
 state::ProviderContainer *ToolsViewModel::container() const
 {
     return m_container ? m_container : state::ProviderContainer::global();
-}
-
-void ToolsViewModel::setUpdateChecker(std::function<QCoro::Task<void>(QObject *)> checker)
-{
-    updateChecker() = std::move(checker);
 }
 
 QString ToolsViewModel::email() const
@@ -244,14 +234,8 @@ void ToolsViewModel::openTelegramChannel()
 
 void ToolsViewModel::checkUpdate()
 {
-    QPointer<ToolsViewModel> self(this);
-    auto checker = updateChecker();
-    runJob(this, QStringLiteral("checkUpdate"), [self, checker]() -> QCoro::Task<void> {
-        if (checker && self)
-            co_await checker(self);
-        else
-            co_await CloudRequest::instance().refreshBaseUrl();
-    });
+    // Fetches the remote version again and opens the download page (on the shell's navigator).
+    runJob(this, QStringLiteral("checkUpdate"), []() -> QCoro::Task<void> { co_await CloudVersionUpdate::checkFromUser(); });
 }
 
 void ToolsViewModel::clearRemoteCache()

@@ -84,9 +84,6 @@ public:
     // The Windows loopback tool beside the executable; nothing where the facade is absent.
     Q_INVOKABLE void runLoopback();
 
-    // The update check of the cloud screens; unset, the row only refreshes the remote version.
-    static void setUpdateChecker(std::function<QCoro::Task<void>(QObject *context)> checker);
-
 signals:
     void accountChanged();
     void balanceChanged();

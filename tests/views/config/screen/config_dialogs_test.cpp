@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 
 #include "config_screen_support.h"
+#include "manager/hot_key_manager.h"
+#include "plugins/recording_hot_key_backend.h"
 #include "providers/settings_providers.h"
 #include "state/provider_container.h"
 
@@ -244,6 +246,57 @@ TEST_F(ConfigDialogs, HotKeyRecorderRecordsCtrlShiftKRefusesConflictsAndStores)
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[1], (HotKeyAction{HotAction::tun, std::nullopt, {}}));
     scene.save(screenshotDir() + QStringLiteral("/hotkeys"));
+}
+
+TEST_F(ConfigDialogs, TheRecorderSuspendsTheSystemWideKeysAndTheNewBindingReachesTheManager)
+{
+    constexpr std::uint32_t kKeyM = 0x00070010;
+    constexpr std::uint32_t kKeyK = 0x0007000E;
+    container.notifier(hotKeyActionsProvider).update([](const std::vector<HotKeyAction> &) {
+        return std::vector<HotKeyAction>{{HotAction::mode, kKeyM, {KeyboardModifier::control, KeyboardModifier::alt}}};
+    });
+    RecordingHotKeyBackend backend;
+    std::vector<HotAction> ran;
+    HotKeyManager manager(container, &backend, [&](HotAction action) { ran.push_back(action); });
+    auto registeredUsages = [&] {
+        std::vector<std::uint32_t> usages;
+        for (const auto &entry : backend.registered)
+            usages.push_back(entry.key.usage);
+        return usages;
+    };
+    ASSERT_TRUE(waitFor([&] { return registeredUsages() == std::vector<std::uint32_t>{kKeyM}; }));
+
+    ScreenKit::Scene scene({700, 800});
+    ASSERT_TRUE(loadInNavigator(scene, QStringLiteral("qrc:/Orvane/Config/HotKeyPage.qml")));
+    scene.settle(50, 2000);
+    tap(scene.find(QStringLiteral("hotKeyRow_start")));
+    scene.settle(50, 2000);
+    ASSERT_TRUE(scene.find(QStringLiteral("HotKeyRecorder")));
+    // While the recorder listens nothing is grabbed system-wide, so the combination reaches it.
+    ASSERT_TRUE(waitFor([&] { return backend.registered.empty(); }));
+    key(scene.window(), QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    key(scene.window(), QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    key(scene.window(), QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("K"));
+    scene.settle(50, 2000);
+    EXPECT_TRUE(backend.registered.empty());
+    QMetaObject::invokeMethod(scene.find(QStringLiteral("confirmButton")), "clicked");
+    scene.settle(50, 2000);
+    EXPECT_FALSE(scene.find(QStringLiteral("HotKeyRecorder")));
+
+    // Closing the recorder lifts the suspension: the old and the new binding are registered.
+    ASSERT_TRUE(waitFor([&] { return registeredUsages() == std::vector<std::uint32_t>{kKeyM, kKeyK}; }))
+        << ::testing::PrintToString(backend.calls);
+    EXPECT_TRUE(backend.press(kKeyK, {KeyboardModifier::control, KeyboardModifier::shift}));
+    EXPECT_TRUE(backend.press(kKeyM, {KeyboardModifier::control, KeyboardModifier::alt}));
+    EXPECT_EQ(ran, (std::vector<HotAction>{HotAction::start, HotAction::mode}));
+
+    // A recorder dismissed without a choice also gives the keys back.
+    tap(scene.find(QStringLiteral("hotKeyRow_view")));
+    scene.settle(50, 2000);
+    ASSERT_TRUE(waitFor([&] { return backend.registered.empty(); }));
+    dismiss(scene);
+    scene.settle(50, 2000);
+    ASSERT_TRUE(waitFor([&] { return registeredUsages() == std::vector<std::uint32_t>{kKeyM, kKeyK}; }));
 }
 
 TEST_F(ConfigDialogs, ThemeChoicesReThemeTheOpenPageAtOnce)

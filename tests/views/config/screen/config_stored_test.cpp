@@ -48,6 +48,38 @@ YAML::Node keptKernelConfig(const QString &path)
     return YAML::LoadFile(path.toStdString());
 }
 
+// On the open list (or map) page: Add, fill the dialog, Confirm.
+void addOnListPage(ScreenKit::Scene &scene, const QString &value, const QString &key = {})
+{
+    QQuickItem *page = scene.find(QStringLiteral("ListInputPage"));
+    if (!page)
+        page = scene.find(QStringLiteral("MapInputPage"));
+    ASSERT_TRUE(page);
+    QMetaObject::invokeMethod(child(page, QStringLiteral("addButton")), "clicked");
+    scene.settle(50, 2000);
+    QQuickItem *dialog = scene.find(QStringLiteral("AddDialog"));
+    ASSERT_TRUE(dialog);
+    if (!key.isEmpty())
+        child(dialog, QStringLiteral("keyField"))->setProperty("text", key);
+    child(dialog, QStringLiteral("valueField"))->setProperty("text", value);
+    QMetaObject::invokeMethod(dialog, "confirm");
+    scene.settle(50, 2000);
+    ASSERT_FALSE(scene.find(QStringLiteral("AddDialog")));
+}
+
+// Opens a list row's page, edits it and leaves it with the back action.
+void editList(ScreenKit::Scene &scene, const QString &rowName, const std::function<void()> &edit)
+{
+    const int before = depth(scene);
+    tap(scene.find(rowName));
+    scene.settle(50, 2000);
+    ASSERT_EQ(depth(scene), before + 1) << rowName.toStdString();
+    edit();
+    dismiss(scene);
+    scene.settle(50, 2000);
+    ASSERT_EQ(depth(scene), before);
+}
+
 class ConfigStored : public ::testing::Test
 {
 protected:
@@ -93,6 +125,26 @@ TEST_F(ConfigStored, EachKindOfRowIsStoredSurvivesARestartAndReachesTheCore)
         EXPECT_EQ(subtitleOf(scene.find(QStringLiteral("KeepAliveIntervalItem"))), QStringLiteral("45 Seconds"));
         EXPECT_TRUE(switchOf(scene.find(QStringLiteral("Ipv6Item"))));
 
+        // A map page: the hosts keep the order they were entered in (b before a).
+        editList(scene, QStringLiteral("HostsItem"), [&] {
+            addOnListPage(scene, QStringLiteral("10.0.0.2"), QStringLiteral("b.example"));
+            addOnListPage(scene, QStringLiteral("10.0.0.1"), QStringLiteral("a.example"));
+        });
+
+        // A list page: the bypass list of the network page, one added and the first removed.
+        QMetaObject::invokeMethod(navigator(scene), "push", Q_ARG(QVariant, QStringLiteral("qrc:/Orvane/Config/NetworkPage.qml")),
+                                  Q_ARG(QVariantMap, {}), Q_ARG(QJSValue, QJSValue()));
+        scene.settle(50, 2000);
+        editList(scene, QStringLiteral("BypassDomainItem"), [&] {
+            addOnListPage(scene, QStringLiteral("*.corp.example"));
+            QObject *editModel = scene.find(QStringLiteral("ListInputPage"))->property("editModel").value<QObject *>();
+            QMetaObject::invokeMethod(editModel, "toggleSelected", Q_ARG(QString, QStringLiteral("localhost")));
+            QMetaObject::invokeMethod(child(scene.find(QStringLiteral("ListInputPage")), QStringLiteral("deleteButton")), "clicked");
+            scene.settle(50, 2000);
+        });
+        dismiss(scene);
+        scene.settle(50, 2000);
+
         // The DNS page: an input and a switch inside the DNS section.
         QMetaObject::invokeMethod(navigator(scene), "push", Q_ARG(QVariant, QStringLiteral("qrc:/Orvane/Config/DnsPage.qml")),
                                   Q_ARG(QVariantMap, {}), Q_ARG(QJSValue, QJSValue()));
@@ -103,6 +155,11 @@ TEST_F(ConfigStored, EachKindOfRowIsStoredSurvivesARestartAndReachesTheCore)
         tap(scene.find(QStringLiteral("OverrideItem")));
         scene.settle(50, 2000);
         EXPECT_TRUE(switchOf(scene.find(QStringLiteral("OverrideItem"))));
+        // A DNS list and a DNS map.
+        editList(scene, QStringLiteral("NameserverItem"), [&] { addOnListPage(scene, QStringLiteral("tls://9.9.9.9")); });
+        editList(scene, QStringLiteral("NameserverPolicyItem"), [&] {
+            addOnListPage(scene, QStringLiteral("10.0.0.53"), QStringLiteral("+.corp.example"));
+        });
     }
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
 
@@ -116,12 +173,32 @@ TEST_F(ConfigStored, EachKindOfRowIsStoredSurvivesARestartAndReachesTheCore)
     EXPECT_EQ(stored.patchClashConfig.globalUa, std::optional<std::string>("Mihomo"));
     EXPECT_EQ(stored.patchClashConfig.dns.listen, "127.0.0.1:5353");
     EXPECT_TRUE(stored.overrideDns);
+    EXPECT_EQ(stored.patchClashConfig.hosts, (TextMap{{"b.example", "10.0.0.2"}, {"a.example", "10.0.0.1"}}));
+    std::vector<std::string> bypass = NetworkProps{}.bypassDomain;
+    bypass.erase(bypass.begin());
+    bypass.push_back("*.corp.example");
+    EXPECT_EQ(stored.networkProps.bypassDomain, bypass);
+    std::vector<std::string> nameservers = Dns{}.nameserver;
+    nameservers.push_back("tls://9.9.9.9");
+    EXPECT_EQ(stored.patchClashConfig.dns.nameserver, nameservers);
+    TextMap policy = Dns{}.nameserverPolicy;
+    policy.emplace_back("+.corp.example", "10.0.0.53");
+    EXPECT_EQ(stored.patchClashConfig.dns.nameserverPolicy, policy);
 
     const YAML::Node kernel = keptKernelConfig(kept);
     EXPECT_TRUE(kernel["ipv6"].as<bool>(false));
     EXPECT_EQ(kernel["keep-alive-interval"].as<int>(0), 45);
     EXPECT_EQ(kernel["global-ua"].as<std::string>(""), "Mihomo");
     EXPECT_EQ(kernel["dns"]["listen"].as<std::string>(""), "127.0.0.1:5353");
+    std::vector<std::string> hostKeys;
+    for (const auto &host : kernel["hosts"])
+        hostKeys.push_back(host.first.as<std::string>());
+    EXPECT_EQ(hostKeys, (std::vector<std::string>{"b.example", "a.example"}));
+    EXPECT_EQ(kernel["hosts"]["a.example"].as<std::string>(""), "10.0.0.1");
+    // The kernel configuration also asks the system's resolver last.
+    nameservers.push_back("system://");
+    EXPECT_EQ(kernel["dns"]["nameserver"].as<std::vector<std::string>>(std::vector<std::string>{}), nameservers);
+    EXPECT_EQ(kernel["dns"]["nameserver-policy"]["+.corp.example"].as<std::string>(""), "10.0.0.53");
     h.exit();
 }
 

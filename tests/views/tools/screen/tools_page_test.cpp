@@ -3,7 +3,9 @@
 // language choice and the developer row following the stored flag.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QJSValue>
+#include <QTest>
 
 #include "common/app_error.h"
 #include "views/config/screen/config_screen_support.h"
@@ -130,12 +132,27 @@ TEST_F(ToolsPage, SignedInHeaderRowsAndVersionLineInEnglishAndChinese)
         scene.settle(50, 2000);
         EXPECT_EQ(text(scene.find(QStringLiteral("accountEmail"))), QStringLiteral("abcdef@orvane.net"));
         QMetaObject::invokeMethod(model, "toggleEmail");
+        // The pointer away from the rows: a hovered row is tinted.
+        QTest::mouseMove(scene.window(), QPoint(2, 2));
         for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
             Theme::instance()->setThemeMode(mode);
             for (const QSize size : {QSize(400, 1800), QSize(1100, 1400)}) {
                 scene.resize(size);
                 scene.settle(100, 2000);
                 scene.save(QStringLiteral("%1/tools-%2-%3-%4").arg(screenshotDir(), locale, mode).arg(size.width()));
+                // After the live switch the rows show the page's surface, not black boxes.
+                const QImage image = scene.grab().convertToFormat(QImage::Format_RGB32);
+                const QColor surface = Theme::instance()->property("surface").value<QColor>();
+                for (const char *name : {"_ThemeItem", "_ConfigItem", "telegramRow", "_CloudLogoutItem"}) {
+                    QQuickItem *row = scene.find(QString::fromLatin1(name));
+                    const QPointF spot = row->mapToScene(QPointF(row->width() - 8, 4)) * image.devicePixelRatio();
+                    const QColor pixel(image.pixel(spot.toPoint()));
+                    EXPECT_LE(std::abs(pixel.red() - surface.red()) + std::abs(pixel.green() - surface.green())
+                                  + std::abs(pixel.blue() - surface.blue()),
+                              6)
+                        << name << " in " << mode.toStdString() << " is " << pixel.name().toStdString() << ", the surface "
+                        << surface.name().toStdString();
+                }
             }
         }
     }
