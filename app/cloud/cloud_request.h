@@ -143,7 +143,6 @@ public:
     QCoro::Task<CloudVersionModel> fetchVersion();
     QCoro::Task<CloudVersionModel> getVersionInfo();
     static CloudVersionModel _decodeVersionResponse(const QByteArray &body);
-    static std::optional<Json> _tryDecodeJsonMap(const std::string &text);
     QCoro::Task<bool> clearDdnsState();
 
     // --- DDNS node-domain map ---

@@ -5,23 +5,9 @@
 #include <QString>
 
 #include "cloud/aes_util.h"
-#include "cloud/cloud_errors.h"
 #include "common/common_print.h"
 #include "common/operator_settings.h"
 #include "common/preferences.h"
-
-namespace {
-
-std::string trim(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
 
 std::vector<std::string> CloudRequest::mirrorUrls() const
 {
@@ -44,34 +30,9 @@ std::string CloudRequest::fallbackMirrorUrl() const
                                        : operatorSettings().string("versionFallbackMirrorUrl");
 }
 
-std::optional<Json> CloudRequest::_tryDecodeJsonMap(const std::string &text)
-{
-    Json parsed = Json::parse(text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
-        return std::nullopt;
-    return parsed;
-}
-
 CloudVersionModel CloudRequest::_decodeVersionResponse(const QByteArray &body)
 {
-    // Malformed UTF-8 is replaced, not refused.
-    QString decoded = QString::fromUtf8(body).trimmed();
-    if (decoded.startsWith(QChar(0xFEFF)))
-        decoded = decoded.mid(1).trimmed();
-    std::string text = decoded.toStdString();
-    if (text.empty())
-        throw CloudFormatError("empty version response");
-    if (auto map = _tryDecodeJsonMap(text))
-        return fromJson<CloudVersionModel>(*map);
-    // Cipher text wrapped in a JSON string.
-    const Json wrapped = Json::parse(text, nullptr, false);
-    if (!wrapped.is_discarded() && wrapped.is_string() && !trim(wrapped.get<std::string>()).empty())
-        text = trim(wrapped.get<std::string>());
-    const std::string plain = AESUtil::decryptAES(text);
-    auto map = _tryDecodeJsonMap(plain);
-    if (!map)
-        throw CloudFormatError("invalid version response json");
-    return fromJson<CloudVersionModel>(*map);
+    return decodeVersionResponse(body, AESUtil::key());
 }
 
 QCoro::Task<CloudVersionModel> CloudRequest::fetchMirror(std::string url, bool fallback)

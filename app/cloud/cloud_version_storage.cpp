@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include <QString>
+
+#include "cloud/aes_util.h"
 #include "cloud/cloud_errors.h"
 
 namespace {
@@ -183,6 +186,47 @@ Json toJson(const CloudVersionModel &model)
     if (model.data)
         o["data"] = toJson(*model.data);
     return o;
+}
+
+namespace {
+
+std::string trimmed(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n\f\v");
+    return text.substr(first, last - first + 1);
+}
+
+std::optional<Json> jsonObject(const std::string &text)
+{
+    Json parsed = Json::parse(text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::nullopt;
+    return parsed;
+}
+
+} // namespace
+
+CloudVersionModel decodeVersionResponse(const QByteArray &body, const std::string &key)
+{
+    QString decoded = QString::fromUtf8(body).trimmed();
+    if (decoded.startsWith(QChar(0xFEFF)))
+        decoded = decoded.mid(1).trimmed();
+    std::string text = decoded.toStdString();
+    if (text.empty())
+        throw CloudFormatError("empty version response");
+    if (auto map = jsonObject(text))
+        return fromJson<CloudVersionModel>(*map);
+    // Cipher text wrapped in a JSON string.
+    const Json wrapped = Json::parse(text, nullptr, false);
+    if (!wrapped.is_discarded() && wrapped.is_string() && !trimmed(wrapped.get<std::string>()).empty())
+        text = trimmed(wrapped.get<std::string>());
+    auto map = jsonObject(AESUtil::decryptAES(text, key));
+    if (!map)
+        throw CloudFormatError("invalid version response json");
+    return fromJson<CloudVersionModel>(*map);
 }
 
 CloudVersionStorage &CloudVersionStorage::instance()

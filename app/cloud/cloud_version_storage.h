@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
+
 #include "models/json_reader.h"
 
 // The operator's remote version configuration. Every key is optional; keys with aliases take the
@@ -58,6 +60,11 @@ template<>
 CloudVersionData fromJson<CloudVersionData>(const Json &json);
 template<>
 CloudVersionModel fromJson<CloudVersionModel>(const Json &json);
+// A version mirror's answer: plain JSON, or Base64 of AES-128-ECB under the 16-character key,
+// possibly wrapped in a JSON string; a byte order mark and white space around it are ignored and
+// malformed UTF-8 is replaced. Throws CloudFormatError when no JSON object can be read from it and
+// AppError when the object is not a valid configuration.
+CloudVersionModel decodeVersionResponse(const QByteArray &body, const std::string &key);
 // Every key under its first name in table order, nulls included.
 Json toJson(const CloudVersionData &data);
 Json toJson(const CloudVersionModel &model);

@@ -5,8 +5,8 @@
 //     frame and the 99th percentile of each. A frame is the scroll step (bindings, delegates)
 //     plus polish, sync, render and swap, all on the GUI thread.
 // (2) Latency results for all 10,000 proxies landing in batches of 100, a batch every 5 ms, while
-//     the page shows: the longest busy stretch of the event loop (awake to about-to-block).
-#include <QAbstractEventDispatcher>
+//     the page shows: the longest stall of the event loop (the longest gap between two ticks of a
+//     1 ms timer), beside the same page waiting as long without any result.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -182,7 +182,8 @@ void BM_ScrollPlainListView10k(benchmark::State &state)
     frames.report(state, "");
 }
 
-void BM_LatencyResultsLand10k(benchmark::State &state)
+// With land false, the same page and wait without any result: the machine's own stalls, beside.
+void measureStalls(benchmark::State &state, bool land)
 {
     Profile10k profile;
     ScreenKit::Scene scene(kWindow);
@@ -190,27 +191,27 @@ void BM_LatencyResultsLand10k(benchmark::State &state)
         qFatal("page did not load");
     scene.settle();
     const std::string url = profile.controller->getRealTestUrl(std::nullopt);
-    auto *dispatcher = QAbstractEventDispatcher::instance();
     for (auto _ : state) {
-        QElapsedTimer busy;
+        // The event loop's longest stall: the longest gap between two ticks of a 1 ms timer. (The
+        // dispatcher's awake/aboutToBlock signals are not sent by every platform's dispatcher.)
+        QElapsedTimer sinceTick;
         double longest = 0;
-        bool awake = true;
-        busy.start();
-        auto awakeConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] {
-            if (!awake) {
-                awake = true;
-                busy.start();
-            }
+        QTimer heartbeat;
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        heartbeat.setInterval(1);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.start();
         });
-        auto blockConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
-            if (awake) {
-                awake = false;
-                longest = std::max(longest, double(busy.nsecsElapsed()) / 1e6);
-            }
-        });
+        sinceTick.start();
+        heartbeat.start();
         std::int64_t value = 20 + state.iterations();
         int landed = 0;
         for (std::size_t start = 0; start < profile.names.size(); start += 100) {
+            if (!land) {
+                ++landed;
+                continue;
+            }
             QTimer::singleShot(int(start / 100) * 5, [&, start] {
                 for (std::size_t i = start; i < std::min(start + 100, profile.names.size()); ++i)
                     profile.controller->setDelay(Delay{profile.names[i], url, value + std::int64_t(i % 500)});
@@ -222,15 +223,25 @@ void BM_LatencyResultsLand10k(benchmark::State &state)
         while ((landed < int(profile.names.size() / 100) || guard.elapsed() < 600) && guard.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         scene.settle(100);
-        QObject::disconnect(awakeConnection);
-        QObject::disconnect(blockConnection);
+        heartbeat.stop();
         state.SetIterationTime(longest / 1000.0);
         state.counters["longest_stall_ms"] = longest;
     }
 }
 
+void BM_LatencyResultsLand10k(benchmark::State &state)
+{
+    measureStalls(state, true);
+}
+
+void BM_IdlePageNoResults10k(benchmark::State &state)
+{
+    measureStalls(state, false);
+}
+
 BENCHMARK(BM_ScrollPlainListView10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ScrollProxiesList10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_IdlePageNoResults10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LatencyResultsLand10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -19,7 +19,7 @@ namespace {
 struct Server
 {
     Server()
-        : helper(hub::HelperOptions{0, false})
+        : helper(hub::HelperOptions{0, false, {}})
     {
         port = helper.bind();
         FUZZ_CHECK(port > 0);

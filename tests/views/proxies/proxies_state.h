@@ -19,7 +19,8 @@ namespace proxies_test {
 
 // The application's state for the proxies screens without a core: the real providers on a real
 // database file with one current profile, groups set directly, and a controller on a scripted
-// core (tests, screen tests and benchmarks share it; failures throw).
+// core (tests, screen tests and benchmarks share it; failures throw). The controller reports to
+// the recording global state unless another is given.
 struct ProxiesState
 {
     ScopedVirtualScheduler time;
@@ -33,7 +34,7 @@ struct ProxiesState
     std::unique_ptr<AppController> controller;
     std::unique_ptr<DelayTestRunner> runner;
 
-    explicit ProxiesState(std::vector<Group> groups = {})
+    explicit ProxiesState(std::vector<Group> groups = {}, std::shared_ptr<ControllerGlobal> controllerGlobal = nullptr)
     {
         runTask(db.profilesDao().setAll({profile}));
         container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
@@ -50,7 +51,7 @@ struct ProxiesState
         AppController::Dependencies deps;
         deps.core = core;
         deps.store = store;
-        deps.global = global;
+        deps.global = controllerGlobal ? std::move(controllerGlobal) : global;
         controller = std::make_unique<AppController>(std::move(deps));
         core->attached = true;
         runner = std::make_unique<DelayTestRunner>(*controller);
