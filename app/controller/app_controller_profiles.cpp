@@ -7,6 +7,7 @@
 #include "common/app_path.h"
 #include "common/common_print.h"
 #include "common/file_ext.h"
+#include "common/string_extension.h"
 #include "l10n/app_localizations.h"
 #include "plugins/picker.h"
 #include "profile/profile_storage.h"
@@ -179,9 +180,9 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
         const auto before = co_await std::move(readOld);
         const bool replace = options.applyServerReplacement && ddnsFeatureEnabled();
         auto update = m_deps.core->updateProfileDocument(profile, replace);
-        const Profile updated = co_await std::move(update);
+        const Profile downloaded = co_await std::move(update);
         if (before) {
-            auto readNew = readStoredDocument(updated);
+            auto readNew = readStoredDocument(downloaded);
             const auto after = co_await std::move(readNew);
             try {
                 if (after)
@@ -191,11 +192,20 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
                                   + describeException(std::current_exception()));
             }
         }
-        const bool isCurrent = m_deps.store->currentProfileId() == updated.id;
-        auto put = m_deps.store->putProfile(updated);
-        co_await std::move(put);
-        if (options.applyNow && isCurrent)
-            applyProfileDebounce();
+        // The user may have chosen proxies, renamed or deleted the profile during the download:
+        // the stored profile as it is now takes what the download brought, nothing else. A profile
+        // deleted meanwhile stays deleted.
+        if (const auto now = ProfilesExt::getProfile(m_deps.store->profiles(), downloaded.id)) {
+            Profile updated = *now;
+            updated.label = StringNullExt::takeFirstValid(now->label, {downloaded.label});
+            updated.subscriptionInfo = downloaded.subscriptionInfo;
+            updated.lastUpdateDate = downloaded.lastUpdateDate;
+            const bool isCurrent = m_deps.store->currentProfileId() == updated.id;
+            auto put = m_deps.store->putProfile(updated);
+            co_await std::move(put);
+            if (options.applyNow && isCurrent)
+                applyProfileDebounce();
+        }
     } catch (...) {
         failure = std::current_exception();
     }

@@ -257,6 +257,58 @@ TEST(AppControllerProfiles, UpdateAlwaysEndsWithTheUpdatingFlagOffAndAppliesOnly
     }
 }
 
+TEST(AppControllerProfiles, WhatTheUserDoesDuringTheDownloadIsKept)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ProfilesFixture &)> meanwhile;
+        std::function<void(const std::optional<Profile> &)> check;
+    };
+    const std::vector<Case> cases{
+        {"a proxy chosen",
+         [](ProfilesFixture &f) { f.controller->updateCurrentSelectedMap("Lines", "b"); },
+         [](const std::optional<Profile> &stored) {
+             ASSERT_TRUE(stored);
+             EXPECT_EQ(stored->selectedMap, (std::map<std::string, std::string>{{"Lines", "b"}}));
+             EXPECT_EQ(stored->label, "mine");
+         }},
+        {"renamed",
+         [](ProfilesFixture &f) {
+             Profile renamed = *f.store->profile;
+             renamed.label = "renamed";
+             f.drive(f.store->putProfile(renamed));
+         },
+         [](const std::optional<Profile> &stored) {
+             ASSERT_TRUE(stored);
+             EXPECT_EQ(stored->label, "renamed");
+         }},
+        {"deleted", [](ProfilesFixture &f) { f.settle(f.controller->deleteProfile(f.store->profile->id)); },
+         [](const std::optional<Profile> &stored) { EXPECT_FALSE(stored); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfilesFixture f;
+        const Profile profile = f.subscription();
+        f.core->documents[kUrl] = kTwoProxies;
+        f.core->profileUpdateHold = std::make_shared<Completer<void>>();
+        auto hold = f.core->profileUpdateHold;
+        auto running = f.controller->updateProfile(profile);
+        c.meanwhile(f);
+        const auto beforeEnd = f.time->now();
+        f.time->advance(Millis(1000));
+        hold->complete();
+        f.settle(std::move(running));
+
+        c.check(f.store->profile);
+        // The download's own results are stored with the user's changes.
+        if (f.store->profile) {
+            ASSERT_TRUE(f.store->profile->lastUpdateDate);
+            EXPECT_GT(*f.store->profile->lastUpdateDate, beforeEnd);
+        }
+    }
+}
+
 TEST(AppControllerProfiles, UpdateDropsTheDelaysOfProxiesWhoseServerChanged)
 {
     struct Case
