@@ -50,6 +50,16 @@ tests_done=$(date +%s)
 bash scripts/fuzz.sh --seconds 0 || status=1
 fuzz_done=$(date +%s)
 
+# The same tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer (no
+# benchmarks): a memory or undefined-behaviour fault fails its test.
+bash scripts/build.sh asan
+asan_built=$(date +%s)
+asan_log=$(mktemp)
+xvfb-run -a -s "-screen 0 1600x1000x24" \
+  ctest --preset asan -j "$(nproc)" 2>&1 | tee "$asan_log" || true
+grep -q "100% tests passed" "$asan_log" || status=1
+asan_done=$(date +%s)
+
 if [ -x scripts/test-windows.sh ]; then
   bash scripts/test-windows.sh || status=$?
 fi
@@ -57,8 +67,9 @@ end=$(date +%s)
 
 # The test suite's verdict closes the output.
 grep -E "tests passed|tests failed" "$ctest_log" | tail -n 1 > "$ctest_log.summary" || true
-echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, fuzz $((fuzz_done - tests_done))s, windows $((end - fuzz_done))s, total $((end - start))s"
+echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, fuzz $((fuzz_done - tests_done))s, sanitizer build $((asan_built - fuzz_done))s, sanitizer tests $((asan_done - asan_built))s, windows $((end - asan_done))s, total $((end - start))s"
 if [ "$race_status" -eq 0 ]; then echo "repeated race-prone tests: passed"; else echo "repeated race-prone tests: FAILED"; fi
+grep -E "tests passed|tests failed" "$asan_log" | tail -n 1 | sed 's/^/sanitizers: /' || true
 cat "$ctest_log.summary"
-rm -f "$ctest_log" "$ctest_log.summary" "$race_log"
+rm -f "$ctest_log" "$ctest_log.summary" "$race_log" "$asan_log"
 exit $status
