@@ -181,16 +181,15 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
         const bool replace = options.applyServerReplacement && ddnsFeatureEnabled();
         auto update = m_deps.core->updateProfileDocument(profile, replace);
         const Profile downloaded = co_await std::move(update);
-        if (before) {
-            auto readNew = readStoredDocument(downloaded);
-            const auto after = co_await std::move(readNew);
-            try {
-                if (after)
-                    clearChangedDelays(*before, *after);
-            } catch (...) {
-                commonPrint().log("Comparing the proxies of an update failed: "
-                                  + describeException(std::current_exception()));
-            }
+        // Without a stored document every proxy of the new one counts as added.
+        auto readNew = readStoredDocument(downloaded);
+        const auto after = co_await std::move(readNew);
+        try {
+            if (after)
+                clearChangedDelays(before.value_or(std::string()), *after);
+        } catch (...) {
+            commonPrint().log("Comparing the proxies of an update failed: "
+                              + describeException(std::current_exception()));
         }
         // The user may have chosen proxies, renamed or deleted the profile during the download:
         // the stored profile as it is now takes what the download brought, nothing else. A profile

@@ -239,7 +239,8 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
     if (!options.bodyFile.isEmpty()) {
         PrivateFiles::writeNewFile(options.bodyFile, {});
         sink->file = std::make_unique<QFile>(options.bodyFile);
-        if (!sink->file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // Unbuffered: the file holds what has arrived, not what a buffer will write later.
+        if (!sink->file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
             PrivateFiles::safeDelete(options.bodyFile);
             throw AppError("Cannot write the download file");
         }

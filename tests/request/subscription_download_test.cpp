@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "cloud_standin.h"
 #include "common/operator_settings.h"
@@ -370,13 +371,18 @@ TEST_F(SubscriptionDownloadTest, ATricklingServerIsCutOffByTheDeadline)
 
     const qint64 begin = clock->monotonicMs();
     auto outcome = start(request.getFileResponseForUrl(at("/trickle")));
-    // One virtual second per byte that arrived: the receive time-out (20 s of silence) never
-    // fires, the deadline does.
-    std::size_t seen = 0;
+    // One virtual second per byte the client has taken (the download file grows): the receive
+    // time-out (20 s of silence) never fires, the deadline does. The client's side counts, not
+    // the server's, so a slow client on a loaded machine never makes silence out of bytes in flight.
+    auto received = [&] {
+        const QStringList files = leftovers();
+        return files.isEmpty() ? qint64(0) : QFileInfo(paths.home() + "/tmp/" + files.front()).size();
+    };
+    qint64 seen = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
-            if (origin.streamedBytes() > seen) {
-                seen = origin.streamedBytes();
+            if (const qint64 now = received(); now > seen) {
+                seen = now;
                 clock->advance(std::chrono::seconds(1));
             }
             return outcome->done;
