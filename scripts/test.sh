@@ -23,7 +23,7 @@ grep -q "100% tests passed" "$ctest_log" || status=1
 
 # The race-prone test programs (state layer, database, providers, controller) once more, each
 # three times over, all four at once so the machine is loaded: a race shows here before it lands
-# as a flaky failure. (Labels do not reach the discovered cases, so the programs run directly.)
+# as a flaky failure. (Run directly: each program in one process, so one case can also disturb the next.)
 race_log=$(mktemp)
 race_status=0
 race_pids=()
@@ -50,14 +50,12 @@ tests_done=$(date +%s)
 bash scripts/fuzz.sh --seconds 0 || status=1
 fuzz_done=$(date +%s)
 
-# The same tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer (no
-# benchmarks): a memory or undefined-behaviour fault fails its test.
-bash scripts/build.sh asan
-asan_built=$(date +%s)
-asan_log=$(mktemp)
-xvfb-run -a -s "-screen 0 1600x1000x24" \
-  ctest --preset asan -j "$(nproc)" 2>&1 | tee "$asan_log" || true
-grep -q "100% tests passed" "$asan_log" || status=1
+# The engine's test programs once more, built with AddressSanitizer and UndefinedBehaviorSanitizer:
+# a memory or undefined-behaviour fault fails its program (the screen programs are left out, see
+# scripts/sanitize.sh).
+asan_status=0
+bash scripts/sanitize.sh || asan_status=1
+[ "$asan_status" -eq 0 ] || status=1
 asan_done=$(date +%s)
 
 if [ -x scripts/test-windows.sh ]; then
@@ -67,9 +65,9 @@ end=$(date +%s)
 
 # The test suite's verdict closes the output.
 grep -E "tests passed|tests failed" "$ctest_log" | tail -n 1 > "$ctest_log.summary" || true
-echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, fuzz $((fuzz_done - tests_done))s, sanitizer build $((asan_built - fuzz_done))s, sanitizer tests $((asan_done - asan_built))s, windows $((end - asan_done))s, total $((end - start))s"
+echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, fuzz $((fuzz_done - tests_done))s, sanitizers $((asan_done - fuzz_done))s, windows $((end - asan_done))s, total $((end - start))s"
 if [ "$race_status" -eq 0 ]; then echo "repeated race-prone tests: passed"; else echo "repeated race-prone tests: FAILED"; fi
-grep -E "tests passed|tests failed" "$asan_log" | tail -n 1 | sed 's/^/sanitizers: /' || true
+if [ "$asan_status" -eq 0 ]; then echo "sanitizers: passed"; else echo "sanitizers: FAILED"; fi
 cat "$ctest_log.summary"
-rm -f "$ctest_log" "$ctest_log.summary" "$race_log" "$asan_log"
+rm -f "$ctest_log" "$ctest_log.summary" "$race_log"
 exit $status

@@ -67,6 +67,19 @@ TEST_F(CoreChannelTest, StartedCoreAnswersAndShutdownEndsItQuietly)
     EXPECT_FALSE(runTask(service->shutdown(true)));
 }
 
+// The service lives as long as the process: a core started after destroy() closed the control
+// server still gets a port to call back on, and connects.
+TEST_F(CoreChannelTest, ACoreStartedAfterDestroyConnectsToAReopenedServer)
+{
+    startCore();
+    ASSERT_TRUE(runTask(service->destroy()));
+    EXPECT_EQ(service->ownedProcessId(), 0);
+
+    ASSERT_EQ(runTask(service->preload()), "");
+    EXPECT_GT(runTask(service->serverPort()), 0);
+    EXPECT_GT(std::stoll(runTask(service->getMemory())), 0);
+}
+
 struct FailedStartCase
 {
     const char *name;

@@ -367,6 +367,9 @@ TEST_F(SubscriptionDownloadTest, ATricklingServerIsCutOffByTheDeadline)
     StandinResponse trickle;
     trickle.streamPieceBytes = 1;
     trickle.streamInterval = std::chrono::milliseconds(5);
+    // A text answer would be compressed for the client (it accepts gzip), and the compressor holds
+    // single bytes back: nothing would reach the client while the server trickles.
+    trickle.contentType = "application/octet-stream";
     origin.setResponse("/trickle", trickle);
 
     const qint64 begin = clock->monotonicMs();
