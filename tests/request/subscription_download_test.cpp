@@ -41,6 +41,17 @@ TEST(SubscriptionRetryRuleTest, WhichFailuresTryTheNextRoute)
         EXPECT_TRUE(shouldRetrySubscriptionViaAlternateRoute(HttpError(kind, "x"))) << httpErrorKindName(kind);
 }
 
+// An answer streamed in pieces of `pieceBytes`. Not text: the stand-in compresses text answers for
+// a client that accepts gzip, and its compressor holds small or repetitive pieces back, so nothing
+// would reach the client while the server streams.
+StandinResponse streamed(std::size_t pieceBytes)
+{
+    StandinResponse response;
+    response.streamPieceBytes = pieceBytes;
+    response.contentType = "application/octet-stream";
+    return response;
+}
+
 class SubscriptionDownloadTest : public ::testing::Test
 {
 protected:
@@ -295,11 +306,9 @@ TEST_F(SubscriptionDownloadTest, TheSizeCapEndsLargeAndEndlessAnswers)
         ~Restore() { operatorSettings().set(Request::kSubscriptionMaxBytesSetting, value); }
     } restore{previous};
 
-    StandinResponse endless;
-    endless.streamPieceBytes = 64 * 1024;
+    StandinResponse endless = streamed(64 * 1024);
     StandinResponse announced = answer(std::string(kCap + 1, 'y'));
-    StandinResponse streamedOver;
-    streamedOver.streamPieceBytes = 1000;
+    StandinResponse streamedOver = streamed(1000);
     streamedOver.streamPieces = kCap / 1000 + 1;
     const struct
     {
@@ -334,8 +343,7 @@ TEST_F(SubscriptionDownloadTest, TheSizeCapEndsLargeAndEndlessAnswers)
 TEST_F(SubscriptionDownloadTest, TheBodyArrivesInAPrivateFileThatIsGoneAfterwards)
 {
     ScopedOverrides overrides(false, 0);
-    StandinResponse slow;
-    slow.streamPieceBytes = 1024;
+    StandinResponse slow = streamed(1024);
     slow.streamPieces = 40;
     slow.streamInterval = std::chrono::milliseconds(25);
     origin.setResponse("/slow", slow);
@@ -364,12 +372,8 @@ TEST_F(SubscriptionDownloadTest, ATricklingServerIsCutOffByTheDeadline)
 {
     ScopedVirtualScheduler clock;
     ScopedOverrides overrides(false, 0);
-    StandinResponse trickle;
-    trickle.streamPieceBytes = 1;
+    StandinResponse trickle = streamed(1);
     trickle.streamInterval = std::chrono::milliseconds(5);
-    // A text answer would be compressed for the client (it accepts gzip), and the compressor holds
-    // single bytes back: nothing would reach the client while the server trickles.
-    trickle.contentType = "application/octet-stream";
     origin.setResponse("/trickle", trickle);
 
     const qint64 begin = clock->monotonicMs();
