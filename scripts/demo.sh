@@ -19,8 +19,9 @@ for arg in "$@"; do
   if [ "$arg" = --allow-system-proxy ]; then system_proxy=; else args+=("$arg"); fi
 done
 if [ "$(id -u)" -eq 0 ]; then bash scripts/install-deps.sh; else sudo bash scripts/install-deps.sh; fi
-# Only the three programs the demo runs: the host, the stand-in core beside it, the cloud stand-in.
-bash scripts/build.sh release orvane VantorCore orvane-cloud-standin
+# Only the programs the demo runs: the host, the stand-in core beside it, the cloud stand-in and
+# the demo account's sign-in.
+bash scripts/build.sh release orvane VantorCore orvane-cloud-standin orvane-demo-sign-in
 bin=$PWD/build/release/bin
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/orvane-demo.XXXXXX")

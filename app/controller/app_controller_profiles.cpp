@@ -175,6 +175,9 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
     if (options.showLoading)
         m_deps.store->setIsUpdating(updatingKey, true);
     std::exception_ptr failure;
+    // A profile made for this download (a new subscription) is not in the store yet and is stored
+    // with what the download brought; one that was stored and is gone afterwards was deleted.
+    const bool storedBefore = ProfilesExt::getProfile(m_deps.store->profiles(), profile.id).has_value();
     try {
         auto readOld = readStoredDocument(profile);
         const auto before = co_await std::move(readOld);
@@ -194,11 +197,14 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
         // The user may have chosen proxies, renamed or deleted the profile during the download:
         // the stored profile as it is now takes what the download brought, nothing else. A profile
         // deleted meanwhile stays deleted.
-        if (const auto now = ProfilesExt::getProfile(m_deps.store->profiles(), downloaded.id)) {
-            Profile updated = *now;
-            updated.label = StringNullExt::takeFirstValid(now->label, {downloaded.label});
-            updated.subscriptionInfo = downloaded.subscriptionInfo;
-            updated.lastUpdateDate = downloaded.lastUpdateDate;
+        const auto now = ProfilesExt::getProfile(m_deps.store->profiles(), downloaded.id);
+        if (now || !storedBefore) {
+            Profile updated = now.value_or(downloaded);
+            if (now) {
+                updated.label = StringNullExt::takeFirstValid(now->label, {downloaded.label});
+                updated.subscriptionInfo = downloaded.subscriptionInfo;
+                updated.lastUpdateDate = downloaded.lastUpdateDate;
+            }
             const bool isCurrent = m_deps.store->currentProfileId() == updated.id;
             auto put = m_deps.store->putProfile(updated);
             co_await std::move(put);

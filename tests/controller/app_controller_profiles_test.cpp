@@ -264,6 +264,7 @@ TEST(AppControllerProfiles, WhatTheUserDoesDuringTheDownloadIsKept)
         const char *name;
         std::function<void(ProfilesFixture &)> meanwhile;
         std::function<void(const std::optional<Profile> &)> check;
+        bool storedBefore = true;
     };
     const std::vector<Case> cases{
         {"a proxy chosen",
@@ -285,11 +286,21 @@ TEST(AppControllerProfiles, WhatTheUserDoesDuringTheDownloadIsKept)
          }},
         {"deleted", [](ProfilesFixture &f) { f.settle(f.controller->deleteProfile(f.store->profile->id)); },
          [](const std::optional<Profile> &stored) { EXPECT_FALSE(stored); }},
+        // A new subscription is downloaded before it is stored: nothing was deleted.
+        {"nothing, and the profile is new", [](ProfilesFixture &) {},
+         [](const std::optional<Profile> &stored) {
+             ASSERT_TRUE(stored);
+             EXPECT_EQ(stored->url, kUrl);
+             EXPECT_EQ(stored->label, "mine");
+         },
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ProfilesFixture f;
         const Profile profile = f.subscription();
+        if (!c.storedBefore)
+            f.store->profile.reset();
         f.core->documents[kUrl] = kTwoProxies;
         f.core->profileUpdateHold = std::make_shared<Completer<void>>();
         auto hold = f.core->profileUpdateHold;

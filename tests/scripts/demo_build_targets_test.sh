@@ -22,9 +22,14 @@ PATH="$stubs:$PATH" bash "$source_dir/scripts/demo.sh" >"$stubs/out" 2>&1 || tru
 build=$(grep '^cmake --build' "$stubs/calls" || true)
 fail() { echo "$1" >&2; cat "$stubs/calls" "$stubs/out" >&2; exit 1; }
 [ -n "$build" ] || fail "the demo never built"
-for target in orvane VantorCore orvane-cloud-standin; do
+# Every program the demo starts from its build folder is built: the host and the stand-in core
+# beside it always, and whatever else the script runs from "$bin".
+mapfile -t run < <({ printf '%s\n' orvane VantorCore
+  grep -o '"\$bin/[A-Za-z0-9_.-]*"' "$source_dir/scripts/demo.sh" | sed 's/^"\$bin\///; s/"$//'; } | sort -u)
+for target in "${run[@]}"; do
   case " $build " in *" --target $target "*) ;; *) fail "the demo does not build $target" ;; esac
 done
-[ "$(grep -o -- '--target' <<<"$build" | wc -l)" -eq 3 ] || fail "the demo builds more than it runs: $build"
+[ "$(grep -o -- '--target' <<<"$build" | wc -l)" -eq "${#run[@]}" ] ||
+  fail "the demo builds more than it runs (${run[*]}): $build"
 ! grep -q '^apt' "$stubs/calls" || fail "the demo's dependency step reached the package tools"
 echo "builds: $build"
