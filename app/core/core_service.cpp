@@ -199,6 +199,8 @@ QCoro::Task<void> CoreService::attachSocket(QPointer<QTcpSocket> socket)
 
 void CoreService::attachSocketInternal(QTcpSocket *socket)
 {
+    if (m_attached && m_attached->state() == QAbstractSocket::ConnectedState)
+        commonPrint().log("Core connection replaced: the started core connected again");
     destroySocket();
     if (m_socketCompleter.isCompleted()) {
         socket->close();

@@ -333,7 +333,8 @@ TEST_F(CoreChannelTest, SecondConnectionOfTheStartedCoreReplacesTheFirst)
     setModes({"connect-twice"});
     startCore();
     // Both connections come from the started process; the newer one stays attached.
-    settle(200);
+    ASSERT_TRUE(waitUntil([&] { return countDebug("Core connection replaced") == 1; }, 30s));
+    settle(50);
     EXPECT_FALSE(runTask(service->getMemory()).empty());
     EXPECT_TRUE(listener.crashes.empty()) << "the replaced socket was closed by the app";
     EXPECT_EQ(countDebug("Core connection refused"), 0u);

@@ -378,9 +378,11 @@ TEST_F(SubscriptionDownloadTest, ATricklingServerIsCutOffByTheDeadline)
 
     const qint64 begin = clock->monotonicMs();
     auto outcome = start(request.getFileResponseForUrl(at("/trickle")));
-    // One virtual second per byte the client has taken (the download file grows): the receive
-    // time-out (20 s of silence) never fires, the deadline does. The client's side counts, not
-    // the server's, so a slow client on a loaded machine never makes silence out of bytes in flight.
+    // A quarter of a virtual second each time the client has taken more (the download file
+    // grows): the receive time-out (20 s of silence) never fires, the deadline does. The client's
+    // side counts, not the server's, so a slow client on a loaded machine never makes silence out
+    // of bytes in flight. The step is small because Qt reports progress, which re-arms the receive
+    // time-out, at most every 100 ms of real time: many pieces can land between two reports.
     auto received = [&] {
         const QStringList files = leftovers();
         return files.isEmpty() ? qint64(0) : QFileInfo(paths.home() + "/tmp/" + files.front()).size();
@@ -390,11 +392,11 @@ TEST_F(SubscriptionDownloadTest, ATricklingServerIsCutOffByTheDeadline)
         [&] {
             if (const qint64 now = received(); now > seen) {
                 seen = now;
-                clock->advance(std::chrono::seconds(1));
+                clock->advance(Millis(250));
             }
             return outcome->done;
         },
-        std::chrono::seconds(120)));
+        std::chrono::seconds(240)));
     try {
         std::rethrow_exception(outcome->error);
     } catch (const HttpError &error) {
