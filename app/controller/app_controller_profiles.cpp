@@ -177,7 +177,7 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
     std::exception_ptr failure;
     // A profile made for this download (a new subscription) is not in the store yet and is stored
     // with what the download brought; one that was stored and is gone afterwards was deleted.
-    const bool storedBefore = ProfilesExt::getProfile(m_deps.store->profiles(), profile.id).has_value();
+    const auto storedAtStart = ProfilesExt::getProfile(m_deps.store->profiles(), profile.id);
     try {
         auto readOld = readStoredDocument(profile);
         const auto before = co_await std::move(readOld);
@@ -198,9 +198,13 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
         // the stored profile as it is now takes what the download brought, nothing else. A profile
         // deleted meanwhile stays deleted.
         const auto now = ProfilesExt::getProfile(m_deps.store->profiles(), downloaded.id);
-        if (now || !storedBefore) {
+        if (now || !storedAtStart) {
             Profile updated = now.value_or(downloaded);
             if (now) {
+                // The caller may point the profile at another address with this update; an address
+                // the user typed in meanwhile wins.
+                if (storedAtStart && now->url == storedAtStart->url)
+                    updated.url = profile.url;
                 updated.label = StringNullExt::takeFirstValid(now->label, {downloaded.label});
                 updated.subscriptionInfo = downloaded.subscriptionInfo;
                 updated.lastUpdateDate = downloaded.lastUpdateDate;

@@ -265,7 +265,10 @@ TEST(AppControllerProfiles, WhatTheUserDoesDuringTheDownloadIsKept)
         std::function<void(ProfilesFixture &)> meanwhile;
         std::function<void(const std::optional<Profile> &)> check;
         bool storedBefore = true;
+        // The address the update is asked to download from.
+        std::string updateUrl = kUrl;
     };
+    const std::string other = "https://other.example.com/s?token=def";
     const std::vector<Case> cases{
         {"a proxy chosen",
          [](ProfilesFixture &f) { f.controller->updateCurrentSelectedMap("Lines", "b"); },
@@ -294,6 +297,22 @@ TEST(AppControllerProfiles, WhatTheUserDoesDuringTheDownloadIsKept)
              EXPECT_EQ(stored->label, "mine");
          },
          false},
+        {"nothing; the update points the profile at another address", [](ProfilesFixture &) {},
+         [&](const std::optional<Profile> &stored) {
+             ASSERT_TRUE(stored);
+             EXPECT_EQ(stored->url, other);
+         },
+         true, other},
+        {"another address typed in",
+         [&](ProfilesFixture &f) {
+             Profile edited = *f.store->profile;
+             edited.url = other;
+             f.drive(f.store->putProfile(edited));
+         },
+         [&](const std::optional<Profile> &stored) {
+             ASSERT_TRUE(stored);
+             EXPECT_EQ(stored->url, other);
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,9 +321,12 @@ TEST(AppControllerProfiles, WhatTheUserDoesDuringTheDownloadIsKept)
         if (!c.storedBefore)
             f.store->profile.reset();
         f.core->documents[kUrl] = kTwoProxies;
+        f.core->documents[other] = kTwoProxies;
         f.core->profileUpdateHold = std::make_shared<Completer<void>>();
         auto hold = f.core->profileUpdateHold;
-        auto running = f.controller->updateProfile(profile);
+        Profile asked = profile;
+        asked.url = c.updateUrl;
+        auto running = f.controller->updateProfile(asked);
         c.meanwhile(f);
         const auto beforeEnd = f.time->now();
         f.time->advance(Millis(1000));
