@@ -60,5 +60,10 @@ add_library(quickjs STATIC
   ${QJS_SRC_DIR}/libbf.c)
 target_compile_definitions(quickjs PRIVATE CONFIG_VERSION="${QJS_VERSION}" _GNU_SOURCE PUBLIC CONFIG_BIGNUM)
 target_compile_options(quickjs PRIVATE -w)
+# Under the sanitizer preset QuickJS keeps AddressSanitizer, but not UndefinedBehaviorSanitizer:
+# its interpreter relies on shifts and casts that UBSan reports, which are upstream's, not ours.
+if(CMAKE_C_FLAGS MATCHES "-fsanitize=[^ ]*undefined")
+  target_compile_options(quickjs PRIVATE -fno-sanitize=undefined)
+endif()
 target_include_directories(quickjs SYSTEM PUBLIC ${QJS_SRC_DIR})
 target_link_libraries(quickjs PUBLIC m Threads::Threads ${CMAKE_DL_LIBS})

@@ -19,7 +19,9 @@ for arg in "$@"; do
   if [ "$arg" = --allow-system-proxy ]; then system_proxy=; else args+=("$arg"); fi
 done
 if [ "$(id -u)" -eq 0 ]; then bash scripts/install-deps.sh; else sudo bash scripts/install-deps.sh; fi
-bash scripts/build.sh release
+# Only the programs the demo runs: the host, the stand-in core beside it, the cloud stand-in and
+# the demo account's sign-in.
+bash scripts/build.sh release orvane VantorCore orvane-cloud-standin orvane-demo-sign-in
 bin=$PWD/build/release/bin
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/orvane-demo.XXXXXX")

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs everything the project needs on a fresh Debian 12 machine. Run as root; safe to run again.
+# Installs everything the project needs on a fresh Debian 12 machine. Run as root; safe to run again:
+# when everything is installed it touches neither the network nor the package lists. Every name
+# below exists in Debian 12 (a name it lacks would count as missing on every run).
 set -euo pipefail
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -14,14 +16,14 @@ packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates xz-utils
   # Qt 6 development packages
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
-  qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev qt6-5compat-dev libqt6svg6-dev
+  qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev qt6-5compat-dev
   qt6-qpa-plugins libgl-dev libvulkan-dev libxkbcommon-dev
   # Qt Quick runtime modules (the -dev packages pull none of them)
   qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
   qml6-module-qtquick-templates qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-shapes qml6-module-qtquick-dialogs
   qml6-module-qttest qml6-module-qtqml-models qml6-module-qt5compat-graphicaleffects
-  qml6-module-qtquick-effects qml6-module-qtqml-statemachine
+  qml6-module-qtqml-statemachine
   # the cloud web-view window (its QML import needs the web channel module)
   qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebchannel
   # libraries

@@ -247,6 +247,8 @@ bool CloudRequest::_isRecoverableBaseUrlFailure(const Failure &failure) const
         }
         case HttpErrorKind::cancel:
         case HttpErrorKind::unknown: return textLooksRecoverable(http->what());
+        // Only capped downloads can end so, and another address serves the same answer.
+        case HttpErrorKind::tooLarge: return false;
         }
         return false;
     }

@@ -1,17 +1,27 @@
 #include "common_print.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <exception>
 
 #include "app_error.h"
+#include "string_extension.h"
 
 void CommonPrint::log(std::string_view text)
 {
     if (m_sink)
         m_sink(std::string(text));
     if constexpr (writesToConsole()) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        std::fputc('\n', stderr);
+        // Log lines carry server answers and core output: no escape sequence of theirs reaches
+        // the terminal. Line breaks stay line breaks.
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const auto end = std::min(text.find('\n', start), text.size());
+            const std::string line = StringExtension::withoutControlCharacters(std::string(text.substr(start, end - start)));
+            std::fwrite(line.data(), 1, line.size(), stderr);
+            std::fputc('\n', stderr);
+            start = end + 1;
+        }
     }
 }
 

@@ -62,6 +62,22 @@ void placeProviders(Json &config, const char *key, const std::filesystem::path &
     *it = std::move(kept);
 }
 
+// The DNS listener's address for a machine that keeps its LAN out: the configured port on the
+// loopback address, whatever host the setting or the profile names (0.0.0.0 by default).
+// An address without a port, or none at all, stays as it is (there is nothing to move).
+std::optional<std::string> loopbackListen(const std::string &listen)
+{
+    const auto colon = listen.rfind(':');
+    if (colon == std::string::npos || colon + 1 >= listen.size())
+        return std::nullopt;
+    std::string host = listen.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    if (host == "::1" || host == "localhost" || host.rfind("127.", 0) == 0)
+        return std::nullopt;
+    return "127.0.0.1:" + listen.substr(colon + 1);
+}
+
 void applyDns(Json &config, const RealProfileInput &input)
 {
     const ClashConfig &patch = input.realPatchConfig;
@@ -77,6 +93,12 @@ void applyDns(Json &config, const RealProfileInput &input)
         for (const auto &[domain, servers] : patch.dns.nameserverPolicy)
             policy[domain] = splitHostsValue(servers);
         dns["nameserver-policy"] = std::move(policy);
+    }
+    if (!patch.allowLan) {
+        if (auto listen = dns.find("listen"); listen != dns.end() && listen->is_string()) {
+            if (auto local = loopbackListen(listen->get<std::string>()))
+                *listen = *local;
+        }
     }
     if (input.appendSystemDns) {
         Json servers = dns.value("nameserver", Json::array());

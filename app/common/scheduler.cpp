@@ -1,10 +1,13 @@
 #include "scheduler.h"
 
+#include <atomic>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include "common/completer.h"
+#include "common/scheduler_generation.h"
 
 void TimerHandle::cancel()
 {
@@ -38,6 +41,7 @@ TimerHandle Scheduler::periodic(Millis interval, std::function<void()> fn)
 
 namespace {
 Scheduler *g_override = nullptr;
+std::atomic<std::uint64_t> g_generation{0};
 } // namespace
 
 Scheduler &scheduler()
@@ -51,6 +55,12 @@ Scheduler &scheduler()
 void setScheduler(Scheduler *replacement)
 {
     g_override = replacement;
+    g_generation.fetch_add(1);
+}
+
+std::uint64_t schedulerGeneration()
+{
+    return g_generation.load();
 }
 
 QCoro::Task<void> sleepFor(Millis delay)

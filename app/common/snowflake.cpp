@@ -1,15 +1,29 @@
 #include "snowflake.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app_error.h"
 #include "scheduler.h"
+#include "scheduler_generation.h"
 
-Snowflake::Snowflake(int workerId, Clock clock) : m_workerId(workerId & 0x3FF), m_clock(std::move(clock)) {}
-
-std::int64_t Snowflake::now() const
+Snowflake::Snowflake(int workerId, Clock clock)
+    : m_workerId(workerId & 0x3FF), m_clock(std::move(clock)), m_schedulerGeneration(schedulerGeneration())
 {
-    return m_clock ? m_clock() : scheduler().nowMs();
+}
+
+std::int64_t Snowflake::now()
+{
+    if (m_clock)
+        return m_clock();
+    const std::int64_t reading = scheduler().nowMs();
+    const std::uint64_t generation = schedulerGeneration();
+    if (generation != m_schedulerGeneration) {
+        // A new clock: it continues where the last id left off when it reads earlier.
+        m_schedulerGeneration = generation;
+        m_schedulerShift = m_lastTimestamp < 0 ? 0 : std::max<std::int64_t>(0, m_lastTimestamp + 1 - reading);
+    }
+    return reading + m_schedulerShift;
 }
 
 std::int64_t Snowflake::id()

@@ -19,7 +19,10 @@ public:
     // Milliseconds since the Unix epoch.
     using Clock = std::function<std::int64_t()>;
 
-    // Without a clock the generator reads the application's scheduler.
+    // Without a clock the generator reads the application's scheduler. When another scheduler is
+    // installed (each virtual-time world in the tests starts its own clock, often behind the
+    // last one), its readings are shifted so that ids keep growing across clocks; within one
+    // clock, going back is refused as usual.
     explicit Snowflake(int workerId = kMainWorkerId, Clock clock = {});
 
     // A new id; throws AppError when the clock went back since the last id.
@@ -28,10 +31,12 @@ public:
     int workerId() const { return m_workerId; }
 
 private:
-    std::int64_t now() const;
+    std::int64_t now();
 
     int m_workerId;
     Clock m_clock;
+    std::uint64_t m_schedulerGeneration;
+    std::int64_t m_schedulerShift = 0;
     std::int64_t m_lastTimestamp = -1;
     int m_sequence = 0;
 };

@@ -103,6 +103,21 @@ std::string trimSpaces(const std::string &text)
     return text.substr(first, last - first + 1);
 }
 
+std::string withoutControlCharacters(const std::string &text)
+{
+    const QString decoded = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    QString kept;
+    kept.reserve(decoded.size());
+    for (const QChar c : decoded) {
+        const auto category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            continue;
+        kept.append(c);
+    }
+    return kept.toStdString();
+}
+
 std::string toUpperAscii(std::string text)
 {
     for (auto &c : text)

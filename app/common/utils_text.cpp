@@ -7,6 +7,7 @@
 
 #include "app_error.h"
 #include "scheduler.h"
+#include "string_extension.h"
 
 std::string Utils::getDateStringLast2(std::int64_t value)
 {
@@ -140,15 +141,28 @@ std::optional<std::string> Utils::getFileNameForDisposition(const std::optional<
         }
         return nullptr;
     };
+    // The name comes from the server: control characters (line breaks, terminal escapes) never
+    // reach a label, and a name that is nothing else counts as absent.
+    auto clean = [](const std::string &name) -> std::optional<std::string> {
+        std::string text = StringExtension::withoutControlCharacters(name);
+        if (StringExtension::trimSpaces(text).empty())
+            return std::nullopt;
+        return text;
+    };
     if (const auto *extended = find("filename*"); extended && *extended) {
         const auto split = (*extended)->find("''");
         if (split != std::string::npos) {
             const std::string rest = (*extended)->substr(split + 2);
-            return percentDecodeUtf8(rest.substr(0, rest.find("''")));
+            // A malformed extended name is ignored like an absent one: the document still counts.
+            try {
+                if (auto name = clean(percentDecodeUtf8(rest.substr(0, rest.find("''")))))
+                    return name;
+            } catch (const AppError &) {
+            }
         }
     }
     if (const auto *plain = find("filename"); plain && *plain)
-        return **plain;
+        return clean(**plain);
     return std::nullopt;
 }
 

@@ -148,7 +148,8 @@ public:
     QCoro::Task<void> handleExit();
     // The core went away while connected (its crash event, or the channel's "socket done"): the
     // state shows a stopped proxy, the system proxy no longer points at the dead core.
-    // The message is shown as a notice only when showNotice (the application in the foreground).
+    // The user-worded notice is shown only when showNotice (the application in the foreground);
+    // the message itself goes to the log.
     QCoro::Task<void> handleCoreCrash(std::string message, bool showNotice = true);
     // Quick switches: one flag negated, saved and acted on by whoever watches the setting.
     void updateTun();

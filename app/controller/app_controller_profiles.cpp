@@ -7,6 +7,7 @@
 #include "common/app_path.h"
 #include "common/common_print.h"
 #include "common/file_ext.h"
+#include "common/string_extension.h"
 #include "l10n/app_localizations.h"
 #include "plugins/picker.h"
 #include "profile/profile_storage.h"
@@ -174,28 +175,46 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
     if (options.showLoading)
         m_deps.store->setIsUpdating(updatingKey, true);
     std::exception_ptr failure;
+    // A profile made for this download (a new subscription) is not in the store yet and is stored
+    // with what the download brought; one that was stored and is gone afterwards was deleted.
+    const auto storedAtStart = ProfilesExt::getProfile(m_deps.store->profiles(), profile.id);
     try {
         auto readOld = readStoredDocument(profile);
         const auto before = co_await std::move(readOld);
         const bool replace = options.applyServerReplacement && ddnsFeatureEnabled();
         auto update = m_deps.core->updateProfileDocument(profile, replace);
-        const Profile updated = co_await std::move(update);
-        if (before) {
-            auto readNew = readStoredDocument(updated);
-            const auto after = co_await std::move(readNew);
-            try {
-                if (after)
-                    clearChangedDelays(*before, *after);
-            } catch (...) {
-                commonPrint().log("Comparing the proxies of an update failed: "
-                                  + describeException(std::current_exception()));
-            }
+        const Profile downloaded = co_await std::move(update);
+        // Without a stored document every proxy of the new one counts as added.
+        auto readNew = readStoredDocument(downloaded);
+        const auto after = co_await std::move(readNew);
+        try {
+            if (after)
+                clearChangedDelays(before.value_or(std::string()), *after);
+        } catch (...) {
+            commonPrint().log("Comparing the proxies of an update failed: "
+                              + describeException(std::current_exception()));
         }
-        const bool isCurrent = m_deps.store->currentProfileId() == updated.id;
-        auto put = m_deps.store->putProfile(updated);
-        co_await std::move(put);
-        if (options.applyNow && isCurrent)
-            applyProfileDebounce();
+        // The user may have chosen proxies, renamed or deleted the profile during the download:
+        // the stored profile as it is now takes what the download brought, nothing else. A profile
+        // deleted meanwhile stays deleted.
+        const auto now = ProfilesExt::getProfile(m_deps.store->profiles(), downloaded.id);
+        if (now || !storedAtStart) {
+            Profile updated = now.value_or(downloaded);
+            if (now) {
+                // The caller may point the profile at another address with this update; an address
+                // the user typed in meanwhile wins.
+                if (storedAtStart && now->url == storedAtStart->url)
+                    updated.url = profile.url;
+                updated.label = StringNullExt::takeFirstValid(now->label, {downloaded.label});
+                updated.subscriptionInfo = downloaded.subscriptionInfo;
+                updated.lastUpdateDate = downloaded.lastUpdateDate;
+            }
+            const bool isCurrent = m_deps.store->currentProfileId() == updated.id;
+            auto put = m_deps.store->putProfile(updated);
+            co_await std::move(put);
+            if (options.applyNow && isCurrent)
+                applyProfileDebounce();
+        }
     } catch (...) {
         failure = std::current_exception();
     }

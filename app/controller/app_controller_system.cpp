@@ -2,6 +2,7 @@
 #include "app_controller.h"
 
 #include "common/common_print.h"
+#include "l10n/app_localizations.h"
 #include "common/future_ext.h"
 #include "common/scheduler.h"
 #include "plugins/proxy_platform.h"
@@ -95,8 +96,11 @@ QCoro::Task<void> AppController::handleCoreCrash(std::string message, bool showN
         co_return;
     m_deps.store->setCoreStatus(CoreStatus::disconnected);
     m_deps.store->setRunTime(std::nullopt);
+    // The channel's and the core's own words ("socket done", a panic text) are for the log; the
+    // user reads what happened and what to do.
+    commonPrint().log("The core stopped: " + message);
     if (showNotice)
-        notify(message);
+        notify(appLocalizations().coreStoppedUnexpectedly());
     try {
         auto stop = m_deps.global->handleCrashStop();
         co_await std::move(stop);

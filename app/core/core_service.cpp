@@ -124,9 +124,7 @@ QTcpServer *CoreService::bindAttempt()
 {
     deleteSocketFile();
     auto server = std::make_unique<QTcpServer>();
-    const bool listening = m_deps.listen ? m_deps.listen(*server)
-                                         : server->listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-    if (!listening)
+    if (!listenOn(*server))
         return nullptr;
     QObject::connect(server.get(), &QTcpServer::newConnection, server.get(), [this, raw = server.get()]() {
         while (QTcpSocket *socket = raw->nextPendingConnection())
@@ -134,6 +132,11 @@ QTcpServer *CoreService::bindAttempt()
     });
     m_server = std::move(server);
     return m_server.get();
+}
+
+bool CoreService::listenOn(QTcpServer &server)
+{
+    return m_deps.listen ? m_deps.listen(server) : server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
 }
 
 void CoreService::onNewConnection(QTcpSocket *socket)
@@ -196,6 +199,8 @@ QCoro::Task<void> CoreService::attachSocket(QPointer<QTcpSocket> socket)
 
 void CoreService::attachSocketInternal(QTcpSocket *socket)
 {
+    if (m_attached && m_attached->state() == QAbstractSocket::ConnectedState)
+        commonPrint().log("Core connection replaced: the started core connected again");
     destroySocket();
     if (m_socketCompleter.isCompleted()) {
         socket->close();
@@ -439,6 +444,9 @@ QCoro::Task<void> CoreService::start()
     if (m_ownedProcess || m_helperOwned || m_socketCompleter.isCompleted())
         co_await shutdown(false);
     QTcpServer *server = co_await m_serverCompleter.future();
+    // destroy() closed it (the service lives as long as the process, and may start a core again).
+    if (server && !server->isListening() && !listenOn(*server))
+        server = nullptr;
     if (!server)
         throw AppError("Core control server is unavailable");
     const QString arg = QString::number(server->serverPort());

@@ -97,6 +97,7 @@ private:
 
     QCoro::Task<void> initServer();
     QTcpServer *bindAttempt();
+    bool listenOn(QTcpServer &server);
     QCoro::Task<QTcpServer *> bindAttemptTask(std::shared_ptr<bool> alive);
     static void deleteSocketFile() {}
     void onNewConnection(QTcpSocket *socket);

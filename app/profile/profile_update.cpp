@@ -6,7 +6,6 @@
 #include "cloud/cloud_version_storage.h"
 #include "common/app_error.h"
 #include "common/app_path.h"
-#include "common/private_files.h"
 #include "common/scheduler.h"
 #include "common/string_extension.h"
 #include "common/utils.h"
@@ -17,24 +16,19 @@
 
 namespace ProfileUpdate {
 
-QCoro::Task<QString> getFile(Profile profile, bool create)
+QCoro::Task<QString> getFile(Profile profile)
 {
-    const QString path = co_await appPath().getProfilePath(QString::number(profile.id));
-    if (QFileInfo::exists(path) || !create)
-        co_return path;
-    PrivateFiles::ensurePrivateDir(QFileInfo(path).absolutePath());
-    PrivateFiles::writeNewFile(path, {});
-    co_return path;
+    co_return co_await appPath().getProfilePath(QString::number(profile.id));
 }
 
 QCoro::Task<QString> file(Profile profile)
 {
-    co_return co_await getFile(std::move(profile), true);
+    co_return co_await getFile(std::move(profile));
 }
 
 QCoro::Task<std::optional<Profile>> checkAndUpdateAndCopy(Profile profile, CoreController &core)
 {
-    const QString path = co_await getFile(profile, false);
+    const QString path = co_await getFile(profile);
     if (QFileInfo::exists(path) || profile.url.empty())
         co_return std::nullopt;
     co_return co_await update(std::move(profile), true, core);
@@ -84,7 +78,7 @@ QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, bool applyServe
         throw AppError(message);
 
     // Written through the store's atomic replace: no empty file is ever left behind.
-    const QString path = co_await getFile(profile, false);
+    const QString path = co_await getFile(profile);
     co_await ProfileStorage::writeProfile(path, std::move(text));
     profile.lastUpdateDate = scheduler().now();
     co_return profile;

@@ -15,8 +15,10 @@
 // core, and the encrypted write. A document the core refuses is never written.
 namespace ProfileUpdate {
 
-// The profile's storage file; created empty (with its folders) unless create is false.
-QCoro::Task<QString> getFile(Profile profile, bool create = true);
+// The profile's storage file. Never created here: an empty document would count as downloaded
+// (checkAndUpdateAndCopy skips it) and every apply would send an empty configuration. Only the
+// atomic write of a validated document creates it.
+QCoro::Task<QString> getFile(Profile profile);
 QCoro::Task<QString> file(Profile profile);
 
 // When the storage file does not exist (it is not created here) and the profile has an address:

@@ -1,5 +1,6 @@
 #include "http_client.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -8,14 +9,18 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include "common/app_error.h"
 #include "common/common_print.h"
 #include "common/completer.h"
+#include "common/private_files.h"
 #include "request/redact_url.h"
 #include "request/vantor_http_overrides.h"
 
 namespace {
 
 constexpr int kMaxRedirects = 5;
+// What Qt buffers of an answer we read piece by piece (capped or into a file).
+constexpr qint64 kReadChunk = 256 * 1024;
 
 std::string lower(std::string text)
 {
@@ -66,6 +71,7 @@ std::string kindText(HttpErrorKind kind, const QUrl &url)
     case HttpErrorKind::badResponse: return "Bad response: " + where;
     case HttpErrorKind::cancel: return "The request was cancelled: " + where;
     case HttpErrorKind::connectionError: return "Connection error: " + where;
+    case HttpErrorKind::tooLarge: return "The answer is too large: " + where;
     case HttpErrorKind::unknown: return "Request failed: " + where;
     }
     return "Request failed: " + where;
@@ -220,10 +226,43 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
     if (options.cancelToken && options.cancelToken->isCancelled())
         throw HttpError(HttpErrorKind::cancel, kindText(HttpErrorKind::cancel, options.url));
 
+    // The body is taken as it arrives, into memory or the private file, and counted against the cap.
+    struct BodySink
+    {
+        QByteArray memory;
+        std::unique_ptr<QFile> file;
+        qint64 size = 0;
+        // Set once the body was refused (too large, or the file could not take it).
+        std::optional<HttpErrorKind> failure;
+    };
+    auto sink = std::make_shared<BodySink>();
+    if (!options.bodyFile.isEmpty()) {
+        PrivateFiles::writeNewFile(options.bodyFile, {});
+        sink->file = std::make_unique<QFile>(options.bodyFile);
+        // Unbuffered: the file holds what has arrived, not what a buffer will write later.
+        if (!sink->file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            PrivateFiles::safeDelete(options.bodyFile);
+            throw AppError("Cannot write the download file");
+        }
+    }
+    // Whatever happens below, a failed request leaves no partial file.
+    struct RemoveUnlessKept
+    {
+        QString path;
+        bool keep = false;
+        ~RemoveUnlessKept()
+        {
+            if (!keep && !path.isEmpty())
+                PrivateFiles::safeDelete(path);
+        }
+    } partialFile{options.bodyFile};
+
     QNetworkReply *reply = options.body.isEmpty() && options.method == "GET"
                                ? m_manager->get(request)
                                : m_manager->sendCustomRequest(request, options.method, options.body);
     QPointer<QNetworkReply> guard(reply);
+    if (options.maxBodyBytes || sink->file)
+        reply->setReadBufferSize(kReadChunk);
 
     // Why we aborted, when it was us.
     auto abortKind = std::make_shared<std::optional<HttpErrorKind>>();
@@ -266,6 +305,38 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
                              progress(received, total);
                      });
 
+    // Taking the body: the announced length is checked first, every piece counts; too much ends
+    // the request.
+    const auto limit = options.maxBodyBytes;
+    auto takeBody = [guard, sink, limit, abortWith]() {
+        if (!guard || sink->failure)
+            return;
+        const QByteArray piece = guard->readAll();
+        sink->size += piece.size();
+        if (limit && sink->size > *limit)
+            sink->failure = HttpErrorKind::tooLarge;
+        else if (!sink->file)
+            sink->memory.append(piece);
+        else if (sink->file->write(piece) != piece.size())
+            sink->failure = HttpErrorKind::unknown;
+        if (sink->failure)
+            abortWith(*sink->failure);
+    };
+    if (limit) {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [guard, sink, limit, abortWith]() {
+            if (!guard || sink->failure)
+                return;
+            // A redirect's own length says nothing about the answer.
+            const int status = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QVariant length = guard->header(QNetworkRequest::ContentLengthHeader);
+            if ((status < 300 || status > 399) && length.isValid() && length.toLongLong() > *limit) {
+                sink->failure = HttpErrorKind::tooLarge;
+                abortWith(HttpErrorKind::tooLarge);
+            }
+        });
+    }
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, takeBody);
+
     std::uint64_t cancelSubscription = 0;
     if (options.cancelToken)
         cancelSubscription = options.cancelToken->subscribe([abortWith]() { abortWith(HttpErrorKind::cancel); });
@@ -290,25 +361,40 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
     if (*abortKind)
         throw HttpError(**abortKind, kindText(**abortKind, url));
 
+    takeBody();
+    if (sink->file && !sink->failure) {
+        if (!sink->file->flush())
+            sink->failure = HttpErrorKind::unknown;
+        sink->file->close();
+    }
+    if (sink->failure)
+        throw HttpError(*sink->failure, kindText(*sink->failure, url));
+
     HttpResponse response;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     response.statusCode = status.isValid() ? status.toInt() : 0;
-    response.body = reply->readAll();
+    response.body = std::move(sink->memory);
     response.url = reply->url();
     for (const auto &[name, value] : reply->rawHeaderPairs())
         response.headers.emplace_back(lower(name.toStdString()), value.toStdString());
 
     const auto error = reply->error();
-    if (error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError)
-        throw HttpError(HttpErrorKind::unknown, kindText(HttpErrorKind::unknown, url) + " (redirects)");
+    if (error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError) {
+        HttpError failure(HttpErrorKind::unknown, kindText(HttpErrorKind::unknown, url) + " (redirects)");
+        failure.redirect = error == QNetworkReply::TooManyRedirectsError ? HttpError::Redirect::tooMany
+                                                                          : HttpError::Redirect::insecure;
+        throw failure;
+    }
     if (status.isValid() && (response.statusCode < 200 || response.statusCode > 299)) {
         HttpError bad(HttpErrorKind::badResponse,
                       "Bad response " + std::to_string(response.statusCode) + ": " + redactUrl(url));
         bad.response = std::move(response);
         throw bad;
     }
-    if (error == QNetworkReply::NoError)
+    if (error == QNetworkReply::NoError) {
+        partialFile.keep = true;
         co_return response;
+    }
 
     const HttpErrorCause cause = causeOf(error);
     if (error == QNetworkReply::SslHandshakeFailedError) {

@@ -36,6 +36,13 @@ struct HttpRequestOptions
     std::optional<Millis> totalTimeout;
     std::optional<CancelToken> cancelToken;
     std::function<void(qint64 received, qint64 total)> onReceiveProgress;
+    // The most body bytes accepted: an answer that announces or sends more fails with tooLarge as
+    // soon as that is known, so an endless body never grows the process.
+    std::optional<qint64> maxBodyBytes;
+    // When set, the body goes piece by piece into this new file (created 0600, it must not exist)
+    // instead of memory; the response's body stays empty. The file is removed when the request
+    // fails.
+    QString bodyFile;
     // Values that travel with the request but are never sent.
     std::map<std::string, bool> extra;
 

@@ -10,6 +10,7 @@ const char *httpErrorKindName(HttpErrorKind kind)
     case HttpErrorKind::badResponse: return "badResponse";
     case HttpErrorKind::cancel: return "cancel";
     case HttpErrorKind::connectionError: return "connectionError";
+    case HttpErrorKind::tooLarge: return "tooLarge";
     case HttpErrorKind::unknown: return "unknown";
     }
     return "unknown";

@@ -16,6 +16,8 @@ enum class HttpErrorKind {
     badResponse,
     cancel,
     connectionError,
+    // The answer is larger than the request accepts (announced or received).
+    tooLarge,
     unknown,
 };
 
@@ -51,6 +53,10 @@ public:
     bool socketError = false;
     std::string socketAddress;
     HttpErrorCause cause = HttpErrorCause::none;
+
+    // Why the redirects were not followed to the end (kind unknown).
+    enum class Redirect { none, tooMany, insecure };
+    Redirect redirect = Redirect::none;
 
 private:
     HttpErrorKind m_kind;

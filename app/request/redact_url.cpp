@@ -4,8 +4,13 @@ std::string redactUrl(const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty())
         return "<address>";
-    QString text = url.scheme() + "://" + url.host(QUrl::FullyEncoded) + url.path(QUrl::FullyEncoded);
-    return text.toStdString();
+    // The port stays: two services on one host differ only by it.
+    QUrl shown;
+    shown.setScheme(url.scheme());
+    shown.setHost(url.host(QUrl::FullyDecoded));
+    shown.setPort(url.port());
+    shown.setPath(url.path(QUrl::FullyDecoded));
+    return shown.toString(QUrl::FullyEncoded).toStdString();
 }
 
 std::string redactUrl(const QString &url)

@@ -1,9 +1,13 @@
 #include "request.h"
 
+#include <utility>
 #include <vector>
+
+#include <QFile>
 
 #include "common/common_print.h"
 #include "common/app_path.h"
+#include "common/private_files.h"
 #include "common/operator_settings.h"
 #include "l10n/app_localizations.h"
 #include "request/redact_url.h"
@@ -27,6 +31,21 @@ QCoro::Task<void> forwardDownload(QCoro::Task<HttpResponse> source, Completer<Ht
     }
 }
 
+// The downloaded body, read back once (it is within the cap) and removed: the private folder
+// keeps no copy of a subscription.
+QByteArray takeDownloadedFile(const QString &path)
+{
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    QByteArray bytes = opened ? file.readAll() : QByteArray();
+    const bool complete = opened && file.error() == QFileDevice::NoError;
+    file.close();
+    PrivateFiles::safeDelete(path);
+    if (!complete)
+        throw AppError("Cannot read the downloaded subscription");
+    return bytes;
+}
+
 // The services' addresses are configuration; their readers follow the answer shape of each position.
 std::vector<Request::IpCheckService> defaultIpCheckServices()
 {
@@ -42,6 +61,15 @@ std::vector<Request::IpCheckService> defaultIpCheckServices()
         services.push_back({configured ? QUrl(QString::fromStdString(urls[i].get<std::string>())) : QUrl(), readers[i]});
     }
     return services;
+}
+
+// A size limit as people read it: whole mebibytes when it is one, else bytes.
+std::string sizeText(qint64 bytes)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    if (bytes > 0 && bytes % mebibyte == 0)
+        return std::to_string(bytes / mebibyte) + " MiB";
+    return std::to_string(bytes) + " bytes";
 }
 
 } // namespace
@@ -72,6 +100,14 @@ bool Request::canUseLocalProxy()
 {
     auto overrides = VantorHttpOverrides::current();
     return overrides && overrides->canUseLocalProxy();
+}
+
+qint64 Request::subscriptionMaxBytes()
+{
+    const auto value = operatorSettings().value(kSubscriptionMaxBytesSetting);
+    if (value.is_number_integer() && value.get<qint64>() > 0)
+        return value.get<qint64>();
+    return kDefaultSubscriptionMaxBytes;
 }
 
 std::string Request::subscriptionUserAgent()
@@ -110,6 +146,12 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QString url)
     try {
         std::rethrow_exception(failure);
     } catch (const HttpError &error) {
+        if (error.redirect == HttpError::Redirect::tooMany)
+            throw AppError(appLocalizations().subscriptionRedirectLoop());
+        if (error.redirect == HttpError::Redirect::insecure)
+            throw AppError(appLocalizations().subscriptionInsecureRedirect());
+        if (error.kind() == HttpErrorKind::tooLarge)
+            throw AppError(appLocalizations().subscriptionTooLarge(sizeText(subscriptionMaxBytes())));
         if (error.kind() == HttpErrorKind::unknown)
             throw AppError(appLocalizations().unknownNetworkError());
         if (error.kind() == HttpErrorKind::badResponse)
@@ -120,8 +162,15 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QString url)
     }
 }
 
+void Request::cancelSubscriptionDownloads()
+{
+    CancelToken cancelled = std::exchange(m_subscriptionCancel, CancelToken());
+    cancelled.cancel();
+}
+
 QCoro::Task<HttpResponse> Request::queueSubscriptionDownload(QString url)
 {
+    const CancelToken cancel = m_subscriptionCancel;
     Future<void> previous = m_subscriptionDownloadTail;
     Completer<void> mine;
     m_subscriptionDownloadTail = mine.future();
@@ -133,7 +182,9 @@ QCoro::Task<HttpResponse> Request::queueSubscriptionDownload(QString url)
     std::exception_ptr failure;
     HttpResponse response;
     try {
-        response = co_await downloadSubscription(url);
+        if (cancel.isCancelled())
+            throw HttpError(HttpErrorKind::cancel, "The subscription download was cancelled: " + redactUrl(url));
+        response = co_await downloadSubscription(url, cancel);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -143,7 +194,7 @@ QCoro::Task<HttpResponse> Request::queueSubscriptionDownload(QString url)
     co_return response;
 }
 
-QCoro::Task<HttpResponse> Request::downloadSubscription(QString url)
+QCoro::Task<HttpResponse> Request::downloadSubscription(QString url, CancelToken cancel)
 {
     struct Route
     {
@@ -156,6 +207,7 @@ QCoro::Task<HttpResponse> Request::downloadSubscription(QString url)
     else
         routes = {{m_directDio.get(), "direct"}, {m_directDio.get(), "direct-retry"}};
 
+    const qint64 deadline = scheduler().monotonicMs() + kSubscriptionDeadline.count();
     for (std::size_t i = 0; i < routes.size(); ++i) {
         HttpRequestOptions options;
         options.url = QUrl(url);
@@ -164,13 +216,23 @@ QCoro::Task<HttpResponse> Request::downloadSubscription(QString url)
             options.headers.emplace_back("User-Agent", ua);
         options.receiveTimeout = kSubscriptionReceiveTimeout;
         options.connectTimeout = kSubscriptionConnectTimeout;
+        options.totalTimeout = Millis(std::max<qint64>(0, deadline - scheduler().monotonicMs()));
+        options.maxBodyBytes = subscriptionMaxBytes();
+        options.cancelToken = cancel;
+        PrivateFiles::ensurePrivateDir(co_await appPath().tempPath());
+        options.bodyFile = co_await appPath().tempFilePath();
         try {
-            co_return co_await routes[i].client->get(QUrl(url), options);
+            auto get = routes[i].client->get(QUrl(url), options);
+            HttpResponse response = co_await std::move(get);
+            response.body = takeDownloadedFile(options.bodyFile);
+            co_return response;
         } catch (const HttpError &error) {
             const auto status = error.statusCode();
             commonPrint().log(std::string("Subscription download failed via ") + routes[i].name + ": " +
                               httpErrorKindName(error.kind()) + " " + (status ? std::to_string(*status) : ""));
-            if (i + 1 < routes.size() && shouldRetrySubscriptionViaAlternateRoute(error))
+            // Past the deadline no route is tried any more.
+            if (i + 1 < routes.size() && shouldRetrySubscriptionViaAlternateRoute(error)
+                && scheduler().monotonicMs() < deadline)
                 continue;
             throw;
         }
@@ -187,6 +249,7 @@ bool shouldRetrySubscriptionViaAlternateRoute(const HttpError &error)
 {
     switch (error.kind()) {
     case HttpErrorKind::cancel:
+    case HttpErrorKind::tooLarge:
         return false;
     case HttpErrorKind::badResponse: {
         const auto status = error.statusCode();

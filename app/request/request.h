@@ -24,6 +24,13 @@ class Request
 public:
     static constexpr Millis kSubscriptionReceiveTimeout{20'000};
     static constexpr Millis kSubscriptionConnectTimeout{8'000};
+    // The whole download, every route included: a server that trickles never holds it longer.
+    static constexpr Millis kSubscriptionDeadline{120'000};
+    // The largest subscription document taken, unless the operator setting of this name says
+    // otherwise (bytes).
+    static constexpr const char *kSubscriptionMaxBytesSetting = "subscriptionMaxBytes";
+    static constexpr qint64 kDefaultSubscriptionMaxBytes = 32 * 1024 * 1024;
+    static qint64 subscriptionMaxBytes();
     static constexpr const char *kBrowserUserAgent =
         "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36";
 
@@ -35,8 +42,13 @@ public:
     HttpClient &directDio() { return *m_directDio; }
 
     // The subscription document at an address: one download on the wire at a time, shared by
-    // every caller asking for the same address while it is queued or running.
+    // every caller asking for the same address while it is queued or running. The body streams
+    // into a private temporary file while it arrives and is refused beyond subscriptionMaxBytes();
+    // the download as a whole ends after kSubscriptionDeadline.
     QCoro::Task<HttpResponse> getFileResponseForUrl(QString url);
+    // Ends every subscription download in flight or queued now (they fail as cancelled); later
+    // ones run as usual. The exit sequence calls it so that no download holds it.
+    void cancelSubscriptionDownloads();
     // A plain GET through the local-proxy-aware client (the editor's import from an address).
     QCoro::Task<HttpResponse> getTextResponseForUrl(QString url);
 
@@ -76,7 +88,7 @@ public:
 
 private:
     QCoro::Task<HttpResponse> queueSubscriptionDownload(QString url);
-    QCoro::Task<HttpResponse> downloadSubscription(QString url);
+    QCoro::Task<HttpResponse> downloadSubscription(QString url, CancelToken cancel);
     QCoro::Task<std::optional<HttpResponse>> sendToHelper(HttpRequestOptions options);
 
     std::unique_ptr<HttpClient> m_directDio;
@@ -91,6 +103,8 @@ private:
     std::map<QString, InFlight> m_subscriptionDownloads;
     std::uint64_t m_nextDownloadId = 1;
     Future<void> m_subscriptionDownloadTail;
+    // Shared by every download queued since the last cancelSubscriptionDownloads().
+    CancelToken m_subscriptionCancel;
 
     QUrl m_helperBaseUrl;
     std::function<QString()> m_corePathProvider;

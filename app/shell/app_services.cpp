@@ -41,7 +41,20 @@
 
 namespace {
 AppServices *g_current = nullptr;
+
+// Started without waiting by start(); the completer tells the exit (and tests) when it is over.
+QCoro::Task<void> runStartupUpdates(AppController *controller, Completer<void> done)
+{
+    try {
+        auto update = controller->updateSubscriptionsOnStartup();
+        co_await std::move(update);
+    } catch (...) {
+        commonPrint().log("Start-up update of subscriptions failed: " + describeException(std::current_exception()));
+    }
+    done.safeComplete();
 }
+
+} // namespace
 
 AppServices *AppServices::current()
 {
@@ -65,6 +78,9 @@ AppServices::AppServices(Options options) : m_options(std::move(options))
 
 AppServices::~AppServices()
 {
+    // An update still downloading ends now, while what it reports to still exists.
+    if (m_startupUpdatesStarted)
+        cancelDownloads();
     if (g_current == this)
         g_current = nullptr;
     if (m_ddns)
@@ -254,8 +270,9 @@ QCoro::Task<void> AppServices::start()
     endStaleCores();
     auto attach = m_controller->attach();
     co_await std::move(attach);
-    auto subscriptions = m_controller->updateSubscriptionsOnStartup();
-    co_await std::move(subscriptions);
+    m_startupUpdatesStarted = true;
+    auto subscriptions = runStartupUpdates(m_controller.get(), m_startupUpdates);
+    (void)subscriptions;
     if (m_options.ddnsSmartDetection)
         startDdnsSmartDetection();
 }
@@ -319,8 +336,24 @@ QCoro::Task<void> AppServices::logout()
     co_await std::move(run);
 }
 
+QCoro::Task<void> AppServices::startupUpdates()
+{
+    if (!m_startupUpdatesStarted || m_startupUpdates.isCompleted())
+        co_return;
+    co_await m_startupUpdates.future();
+}
+
+void AppServices::cancelDownloads()
+{
+    request().cancelSubscriptionDownloads();
+}
+
 QCoro::Task<void> AppServices::exit()
 {
+    // A download in flight would hold the exit (and the controller it reports to must outlive it).
+    cancelDownloads();
+    auto updates = startupUpdates();
+    co_await std::move(updates);
     auto run = m_controller->handleExit();
     co_await std::move(run);
 }

@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "common/completer.h"
 #include "models/config.h"
 #include "state/subscription.h"
 
@@ -57,10 +58,15 @@ public:
     // controller, and keeps the navigation's test-account flag in step with the sign-in. Once,
     // before start().
     QCoro::Task<void> load();
-    // Attaches the controller (core connection, first start or apply), then updates the
-    // subscriptions due at start-up.
+    // Attaches the controller (core connection, first start or apply), then starts the update of
+    // the subscriptions due at start-up without waiting for it: no download holds the start-up.
     QCoro::Task<void> start();
-    // The exit sequence: system proxy cleared, core shut down, process end requested.
+    // Ends once the start-up update of subscriptions has run (at once when none was started).
+    QCoro::Task<void> startupUpdates();
+    // Cuts every subscription download short (a stop asked during the start-up).
+    void cancelDownloads();
+    // The exit sequence: downloads cancelled and the start-up update ended, then system proxy
+    // cleared, core shut down, process end requested.
     QCoro::Task<void> exit();
 
     // Starts choosing the cloud's base address from the remote configuration without waiting;
@@ -114,4 +120,7 @@ private:
     state::Subscription m_ddnsStatus;
     state::Subscription m_ddnsProfile;
     std::uint64_t m_testAccountListener = 0;
+    // Completed when the start-up update of subscriptions has ended; only waited for once started.
+    Completer<void> m_startupUpdates;
+    bool m_startupUpdatesStarted = false;
 };

@@ -14,6 +14,7 @@
 
 #include "app_services.h"
 #include "common/app_error.h"
+#include "common/string_extension.h"
 #include "controller/app_controller.h"
 #include "enum/enum_traits.h"
 #include "models/copy_with.h"
@@ -80,12 +81,16 @@ std::optional<HeadlessHost::Options> HeadlessHost::parse(const QStringList &argu
     const QCommandLineOption noSystemProxy(QStringLiteral("no-system-proxy"),
                                            QStringLiteral("Turns the system-proxy setting off and never changes the "
                                                           "desktop's proxy settings."));
+    const QCommandLineOption systemProxy(QStringLiteral("system-proxy"),
+                                         QStringLiteral("Turns the system-proxy setting on."));
     const QCommandLineOption autoRun(QStringLiteral("auto-run"),
                                      QStringLiteral("Turns on starting proxying at start-up."));
+    const QCommandLineOption noAutoRun(QStringLiteral("no-auto-run"),
+                                       QStringLiteral("Turns off starting proxying at start-up."));
     const QCommandLineOption mixedPort(QStringLiteral("mixed-port"),
                                        QStringLiteral("Sets the core's mixed (HTTP and SOCKS5) port."),
                                        QStringLiteral("port"));
-    parser.addOptions({add, seconds, noSystemProxy, autoRun, mixedPort});
+    parser.addOptions({add, seconds, noSystemProxy, systemProxy, autoRun, noAutoRun, mixedPort});
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         exitCode = 2;
@@ -120,8 +125,21 @@ std::optional<HeadlessHost::Options> HeadlessHost::parse(const QStringList &argu
         options.mixedPort = port;
     }
     options.addSubscription = parser.value(add).toStdString();
-    options.systemProxy = !parser.isSet(noSystemProxy);
-    options.autoRun = parser.isSet(autoRun);
+    // A switch and its undo together say nothing clear.
+    const std::pair<const QCommandLineOption *, const QCommandLineOption *> switches[] = {
+        {&systemProxy, &noSystemProxy}, {&autoRun, &noAutoRun}};
+    std::optional<bool> *targets[] = {&options.systemProxy, &options.autoRun};
+    for (std::size_t i = 0; i < std::size(switches); ++i) {
+        const auto &[on, off] = switches[i];
+        if (parser.isSet(*on) && parser.isSet(*off)) {
+            std::fprintf(stderr, "--%s and --%s exclude each other\n", qPrintable(on->names().front()),
+                         qPrintable(off->names().front()));
+            exitCode = 2;
+            return std::nullopt;
+        }
+        if (parser.isSet(*on) || parser.isSet(*off))
+            *targets[i] = parser.isSet(*on);
+    }
     exitCode = 0;
     return options;
 }
@@ -135,7 +153,10 @@ HeadlessHost::~HeadlessHost()
 
 void HeadlessHost::printLine(const std::string &line)
 {
-    std::fprintf(stdout, "%s\n", line.c_str());
+    // Labels, dialog texts and error messages come from servers and the core: one line each,
+    // with no control character that a terminal would act on.
+    const std::string safe = StringExtension::withoutControlCharacters(line);
+    std::fprintf(stdout, "%s\n", safe.c_str());
     std::fflush(stdout);
 }
 
@@ -174,8 +195,12 @@ void HeadlessHost::removeSignalHandlers()
 void HeadlessHost::requestStop()
 {
     if (!m_stop.isCompleted()) {
-        if (!m_startUpDone)
+        if (!m_startUpDone) {
             printLine("stopping once the start-up is done (again to stop at once)");
+            // A download must not hold the start-up, and with it the stop.
+            if (m_services && m_services->isLoaded())
+                m_services->cancelDownloads();
+        }
         m_stop.complete();
         return;
     }
@@ -196,7 +221,7 @@ int HeadlessHost::exec()
     setAutoLaunch(&launch);
     setWindow(nullptr);
     setTray(nullptr);
-    if (!m_options.systemProxy)
+    if (m_options.systemProxy == false)
         setProxyPlatform(&untouched);
     installSignalHandlers();
 
@@ -219,14 +244,14 @@ int HeadlessHost::exec()
 void HeadlessHost::applyOptions()
 {
     auto &container = m_services->container();
-    if (!m_options.systemProxy) {
-        container.notifier(networkSettingProvider).update([](const NetworkProps &props) {
-            return copyWith(props, [](NetworkProps &p) { p.systemProxy = false; });
+    if (const auto on = m_options.systemProxy) {
+        container.notifier(networkSettingProvider).update([on = *on](const NetworkProps &props) {
+            return copyWith(props, [on](NetworkProps &p) { p.systemProxy = on; });
         });
     }
-    if (m_options.autoRun) {
-        container.notifier(appSettingProvider).update([](const AppSettingProps &props) {
-            return copyWith(props, [](AppSettingProps &p) { p.autoRun = true; });
+    if (const auto on = m_options.autoRun) {
+        container.notifier(appSettingProvider).update([on = *on](const AppSettingProps &props) {
+            return copyWith(props, [on](AppSettingProps &p) { p.autoRun = on; });
         });
     }
     if (m_options.mixedPort) {
@@ -246,7 +271,7 @@ QCoro::Task<void> HeadlessHost::run()
         co_await std::move(load);
         loaded = true;
         applyOptions();
-        if (!m_options.systemProxy)
+        if (m_options.systemProxy == false)
             printLine("system proxy: off (the desktop's proxy settings are left as they are)");
         auto start = m_services->start();
         co_await std::move(start);
@@ -279,8 +304,13 @@ QCoro::Task<void> HeadlessHost::run()
         }
         container.flush();
         const auto after = container.read(profilesProvider);
-        if (!after.empty() && (before.empty() || before.front().id != after.front().id))
+        if (!after.empty() && (before.empty() || before.front().id != after.front().id)) {
             printLine("profile added: " + after.front().label);
+        } else if (!m_options.autoRun.value_or(false) && m_options.seconds == 0) {
+            // Adding was the whole errand: a script sees its failure in the exit code.
+            m_exitCode = 1;
+            m_stop.safeComplete();
+        }
     }
 
     m_startUpDone = true;
@@ -331,7 +361,8 @@ int runHeadlessHost(int argc, char **argv)
         HeadlessHost host(*options);
         return host.exec();
     } catch (...) {
-        std::fprintf(stderr, "orvane: %s\n", describeException(std::current_exception()).c_str());
+        const std::string text = StringExtension::withoutControlCharacters(describeException(std::current_exception()));
+        std::fprintf(stderr, "orvane: %s\n", text.c_str());
         return 1;
     }
 }

@@ -29,11 +29,11 @@ public:
         std::string addSubscription;
         // Run time after the start-up; 0 runs until a signal.
         long seconds = 0;
-        // False keeps the desktop's proxy settings untouched: the setting is turned off and the
-        // desktop is never written, not even to clear it.
-        bool systemProxy = true;
-        // Start proxying at start-up (stored like the setting of the same name).
-        bool autoRun = false;
+        // Stored like the setting of the same name; none leaves the stored one. False also keeps
+        // the desktop's proxy settings untouched: the desktop is never written, not even to clear it.
+        std::optional<bool> systemProxy;
+        // Start proxying at start-up (stored like the setting of the same name); none leaves it.
+        std::optional<bool> autoRun;
         // The core's mixed port (stored like the setting of the same name).
         std::optional<int> mixedPort;
     };

@@ -1,5 +1,6 @@
 #include "cloud_standin.h"
 
+#include <memory>
 #include <stdexcept>
 
 #include <httplib.h>
@@ -113,7 +114,31 @@ int CloudStandin::start(int port)
             res.set_header("content-disposition", answer.contentDisposition);
         for (const auto &[name, value] : answer.extraHeaders)
             res.set_header(name, value);
-        res.set_content(answer.body, answer.contentType);
+        if (answer.streamPieceBytes == 0) {
+            res.set_content(answer.body, answer.contentType);
+            return;
+        }
+        auto sent = std::make_shared<std::size_t>(0);
+        res.set_chunked_content_provider(answer.contentType, [this, answer, sent](std::size_t, httplib::DataSink &sink) {
+            if (answer.streamPieces != 0 && *sent == answer.streamPieces) {
+                sink.done();
+                return true;
+            }
+            {
+                std::unique_lock wait(m_mutex);
+                if (*sent > 0 && answer.streamInterval.count() > 0)
+                    m_released.wait_for(wait, answer.streamInterval, [&] { return m_stopping; });
+                if (m_stopping)
+                    return false;
+            }
+            const std::string piece(answer.streamPieceBytes, 'x');
+            if (!sink.write(piece.data(), piece.size()))
+                return false;
+            ++*sent;
+            std::lock_guard count(m_mutex);
+            m_streamedBytes += piece.size();
+            return true;
+        });
     };
     m_server->Get(".*", handler);
     m_server->Post(".*", handler);
@@ -215,4 +240,10 @@ int CloudStandin::maxInFlight() const
 {
     std::lock_guard lock(m_mutex);
     return m_maxInFlight;
+}
+
+std::size_t CloudStandin::streamedBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_streamedBytes;
 }

@@ -37,6 +37,12 @@ struct StandinResponse
     // Answered only after releaseHeld() (or when the server stops): lets a test keep a request in
     // flight for exactly as long as it needs, without sleeping.
     bool hold = false;
+    // When not 0: the body is streamed (chunked, no length) in pieces of this many bytes of 'x',
+    // one every streamInterval, streamPieces times or without end when that is 0. Ends when the
+    // client goes away or the server stops.
+    std::size_t streamPieceBytes = 0;
+    std::chrono::milliseconds streamInterval{0};
+    std::size_t streamPieces = 0;
 };
 
 // A failure injected into every request of one server (or those whose path starts with
@@ -106,6 +112,8 @@ public:
     int hitCount(const std::string &path) const;
     // Requests currently inside a handler (held or delayed), and the most seen at once.
     int inFlight() const;
+    // Body bytes of streamed answers written so far, over all requests.
+    std::size_t streamedBytes() const;
     int maxInFlight() const;
 
 private:
@@ -125,4 +133,5 @@ private:
     std::vector<Hit> m_hits;
     int m_inFlight = 0;
     int m_maxInFlight = 0;
+    std::size_t m_streamedBytes = 0;
 };

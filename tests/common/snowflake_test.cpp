@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <memory>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -81,4 +82,28 @@ TEST(Snowflake, MigrationGeneratorNeverCollidesWithTheMainOne)
     EXPECT_EQ(ids.size(), 200u);
     EXPECT_NE(Snowflake::kMainWorkerId, Snowflake::kMigrationWorkerId);
     EXPECT_EQ((migration.id() >> 12) & 0x3FF, Snowflake::kMigrationWorkerId);
+}
+
+// Each virtual-time world in a test process starts its own clock, usually behind the one before.
+TEST(Snowflake, IdsKeepGrowingWhenAnotherClockIsInstalled)
+{
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(kEpoch + 600'000, Qt::UTC);
+    auto first = std::make_unique<ScopedVirtualScheduler>();
+    (*first)->setWallClock(start);
+    Snowflake generator;
+    (*first)->advance(Millis(300'000));
+    const auto lastOfFirst = generator.id();
+    first.reset();
+
+    ScopedVirtualScheduler second;
+    second->setWallClock(start);
+    const auto firstOfSecond = generator.id();
+    EXPECT_GT(firstOfSecond, lastOfFirst) << "a clock behind the last one does not make ids go back";
+    second->advance(Millis(7));
+    const auto later = generator.id();
+    EXPECT_EQ((later >> 22) - (firstOfSecond >> 22), 7) << "ids follow the new clock from there";
+
+    // Within one clock, going back is still refused.
+    second->setWallClock(start.addMSecs(-5));
+    EXPECT_THROW(generator.id(), AppError);
 }

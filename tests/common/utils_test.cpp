@@ -75,13 +75,20 @@ TEST(UtilsText, FileNameForDisposition)
         {"attachment; filename*=UTF-8'en'x.yaml; filename=plain.yaml", "plain.yaml"},
         {"attachment", std::nullopt},
         {"inline; size=10", std::nullopt},
+        // A malformed extended name is ignored: the plain one, or none, and never a failure.
+        {"attachment; filename*=UTF-8''bad%zzname; filename=plain.yaml", "plain.yaml"},
+        {"attachment; filename*=UTF-8''cut%E6", std::nullopt},
+        {"attachment; filename*=UTF-8''%FF%FE.yaml", std::nullopt},
+        // Control characters from the server never reach the label: line breaks, escapes, NUL.
+        {"attachment; filename*=UTF-8''evil%0D%0A%1B%5B2Jname%00.yaml", "evil[2Jname.yaml"},
+        {"attachment; filename=\"a\tb\x7f\xc2\x85" "c.yaml\"", "abc.yaml"},
+        {"attachment; filename*=UTF-8''%E2%80%A8x%C2%9B.yaml", "x.yaml"},
+        {"attachment; filename*=UTF-8''%0A%0D; filename=\"\x07\r\n\"", std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.header.value_or("none"));
         EXPECT_EQ(Utils::getFileNameForDisposition(c.header), c.name);
     }
-    EXPECT_THROW(Utils::getFileNameForDisposition("attachment; filename*=UTF-8''bad%zzname"), AppError);
-    EXPECT_THROW(Utils::getFileNameForDisposition("attachment; filename*=UTF-8''cut%E6"), AppError);
 }
 
 TEST(UtilsText, LocaleForString)

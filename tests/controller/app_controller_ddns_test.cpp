@@ -346,18 +346,28 @@ TEST(DdnsSilentTest, ARewriteTestsTheSelectedAndChangedProxiesEightSecondsLaterI
     f.cloud.publishDdnsMap({{"n.example.com", "5.5.5.5"}}, Form::domains);
     f.core->delayLatency = Millis(100);
     f.core->groups = f.store->groupList;
+    // The tick's virtual clock follows the real one, so the moment of the rewrite is taken when it
+    // is logged, not when the tick ends.
+    qint64 rewrittenAt = -1;
+    CommonPrint::Sink logged;
+    logged = commonPrint().setSink([&](const std::string &line) {
+        if (line.find("profile rewritten with ddns map") != std::string::npos)
+            rewrittenAt = f.time->monotonicMs();
+        logged(line);
+    });
     f.tick();
+    commonPrint().setSink(logged);
     ASSERT_TRUE(f.controller->ddnsSilentTestPending());
-    const qint64 rewrittenAt = f.time->monotonicMs();
-    f.advance(Millis(7'900), Millis(100));
+    ASSERT_GE(rewrittenAt, 0);
+    f.advance(Millis(rewrittenAt + 7'950 - f.time->monotonicMs()), Millis(50));
     EXPECT_TRUE(f.core->delayTests.empty());
     f.advance(Millis(500), Millis(50));
     // The 10 changed proxies at the settings' test address, and p3 and p4 again at the URL test's
     // own address: 12 jobs, 8 then 4. Selected: p3 (the select group) and p4 (the URL test).
     ASSERT_EQ(f.core->delayTests.size(), 12u);
-    // The rewrite happened within the tick's last few virtual milliseconds.
-    EXPECT_GE(f.core->delayTestTimes[0] - rewrittenAt, 7'950);
-    EXPECT_LE(f.core->delayTestTimes[0] - rewrittenAt, 8'000);
+    // Eight seconds after the rewrite (the clock moves in steps of 50 ms).
+    EXPECT_GE(f.core->delayTestTimes[0] - rewrittenAt, 8'000);
+    EXPECT_LT(f.core->delayTestTimes[0] - rewrittenAt, 8'050);
     EXPECT_EQ(f.core->delayTestTimes[7], f.core->delayTestTimes[0]);
     EXPECT_EQ(f.core->delayTestTimes[8] - f.core->delayTestTimes[0], 100);
     EXPECT_NE(std::find(f.core->delayTests.begin(), f.core->delayTests.end(), "https://probe.example.com/204::p4"),

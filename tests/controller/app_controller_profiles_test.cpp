@@ -257,6 +257,91 @@ TEST(AppControllerProfiles, UpdateAlwaysEndsWithTheUpdatingFlagOffAndAppliesOnly
     }
 }
 
+TEST(AppControllerProfiles, WhatTheUserDoesDuringTheDownloadIsKept)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ProfilesFixture &)> meanwhile;
+        std::function<void(const std::optional<Profile> &)> check;
+        bool storedBefore = true;
+        // The address the update is asked to download from.
+        std::string updateUrl = kUrl;
+    };
+    const std::string other = "https://other.example.com/s?token=def";
+    const std::vector<Case> cases{
+        {"a proxy chosen",
+         [](ProfilesFixture &f) { f.controller->updateCurrentSelectedMap("Lines", "b"); },
+         [](const std::optional<Profile> &stored) {
+             ASSERT_TRUE(stored);
+             EXPECT_EQ(stored->selectedMap, (std::map<std::string, std::string>{{"Lines", "b"}}));
+             EXPECT_EQ(stored->label, "mine");
+         }},
+        {"renamed",
+         [](ProfilesFixture &f) {
+             Profile renamed = *f.store->profile;
+             renamed.label = "renamed";
+             f.drive(f.store->putProfile(renamed));
+         },
+         [](const std::optional<Profile> &stored) {
+             ASSERT_TRUE(stored);
+             EXPECT_EQ(stored->label, "renamed");
+         }},
+        {"deleted", [](ProfilesFixture &f) { f.settle(f.controller->deleteProfile(f.store->profile->id)); },
+         [](const std::optional<Profile> &stored) { EXPECT_FALSE(stored); }},
+        // A new subscription is downloaded before it is stored: nothing was deleted.
+        {"nothing, and the profile is new", [](ProfilesFixture &) {},
+         [](const std::optional<Profile> &stored) {
+             ASSERT_TRUE(stored);
+             EXPECT_EQ(stored->url, kUrl);
+             EXPECT_EQ(stored->label, "mine");
+         },
+         false},
+        {"nothing; the update points the profile at another address", [](ProfilesFixture &) {},
+         [&](const std::optional<Profile> &stored) {
+             ASSERT_TRUE(stored);
+             EXPECT_EQ(stored->url, other);
+         },
+         true, other},
+        {"another address typed in",
+         [&](ProfilesFixture &f) {
+             Profile edited = *f.store->profile;
+             edited.url = other;
+             f.drive(f.store->putProfile(edited));
+         },
+         [&](const std::optional<Profile> &stored) {
+             ASSERT_TRUE(stored);
+             EXPECT_EQ(stored->url, other);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfilesFixture f;
+        const Profile profile = f.subscription();
+        if (!c.storedBefore)
+            f.store->profile.reset();
+        f.core->documents[kUrl] = kTwoProxies;
+        f.core->documents[other] = kTwoProxies;
+        f.core->profileUpdateHold = std::make_shared<Completer<void>>();
+        auto hold = f.core->profileUpdateHold;
+        Profile asked = profile;
+        asked.url = c.updateUrl;
+        auto running = f.controller->updateProfile(asked);
+        c.meanwhile(f);
+        const auto beforeEnd = f.time->now();
+        f.time->advance(Millis(1000));
+        hold->complete();
+        f.settle(std::move(running));
+
+        c.check(f.store->profile);
+        // The download's own results are stored with the user's changes.
+        if (f.store->profile) {
+            ASSERT_TRUE(f.store->profile->lastUpdateDate);
+            EXPECT_GT(*f.store->profile->lastUpdateDate, beforeEnd);
+        }
+    }
+}
+
 TEST(AppControllerProfiles, UpdateDropsTheDelaysOfProxiesWhoseServerChanged)
 {
     struct Case

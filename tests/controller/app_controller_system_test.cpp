@@ -165,7 +165,10 @@ TEST(AppControllerCrash, ACrashWhileConnectedStopsEverythingOnceAndTheNextStartW
     f.drive(f.controller->handleCoreCrash("socket done")); // the second finds it disconnected
     EXPECT_EQ(f.store->status, CoreStatus::disconnected);
     EXPECT_FALSE(f.store->runTime.has_value());
-    EXPECT_EQ(f.global->notices, std::vector<std::string>{"socket done"});
+    // The user reads what happened, never the channel's own words.
+    EXPECT_EQ(f.global->notices,
+              std::vector<std::string>{"The proxy core stopped unexpectedly, so proxying is off. Start it again to "
+                                       "reconnect"});
     EXPECT_EQ(f.global->calls, std::vector<std::string>{"handleCrashStop"});
     EXPECT_EQ(platform.calls, std::vector<std::string>{"StopProxy()"});
     EXPECT_EQ(f.core->calls, std::vector<std::string>{"shutdown"});

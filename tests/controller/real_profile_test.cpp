@@ -95,7 +95,7 @@ TEST(RealProfile, DnsIsReplacedUnlessTheProfileEnablesItAndNoOverrideIsAsked)
             servers.push_back("system://");
         EXPECT_EQ(dns["nameserver"], Json(servers));
         EXPECT_EQ(dns["nameserver-policy"]["www.baidu.com"], "114.114.114.114");
-        EXPECT_EQ(dns["listen"], "0.0.0.0:1053");
+        EXPECT_EQ(dns["listen"], "127.0.0.1:1053");
     }
 
     auto input = inputFor(Json{{"dns", {{"enable", true}, {"nameserver", {"1.1.1.1"}}}}});
@@ -171,6 +171,39 @@ TEST(RealProfile, ExternalControllerGetsASecretOnlyWhenOpen)
     const auto config = makeRealProfile(input);
     EXPECT_EQ(config["external-controller"], "127.0.0.1:9090");
     EXPECT_EQ(config["secret"], "s3cret");
+}
+// Without LAN access the DNS listener is reachable from this machine only: the configured port
+// on the loopback address, whether the address comes from the settings or the profile.
+TEST(RealProfile, DnsListensOnLoopbackUnlessTheLanIsAllowed)
+{
+    struct Case
+    {
+        const char *profileDns;
+        const char *patchListen;
+        bool allowLan;
+        const char *listen;
+    };
+    const Case cases[] = {
+        {"null", "0.0.0.0:1053", false, "127.0.0.1:1053"},
+        {"null", "0.0.0.0:1053", true, "0.0.0.0:1053"},
+        {"null", ":5353", false, "127.0.0.1:5353"},
+        {"null", "[::]:53", false, "127.0.0.1:53"},
+        {"null", "192.168.1.20:53", false, "127.0.0.1:53"},
+        {"null", "127.0.0.2:1053", false, "127.0.0.2:1053"},
+        {"null", "[::1]:1053", false, "[::1]:1053"},
+        {"null", "", false, ""},
+        {R"({"enable":true,"listen":"0.0.0.0:7874"})", "0.0.0.0:1053", false, "127.0.0.1:7874"},
+        {R"({"enable":true,"listen":"0.0.0.0:7874"})", "0.0.0.0:1053", true, "0.0.0.0:7874"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.profileDns) + " " + c.patchListen + (c.allowLan ? " lan" : ""));
+        auto input = inputFor(Json{{"dns", Json::parse(c.profileDns)}});
+        input.realPatchConfig.allowLan = c.allowLan;
+        input.realPatchConfig.dns.listen = c.patchListen;
+        const auto merged = makeRealProfile(input);
+        EXPECT_EQ(merged["dns"]["listen"], c.listen);
+        EXPECT_EQ(merged["allow-lan"], c.allowLan);
+    }
 }
 
 // The whole file for a small profile, byte for byte: key order, quoting of hostile keys, the

@@ -67,6 +67,19 @@ TEST_F(CoreChannelTest, StartedCoreAnswersAndShutdownEndsItQuietly)
     EXPECT_FALSE(runTask(service->shutdown(true)));
 }
 
+// The service lives as long as the process: a core started after destroy() closed the control
+// server still gets a port to call back on, and connects.
+TEST_F(CoreChannelTest, ACoreStartedAfterDestroyConnectsToAReopenedServer)
+{
+    startCore();
+    ASSERT_TRUE(runTask(service->destroy()));
+    EXPECT_EQ(service->ownedProcessId(), 0);
+
+    ASSERT_EQ(runTask(service->preload()), "");
+    EXPECT_GT(runTask(service->serverPort()), 0);
+    EXPECT_GT(std::stoll(runTask(service->getMemory())), 0);
+}
+
 struct FailedStartCase
 {
     const char *name;
@@ -320,7 +333,8 @@ TEST_F(CoreChannelTest, SecondConnectionOfTheStartedCoreReplacesTheFirst)
     setModes({"connect-twice"});
     startCore();
     // Both connections come from the started process; the newer one stays attached.
-    settle(200);
+    ASSERT_TRUE(waitUntil([&] { return countDebug("Core connection replaced") == 1; }, 30s));
+    settle(50);
     EXPECT_FALSE(runTask(service->getMemory()).empty());
     EXPECT_TRUE(listener.crashes.empty()) << "the replaced socket was closed by the app";
     EXPECT_EQ(countDebug("Core connection refused"), 0u);

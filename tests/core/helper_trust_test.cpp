@@ -26,10 +26,11 @@ public:
     {
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(program, arguments);
+        // A generous bound: a loaded machine can take many seconds to start an interpreter.
         waitUntil([&] {
             m_output += m_process.readAllStandardOutput();
             return m_output.contains('\n') || m_process.state() == QProcess::NotRunning;
-        }, 15s);
+        }, 90s);
         const QByteArray line = m_output.left(m_output.indexOf('\n'));
         m_port = line.mid(line.lastIndexOf(':') + 1).trimmed().toInt();
     }
@@ -41,6 +42,7 @@ public:
         m_process.waitForFinished(5000);
     }
     int port() const { return m_port; }
+    std::string errorOutput() { return m_process.readAllStandardError().toStdString(); }
 
 private:
     QProcess m_process;
@@ -82,7 +84,7 @@ TEST_F(HelperTrustTest, ImpostorWithTheRightDigestIsNotUsed)
     const QString digest = QString::fromStdString(request.getRuntimeCoreSha256());
     ListeningProgram impostor(QStringLiteral("python3"),
                               {QStringLiteral(ORVANE_SOURCE_DIR "/tests/core/helper_impostor.py"), digest, record});
-    ASSERT_GT(impostor.port(), 0) << "the impostor did not start";
+    ASSERT_GT(impostor.port(), 0) << "the impostor did not start: " << impostor.errorOutput();
     useHelperAt(impostor.port());
 
     // It answers the digest, but it does not hold the port as the registered helper.
@@ -104,7 +106,7 @@ TEST_F(HelperTrustTest, RealHelperStartsTheCoreItRunsFromMemory)
 {
     ListeningProgram helper(binPath(QStringLiteral("VantorHelperService")),
                             {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--no-caller-check")});
-    ASSERT_GT(helper.port(), 0) << "the helper did not start";
+    ASSERT_GT(helper.port(), 0) << "the helper did not start: " << helper.errorOutput();
     useHelperAt(helper.port());
 
     EXPECT_TRUE(runTask(system.checkIsAdmin()));

@@ -205,7 +205,12 @@ public:
 
     // ----- running
     void load() { drive(m_services->load()); }
-    void start() { drive(m_services->start()); }
+    // Includes the start-up update of subscriptions, which start() leaves running.
+    void start()
+    {
+        drive(m_services->start());
+        drive(m_services->startupUpdates());
+    }
     // Loads and starts.
     void boot()
     {

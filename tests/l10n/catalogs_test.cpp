@@ -60,7 +60,7 @@ TEST(Catalogs, SizesAndTheKeysJapaneseAndRussianLack)
         std::string locale;
         std::size_t entries, simple, functions;
     };
-    const Case cases[] = {{"en", 649, 629, 20}, {"zh_CN", 649, 629, 20}, {"ja", 643, 623, 20}, {"ru", 643, 623, 20}};
+    const Case cases[] = {{"en", 653, 632, 21}, {"zh_CN", 653, 632, 21}, {"ja", 647, 626, 21}, {"ru", 647, 626, 21}};
     const auto &english = catalog("en");
     for (const auto &c : cases) {
         const auto &lookup = catalog(c.locale);
@@ -91,7 +91,7 @@ TEST(Catalogs, MessageFunctionsAreNumberedAlphabeticallyAndTakeOneArgument)
         "details",                   "emptyTip",                "existsTip", "hoursAgo",        "minutesAgo",
         "mixedPortInUse",            "mixedPortNotOpened",
         "monthsAgo",                 "notSelectedTip",          "nullTip",   "numberTip",       "portTip",
-        "selectedCountTitle",        "urlTip",                  "yearsAgo"};
+        "selectedCountTitle",        "subscriptionTooLarge",    "urlTip",    "yearsAgo"};
     const std::set<std::string> relative{"minutesAgo", "hoursAgo", "daysAgo", "monthsAgo", "yearsAgo"};
     for (const std::string locale : {"en", "ja", "ru", "zh_CN"}) {
         const auto &lookup = catalog(locale);

@@ -11,6 +11,7 @@
 #include "core/core_event_manager.h"
 #include "core/core_service.h"
 #include "database/database.h"
+#include "l10n/app_localizations.h"
 #include "manager/core_manager.h"
 #include "models/copy_with.h"
 #include "plugins/proxy_platform.h"
@@ -261,7 +262,8 @@ TEST_F(CoreManagerTest, ACoreThatDiesTakesTheCrashPathAndTheNoticeOnlyInTheForeg
         EXPECT_EQ(read(coreStatusProvider), CoreStatus::disconnected);
         EXPECT_FALSE(read(runTimeProvider).has_value());
         EXPECT_EQ(proxy.calls, std::vector<std::string>{"StopProxy()"});
-        EXPECT_EQ(global->notices, inForeground ? std::vector<std::string>{"socket done"} : std::vector<std::string>{});
+        const std::vector<std::string> shown{appLocalizations().coreStoppedUnexpectedly()};
+        EXPECT_EQ(global->notices, inForeground ? shown : std::vector<std::string>{});
         manager.reset();
         runTask(service->shutdown(false));
     }

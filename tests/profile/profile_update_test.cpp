@@ -134,6 +134,45 @@ TEST_F(ProfileUpdateTest, CheckAndUpdateOnlyDownloadsAMissingDocument)
     EXPECT_EQ(subscriptions.hits().size(), 1u);
 }
 
+TEST_F(ProfileUpdateTest, AFailedUpdateLeavesNoFileSoTheNextCheckStillDownloads)
+{
+    // The controller reads the old document through file() before every update.
+    const Profile profile = profileAt("/later");
+    const QString path = runTask(ProfileUpdate::file(profile));
+    EXPECT_EQ(path, storedPath(profile));
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    subscriptions.setResponse("/later", answer("proxy-groups:\n  - {name: G, proxies: [missing]}\n"));
+    EXPECT_THROW(runTask(ProfileUpdate::update(profile, true, *controller)), AppError);
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    subscriptions.setResponse("/later", answer(kDocument));
+    const auto updated = runTask(ProfileUpdate::checkAndUpdateAndCopy(profile, *controller));
+    ASSERT_TRUE(updated.has_value());
+    EXPECT_EQ(stored(*updated), kDocument);
+}
+
+TEST_F(ProfileUpdateTest, HostileFileNamesNeverFailTheUpdateNorReachTheLabel)
+{
+    const struct
+    {
+        const char *disposition;
+        const char *label;
+    } cases[] = {
+        {"attachment; filename*=UTF-8''bad%zz.yaml; filename=plain.yaml", "plain.yaml"},
+        {"attachment; filename*=UTF-8''Lines%0D%0A%1B%5B31mred%1B%5B0m.yaml", "Lines[31mred[0m.yaml"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.disposition);
+        StandinResponse doc = answer(kDocument);
+        doc.contentDisposition = c.disposition;
+        subscriptions.setResponse("/named", doc);
+        const Profile after = runTask(ProfileUpdate::update(profileAt("/named"), true, *controller));
+        EXPECT_EQ(stored(after), kDocument);
+        EXPECT_EQ(after.label, c.label);
+    }
+}
+
 TEST_F(ProfileUpdateTest, DdnsRewriteRunsBeforeValidationWhenTheFeatureIsOn)
 {
     subscriptions.setResponse("/sub", answer(kDocument));

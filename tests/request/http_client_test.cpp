@@ -77,11 +77,17 @@ TEST(HttpRetryRulesTest, DirectRetryOnlyForARefusedLocalProxy)
         EXPECT_FALSE(isLoopbackHost(host)) << host;
 }
 
-TEST(RedactUrlTest, KeepsSchemeHostAndPathOnly)
+TEST(RedactUrlTest, KeepsSchemeHostPortAndPathOnly)
 {
-    EXPECT_EQ(redactUrl(QString("https://user:pw@sub.example.com:8443/api/sub?token=SECRET#frag")),
-              "https://sub.example.com/api/sub");
-    EXPECT_EQ(redactUrl(QString("not a url")), "<address>");
+    const std::pair<const char *, const char *> cases[] = {
+        {"https://user:pw@sub.example.com:8443/api/sub?token=SECRET#frag", "https://sub.example.com:8443/api/sub"},
+        {"http://127.0.0.1:9/x", "http://127.0.0.1:9/x"},
+        {"http://[::1]:8080/a%20b?k=v", "http://[::1]:8080/a%20b"},
+        {"https://example.com/sub?token=SECRET", "https://example.com/sub"},
+        {"not a url", "<address>"},
+    };
+    for (const auto &[url, shown] : cases)
+        EXPECT_EQ(redactUrl(QString(url)), shown) << url;
 }
 
 class HttpClientTest : public ::testing::Test

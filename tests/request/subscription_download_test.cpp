@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include "cloud_standin.h"
+#include "common/operator_settings.h"
+#include "l10n/app_localizations.h"
 #include "request/request.h"
 #include "request_test_support.h"
 #include "support/async_test.h"
+#include "support/temp_app_path.h"
 
 namespace {
 
@@ -32,6 +41,17 @@ TEST(SubscriptionRetryRuleTest, WhichFailuresTryTheNextRoute)
         EXPECT_TRUE(shouldRetrySubscriptionViaAlternateRoute(HttpError(kind, "x"))) << httpErrorKindName(kind);
 }
 
+// An answer streamed in pieces of `pieceBytes`. Not text: the stand-in compresses text answers for
+// a client that accepts gzip, and its compressor holds small or repetitive pieces back, so nothing
+// would reach the client while the server streams.
+StandinResponse streamed(std::size_t pieceBytes)
+{
+    StandinResponse response;
+    response.streamPieceBytes = pieceBytes;
+    response.contentType = "application/octet-stream";
+    return response;
+}
+
 class SubscriptionDownloadTest : public ::testing::Test
 {
 protected:
@@ -56,6 +76,14 @@ protected:
         return n;
     }
 
+    // What the downloads left in the private temporary folder.
+    QStringList leftovers() const
+    {
+        return QDir(paths.home() + "/tmp").entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    // Downloads stream into the private temporary folder of this home.
+    ScopedTempAppPath paths;
     // The origin is on a loopback address that is not one of the exact loopback names, so the
     // local proxy is asked for it.
     CloudStandin origin{"127.0.0.2"};
@@ -261,6 +289,161 @@ TEST_F(SubscriptionDownloadTest, DownloadsRunOneAtATimeInRequestOrder)
     EXPECT_FALSE(a->errorText().empty());
     EXPECT_EQ(bOut->value->body, "b");
     EXPECT_EQ(c->value->body, "c");
+}
+
+// The size cap: an answer larger than the operator's limit fails as soon as that is known (its
+// announced length, or the bytes received), is not tried again on the next route, and leaves no
+// file; an answer of exactly the limit is taken whole.
+TEST_F(SubscriptionDownloadTest, TheSizeCapEndsLargeAndEndlessAnswers)
+{
+    ScopedOverrides overrides(false, 0);
+    constexpr qint64 kCap = 1024 * 1024;
+    const auto previous = operatorSettings().value(Request::kSubscriptionMaxBytesSetting);
+    operatorSettings().set(Request::kSubscriptionMaxBytesSetting, kCap);
+    struct Restore
+    {
+        nlohmann::ordered_json value;
+        ~Restore() { operatorSettings().set(Request::kSubscriptionMaxBytesSetting, value); }
+    } restore{previous};
+
+    StandinResponse endless = streamed(64 * 1024);
+    StandinResponse announced = answer(std::string(kCap + 1, 'y'));
+    StandinResponse streamedOver = streamed(1000);
+    streamedOver.streamPieces = kCap / 1000 + 1;
+    const struct
+    {
+        const char *name;
+        StandinResponse response;
+        qint64 expectedSize; // -1: refused
+    } cases[] = {
+        {"endless body", endless, -1},
+        {"announced length over the cap", announced, -1},
+        {"streamed body just over the cap", streamedOver, -1},
+        {"exactly the cap", answer(std::string(kCap, 'z')), kCap},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/big" + std::to_string(&c - cases);
+        origin.setResponse(path, c.response);
+        auto outcome = start(request.getFileResponseForUrl(at(path)));
+        ASSERT_TRUE(waitUntil([&] { return outcome->done; }, std::chrono::seconds(60)));
+        if (c.expectedSize < 0) {
+            EXPECT_EQ(outcome->errorText(), "The subscription is larger than 1 MiB and was not downloaded");
+            EXPECT_EQ(origin.hitCount(path), 1) << "a refused size is not tried again";
+        } else {
+            ASSERT_TRUE(outcome->value) << outcome->errorText();
+            EXPECT_EQ(outcome->value->body.size(), c.expectedSize);
+        }
+        EXPECT_EQ(leftovers(), QStringList()) << "nothing of the download stays behind";
+    }
+}
+
+// The body goes into a private file while it arrives: mode 0600 in the private temporary folder,
+// removed once it has been read back.
+TEST_F(SubscriptionDownloadTest, TheBodyArrivesInAPrivateFileThatIsGoneAfterwards)
+{
+    ScopedOverrides overrides(false, 0);
+    StandinResponse slow = streamed(1024);
+    slow.streamPieces = 40;
+    slow.streamInterval = std::chrono::milliseconds(25);
+    origin.setResponse("/slow", slow);
+
+    auto outcome = start(request.getFileResponseForUrl(at("/slow")));
+    ASSERT_TRUE(waitUntil([&] { return origin.streamedBytes() > 0 && !leftovers().isEmpty(); }))
+        << leftovers().join(' ').toStdString();
+    if (!outcome->done) {
+        const QStringList files = leftovers();
+        ASSERT_EQ(files.size(), 1);
+        struct stat file = {}, folder = {};
+        ASSERT_EQ(::stat(QFile::encodeName(paths.home() + "/tmp/" + files.front()).constData(), &file), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(paths.home() + "/tmp").constData(), &folder), 0);
+        EXPECT_EQ(file.st_mode & 0777, 0600u);
+        EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    }
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(outcome->value) << outcome->errorText();
+    EXPECT_EQ(outcome->value->body, QByteArray(40 * 1024, 'x'));
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+// A server that sends a little now and then, never silent long enough for the receive time-out,
+// is cut off by the overall deadline, and no further route is tried after it.
+TEST_F(SubscriptionDownloadTest, ATricklingServerIsCutOffByTheDeadline)
+{
+    ScopedVirtualScheduler clock;
+    ScopedOverrides overrides(false, 0);
+    StandinResponse trickle = streamed(1);
+    trickle.streamInterval = std::chrono::milliseconds(5);
+    origin.setResponse("/trickle", trickle);
+
+    const qint64 begin = clock->monotonicMs();
+    auto outcome = start(request.getFileResponseForUrl(at("/trickle")));
+    // A quarter of a virtual second each time the client has taken more (the download file
+    // grows): the receive time-out (20 s of silence) never fires, the deadline does. The client's
+    // side counts, not the server's, so a slow client on a loaded machine never makes silence out
+    // of bytes in flight. The step is small because Qt reports progress, which re-arms the receive
+    // time-out, at most every 100 ms of real time: many pieces can land between two reports.
+    auto received = [&] {
+        const QStringList files = leftovers();
+        return files.isEmpty() ? qint64(0) : QFileInfo(paths.home() + "/tmp/" + files.front()).size();
+    };
+    qint64 seen = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (const qint64 now = received(); now > seen) {
+                seen = now;
+                clock->advance(Millis(250));
+            }
+            return outcome->done;
+        },
+        std::chrono::seconds(240)));
+    try {
+        std::rethrow_exception(outcome->error);
+    } catch (const HttpError &error) {
+        EXPECT_EQ(error.kind(), HttpErrorKind::receiveTimeout);
+    }
+    EXPECT_GE(clock->monotonicMs() - begin, Request::kSubscriptionDeadline.count());
+    EXPECT_LE(clock->monotonicMs() - begin, Request::kSubscriptionDeadline.count() + 2000);
+    EXPECT_EQ(origin.hitCount("/trickle"), 1);
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+// A redirect loop and a redirect to plain HTTP are told apart from an unknown network error.
+TEST_F(SubscriptionDownloadTest, RedirectFailuresSayWhatHappened)
+{
+    ScopedOverrides overrides(false, 0);
+    for (int i = 0; i < 8; ++i) {
+        StandinResponse hop;
+        hop.redirectTo = "/loop" + std::to_string((i + 1) % 8);
+        origin.setResponse("/loop" + std::to_string(i), hop);
+    }
+    auto outcome = start(request.getFileResponseForUrl(at("/loop0")));
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
+    EXPECT_EQ(outcome->errorText(), appLocalizations().subscriptionRedirectLoop());
+    EXPECT_NE(outcome->errorText(), appLocalizations().unknownNetworkError());
+}
+
+// The exit cancels what is downloading and what waits in the queue; later downloads run.
+TEST_F(SubscriptionDownloadTest, CancellingEndsTheRunningAndTheQueuedDownloads)
+{
+    ScopedOverrides overrides(false, 0);
+    StandinResponse held = answer("late");
+    held.hold = true;
+    origin.setResponse("/held", held);
+    origin.setResponse("/queued", answer("queued"));
+
+    auto running = start(request.getFileResponseForUrl(at("/held")));
+    auto queued = start(request.getFileResponseForUrl(at("/queued")));
+    ASSERT_TRUE(waitUntil([&] { return origin.inFlight() == 1; }));
+    request.cancelSubscriptionDownloads();
+    ASSERT_TRUE(waitUntil([&] { return running->done && queued->done; }));
+    EXPECT_FALSE(running->errorText().empty());
+    EXPECT_FALSE(queued->errorText().empty());
+    EXPECT_EQ(origin.hitCount("/queued"), 0);
+    origin.releaseHeld();
+
+    EXPECT_EQ(runTask(request.getFileResponseForUrl(at("/queued"))).body, "queued");
+    EXPECT_EQ(leftovers(), QStringList());
 }
 
 } // namespace

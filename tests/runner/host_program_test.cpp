@@ -14,6 +14,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "core/core_process_guard.h"
 #include "host_process.h"
@@ -208,6 +209,82 @@ TEST_F(HostProgram, PrintsAFailedAddAndEndsAfterItsSeconds)
     EXPECT_TRUE(waitUntil([&] { return coresOfHome(m_home.path()).isEmpty(); }));
 }
 
+TEST_F(HostProgram, AFailedAddThatWasTheWholeErrandEndsWithAnError)
+{
+    startHost({QStringLiteral("--add-subscription"), m_cloudBase + QStringLiteral("/missing"),
+               QStringLiteral("--no-system-proxy"), QStringLiteral("--mixed-port"), QString::number(freePort())});
+    ASSERT_TRUE(m_host.waitForFinished(60000));
+    m_output += QString::fromUtf8(m_host.readAll());
+    EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_host.exitCode(), 1) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("\nstopped\n"))) << m_output.toStdString();
+    // The address is shown with its port, so the reader can tell which server failed.
+    EXPECT_TRUE(m_output.contains(m_cloudBase + QStringLiteral("/missing"))) << m_output.toStdString();
+}
+
+TEST_F(HostProgram, StoredSwitchesAreUndoneByTheirOptions)
+{
+    const QString port = QString::number(freePort());
+    startHost({QStringLiteral("--add-subscription"), m_cloudBase + QStringLiteral("/sample"),
+               QStringLiteral("--no-system-proxy"), QStringLiteral("--auto-run"), QStringLiteral("--mixed-port"), port});
+    ASSERT_TRUE(printed(QStringLiteral("started=yes"))) << m_output.toStdString();
+    ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+    ASSERT_TRUE(m_host.waitForFinished(20000));
+
+    // The second run turns auto-run off again: the stored profile is there, proxying is not.
+    m_output.clear();
+    startHost({QStringLiteral("--no-system-proxy"), QStringLiteral("--no-auto-run"), QStringLiteral("--seconds"),
+               QStringLiteral("2")});
+    ASSERT_TRUE(m_host.waitForFinished(60000));
+    m_output += QString::fromUtf8(m_host.readAll());
+    EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("t=2s core=connected started=no"))) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("profile=Orvane Sample"))) << m_output.toStdString();
+    EXPECT_FALSE(m_output.contains(QStringLiteral("started=yes"))) << m_output.toStdString();
+}
+
+TEST_F(HostProgram, ADownloadThatNeverEndsHoldsNeitherTheStartUpNorTheStop)
+{
+    startHost({QStringLiteral("--add-subscription"), m_cloudBase + QStringLiteral("/sample"),
+               QStringLiteral("--no-system-proxy"), QStringLiteral("--mixed-port"), QString::number(freePort())});
+    ASSERT_TRUE(printed(QStringLiteral("profile added: Orvane Sample"))) << m_output.toStdString();
+    ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+    ASSERT_TRUE(m_host.waitForFinished(20000));
+
+    // The subscription's server now takes the connection and never answers.
+    const QUrl base(m_cloudBase);
+    m_cloud.terminate();
+    ASSERT_TRUE(m_cloud.waitForFinished(10000));
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, static_cast<quint16>(base.port())));
+    QList<QTcpSocket *> held;
+    auto heldOpen = [&] {
+        while (silent.hasPendingConnections())
+            held.append(silent.nextPendingConnection());
+        return !held.isEmpty() && held.back()->state() == QAbstractSocket::ConnectedState;
+    };
+
+    m_output.clear();
+    startHost({QStringLiteral("--no-system-proxy")});
+    // The start-up update is downloading, and the host is already started.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            m_output += QString::fromUtf8(m_host.readAll());
+            return heldOpen() && m_output.contains(QStringLiteral("\nstarted: "));
+        },
+        std::chrono::seconds(60)))
+        << m_output.toStdString();
+    ASSERT_TRUE(heldOpen()) << "the download ended before the start-up did";
+
+    // The stop cuts the download short.
+    ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return m_host.state() == QProcess::NotRunning; }, std::chrono::seconds(15)))
+        << m_output.toStdString();
+    m_output += QString::fromUtf8(m_host.readAll());
+    EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("\nstopped\n"))) << m_output.toStdString();
+}
+
 TEST_F(HostProgram, AFailedStartUpEndsWithItsError)
 {
     // A home that is a file: no folder of the application can be made.
@@ -236,6 +313,8 @@ TEST(HostOptions, RejectsWhatItCannotRun)
         {{QStringLiteral("--unknown")}, 2},
         {{QStringLiteral("stray")}, 2},
         {{QStringLiteral("--help")}, 0},
+        {{QStringLiteral("--auto-run"), QStringLiteral("--no-auto-run")}, 2},
+        {{QStringLiteral("--system-proxy"), QStringLiteral("--no-system-proxy")}, 2},
     };
     for (const auto &c : cases) {
         int code = -1;
@@ -254,9 +333,27 @@ TEST(HostOptions, RejectsWhatItCannotRun)
     EXPECT_EQ(code, 0);
     EXPECT_EQ(options->addSubscription, "http://127.0.0.1:1/s");
     EXPECT_EQ(options->seconds, 3);
-    EXPECT_FALSE(options->systemProxy);
-    EXPECT_FALSE(options->autoRun);
+    EXPECT_EQ(options->systemProxy, false);
+    EXPECT_EQ(options->autoRun, std::nullopt);
     EXPECT_EQ(options->mixedPort, 7999);
+
+    // The undo options store the switch the other way; none of them leaves the stored value.
+    const struct
+    {
+        QStringList arguments;
+        std::optional<bool> systemProxy;
+        std::optional<bool> autoRun;
+    } switches[] = {
+        {{}, std::nullopt, std::nullopt},
+        {{QStringLiteral("--system-proxy"), QStringLiteral("--no-auto-run")}, true, false},
+        {{QStringLiteral("--auto-run")}, std::nullopt, true},
+    };
+    for (const auto &c : switches) {
+        const auto parsed = HeadlessHost::parse(QStringList{QStringLiteral("orvane")} + c.arguments, code);
+        ASSERT_TRUE(parsed) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(parsed->systemProxy, c.systemProxy) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(parsed->autoRun, c.autoRun) << c.arguments.join(' ').toStdString();
+    }
 }
 
 } // namespace

@@ -120,17 +120,30 @@ private:
     std::vector<std::thread> threads_;
 };
 
-std::string runAsClient(const std::filesystem::path &program, int port)
+// The client's output, and how long the helper took to answer it (from its connection on, as the
+// client measured it; -1 when it did not say).
+struct ClientRun
 {
-    const std::string command = "SERVICE_TEST_CLIENT_PORT=" + std::to_string(port) + " '" + program.string() + "'";
     std::string output;
+    long long answerMs = -1;
+};
+
+ClientRun runAsClient(const std::filesystem::path &program, int port)
+{
+    TempDir scratch;
+    const auto timing = scratch.path() / "answer-ms";
+    const std::string command = "SERVICE_TEST_CLIENT_PORT=" + std::to_string(port) + " '" + program.string() + "' 2>'"
+        + timing.string() + "'";
+    ClientRun run;
     if (FILE *pipe = ::popen(command.c_str(), "r")) {
         char buffer[256];
         while (std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
+            run.output += buffer;
         ::pclose(pipe);
     }
-    return output;
+    std::ifstream in(timing);
+    in >> run.answerMs;
+    return run;
 }
 
 std::string readText(const std::filesystem::path &file)
@@ -246,9 +259,12 @@ TEST(SlowCallers, PingAnswersWithinTwoSecondsWhileEightConnectionsDribble)
     Dribblers dribblers(guarded.port(), 8);
     EXPECT_TRUE(waitFor([&] { return dribblers.dropped() >= 8; })) << "foreign connections must be dropped";
     for (int i = 0; i < 3; ++i) {
-        const auto begin = std::chrono::steady_clock::now();
-        EXPECT_EQ(runAsClient(host, guarded.port()), "200 " + digest + "\n");
-        EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s) << "ping " << i;
+        // Timed from the client's connection: starting a program on a loaded machine is no part
+        // of the helper's answer.
+        const ClientRun client = runAsClient(host, guarded.port());
+        EXPECT_EQ(client.output, "200 " + digest + "\n");
+        EXPECT_GE(client.answerMs, 0) << "ping " << i;
+        EXPECT_LT(client.answerMs, 2000) << "ping " << i;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -18,12 +19,17 @@ int main(int argc, char **argv)
         return 0;
     }
     if (const char *port = std::getenv("SERVICE_TEST_CLIENT_PORT")) {
+        // The time the helper took to answer, from the connection on, goes to stderr: the start of
+        // this process is no part of it.
+        const auto begin = std::chrono::steady_clock::now();
         try {
             const servicetest::HttpResponse response = servicetest::exchange(std::atoi(port), {"GET", "/ping"});
             std::printf("%d %s\n", response.status, response.body.c_str());
         } catch (const std::exception &) {
             std::printf("no answer\n");
         }
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+        std::fprintf(stderr, "%lld\n", static_cast<long long>(took.count()));
         return 0;
     }
     ::testing::InitGoogleTest(&argc, argv);

@@ -181,9 +181,12 @@ std::string CloudLoginController::mapLoginFailureMessage(const std::exception_pt
                     return cloudTextForm(*message);
             }
         }
-        const std::string failure = std::string(http->what()) + " " + underlyingText(*http);
+        const std::string underlying = underlyingText(*http);
+        const std::string failure = std::string(http->what()) + " " + underlying;
         const std::string upper = QString::fromStdString(failure).toUpper().toStdString();
-        if (containsText(upper, "PROXY") || containsText(failure, "127.0.0.1:") ||
+        // A local proxy shows in the socket's own address; the message also names the request's
+        // address, which may well be a loopback one with its port.
+        if (containsText(upper, "PROXY") || containsText(underlying, "127.0.0.1:") ||
             containsText(failure, "Connection refused"))
             return texts.cloudAuthErrorConnectionWindows();
         if (containsText(failure, "HandshakeException") || containsText(upper, "CERTIFICATE") ||

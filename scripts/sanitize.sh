@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the engine's test programs with AddressSanitizer and UndefinedBehaviorSanitizer (the
+# `asan` preset, build/asan) and runs each of them once, all at the same time. Exits non-zero when
+# a program fails or a sanitizer reports (no recovery: the first report ends its program).
+#
+# The screen programs (shell, widgets, theme, their QML scenes) and the windowed host are left
+# out: they would double the build for code that is mostly QML, and the engine below them runs
+# here through the controller, e2e and request programs. Usage: scripts/sanitize.sh [program...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+programs=("$@")
+if [ "${#programs[@]}" -eq 0 ]; then
+  programs=(common_tests models_tests enum_tests l10n_tests state_tests database_tests profile_tests
+            request_tests core_tests manager_tests providers_tests plugins_tests cloud_tests
+            controller_tests standin_tests e2e_tests service_tests)
+fi
+# The programs the tests start (the stand-in core, the helper) come with them as dependencies.
+bash scripts/build.sh asan "${programs[@]}"
+
+# Leak detection stays off: Qt keeps process-lifetime caches that would drown real reports.
+export ASAN_OPTIONS="detect_leaks=0:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export QT_QPA_PLATFORM=offscreen
+export ORVANE_BIN_DIR="$PWD/build/asan/bin"
+
+logs=$(mktemp -d)
+pids=()
+for program in "${programs[@]}"; do
+  # A hung program fails the stage instead of holding the whole run. The DDNS loop's tests pace
+  # their virtual clock by the real one and ran in the suite already (as in the race stage).
+  timeout 1200 "build/asan/bin/$program" --gtest_brief=1 --gtest_filter=-DdnsSmartDetection.* \
+    >"$logs/$program.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for i in "${!programs[@]}"; do
+  program=${programs[$i]}
+  if wait "${pids[$i]}"; then
+    echo "sanitizers: $program passed"
+  else
+    status=1
+    echo "sanitizers: $program FAILED"
+    grep -E "^\[  FAILED  \]|ERROR: AddressSanitizer|runtime error:|SUMMARY:" "$logs/$program.log" | head -n 40 || true
+  fi
+done
+rm -rf "$logs"
+exit $status
