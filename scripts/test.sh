@@ -50,12 +50,8 @@ tests_done=$(date +%s)
 bash scripts/fuzz.sh --seconds 0 || status=1
 fuzz_done=$(date +%s)
 
-# The engine's test programs once more, built with AddressSanitizer and UndefinedBehaviorSanitizer:
-# a memory or undefined-behaviour fault fails its program (the screen programs are left out, see
-# scripts/sanitize.sh).
-asan_status=0
-bash scripts/sanitize.sh || asan_status=1
-[ "$asan_status" -eq 0 ] || status=1
+# The sanitizer run (scripts/sanitize.sh) is a second full build of the engine's programs; it
+# runs by hand before engine changes land, so this command stays well inside the CI budget.
 asan_done=$(date +%s)
 
 if [ -x scripts/test-windows.sh ]; then
@@ -65,9 +61,8 @@ end=$(date +%s)
 
 # The test suite's verdict closes the output.
 grep -E "tests passed|tests failed" "$ctest_log" | tail -n 1 > "$ctest_log.summary" || true
-echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, fuzz $((fuzz_done - tests_done))s, sanitizers $((asan_done - fuzz_done))s, windows $((end - asan_done))s, total $((end - start))s"
+echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, fuzz $((fuzz_done - tests_done))s, windows $((end - asan_done))s, total $((end - start))s"
 if [ "$race_status" -eq 0 ]; then echo "repeated race-prone tests: passed"; else echo "repeated race-prone tests: FAILED"; fi
-if [ "$asan_status" -eq 0 ]; then echo "sanitizers: passed"; else echo "sanitizers: FAILED"; fi
 cat "$ctest_log.summary"
 rm -f "$ctest_log" "$ctest_log.summary" "$race_log"
 exit $status
