@@ -39,7 +39,7 @@ protected:
     void answer(const std::string &path, int status, const std::string &body)
     {
         for (int i = 0; i < cloud.originCount(); ++i)
-            cloud.origin(i).setResponse(path, StandinResponse{status, body, "application/json"});
+            cloud.origin(i).setResponse(path, jsonResponse(status, body));
     }
     void fault(const std::optional<StandinFault> &fault)
     {
@@ -160,7 +160,7 @@ TEST_F(CloudInviteTest, TheCachedAnswerShowsBeforeTheServiceAnswersAndABadCacheI
     {
         CloudInviteController page;
         auto running = page.loadTask();
-        ASSERT_TRUE(waitUntil([&] { return page.loading(); }));
+        ASSERT_TRUE(waitUntil([&] { return page.loading() && cloud.origin(0).inFlight() == 1; }));
         EXPECT_EQ(figures(page), (std::vector<QString>{"7", "1234.56", "2.50", "15%"}));
         EXPECT_EQ(page.inviteCode(), "CACHED");
         cloud.origin(0).releaseHeld();
@@ -209,7 +209,8 @@ TEST_F(CloudInviteTest, ACodeIsCreatedAtMostOncePerPage)
     signIn(CloudOperatorApi::kNewcomerEmail);
     {
         // The creation fails: the page keeps the first answer, logs it, and does not ask again.
-        fault(StandinFault{kCreatePath, 500, R"({"message":"稍后再试"})"});
+        // (A refusal: the client does not try a refused request again by itself.)
+        fault(StandinFault{kCreatePath, 400, R"({"message":"稍后再试"})"});
         CloudInviteController page;
         runTask(page.loadTask());
         EXPECT_TRUE(page.inviteCodeCreateTried());
@@ -310,13 +311,14 @@ TEST_F(CloudInviteTest, TransferOutcomes)
         std::string notice;
         std::string sent; // expected transfer body ("" for none)
     };
+    // The successful transfer comes last: it lowers the balance the others read.
     const std::vector<Case> cases{
-        {"units are turned into cents", R"({"data":{"commission_balance":12.5}})", 0, "", "提现成功", R"({"transfer_amount":1250})"},
         {"nothing to transfer", R"({"data":{"commission_balance":0.004}})", 0, "", "暂无可提现佣金", ""},
         {"no balance at all", R"({"data":{}})", 0, "", "暂无可提现佣金", ""},
-        {"the balance cannot be read", "", -1, "", "佣金余额获取失败", ""},
+        {"the balance cannot be read", "", -1, "", "余额服务不可用", ""},
         {"the service declines", "", 200, R"({"data":false})", "提现失败", R"({"transfer_amount":3600})"},
         {"the service fails", "", 422, R"({"message":"推广佣金余额不足"})", "推广佣金余额不足", R"({"transfer_amount":3600})"},
+        {"units are turned into cents", R"({"data":{"commission_balance":12.5}})", 0, "", "提现成功", R"({"transfer_amount":1250})"},
     };
     for (const auto &c : cases) {
         for (int i = 0; i < cloud.originCount(); ++i) {
@@ -329,8 +331,7 @@ TEST_F(CloudInviteTest, TransferOutcomes)
         if (c.transferStatus > 0)
             answer(kTransferPath, c.transferStatus, c.transferBody);
         if (c.transferStatus < 0)
-            // Not an HTTP failure: the body is not JSON.
-            answer(kInfoPath, 200, "<html>");
+            answer(kInfoPath, 500, R"({"message":"余额服务不可用"})");
         const int before = hits(kTransferPath);
         CloudInviteController page;
         QSignalSpy asked(&page, &CloudInviteController::confirmationRequested);

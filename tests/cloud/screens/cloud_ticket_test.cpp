@@ -271,7 +271,7 @@ TEST_F(CloudTicketTest, UnsuccessfulConversationAnswers)
     ASSERT_TRUE(page.closed());
     for (const auto &[body, shown] : cases) {
         for (int i = 0; i < cloud.originCount(); ++i)
-            cloud.origin(i).setResponse(kTicketPath, StandinResponse{200, body, "application/json"});
+            cloud.origin(i).setResponse(kTicketPath, jsonResponse(200, body));
         clearNotice();
         runTask(page.loadDetailTask());
         EXPECT_EQ(notice(), shown) << body;

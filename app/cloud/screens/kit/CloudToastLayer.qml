@@ -3,7 +3,6 @@
 // barrier with the loading card that a tap does not dismiss.
 import QtQuick
 import Orvane.Theme
-import Orvane.Controls
 import Orvane.CloudKit
 
 Item {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 // The referral page: the figures, the invite code with its copy button, and the commission
 // records; the transfer of the withdrawable commission into the balance asks first. The figures
 // and the code of the last visit show at once while the service is asked again.
@@ -61,8 +62,6 @@ Rectangle {
         id: figure
         property string value: ""
         property string label: ""
-        Layout.fillWidth: true
-        Layout.preferredWidth: 1
         spacing: 6
         Text {
             objectName: "value"
@@ -115,44 +114,57 @@ Rectangle {
             }
             Card {
                 objectName: "cloudInviteFigures"
-                Layout.preferredHeight: figures.implicitHeight + 32
-                ColumnLayout {
+                Layout.preferredHeight: figures.height + 32
+                Column {
                     id: figures
-                    anchors.fill: parent
-                    anchors.margins: 16
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
                     spacing: 12
-                    RowLayout {
-                        Layout.fillWidth: true
+                    Row {
+                        id: figureRow
+                        readonly property real cell: (width - 3 * spacing) / 4
+                        width: parent.width
                         spacing: 8
                         Figure {
                             objectName: "cloudInviteUsers"
+                            width: figureRow.cell
                             value: controller.invitedUsers
                             label: "邀请用户"
                         }
                         Figure {
                             objectName: "cloudInviteWithdrawable"
+                            width: figureRow.cell
                             value: controller.withdrawableCommission
                             label: "可提现佣金"
                         }
                         Figure {
                             objectName: "cloudInviteConfirming"
+                            width: figureRow.cell
                             value: controller.confirmingCommission
                             label: "确认中佣金"
                         }
                         Figure {
                             objectName: "cloudInviteRate"
+                            width: figureRow.cell
                             value: controller.commissionRate
                             label: "佣金比例"
                         }
                     }
-                    FilledButton {
-                        objectName: "cloudInviteTransfer"
-                        Layout.alignment: Qt.AlignRight
+                    Item {
+                        width: parent.width
+                        height: transfer.height
                         visible: controller.canTransfer
-                        enabled: !controller.loading
-                        text: "提现到余额"
-                        font.pixelSize: 12
-                        onClicked: controller.transfer()
+                        FilledButton {
+                            id: transfer
+                            objectName: "cloudInviteTransfer"
+                            anchors.right: parent.right
+                            visible: controller.canTransfer
+                            enabled: !controller.loading
+                            text: "提现到余额"
+                            font.pixelSize: 12
+                            onClicked: controller.transfer()
+                        }
                     }
                 }
             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 // The ticket creation sheet: the subject after the client's prefix, the priority, the message
 // and the submit button. A created ticket closes the sheet with true (the list loads again).
 import QtQuick
@@ -72,7 +73,7 @@ AdaptiveSheetScaffold {
                                 id: segment
                                 required property string modelData
                                 required property int index
-                                readonly property bool selected: controller.level === index
+                                readonly property bool selected: controller.level === segment.index
                                 objectName: "cloudTicketLevel" + index
                                 width: parent.width / 3
                                 height: parent.height

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 // The conversation of one ticket: the messages as bubbles (the user's at the right), and while
 // the ticket is open the reply row and the close button in the bar. After a confirmed close the
 // page leaves with true, so the list loads again.
@@ -25,7 +26,8 @@ Rectangle {
         ticketId: page.ticketId
         subject: page.subject
         onReplySent: reply.text = ""
-        onConversationLoaded: Qt.callLater(() => { if (messages.visible) messages.positionViewAtEnd(); })
+        // After the list has laid out the new messages.
+        onConversationLoaded: toEnd.restart()
         onFinished: result => page.BaseNavigator.pop(result)
         onConfirmationRequested: (title, text) => {
             const navigator = page.BaseNavigator.navigator;
@@ -38,6 +40,12 @@ Rectangle {
         }
     }
     Component.onCompleted: controller.loadDetail()
+
+    Timer {
+        id: toEnd
+        interval: 0
+        onTriggered: if (messages.visible) messages.positionViewAtEnd()
+    }
 
     Component {
         id: confirmDialog

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 // The support ticket list: one card per ticket (subject, level and state, last change), a pull
 // to load again, the empty state, and the button that opens the creation sheet. A ticket closed
 // in its conversation, or a new one, brings a fresh load.

@@ -66,12 +66,24 @@ Column {
                 bottomPadding: 10
                 wrapMode: TextEdit.Wrap
                 enabled: box.enabled
-                placeholderText: box.hint
-                placeholderTextColor: CloudColors.hint
                 font: Theme.bodyLarge.font
                 color: CloudColors.textPrimary
                 selectionColor: Theme.tokens.selection
                 selectedTextColor: Theme.onSurface
+                // The template draws no hint of its own.
+                Text {
+                    objectName: "hint"
+                    x: area.leftPadding
+                    y: area.topPadding
+                    width: area.width - area.leftPadding - area.rightPadding
+                    visible: area.length === 0 && area.preeditText.length === 0 && box.hint.length > 0
+                    text: box.hint
+                    wrapMode: Text.Wrap
+                    maximumLineCount: Math.max(1, box.minimumLines)
+                    elide: Text.ElideRight
+                    font: area.font
+                    color: CloudColors.hint
+                }
                 onCursorRectangleChanged: {
                     if (cursorRectangle.y + cursorRectangle.height > scroller.contentY + scroller.height)
                         scroller.contentY = cursorRectangle.y + cursorRectangle.height - scroller.height + 10;

@@ -52,7 +52,8 @@ protected:
         // The address the Mine page's row asks for; the placeholder page would have no controller.
         const QString url = ConfigPages::create(nullptr, nullptr)->pageOf("CloudReferral", "CloudInvitePage");
         EXPECT_EQ(url, "qrc:/Orvane/CloudReferral/CloudInvitePage.qml");
-        QMetaObject::invokeMethod(nav, "push", Q_ARG(QVariant, url), Q_ARG(QVariantMap, QVariantMap{{"title", "邀请返利"}}));
+        const QVariantMap properties{{"title", "邀请返利"}};
+        QMetaObject::invokeMethod(nav, "push", Q_ARG(QVariant, url), Q_ARG(QVariantMap, properties));
         return scene.find("CloudInvitePage");
     }
     static QObject *controller(ScreenKit::Scene &scene) { return scene.find("CloudInvitePage")->findChild<QObject *>("cloudInviteController"); }

@@ -3,6 +3,9 @@
 // (screenshots), a ticket created through the sheet, a reply, and a close through its dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <QQuickItem>
 #include <QTest>
 
@@ -53,8 +56,8 @@ protected:
         // The address the Mine page's row asks for; the placeholder page would have no controller.
         const QString url = ConfigPages::create(nullptr, nullptr)->pageOf("CloudTickets", "CloudTicketPage");
         EXPECT_EQ(url, "qrc:/Orvane/CloudTickets/CloudTicketPage.qml");
-        QMetaObject::invokeMethod(scene.find("nav"), "push", Q_ARG(QVariant, url),
-                                  Q_ARG(QVariantMap, QVariantMap{{"title", "Feedback"}}));
+        const QVariantMap properties{{"title", "Feedback"}};
+        QMetaObject::invokeMethod(scene.find("nav"), "push", Q_ARG(QVariant, url), Q_ARG(QVariantMap, properties));
         return scene.find("CloudTicketPage");
     }
     static void tap(ScreenKit::Scene &scene, QQuickItem *item)
@@ -72,12 +75,21 @@ protected:
         QObject *c = child(scene, page, controller);
         return c && !c->property("loading").toBool();
     }
+    // Visible items of a name in the visual tree, in its order (list delegates have no QObject
+    // parent to find them by).
     static QList<QQuickItem *> all(ScreenKit::Scene &scene, const QString &name)
     {
         QList<QQuickItem *> found;
-        for (QQuickItem *item : scene.window()->contentItem()->findChildren<QQuickItem *>(name))
-            if (item->isVisible())
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == name && item->isVisible())
                 found.append(item);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(scene.window()->contentItem());
+        std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+        });
         return found;
     }
     static void type(QQuickItem *box, const QString &text)
@@ -111,21 +123,24 @@ TEST_F(CloudTicketScreen, TheListSheetAndConversationInBothBrightnessesNarrowAnd
             scene.save(dir() + QStringLiteral("/tickets-%1-%2").arg(size.width()).arg(mode));
         }
 
+        // The sheet: a bottom sheet when narrow, a side sheet when wide (chosen when it opens).
+        for (const QSize size : {QSize(420, 820), QSize(1100, 760)}) {
+            scene.resize(size);
+            scene.settle();
+            tap(scene, scene.find("cloudTicketCreate"));
+            ASSERT_TRUE(waitUntil([&] { return scene.find("CloudTicketCreateSheet") != nullptr; }));
+            scene.settle();
+            QQuickItem *subject = scene.find("cloudTicketSubject");
+            EXPECT_EQ(subject->findChild<QQuickItem *>("prefix")->property("text").toString(),
+                      CloudTicketText::subjectPrefix(globalState().packageInfo.version));
+            EXPECT_TRUE(scene.find("cloudTicketLevel1")->property("selected").toBool());
+            EXPECT_TRUE(scene.find("cloudTicketMessage")->findChild<QQuickItem *>("hint")->isVisible());
+            scene.save(dir() + QStringLiteral("/ticket-create-%1-%2").arg(size.width()).arg(mode));
+            QMetaObject::invokeMethod(scene.find("nav"), "pop");
+            ASSERT_TRUE(waitUntil([&] { return scene.find("CloudTicketCreateSheet") == nullptr; }));
+        }
         scene.resize({420, 820});
         scene.settle();
-        tap(scene, scene.find("cloudTicketCreate"));
-        ASSERT_TRUE(waitUntil([&] { return scene.find("CloudTicketCreateSheet") != nullptr; }));
-        scene.settle();
-        QQuickItem *subject = scene.find("cloudTicketSubject");
-        EXPECT_EQ(subject->findChild<QQuickItem *>("prefix")->property("text").toString(),
-                  CloudTicketText::subjectPrefix(globalState().packageInfo.version));
-        EXPECT_TRUE(scene.find("cloudTicketLevel1")->property("selected").toBool());
-        scene.save(dir() + QStringLiteral("/ticket-create-420-%1").arg(mode));
-        scene.resize({1100, 760});
-        scene.settle();
-        scene.save(dir() + QStringLiteral("/ticket-create-1100-%1").arg(mode));
-        QMetaObject::invokeMethod(scene.find("nav"), "pop");
-        ASSERT_TRUE(waitUntil([&] { return scene.find("CloudTicketCreateSheet") == nullptr; }));
 
         tap(scene, all(scene, "cloudTicketCard").value(0));
         ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketDetailPage", "cloudTicketDetailController"); }));
@@ -190,7 +205,8 @@ TEST_F(CloudTicketScreen, AReplyAndAConfirmedClose)
     tap(scene, all(scene, "cloudTicketCard").value(0));
     ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketDetailPage", "cloudTicketDetailController"); }));
     scene.settle();
-    EXPECT_EQ(scene.find("cloudAppBarTitle")->property("text").toString(), "【客户端-Windows】6.6.0 无法连接");
+    EXPECT_EQ(scene.find("CloudTicketDetailPage")->findChild<QQuickItem *>("cloudAppBarTitle")->property("text").toString(),
+              "【客户端-Windows】6.6.0 无法连接");
 
     QQuickItem *input = scene.find("cloudTicketReply")->findChild<QQuickItem *>("input");
     type(input, "  谢谢，已经好了  ");
