@@ -148,6 +148,7 @@ CloudOperatorApi::CloudOperatorApi()
              {"message", Json::array({Json{{"id", 3}, {"ticket_id", 501}, {"is_me", true}, {"message", "需要发票"},
                                            {"created_at", 1'727'000'000}, {"updated_at", 1'727'000'000}}})}},
     };
+    seedReferralDemo(demo);
 }
 
 void CloudOperatorApi::attach(CloudStandin &server)

@@ -22,6 +22,10 @@ public:
     static constexpr const char *kDemoPassword = "Demo-Password-2024";
     static constexpr const char *kDemoInviteCode = "DEMO2024";
     static constexpr const char *kSubscriptionPath = "/api/v1/client/subscribe";
+    // An account without invite codes, commission or tickets (the first visit of the referral and
+    // ticket pages).
+    static constexpr const char *kNewcomerEmail = "newcomer@orvane.net";
+    static constexpr const char *kNewcomerPassword = "Newcomer-Password-2024";
 
     // Seeds the demo account with a plan, orders (paid, unpaid, cancelled), invitations with
     // commission, and two tickets.
@@ -84,6 +88,8 @@ private:
     Json orderWithPlan(const Json &order) const;
     void settle(Account &account, Json &order);
     Reply subscription(const Account &account, const std::string &origin) const;
+    // The users the demo account invited, and the newcomer account (operator_referral_demo.cpp).
+    void seedReferralDemo(const Account &demo);
 
     mutable std::mutex m_mutex;
     std::vector<Json> m_plans;

@@ -43,6 +43,16 @@ private:
     std::string m_inviteCode;
 };
 
+// A canned JSON answer of the stand-in.
+inline StandinResponse jsonResponse(int status, std::string body)
+{
+    StandinResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    response.contentType = "application/json";
+    return response;
+}
+
 // A logout environment whose proxy stop can be held open.
 class HeldLogoutEnvironment final : public CloudLogoutEnvironment
 {

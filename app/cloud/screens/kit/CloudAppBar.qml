@@ -15,6 +15,8 @@ Rectangle {
     // Set when the page has its own back action (backRequested); otherwise the button closes
     // the page the bar stands in.
     property bool hasBackAction: false
+    // Items at the right of the bar, beside the back button's height.
+    property alias actions: actionRow.data
 
     signal backRequested()
 
@@ -26,7 +28,7 @@ Rectangle {
         objectName: "cloudAppBarTitle"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 20 + (48 - height) / 2
-        width: Math.min(implicitWidth, parent.width - 2 * 64)
+        width: Math.min(implicitWidth, parent.width - 2 * Math.max(64, actionRow.width + 12))
         elide: Text.ElideRight
         text: bar.title
         visible: text.length > 0
@@ -56,5 +58,15 @@ Rectangle {
             tintLight: true
             tintDark: true
         }
+    }
+
+    Row {
+        id: actionRow
+        objectName: "cloudAppBarActions"
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        y: 20
+        height: 48
+        spacing: 4
     }
 }

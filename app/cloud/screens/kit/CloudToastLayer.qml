@@ -3,7 +3,6 @@
 // barrier with the loading card that a tap does not dismiss.
 import QtQuick
 import Orvane.Theme
-import Orvane.Controls
 import Orvane.CloudKit
 
 Item {
@@ -23,22 +22,8 @@ Item {
             anchors.fill: parent
             color: Theme.withAlpha("black", 0.2)
         }
-        Rectangle {
-            objectName: "cloudLoadingCard"
+        CloudLoadingCard {
             anchors.centerIn: parent
-            width: 132
-            height: 112
-            radius: 18
-            color: Theme.dark ? Theme.withAlpha(CloudColors.overlaySurface, 0.9) : Theme.withAlpha("white", 0.95)
-            border.width: 1
-            border.color: Theme.dark ? Theme.withAlpha(Theme.onSurface, 0.16) : Theme.withAlpha(Theme.outlineVariant, 0.55)
-            CircularProgress {
-                anchors.centerIn: parent
-                width: 30
-                height: 30
-                strokeWidth: 2.8
-                indeterminate: true
-            }
         }
     }
 

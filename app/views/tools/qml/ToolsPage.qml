@@ -171,7 +171,7 @@ CommonScaffold {
                     onTapped: {
                         const nav = pageRoot.BaseNavigator.navigator
                         if (nav)
-                            nav.push(ConfigPages.pageOf("Cloud", "CloudInvitePage"), { title: L10n.inviteRebate },
+                            nav.push(ConfigPages.pageOf("CloudReferral", "CloudInvitePage"), { title: L10n.inviteRebate },
                                      result => pageRoot.model.loadBalance())
                     }
                 }
@@ -180,7 +180,7 @@ CommonScaffold {
                     glyph: "\u2709"
                     title: L10n.cloudTicketTitle
                     subtitle: L10n.cloudTicketEmptyHint
-                    onTapped: pageRoot.pushPage(ConfigPages.pageOf("Cloud", "CloudTicketPage"), { title: L10n.cloudTicketTitle })
+                    onTapped: pageRoot.pushPage(ConfigPages.pageOf("CloudTickets", "CloudTicketPage"), { title: L10n.cloudTicketTitle })
                 }
                 ToolsRow {
                     objectName: "orderRow"

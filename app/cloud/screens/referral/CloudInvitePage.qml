@@ -1,0 +1,351 @@
+pragma ComponentBehavior: Bound
+// The referral page: the figures, the invite code with its copy button, and the commission
+// records; the transfer of the withdrawable commission into the balance asks first. The figures
+// and the code of the last visit show at once while the service is asked again.
+import QtQuick
+import QtQuick.Layouts
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.Widgets
+import Orvane.CloudKit
+import Orvane.CloudReferral
+
+Rectangle {
+    id: page
+    objectName: "CloudInvitePage"
+
+    // Given by the row that opens the page; the page keeps its own title.
+    property string title: ""
+    readonly property color moneyGreen: Theme.dark ? "#66BB6A" : "#2E7D32"
+
+    color: CloudColors.pageBackground
+
+    CloudInviteController {
+        id: controller
+        objectName: "cloudInviteController"
+        onConfirmationRequested: (title, text) => {
+            const navigator = page.BaseNavigator.navigator;
+            if (!navigator) {
+                controller.answerConfirmation(null);
+                return;
+            }
+            navigator.openDialog(confirmDialog, {title: title, text: text},
+                                 result => controller.answerConfirmation(result), {dismissible: true});
+        }
+    }
+    Component.onCompleted: controller.load()
+
+    Component {
+        id: confirmDialog
+        CloudConfirmDialog {
+            cancelText: "取消"
+            confirmText: "确认提现"
+        }
+    }
+
+    component Heading: Text {
+        Layout.fillWidth: true
+        Layout.topMargin: 16
+        font.family: Theme.titleMedium.family
+        font.pixelSize: 16
+        font.weight: 600
+        color: CloudColors.textPrimary
+    }
+    component Card: Rectangle {
+        Layout.fillWidth: true
+        radius: 12
+        color: Theme.dark ? Theme.surfaceContainer : Theme.surfaceContainerLowest
+        border.width: Theme.dark ? 0 : 1
+        border.color: Theme.withAlpha(Theme.outlineVariant, 0.6)
+    }
+    component Figure: Column {
+        id: figure
+        property string value: ""
+        property string label: ""
+        spacing: 6
+        Text {
+            objectName: "value"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: figure.value
+            elide: Text.ElideRight
+            font.family: Theme.bodyMedium.family
+            font.pixelSize: 14
+            font.weight: 600
+            color: CloudColors.textPrimary
+        }
+        Text {
+            objectName: "label"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: figure.label
+            elide: Text.ElideRight
+            font.family: Theme.bodyMedium.family
+            font.pixelSize: 14
+            color: CloudColors.textSecondary
+        }
+    }
+
+    CloudAppBar {
+        id: bar
+        width: parent.width
+        title: "邀请返利"
+    }
+
+    Item {
+        id: body
+        objectName: "cloudInviteBody"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            anchors.leftMargin: 18
+            anchors.rightMargin: 18
+            anchors.bottomMargin: 18
+            spacing: 10
+
+            Heading {
+                Layout.topMargin: 4
+                text: "我的返利"
+            }
+            Card {
+                objectName: "cloudInviteFigures"
+                Layout.preferredHeight: figures.height + 32
+                Column {
+                    id: figures
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 12
+                    Row {
+                        id: figureRow
+                        readonly property real cell: (width - 3 * spacing) / 4
+                        width: parent.width
+                        spacing: 8
+                        Figure {
+                            objectName: "cloudInviteUsers"
+                            width: figureRow.cell
+                            value: controller.invitedUsers
+                            label: "邀请用户"
+                        }
+                        Figure {
+                            objectName: "cloudInviteWithdrawable"
+                            width: figureRow.cell
+                            value: controller.withdrawableCommission
+                            label: "可提现佣金"
+                        }
+                        Figure {
+                            objectName: "cloudInviteConfirming"
+                            width: figureRow.cell
+                            value: controller.confirmingCommission
+                            label: "确认中佣金"
+                        }
+                        Figure {
+                            objectName: "cloudInviteRate"
+                            width: figureRow.cell
+                            value: controller.commissionRate
+                            label: "佣金比例"
+                        }
+                    }
+                    Item {
+                        width: parent.width
+                        height: transfer.height
+                        visible: controller.canTransfer
+                        FilledButton {
+                            id: transfer
+                            objectName: "cloudInviteTransfer"
+                            anchors.right: parent.right
+                            visible: controller.canTransfer
+                            enabled: !controller.loading
+                            text: "提现到余额"
+                            font.pixelSize: 12
+                            onClicked: controller.transfer()
+                        }
+                    }
+                }
+            }
+
+            Heading { text: "我的邀请码" }
+            Card {
+                objectName: "cloudInviteCodeCard"
+                Layout.preferredHeight: 72
+                Text {
+                    objectName: "cloudInviteCode"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.right: copyButton.left
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: controller.inviteCode
+                    elide: Text.ElideRight
+                    font.family: Theme.bodyMedium.family
+                    font.pixelSize: 14
+                    color: CloudColors.textPrimary
+                }
+                FilledButton {
+                    id: copyButton
+                    objectName: "cloudInviteCopy"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 100
+                    height: 40
+                    leftPadding: 4
+                    rightPadding: 4
+                    radius: 8
+                    containerColor: Theme.primary
+                    contentColor: Theme.onPrimary
+                    text: "复制邀请码"
+                    font.pixelSize: 12
+                    onClicked: controller.copyInviteCode()
+                }
+            }
+
+            Heading { text: "邀请返佣明细" }
+            Card {
+                objectName: "cloudInviteRecordsCard"
+                Layout.fillHeight: true
+                Layout.minimumHeight: 180
+
+                Item {
+                    id: recordsHeader
+                    x: 16
+                    width: parent.width - 32
+                    height: 48
+                    Text {
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "返佣记录"
+                        font.family: Theme.bodyMedium.family
+                        font.pixelSize: 14
+                        font.weight: 600
+                        color: CloudColors.textPrimary
+                    }
+                    Text {
+                        objectName: "cloudInviteRecordCount"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "共 " + controller.recordCount + " 笔"
+                        font.family: Theme.bodyMedium.family
+                        font.pixelSize: 13
+                        color: CloudColors.textSecondary
+                    }
+                }
+
+                Column {
+                    objectName: "cloudInviteNoRecords"
+                    visible: controller.recordCount === 0
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.verticalCenterOffset: recordsHeader.height / 2
+                    width: parent.width - 32
+                    spacing: 8
+                    CloudIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 44
+                        height: 44
+                        name: "receipt"
+                        color: CloudColors.hint
+                    }
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "暂无返佣明细"
+                        font.family: Theme.bodyMedium.family
+                        font.pixelSize: 14
+                        color: CloudColors.textSecondary
+                    }
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: "好友购买套餐后，返佣记录会显示在这里"
+                        font.family: Theme.bodySmall.family
+                        font.pixelSize: 12
+                        color: CloudColors.hint
+                    }
+                }
+
+                ListView {
+                    objectName: "cloudInviteRecords"
+                    visible: controller.recordCount > 0
+                    anchors.top: recordsHeader.bottom
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    anchors.bottomMargin: 12
+                    clip: true
+                    spacing: 10
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: controller.records
+                    delegate: Item {
+                        id: entry
+                        required property var modelData
+                        objectName: "cloudInviteRecord"
+                        width: ListView.view.width
+                        height: 48
+                        Rectangle {
+                            id: badge
+                            width: 38
+                            height: 38
+                            radius: 19
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: Theme.withAlpha(page.moneyGreen, 0.14)
+                            CloudIcon {
+                                anchors.centerIn: parent
+                                width: 22
+                                height: 22
+                                name: "savings"
+                                color: page.moneyGreen
+                            }
+                        }
+                        Column {
+                            anchors.left: badge.right
+                            anchors.leftMargin: 12
+                            anchors.right: amount.left
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+                            Text {
+                                text: "返佣到账"
+                                font.family: Theme.bodyMedium.family
+                                font.pixelSize: 14
+                                color: CloudColors.textPrimary
+                            }
+                            Text {
+                                objectName: "cloudInviteRecordDate"
+                                text: entry.modelData.date
+                                font.family: Theme.bodySmall.family
+                                font.pixelSize: 12
+                                color: CloudColors.textSecondary
+                            }
+                        }
+                        Text {
+                            id: amount
+                            objectName: "cloudInviteRecordAmount"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "+￥" + entry.modelData.amount
+                            font.family: Theme.bodyMedium.family
+                            font.pixelSize: 15
+                            font.bold: true
+                            color: page.moneyGreen
+                        }
+                    }
+                }
+            }
+        }
+
+        CloudLoadingCard {
+            objectName: "cloudInviteLoading"
+            anchors.centerIn: parent
+            visible: controller.loading
+        }
+    }
+}

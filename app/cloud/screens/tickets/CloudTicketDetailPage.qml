@@ -1,0 +1,209 @@
+pragma ComponentBehavior: Bound
+// The conversation of one ticket: the messages as bubbles (the user's at the right), and while
+// the ticket is open the reply row and the close button in the bar. After a confirmed close the
+// page leaves with true, so the list loads again.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.Widgets
+import Orvane.L10n
+import Orvane.CloudKit
+import Orvane.CloudTickets
+
+Rectangle {
+    id: page
+    objectName: "CloudTicketDetailPage"
+
+    property var ticketId: null
+    property var subject: null
+    readonly property bool writable: !controller.closed && !controller.loading
+
+    color: CloudColors.pageBackground
+
+    CloudTicketDetailController {
+        id: controller
+        objectName: "cloudTicketDetailController"
+        ticketId: page.ticketId
+        subject: page.subject
+        onReplySent: reply.text = ""
+        // After the list has laid out the new messages.
+        onConversationLoaded: toEnd.restart()
+        onFinished: result => page.BaseNavigator.pop(result)
+        onConfirmationRequested: (title, text) => {
+            const navigator = page.BaseNavigator.navigator;
+            if (!navigator) {
+                controller.answerConfirmation(null);
+                return;
+            }
+            navigator.openDialog(confirmDialog, {title: title, text: text},
+                                 result => controller.answerConfirmation(result), {dismissible: true});
+        }
+    }
+    Component.onCompleted: controller.loadDetail()
+
+    Timer {
+        id: toEnd
+        interval: 0
+        onTriggered: if (messages.visible) messages.positionViewAtEnd()
+    }
+
+    Component {
+        id: confirmDialog
+        CloudConfirmDialog {
+            cancelText: L10n.close
+            confirmText: L10n.cloudTicketClose
+        }
+    }
+
+    CloudAppBar {
+        id: bar
+        width: parent.width
+        title: controller.title
+        actions: [
+            TextButton {
+                objectName: "cloudTicketCloseButton"
+                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                visible: page.writable
+                enabled: !controller.busy
+                text: L10n.cloudTicketClose
+                onClicked: controller.closeTicket()
+            }
+        ]
+    }
+
+    Item {
+        id: body
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: replyRow.visible ? replyRow.top : parent.bottom
+
+        ListView {
+            id: messages
+            objectName: "cloudTicketMessages"
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            visible: !controller.loading && controller.messages.length > 0
+            clip: true
+            spacing: 10
+            topMargin: 8
+            bottomMargin: 8
+            model: controller.messages
+            delegate: Item {
+                id: entry
+                required property var modelData
+                objectName: "cloudTicketMessage"
+                width: ListView.view.width
+                height: bubble.height
+                Rectangle {
+                    id: bubble
+                    objectName: "cloudTicketBubble"
+                    readonly property bool mine: entry.modelData.mine === true
+                    anchors.right: mine ? parent.right : undefined
+                    anchors.left: mine ? undefined : parent.left
+                    width: Math.min(Math.max(messageText.implicitWidth, timeText.implicitWidth) + 24, page.width * 0.78)
+                    height: messageText.height + timeText.height + 24
+                    radius: 14
+                    color: mine ? Theme.primaryContainer : Theme.surfaceContainerHighest
+                    Text {
+                        id: messageText
+                        objectName: "cloudTicketMessageText"
+                        x: 12
+                        y: 10
+                        width: bubble.width - 24
+                        text: entry.modelData.text
+                        wrapMode: Text.Wrap
+                        font: Theme.bodyMedium.font
+                        color: bubble.mine ? Theme.onPrimaryContainer : Theme.onSurface
+                    }
+                    Text {
+                        id: timeText
+                        objectName: "cloudTicketMessageTime"
+                        x: 12
+                        anchors.top: messageText.bottom
+                        anchors.topMargin: 4
+                        text: entry.modelData.time
+                        font: Theme.labelSmall.font
+                        color: bubble.mine ? Theme.withAlpha(Theme.onPrimaryContainer, 0.7) : Theme.onSurfaceVariant
+                    }
+                }
+            }
+        }
+
+        Text {
+            objectName: "cloudTicketNoMessages"
+            anchors.centerIn: parent
+            width: parent.width - 48
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            visible: !controller.loading && controller.messages.length === 0
+            text: L10n.cloudTicketEmptyHint
+            font: Theme.bodyMedium.font
+            color: CloudColors.textSecondary
+        }
+
+        CloudLoadingCard {
+            objectName: "cloudTicketLoading"
+            anchors.centerIn: parent
+            visible: controller.loading
+        }
+    }
+
+    Rectangle {
+        id: replyRow
+        objectName: "cloudTicketReplyRow"
+        visible: page.writable
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: reply.height + 24
+        color: Theme.surface
+
+        TicketTextBox {
+            id: reply
+            objectName: "cloudTicketReply"
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.right: send.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            hint: L10n.cloudTicketReplyHint
+            minimumLines: 1
+            maximumLines: 4
+        }
+        Rectangle {
+            id: send
+            objectName: "cloudTicketSend"
+            readonly property bool active: !controller.busy
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.bottom: reply.bottom
+            width: 44
+            height: 44
+            radius: 22
+            color: active ? Theme.primary : Theme.withAlpha(Theme.onSurface, 0.12)
+            CloudIcon {
+                anchors.centerIn: parent
+                visible: !controller.busy
+                width: 22
+                height: 22
+                name: "send"
+                color: Theme.onPrimary
+            }
+            CircularProgress {
+                anchors.centerIn: parent
+                visible: controller.busy
+                width: 20
+                height: 20
+                indeterminate: visible
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: send.active
+                cursorShape: Qt.PointingHandCursor
+                onClicked: controller.reply(reply.text)
+            }
+        }
+    }
+}

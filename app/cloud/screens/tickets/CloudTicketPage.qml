@@ -1,0 +1,183 @@
+pragma ComponentBehavior: Bound
+// The support ticket list: one card per ticket (subject, level and state, last change), a pull
+// to load again, the empty state, and the button that opens the creation sheet. A ticket closed
+// in its conversation, or a new one, brings a fresh load.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.Widgets
+import Orvane.L10n
+import Orvane.CloudKit
+import Orvane.CloudTickets
+
+Rectangle {
+    id: page
+    objectName: "CloudTicketPage"
+
+    // Given by the row that opens the page; the page keeps its own title.
+    property string title: ""
+
+    color: CloudColors.pageBackground
+
+    function openTicket(ticket) {
+        const navigator = page.BaseNavigator.navigator;
+        if (!navigator || ticket.id === null || ticket.id === undefined)
+            return;
+        navigator.push(Qt.resolvedUrl("CloudTicketDetailPage.qml"), {ticketId: ticket.id, subject: ticket.subject},
+                       result => { if (result === true) controller.load(); });
+    }
+    function openCreateSheet() {
+        const navigator = page.BaseNavigator.navigator;
+        if (!navigator)
+            return;
+        navigator.openSheet(Qt.resolvedUrl("CloudTicketCreateSheet.qml"), {},
+                            result => { if (result === true) controller.load(); }, {scrollControlled: true});
+    }
+
+    CloudTicketListController {
+        id: controller
+        objectName: "cloudTicketListController"
+    }
+    Component.onCompleted: controller.load()
+
+    CloudAppBar {
+        id: bar
+        width: parent.width
+        title: L10n.cloudTicketTitle
+    }
+
+    Item {
+        id: body
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        ListView {
+            id: list
+            objectName: "cloudTicketList"
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            visible: !controller.loading
+            clip: true
+            spacing: 10
+            topMargin: 8
+            // The last card stays clear of the floating button.
+            bottomMargin: 96
+            model: controller.tickets
+            // Pulled down past the top and let go: load again.
+            onDragEnded: if (contentY < originY - 64) controller.load()
+
+            delegate: Rectangle {
+                id: card
+                required property var modelData
+                objectName: "cloudTicketCard"
+                width: ListView.view.width
+                height: Math.max(72, texts.implicitHeight + 28)
+                radius: 12
+                color: Theme.dark ? Theme.surfaceContainer : Theme.surfaceContainerLowest
+                border.width: Theme.dark ? 0 : 1
+                border.color: Theme.withAlpha(Theme.outlineVariant, 0.6)
+
+                Column {
+                    id: texts
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.right: chevron.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    Text {
+                        objectName: "cloudTicketCardTitle"
+                        width: parent.width
+                        text: card.modelData.title
+                        maximumLineCount: 2
+                        wrapMode: Text.Wrap
+                        elide: Text.ElideRight
+                        font: Theme.titleMedium.font
+                        color: CloudColors.textPrimary
+                    }
+                    Text {
+                        objectName: "cloudTicketCardSubtitle"
+                        width: parent.width
+                        text: card.modelData.subtitle
+                        font: Theme.bodyMedium.font
+                        color: CloudColors.textSecondary
+                    }
+                }
+                CloudIcon {
+                    id: chevron
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 20
+                    height: 20
+                    name: "chevron"
+                    color: CloudColors.textSecondary
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: page.openTicket(card.modelData)
+                }
+            }
+        }
+
+        // Without tickets the view can still be pulled to load again.
+        Flickable {
+            objectName: "cloudTicketEmpty"
+            anchors.fill: parent
+            visible: !controller.loading && controller.tickets.length === 0
+            contentWidth: width
+            contentHeight: height + 1
+            onDragEnded: if (contentY < -64) controller.load()
+            Column {
+                width: parent.width - 48
+                x: 24
+                y: Math.max(0, body.height * 0.35 / 2 - height / 2)
+                spacing: 8
+                CloudIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 48
+                    height: 48
+                    name: "support"
+                    color: CloudColors.hint
+                }
+                Text {
+                    objectName: "cloudTicketEmptyText"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: L10n.cloudTicketEmpty
+                    font: Theme.titleMedium.font
+                    color: CloudColors.textPrimary
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: L10n.cloudTicketEmptyHint
+                    font: Theme.bodySmall.font
+                    color: CloudColors.textSecondary
+                }
+            }
+        }
+
+        CloudLoadingCard {
+            objectName: "cloudTicketLoading"
+            anchors.centerIn: parent
+            visible: controller.loading
+        }
+
+        CommonFloatingActionButton {
+            objectName: "cloudTicketCreate"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 16
+            glyph: "+"
+            label: L10n.cloudTicketCreate
+            onClicked: page.openCreateSheet()
+        }
+    }
+}

@@ -1,0 +1,96 @@
+// An input of the ticket screens: an optional caption above a bordered box holding a multi-line
+// entry, with an optional fixed text in front of what is typed (the subject prefix).
+import QtQuick
+import QtQuick.Templates as T
+import Orvane.Theme
+import Orvane.CloudKit
+
+Column {
+    id: box
+
+    property string caption: ""
+    property string prefix: ""
+    property string hint: ""
+    property int minimumLines: 1
+    property int maximumLines: 1
+    property alias text: area.text
+    readonly property alias area: area
+
+    spacing: 6
+
+    Text {
+        objectName: "caption"
+        visible: box.caption.length > 0
+        text: box.caption
+        font: Theme.labelLarge.font
+        color: CloudColors.textSecondary
+    }
+    Rectangle {
+        objectName: "frame"
+        width: box.width
+        readonly property real lineHeight: area.font.pixelSize * 1.45
+        height: Math.min(Math.max(area.implicitHeight, lineHeight * box.minimumLines + 20), lineHeight * box.maximumLines + 20)
+        radius: 10
+        color: Theme.dark ? Theme.surfaceContainerHigh : Theme.surfaceContainerLowest
+        border.width: area.activeFocus ? 2 : 1
+        border.color: area.activeFocus ? Theme.primary : Theme.outlineVariant
+        opacity: box.enabled ? 1 : 0.6
+
+        Text {
+            id: prefixText
+            objectName: "prefix"
+            visible: box.prefix.length > 0
+            x: 12
+            y: 10
+            width: visible ? implicitWidth : 0
+            text: box.prefix
+            font: area.font
+            color: CloudColors.textSecondary
+        }
+        Flickable {
+            id: scroller
+            anchors.fill: parent
+            anchors.leftMargin: prefixText.visible ? prefixText.x + prefixText.width + 2 : 0
+            contentWidth: width
+            contentHeight: area.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height
+            T.TextArea {
+                id: area
+                objectName: "input"
+                width: scroller.width
+                leftPadding: prefixText.visible ? 0 : 12
+                rightPadding: 12
+                topPadding: 10
+                bottomPadding: 10
+                wrapMode: TextEdit.Wrap
+                enabled: box.enabled
+                font: Theme.bodyLarge.font
+                color: CloudColors.textPrimary
+                selectionColor: Theme.tokens.selection
+                selectedTextColor: Theme.onSurface
+                // The template draws no hint of its own.
+                Text {
+                    objectName: "hint"
+                    x: area.leftPadding
+                    y: area.topPadding
+                    width: area.width - area.leftPadding - area.rightPadding
+                    visible: area.length === 0 && area.preeditText.length === 0 && box.hint.length > 0
+                    text: box.hint
+                    wrapMode: Text.Wrap
+                    maximumLineCount: Math.max(1, box.minimumLines)
+                    elide: Text.ElideRight
+                    font: area.font
+                    color: CloudColors.hint
+                }
+                onCursorRectangleChanged: {
+                    if (cursorRectangle.y + cursorRectangle.height > scroller.contentY + scroller.height)
+                        scroller.contentY = cursorRectangle.y + cursorRectangle.height - scroller.height + 10;
+                    else if (cursorRectangle.y < scroller.contentY)
+                        scroller.contentY = Math.max(0, cursorRectangle.y - 10);
+                }
+            }
+        }
+    }
+}

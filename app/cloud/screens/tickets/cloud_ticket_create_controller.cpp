@@ -1,0 +1,75 @@
+#include "cloud_ticket_create_controller.h"
+
+#include <QPointer>
+
+#include "cloud/cloud_request.h"
+#include "cloud/cloud_toast.h"
+#include "cloud/screens/cloud_ticket_text.h"
+#include "cloud/screens/detached.h"
+#include "controller/global_state.h"
+#include "l10n/app_localizations.h"
+
+CloudTicketCreateController::CloudTicketCreateController(QObject *parent) : QObject(parent) {}
+
+QString CloudTicketCreateController::subjectPrefix() const
+{
+    if (m_prefix.isEmpty())
+        m_prefix = CloudTicketText::subjectPrefix(globalState().packageInfo.version);
+    return m_prefix;
+}
+
+void CloudTicketCreateController::setLevel(int level)
+{
+    if (level < 0 || level > 2 || level == m_level)
+        return;
+    m_level = level;
+    emit levelChanged();
+}
+
+void CloudTicketCreateController::setSubmitting(bool submitting)
+{
+    if (m_submitting == submitting)
+        return;
+    m_submitting = submitting;
+    emit submittingChanged();
+}
+
+QString CloudTicketCreateController::fullSubject(const QString &subjectInput) const
+{
+    return CloudTicketText::fullSubject(subjectPrefix(), subjectInput);
+}
+
+void CloudTicketCreateController::submit(const QString &subjectInput, const QString &messageInput)
+{
+    if (m_submitting)
+        return;
+    runDetached(submitTask(subjectInput, messageInput), "CloudTicketCreateSheet submit");
+}
+
+QCoro::Task<void> CloudTicketCreateController::submitTask(QString subjectInput, QString messageInput)
+{
+    QPointer<CloudTicketCreateController> self(this);
+    const QString message = messageInput.trimmed();
+    if (message.isEmpty()) {
+        CloudToast::instance().show(this, QString::fromStdString(appLocalizations().cloudTicketMessageRequired()));
+        co_return;
+    }
+    if (m_submitting)
+        co_return;
+    setSubmitting(true);
+    std::exception_ptr failure;
+    try {
+        co_await CloudRequest::instance().createTicket(m_level, message.toStdString(), fullSubject(subjectInput).toStdString());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        CloudToast::instance().show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
+        setSubmitting(false);
+        co_return;
+    }
+    CloudToast::instance().show(this, QString::fromStdString(appLocalizations().cloudTicketCreateSuccess()));
+    emit created();
+}

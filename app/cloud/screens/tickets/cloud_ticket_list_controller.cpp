@@ -1,0 +1,61 @@
+#include "cloud_ticket_list_controller.h"
+
+#include <QPointer>
+
+#include "cloud/cloud_request.h"
+#include "cloud/cloud_toast.h"
+#include "cloud/screens/cloud_ticket_text.h"
+#include "cloud/screens/detached.h"
+#include "cloud_ticket_ids.h"
+#include "l10n/app_localizations.h"
+
+CloudTicketListController::CloudTicketListController(QObject *parent) : QObject(parent) {}
+
+QVariantList CloudTicketListController::tickets() const
+{
+    const AppLocalizations &texts = appLocalizations();
+    QVariantList list;
+    for (const CloudTicket &ticket : m_tickets) {
+        list.append(QVariantMap{
+            {QStringLiteral("id"), ticketIdToVariant(ticket.id)},
+            {QStringLiteral("subject"), ticket.subject ? QVariant(QString::fromStdString(*ticket.subject)) : QVariant()},
+            {QStringLiteral("title"), CloudTicketText::cardTitle(ticket)},
+            {QStringLiteral("subtitle"), CloudTicketText::cardSubtitle(ticket, texts)},
+        });
+    }
+    return list;
+}
+
+void CloudTicketListController::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged();
+}
+
+void CloudTicketListController::load()
+{
+    runDetached(loadTask(), "CloudTicketPage load");
+}
+
+QCoro::Task<void> CloudTicketListController::loadTask()
+{
+    QPointer<CloudTicketListController> self(this);
+    setLoading(true);
+    std::exception_ptr failure;
+    try {
+        CloudTicketListModel answer = co_await CloudRequest::instance().getTicketList();
+        if (!self)
+            co_return;
+        m_tickets = std::move(answer.data);
+        emit ticketsChanged();
+        setLoading(false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !failure)
+        co_return;
+    CloudToast::instance().show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
+    setLoading(false);
+}
