@@ -4,7 +4,7 @@
 
 #include <QSignalSpy>
 
-#include "cloud/screens/cloud_order_list.h"
+#include "cloud/screens/orders/cloud_order_list.h"
 #include "cloud_screens_support.h"
 
 namespace {
@@ -96,6 +96,90 @@ TEST_F(CloudOrderListTest, CancelTurnsTheWaitingOrderCancelledAndRefusalsAreNoti
         EXPECT_FALSE(list.busy());
         EXPECT_FALSE(CloudToast::instance().loadingVisible());
     }
+}
+
+class CloudOrderPayTest : public CloudOrderListTest
+{
+protected:
+    CloudOrderPayTest()
+    {
+        setWebViewWindowPlugin(&plugin);
+        setUrlLauncher(&launcher);
+    }
+    ~CloudOrderPayTest() override
+    {
+        setWebViewWindowPlugin(nullptr);
+        setUrlLauncher(nullptr);
+    }
+    RecordingPlugin plugin;
+    RecordingLauncher launcher;
+};
+
+TEST_F(CloudOrderPayTest, PayingChoosesAMethodAndTheWindowsReturnOpensTheResult)
+{
+    signInDemo();
+    CloudOrderList list;
+    runTask(list.loadTask());
+    runTask(list.loadMethodsTask());
+    ASSERT_EQ(list.methods().size(), 2);
+    EXPECT_EQ(list.chosenMethodId(), "2") << "the last method is chosen";
+    const QString waiting = firstWaiting(list);
+
+    // With methods the sheet comes first; without a trade number only the notice.
+    QSignalSpy sheet(&list, &CloudOrderList::methodSheetRequested);
+    list.pay(waiting);
+    ASSERT_EQ(sheet.count(), 1);
+    EXPECT_EQ(sheet[0][0].toString(), waiting);
+    list.pay(QString());
+    EXPECT_EQ(notice(), "订单不存在");
+    EXPECT_EQ(sheet.count(), 1);
+
+    list.setChosenMethodId("1");
+    QSignalSpy navigate(&list, &CloudOrderList::navigate);
+    runTask(list.checkoutTask(waiting));
+    EXPECT_FALSE(list.busy());
+    ASSERT_EQ(plugin.views.size(), 1u);
+    const QUrl payPage = plugin.views[0]->loaded.at(0);
+    EXPECT_EQ(payPage.path(), "/pay/" + waiting);
+
+    // The failure button: the window closes on the failed trade and the failed page opens.
+    const QString failed = pressPaymentButton(payPage, "fail");
+    ASSERT_TRUE(failed.contains("trade_status=TRADE_FAILED")) << failed.toStdString();
+    plugin.views[0]->callback(failed);
+    EXPECT_FALSE(plugin.views[0]->open);
+    ASSERT_EQ(navigate.count(), 1);
+    EXPECT_EQ(navigate[0][0].toString(), CloudOrderList::kFailedPage);
+
+    // Paid on a second try: the succeeded page for this order.
+    runTask(list.checkoutTask(waiting));
+    ASSERT_EQ(plugin.views.size(), 2u);
+    plugin.views[1]->callback(pressPaymentButton(payPage, "success"));
+    ASSERT_EQ(navigate.count(), 2);
+    EXPECT_EQ(navigate[1][0].toString(), CloudOrderList::kSucceedPage);
+    EXPECT_EQ(navigate[1][1].toMap().value("tradeNo").toString(), waiting);
+    // The list is not reloaded after a payment.
+    EXPECT_EQ(labelOf(list, waiting), QStringLiteral("待支付"));
+}
+
+TEST_F(CloudOrderPayTest, WithoutMethodsOrWindowTheCheckoutStillRuns)
+{
+    signInDemo();
+    CloudOrderList list;
+    runTask(list.loadTask());
+    const QString waiting = firstWaiting(list);
+    plugin.available = false;
+    QSignalSpy sheet(&list, &CloudOrderList::methodSheetRequested);
+    list.pay(waiting);
+    EXPECT_TRUE(waitUntil([&] { return !launcher.launched.empty(); }));
+    EXPECT_EQ(sheet.count(), 0);
+    EXPECT_TRUE(waitUntil([&] { return !list.busy(); }));
+    EXPECT_EQ(launcher.launched[0].path(), "/pay/" + waiting);
+
+    // A refused checkout ends busy with the server's message.
+    runTask(list.checkoutTask("999999999999"));
+    EXPECT_NE(notice().find("订单不存在"), std::string::npos) << notice();
+    EXPECT_FALSE(list.busy());
+    EXPECT_FALSE(CloudToast::instance().loadingVisible());
 }
 
 } // namespace

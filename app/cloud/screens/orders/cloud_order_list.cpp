@@ -1,10 +1,11 @@
-#include "cloud/screens/cloud_order_list.h"
+#include "cloud/screens/orders/cloud_order_list.h"
 
 #include <QPointer>
-#include <QVariantMap>
 
 #include "cloud/cloud_request.h"
 #include "cloud/cloud_toast.h"
+#include "cloud/screens/cloud_answer_text.h"
+#include "cloud/screens/cloud_checkout.h"
 #include "cloud/screens/detached.h"
 
 namespace {
@@ -43,6 +44,32 @@ QVariantList CloudOrderList::cards() const
     return list;
 }
 
+QVariantList CloudOrderList::methods() const
+{
+    QVariantList list;
+    for (const auto &method : m_methods) {
+        list.append(QVariantMap{
+            {QStringLiteral("name"), method.name ? QString::fromStdString(*method.name) : QStringLiteral("支付")},
+            {QStringLiteral("id"), cloudIdText(method.id)},
+        });
+    }
+    return list;
+}
+
+void CloudOrderList::setChosenMethodId(const QString &id)
+{
+    if (m_chosenMethodId == id)
+        return;
+    m_chosenMethodId = id;
+    emit chosenMethodIdChanged();
+}
+
+void CloudOrderList::opened()
+{
+    runDetached(loadTask(), "order list load");
+    runDetached(loadMethodsTask(), "order list payment methods");
+}
+
 void CloudOrderList::load()
 {
     runDetached(loadTask(), "order list load");
@@ -60,10 +87,7 @@ QCoro::Task<void> CloudOrderList::loadTask()
             m_orders = answer.data.value_or(std::vector<cloud_order_model::Data>{});
             emit ordersChanged();
         } else {
-            const QString error = answer.error && answer.error->is_string()
-                                      ? QString::fromStdString(answer.error->get<std::string>())
-                                      : (answer.error ? QString::fromStdString(answer.error->dump()) : QString());
-            CloudToast::instance().show(this, error);
+            CloudToast::instance().show(this, cloudAnswerErrorText(answer.error));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -73,6 +97,70 @@ QCoro::Task<void> CloudOrderList::loadTask()
     if (failure)
         CloudToast::instance().show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
     endLoading();
+}
+
+QCoro::Task<void> CloudOrderList::loadMethodsTask()
+{
+    QPointer<CloudOrderList> self(this);
+    std::exception_ptr failure;
+    try {
+        // Whatever the answer's status, its list is taken.
+        const CloudGoodsPayMethod answer = co_await CloudRequest::instance().getPayMethod();
+        if (!self)
+            co_return;
+        m_methods = answer.data.value_or(std::vector<cloud_goods_pay_method::Data>{});
+        emit methodsChanged();
+        if (!m_methods.empty())
+            setChosenMethodId(cloudIdText(m_methods.back().id));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && failure)
+        CloudToast::instance().show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
+}
+
+void CloudOrderList::pay(const QString &tradeNo)
+{
+    if (m_busy)
+        return;
+    if (tradeNo.isEmpty()) {
+        CloudToast::instance().show(this, QStringLiteral("订单不存在"));
+        return;
+    }
+    if (m_methods.empty())
+        checkout(tradeNo);
+    else
+        emit methodSheetRequested(tradeNo);
+}
+
+void CloudOrderList::checkout(const QString &tradeNo)
+{
+    runDetached(checkoutTask(tradeNo), "order checkout");
+}
+
+QCoro::Task<void> CloudOrderList::checkoutTask(QString tradeNo)
+{
+    if (m_busy)
+        co_return;
+    setBusy(true);
+    if (tradeNo.isEmpty()) {
+        CloudToast::instance().show(this, QStringLiteral("订单不存在"));
+        setBusy(false);
+        co_return;
+    }
+    QPointer<CloudOrderList> self(this);
+    CloudCheckoutHooks hooks;
+    hooks.succeeded = [self, tradeNo] {
+        if (self)
+            emit self->navigate(QString::fromLatin1(kSucceedPage), {{QStringLiteral("tradeNo"), tradeNo}});
+    };
+    hooks.failed = [self] {
+        if (self)
+            emit self->navigate(QString::fromLatin1(kFailedPage), {});
+    };
+    co_await cloudCheckout(this, tradeNo.toStdString(), m_chosenMethodId.toStdString(), std::move(hooks));
+    if (self)
+        setBusy(false);
 }
 
 void CloudOrderList::cancel(const QString &tradeNo)
