@@ -55,7 +55,7 @@ TEST(CloudOrderCardTest, OrderPriceIsThePlanPriceOfThePeriod)
         SCOPED_TRACE(c.period);
         EXPECT_EQ(CloudOrderCardText::orderPrice(order({{"period", c.period}, {"plan", plan}})), c.price);
     }
-    EXPECT_EQ(CloudOrderCardText::orderPrice(order({})), 0);
+    EXPECT_EQ(CloudOrderCardText::orderPrice(order(Json::object())), 0);
     EXPECT_EQ(CloudOrderCardText::orderPrice(order({{"plan", {{"name", "NoPrice"}}}})), 0);
 }
 

@@ -13,6 +13,8 @@
 
 namespace {
 
+// Stores without the plan state (the account card is not looked at here).
+state::ProviderContainer *const kNoAccount = nullptr;
 constexpr const char *kPlanPath = "/api/v1/user/plan/fetch";
 constexpr const char *kCouponPath = "/api/v1/user/coupon/check";
 constexpr const char *kSavePath = "/api/v1/user/order/save";
@@ -67,7 +69,7 @@ TEST_F(CloudStoreTest, ThePlanListIsCachedAndOnlyTheRefreshAsksAgain)
 {
     signInDemo();
     {
-        CloudVipStore shop(nullptr);
+        CloudVipStore shop(kNoAccount);
         QSignalSpy loading(&shop, &CloudVipStore::loadingChanged);
         runTask(shop.loadTask());
         EXPECT_EQ(loading.count(), 2);
@@ -85,7 +87,7 @@ TEST_F(CloudStoreTest, ThePlanListIsCachedAndOnlyTheRefreshAsksAgain)
     EXPECT_FALSE(store().getString("vip_list").value_or("").empty());
 
     // A second visit: the cached list, no request, until the refresh.
-    CloudVipStore again(nullptr);
+    CloudVipStore again(kNoAccount);
     runTask(again.loadTask());
     EXPECT_EQ(again.plans().size(), 2);
     EXPECT_EQ(hits(kPlanPath), 1);
@@ -95,7 +97,7 @@ TEST_F(CloudStoreTest, ThePlanListIsCachedAndOnlyTheRefreshAsksAgain)
     // A cache that is not an object, or not JSON, leads to the server.
     for (const char *cached : {"[]", "{broken"}) {
         store().setString("vip_list", cached);
-        CloudVipStore fresh(nullptr);
+        CloudVipStore fresh(kNoAccount);
         runTask(fresh.loadTask());
         EXPECT_EQ(fresh.plans().size(), 2) << cached;
     }
@@ -117,7 +119,7 @@ TEST_F(CloudStoreTest, ThePlanListIsCachedAndOnlyTheRefreshAsksAgain)
 TEST_F(CloudStoreTest, ARefusedListKeepsThePlansAndTheCache)
 {
     // Not signed in: the server refuses, nothing is listed or cached.
-    CloudVipStore shop(nullptr);
+    CloudVipStore shop(kNoAccount);
     runTask(shop.loadTask());
     EXPECT_FALSE(shop.loading());
     EXPECT_TRUE(shop.plans().isEmpty());
@@ -149,9 +151,9 @@ TEST_F(CloudStoreTest, PeriodsAndTheCouponPreviewFollowTheChosenPeriod)
     EXPECT_EQ(page->priceText(), "199.00");
     EXPECT_EQ(page->payableText(), "179.10");
 
-    // A later failed check removes the discount.
+    // A later refused check removes the discount (the server refuses with its message).
     runTask(page->checkCouponTask("NOPE"));
-    EXPECT_EQ(notice(), texts().cloudCouponVerifyFailed());
+    EXPECT_EQ(notice(), "优惠券无效");
     EXPECT_FALSE(page->discounted());
     EXPECT_EQ(page->payableText(), "199.00");
     EXPECT_EQ(hits(kCouponPath), 2);

@@ -23,11 +23,16 @@ Rectangle {
                 navigator.push(address, properties)
         }
     }
-    // The first load, a moment after the page is up.
+    // The first load, a moment after the page is up; until it starts the list area stays empty
+    // rather than saying there is nothing to buy.
+    property bool started: false
     Timer {
         interval: 100
         running: true
-        onTriggered: store.load(false)
+        onTriggered: {
+            page.started = true
+            store.load(false)
+        }
     }
 
     CloudAppBar {
@@ -158,7 +163,7 @@ Rectangle {
     Text {
         objectName: "cloudNoPurchasablePlans"
         anchors.centerIn: list
-        visible: list.count === 0 && !store.loading
+        visible: page.started && list.count === 0 && !store.loading
         text: L10n.cloudNoPurchasablePlans
         color: CloudColors.textSecondary
         font: Theme.bodyMedium.font

@@ -68,14 +68,47 @@ protected:
 
     static QString dir() { return qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", "screenshots"); }
     static QQuickItem *top(QQuickItem *nav) { return qvariant_cast<QQuickItem *>(nav->property("currentItem")); }
-    static QObject *child(QObject *in, const char *name) { return in ? in->findChild<QObject *>(QString::fromLatin1(name)) : nullptr; }
+    // A controller (not an item) of the scene by its name.
+    static QObject *controller(ScreenKit::Scene &scene, const char *name)
+    {
+        return controllerUnder(scene.window()->contentItem(), QString::fromLatin1(name));
+    }
+    // Pages hang in the visual tree; their controllers are the pages' own QObject children.
+    static QObject *controllerUnder(QQuickItem *item, const QString &name)
+    {
+        if (QObject *found = item->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+            return found;
+        for (QQuickItem *child : item->childItems())
+            if (QObject *found = controllerUnder(child, name))
+                return found;
+        return nullptr;
+    }
+    // The visible items of a name under an item, in the visual tree (delegates included), in
+    // the order they stand.
+    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
+    {
+        for (QQuickItem *child : item->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->objectName() == name)
+                found << child;
+            collect(child, name, found);
+        }
+    }
     static QList<QQuickItem *> all(QQuickItem *in, const char *name)
     {
         QList<QQuickItem *> found;
-        for (QQuickItem *item : in->findChildren<QQuickItem *>(QString::fromLatin1(name)))
-            if (item->isVisible())
-                found << item;
+        if (in)
+            collect(in, QString::fromLatin1(name), found);
+        std::stable_sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+        });
         return found;
+    }
+    static QQuickItem *child(QQuickItem *in, const char *name)
+    {
+        const auto found = all(in, name);
+        return found.isEmpty() ? nullptr : found.first();
     }
     static void press(QObject *button)
     {
@@ -114,7 +147,7 @@ TEST_F(CloudShopScreen, TheOrderPageWithItsCardsSheetAndCancel)
 {
     ScreenKit::Scene scene({1100, 760});
     ASSERT_TRUE(scene.loadSource(stack("CloudOrderPage"))) << scene.errors().join('\n').toStdString();
-    QObject *orders = scene.find("cloudOrderList");
+    QObject *orders = controller(scene, "cloudOrderList");
     ASSERT_TRUE(orders);
     ASSERT_TRUE(waitUntil([&] { return !orders->property("loading").toBool(); }));
     ASSERT_TRUE(waitUntil([&] { return orders->property("methods").toList().size() == 2; }));
@@ -179,7 +212,7 @@ TEST_F(CloudShopScreen, TheStoreFromTheDashboardsBuyNow)
 
     ScreenKit::Scene scene({1100, 760});
     ASSERT_TRUE(scene.loadSource(stack("CloudVipPage"))) << scene.errors().join('\n').toStdString();
-    QObject *store = scene.find("cloudVipStore");
+    QObject *store = controller(scene, "cloudVipStore");
     // The list area stays empty under the loading card until the first load ends.
     EXPECT_FALSE(scene.find("cloudNoPurchasablePlans")->isVisible());
     ASSERT_TRUE(waitUntil([&] { return store->property("plans").toList().size() == 2; }));
@@ -210,12 +243,12 @@ TEST_F(CloudShopScreen, APurchasePressedThroughToTheSucceededPage)
 {
     ScreenKit::Scene scene({1100, 760});
     ASSERT_TRUE(scene.loadSource(stack("CloudVipPage"))) << scene.errors().join('\n').toStdString();
-    QObject *store = scene.find("cloudVipStore");
+    QObject *store = controller(scene, "cloudVipStore");
     ASSERT_TRUE(waitUntil([&] { return store->property("plans").toList().size() == 2; }));
     QQuickItem *nav = scene.find("nav");
     QMetaObject::invokeMethod(store, "openPlan", Q_ARG(int, 0));
     ASSERT_TRUE(waitForPage(nav, "CloudGoodsDetailsPage"));
-    QObject *details = scene.find("cloudGoodsDetails");
+    QObject *details = controller(scene, "cloudGoodsDetails");
     ASSERT_TRUE(waitUntil([&] { return details->property("periods").toList().size() == 3; }));
     ASSERT_TRUE(waitUntil([&] { return details->property("methodId").toString() == "2"; }));
 
@@ -268,7 +301,7 @@ TEST_F(CloudShopScreen, APurchasePressedThroughToTheSucceededPage)
     plugin.views[0]->callback(pressPaymentButton(payPage, "success"));
     ASSERT_TRUE(waitForPage(nav, "CloudPaySucceedPage"));
     EXPECT_FALSE(plugin.views[0]->open);
-    QObject *result = scene.find("cloudPaySucceedState");
+    QObject *result = controller(scene, "cloudPaySucceedState");
     ASSERT_TRUE(waitUntil([&] { return !result->property("refreshing").toBool(); }));
     EXPECT_TRUE(result->property("confirmed").toBool());
     EXPECT_FALSE(result->property("syncHint").toBool());
@@ -286,7 +319,7 @@ TEST_F(CloudShopScreen, AnUnconfirmedPaymentShowsThePendingPageWithTheHint)
 {
     ScreenKit::Scene scene({1100, 760});
     ASSERT_TRUE(scene.loadSource(stack("CloudPaySucceedPage"))) << scene.errors().join('\n').toStdString();
-    QObject *result = scene.find("cloudPaySucceedState");
+    QObject *result = controller(scene, "cloudPaySucceedState");
     ASSERT_TRUE(waitUntil([&] { return !result->property("refreshing").toBool(); }));
     shoot(scene, "pay-pending", [&](QSize) {
         EXPECT_EQ(scene.find("cloudPaySucceedTitle")->property("text").toString(), "支付确认中");
