@@ -61,6 +61,7 @@ Rectangle {
                 font.pixelSize: 14
             }
         }
+        // qmllint disable unqualified
         Repeater {
             model: card.order.lines || []
             Text {

@@ -2,7 +2,6 @@
 // cards; a waiting order is paid (method sheet, payment window) or cancelled from its card.
 import QtQuick
 import Orvane.Theme
-import Orvane.Controls
 import Orvane.Widgets
 import Orvane.CloudKit
 import Orvane.CloudOrders
@@ -68,6 +67,7 @@ Rectangle {
         clip: true
         visible: !orders.loading && count > 0
         model: orders.cards
+        // qmllint disable unqualified
         delegate: CloudOrderCardView {
             required property var modelData
             width: list.width

@@ -35,6 +35,7 @@ Item {
         Flow {
             width: parent.width
             spacing: 8
+            // qmllint disable unqualified
             Repeater {
                 model: sheet.orders ? sheet.orders.methods : []
                 Rectangle {

@@ -4,8 +4,8 @@
 import QtQuick
 import Orvane.Theme
 import Orvane.Controls
-import Orvane.Widgets
 import Orvane.L10n
+import Orvane.Widgets
 import Orvane.CloudKit
 import Orvane.CloudOrders
 

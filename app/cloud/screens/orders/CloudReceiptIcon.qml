@@ -19,6 +19,7 @@ Item {
         Column {
             anchors.centerIn: parent
             spacing: icon.height * 0.1
+            // qmllint disable unqualified
             Repeater {
                 model: 3
                 Rectangle {

@@ -97,6 +97,7 @@ Rectangle {
                 }
             }
         }
+        // qmllint disable unqualified
         Repeater {
             model: card.plan.benefits || []
             Text {

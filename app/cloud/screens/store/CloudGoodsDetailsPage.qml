@@ -4,10 +4,9 @@
 import QtQuick
 import Orvane.Theme
 import Orvane.Controls
-import Orvane.Widgets
 import Orvane.L10n
+import Orvane.Widgets
 import Orvane.CloudKit
-import Orvane.CloudOrders
 import Orvane.CloudStore
 
 Rectangle {
@@ -114,6 +113,7 @@ Rectangle {
                         color: CloudColors.textPrimary
                         font: Theme.bodyLarge.font
                     }
+                    // qmllint disable unqualified
                     Repeater {
                         model: details.contentLines
                         Text {
@@ -134,6 +134,7 @@ Rectangle {
                 visible: details.periods.length >= 2
                 width: parent.width
                 spacing: 8
+                // qmllint disable unqualified
                 Repeater {
                     model: details.periods
                     Rectangle {

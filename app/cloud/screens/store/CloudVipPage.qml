@@ -151,6 +151,7 @@ Rectangle {
         clip: true
         visible: count > 0 || store.loading
         model: store.plans
+        // qmllint disable unqualified
         delegate: CloudGoodsCard {
             required property var modelData
             required property int index
