@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <ctime>
+
 #include "sample_subscription.h"
 
 namespace {
@@ -149,6 +152,7 @@ CloudOperatorApi::CloudOperatorApi()
                                            {"created_at", 1'727'000'000}, {"updated_at", 1'727'000'000}}})}},
     };
     seedReferralDemo(demo);
+    seedStore();
 }
 
 void CloudOperatorApi::attach(CloudStandin &server)
@@ -301,7 +305,9 @@ void CloudOperatorApi::settle(Account &account, Json &order)
                            : period == "two_year_price" ? 730
                            : period == "three_year_price" ? 1095
                                                           : 0;
-    account.expiredAt = days ? Json(m_now + days * 86400) : Json(nullptr);
+    // The new term runs from today, so a plan bought now is current for the client's own clock.
+    const long long start = std::max<long long>(m_now, static_cast<long long>(std::time(nullptr)));
+    account.expiredAt = days ? Json(start + days * 86400) : Json(nullptr);
     if (p)
         account.transferEnable = (*p)["transfer_enable"].get<long long>() * kGigabyte;
     account.u = 0;

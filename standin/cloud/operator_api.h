@@ -55,6 +55,9 @@ public:
                  const std::string &body, const std::string &authorization, const std::string &origin);
 
 private:
+    // The store's extra plans and coupons (operator_store.cpp).
+    void seedStore();
+
     struct Account
     {
         long long id = 0;

@@ -69,34 +69,6 @@ TEST(CloudColors, TheRoleTableBlendsAndStandsInForMissingRoles)
     EXPECT_EQ(CloudColors::from(same).accentEnd, CloudColors::blend(same.primary, same.secondary, 0.42));
 }
 
-// Records the windows it is asked for.
-class RecordingPlugin final : public WebViewWindowPlugin
-{
-public:
-    class View final : public WebViewHandle
-    {
-    public:
-        void setUrlRequestCallback(std::function<void(const QString &)> c) override { callback = std::move(c); }
-        void load(const QUrl &url) override { loaded.push_back(url); }
-        void close() override { open = false; }
-        bool isOpen() const override { return open; }
-        std::function<void(const QString &)> callback;
-        std::vector<QUrl> loaded;
-        bool open = true;
-    };
-    QCoro::Task<bool> isAvailable() override { co_return available; }
-    QCoro::Task<std::shared_ptr<WebViewHandle>> create(WebViewWindowSettings settings) override
-    {
-        created.push_back(settings);
-        auto view = std::make_shared<View>();
-        views.push_back(view);
-        co_return view;
-    }
-    bool available = true;
-    std::vector<WebViewWindowSettings> created;
-    std::vector<std::shared_ptr<View>> views;
-};
-
 class CloudWebViewTest : public CloudScreensFixture
 {
 protected:

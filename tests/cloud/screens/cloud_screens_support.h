@@ -4,9 +4,15 @@
 #include <string>
 #include <vector>
 
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
+#include <QUrl>
 
+#include "cloud/cloud_links.h"
 #include "cloud/cloud_logout.h"
+#include "cloud/screens/web_view_window.h"
 #include "cloud/cloud_toast.h"
 #include "cloud_test_support.h"
 #include "common/completer.h"
@@ -75,3 +81,60 @@ public:
     bool started = true;
     Completer<void> released;
 };
+
+// Records the windows it is asked for.
+class RecordingPlugin final : public WebViewWindowPlugin
+{
+public:
+    class View final : public WebViewHandle
+    {
+    public:
+        void setUrlRequestCallback(std::function<void(const QString &)> c) override { callback = std::move(c); }
+        void load(const QUrl &url) override { loaded.push_back(url); }
+        void close() override { open = false; }
+        bool isOpen() const override { return open; }
+        std::function<void(const QString &)> callback;
+        std::vector<QUrl> loaded;
+        bool open = true;
+    };
+    QCoro::Task<bool> isAvailable() override { co_return available; }
+    QCoro::Task<std::shared_ptr<WebViewHandle>> create(WebViewWindowSettings settings) override
+    {
+        created.push_back(settings);
+        auto view = std::make_shared<View>();
+        views.push_back(view);
+        co_return view;
+    }
+    bool available = true;
+    std::vector<WebViewWindowSettings> created;
+    std::vector<std::shared_ptr<View>> views;
+};
+
+// Records the links handed to the browser (each opens).
+class RecordingLauncher final : public UrlLauncher
+{
+public:
+    QCoro::Task<bool> canLaunch(QUrl, UrlLaunchMode) override { co_return true; }
+    QCoro::Task<bool> launch(QUrl url, UrlLaunchMode) override
+    {
+        launched.push_back(url);
+        co_return true;
+    }
+    std::vector<QUrl> launched;
+};
+
+// A press on one of the stand-in payment page's buttons: the real request to the button's
+// address, answered with the address the page sends the window to next.
+inline QString pressPaymentButton(const QUrl &page, const QString &button)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(page.toString() + "/" + button));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QString next = reply->header(QNetworkRequest::LocationHeader).toUrl().toString();
+    reply->deleteLater();
+    return next;
+}

@@ -186,7 +186,7 @@ CommonScaffold {
                     objectName: "orderRow"
                     glyph: "\u2630"
                     title: L10n.cloudMineMyOrders
-                    onTapped: pageRoot.pushPage(ConfigPages.pageOf("Cloud", "CloudOrderPage"), { title: L10n.cloudMineMyOrders })
+                    onTapped: pageRoot.pushPage(ConfigPages.pageOf("CloudOrders", "CloudOrderPage"), { title: L10n.cloudMineMyOrders })
                 }
                 ToolsRow {
                     objectName: "officialSiteRow"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include <QtGlobal>
+
+#include <qcoro/qcorotask.h>
+
+#include "cloud/model/cloud_subscribe_model.h"
+#include "views/dashboard/dashboard_services.h"
+
+// What the payment-succeeded page brings up to date after a payment: the account's plan state,
+// the order's own status, and the single profile from the account's subscription.
+struct CloudPayRefreshOutcome
+{
+    // The server reports the order as paid.
+    bool confirmed = false;
+    // The server reports a plan that has not ended.
+    bool synced = false;
+};
+
+namespace CloudPayRefresh {
+
+// A plan is reported when the answer has a plan id and its end (when it has one) is not past.
+bool planSynced(const CloudSubscribeModel &answer, qint64 nowMs);
+// Whether the server's order record says the order was paid (neither waiting nor cancelled).
+// An empty trade number, an unknown order or any error: false.
+QCoro::Task<bool> orderPaid(std::string tradeNo);
+// The plan check; any error counts as not synced.
+QCoro::Task<bool> planInfoSynced(qint64 nowMs);
+// Reloads the plan state (the dashboard's loader), checks the order, imports the subscription
+// into the single profile (a failed import leaves the profile as it was) and checks the plan.
+// Never raises.
+QCoro::Task<CloudPayRefreshOutcome> refresh(DashboardServices services, std::string tradeNo);
+
+} // namespace CloudPayRefresh

@@ -1,0 +1,106 @@
+// One order: the plan and the status label, the detail lines, and for an order waiting for
+// payment the cancel and pay buttons. The card itself has no tap action.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.CloudKit
+
+Rectangle {
+    id: card
+    objectName: "cloudOrderCard"
+
+    // One of CloudOrderList.cards.
+    property var order: ({})
+    property bool busy: false
+    signal cancelRequested(string tradeNo)
+    signal payRequested(string tradeNo)
+
+    readonly property color statusColor: order.status === "waiting" ? CloudColors.brandPrimary
+                                       : order.status === "cancelled" ? CloudColors.textSecondary
+                                       : "#FF9800"
+
+    implicitHeight: content.implicitHeight + 32
+    radius: 12
+    color: Theme.surface
+    border.width: 1
+    border.color: Theme.withAlpha(Theme.outlineVariant, 0.5)
+
+    Column {
+        id: content
+        x: 16
+        y: 16
+        width: card.width - 32
+        spacing: 6
+
+        Item {
+            width: parent.width
+            height: Math.max(planName.implicitHeight, statusLabel.implicitHeight)
+            Text {
+                id: planName
+                objectName: "cloudOrderPlanName"
+                anchors.left: parent.left
+                anchors.right: statusLabel.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.order.planName || ""
+                color: CloudColors.textPrimary
+                font.family: Theme.titleMedium.family
+                font.pixelSize: 16
+                font.weight: Font.Medium
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                id: statusLabel
+                objectName: "cloudOrderStatus"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.order.statusLabel || ""
+                color: card.statusColor
+                font.family: Theme.bodyMedium.family
+                font.pixelSize: 14
+            }
+        }
+        // qmllint disable unqualified
+        Repeater {
+            model: card.order.lines || []
+            Text {
+                required property string modelData
+                objectName: "cloudOrderLine"
+                width: content.width
+                text: modelData
+                color: CloudColors.textSecondary
+                font.family: Theme.bodyMedium.family
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+            }
+        }
+        Item {
+            visible: card.order.payable === true
+            width: parent.width
+            height: visible ? 42 : 0
+            Row {
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                spacing: 20
+                CloudOutlineButton {
+                    objectName: "cloudOrderCancel"
+                    width: 100
+                    height: 34
+                    text: "取消"
+                    onClicked: card.cancelRequested(card.order.tradeNo || "")
+                }
+                FilledButton {
+                    objectName: "cloudOrderPay"
+                    width: 100
+                    height: 34
+                    text: "付款"
+                    onClicked: {
+                        if (!card.busy)
+                            card.payRequested(card.order.tradeNo || "")
+                    }
+                }
+            }
+        }
+    }
+}

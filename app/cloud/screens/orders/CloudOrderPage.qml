@@ -1,0 +1,103 @@
+// The account's orders: the loading card until the first load ends, the empty view, or the
+// cards; a waiting order is paid (method sheet, payment window) or cancelled from its card.
+import QtQuick
+import Orvane.Theme
+import Orvane.Widgets
+import Orvane.CloudKit
+import Orvane.CloudOrders
+
+Rectangle {
+    id: page
+    objectName: "CloudOrderPage"
+
+    // Pages pushed from the tools page carry a title; this page keeps its own.
+    property string title: ""
+
+    color: CloudColors.pageBackground
+
+    function push(address, properties) {
+        const navigator = page.BaseNavigator.navigator
+        if (navigator)
+            navigator.push(address, properties)
+    }
+    function openMethodSheet(tradeNo) {
+        const navigator = page.BaseNavigator.navigator
+        if (!navigator)
+            return
+        navigator.openSheet(methodSheet, { orders: orders }, function(go) {
+            if (go === true)
+                orders.checkout(tradeNo)
+        }, { scrollControlled: false })
+    }
+
+    CloudOrderList {
+        id: orders
+        objectName: "cloudOrderList"
+        onMethodSheetRequested: tradeNo => page.openMethodSheet(tradeNo)
+        onNavigate: (address, properties) => page.push(address, properties)
+    }
+    // The loads start once the first frame is up.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: orders.opened()
+    }
+
+    Component {
+        id: methodSheet
+        CloudPayMethodSheet {}
+    }
+
+    CloudAppBar {
+        id: bar
+        width: parent.width
+        title: "我的订单"
+    }
+
+    ListView {
+        id: list
+        objectName: "cloudOrderListView"
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 32, 720)
+        topMargin: 12
+        bottomMargin: 24
+        spacing: 10
+        clip: true
+        visible: !orders.loading && count > 0
+        model: orders.cards
+        // qmllint disable unqualified
+        delegate: CloudOrderCardView {
+            required property var modelData
+            width: list.width
+            order: modelData
+            busy: orders.busy
+            onCancelRequested: tradeNo => orders.cancel(tradeNo)
+            onPayRequested: tradeNo => orders.pay(tradeNo)
+        }
+    }
+
+    Column {
+        objectName: "cloudOrderEmpty"
+        anchors.centerIn: parent
+        spacing: 12
+        visible: !orders.loading && list.count === 0
+        CloudReceiptIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 42
+            height: 42
+            color: CloudColors.textSecondary
+        }
+        Text {
+            text: "暂无订单"
+            color: CloudColors.textSecondary
+            font: Theme.bodyMedium.font
+        }
+    }
+
+    CloudLoadingCard {
+        anchors.centerIn: parent
+        visible: orders.loading
+    }
+}

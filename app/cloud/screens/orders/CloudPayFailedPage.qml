@@ -1,0 +1,65 @@
+// The payment window reported a failed or closed trade.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.Widgets
+import Orvane.CloudKit
+
+Rectangle {
+    id: page
+    objectName: "CloudPayFailedPage"
+    color: CloudColors.pageBackground
+
+    CloudAppBar {
+        id: bar
+        width: parent.width
+    }
+
+    Column {
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 420)
+        spacing: 16
+
+        Rectangle {
+            objectName: "cloudPayFailedIcon"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 64
+            height: 64
+            radius: 32
+            color: "transparent"
+            border.width: 4
+            border.color: Theme.error
+            Text {
+                anchors.centerIn: parent
+                text: "!"
+                color: Theme.error
+                font.pixelSize: 36
+                font.bold: true
+            }
+        }
+        Text {
+            objectName: "cloudPayFailedTitle"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "支付未完成"
+            color: CloudColors.onPage
+            font.family: Theme.titleLarge.family
+            font.pixelSize: 22
+            font.weight: Font.Medium
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "可以返回订单页继续支付，或更换支付方式重试。"
+            color: CloudColors.textSecondary
+            font: Theme.bodyMedium.font
+        }
+        FilledButton {
+            objectName: "cloudPayFailedBack"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "返回上一页"
+            onClicked: page.BaseNavigator.pop()
+        }
+    }
+}

@@ -1,0 +1,74 @@
+// The payment-method sheet of an order: one chip per method (the chosen one selected, a tap
+// chooses at once) and "去支付", which closes the sheet with true.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.Widgets
+import Orvane.CloudKit
+import Orvane.CloudOrders
+
+Item {
+    id: sheet
+    objectName: "cloudPayMethodSheet"
+
+    property string sheetType: "bottomSheet"
+    property CloudOrderList orders: null
+
+    implicitWidth: 360
+    implicitHeight: body.implicitHeight + 48
+
+    Column {
+        id: body
+        x: 24
+        y: 24
+        width: sheet.width - 48
+        spacing: 16
+
+        Text {
+            objectName: "cloudPayMethodTitle"
+            text: "选择支付方式"
+            color: CloudColors.textPrimary
+            font.family: Theme.titleMedium.family
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+        }
+        Flow {
+            width: parent.width
+            spacing: 8
+            // qmllint disable unqualified
+            Repeater {
+                model: sheet.orders ? sheet.orders.methods : []
+                Rectangle {
+                    id: chip
+                    required property var modelData
+                    readonly property bool selected: sheet.orders !== null && modelData.id === sheet.orders.chosenMethodId
+                    objectName: "cloudPayMethodChip"
+                    width: chipLabel.implicitWidth + 32
+                    height: 34
+                    radius: 8
+                    color: selected ? Theme.withAlpha(Theme.primary, 0.16) : "transparent"
+                    border.width: 1
+                    border.color: selected ? Theme.primary : Theme.outlineVariant
+                    Text {
+                        id: chipLabel
+                        objectName: "label"
+                        anchors.centerIn: parent
+                        text: chip.modelData.name
+                        color: chip.selected ? Theme.primary : CloudColors.textPrimary
+                        font: Theme.labelLarge.font
+                    }
+                    TapHandler {
+                        onTapped: sheet.orders.chosenMethodId = chip.modelData.id
+                    }
+                }
+            }
+        }
+        FilledButton {
+            objectName: "cloudPayMethodGo"
+            width: parent.width
+            height: 44
+            text: "去支付"
+            onClicked: sheet.BaseNavigator.pop(true)
+        }
+    }
+}

@@ -1,0 +1,140 @@
+// After a payment: the plan and the profile are brought up to date from the first frame; the
+// success title once the server confirms the order, otherwise the pending title; the sync hint
+// with the sign-out button when the plan is not reported yet; back to the dashboard.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Widgets
+import Orvane.CloudKit
+import Orvane.CloudOrders
+
+Rectangle {
+    id: page
+    objectName: "CloudPaySucceedPage"
+
+    // The order the payment was for.
+    property string tradeNo: ""
+
+    color: CloudColors.pageBackground
+
+    CloudPaySucceedState {
+        id: state
+        objectName: "cloudPaySucceedState"
+        tradeNo: page.tradeNo
+        onPopToFirst: {
+            const navigator = page.BaseNavigator.navigator
+            if (navigator)
+                navigator.popToRoot()
+        }
+    }
+    Component.onCompleted: state.refresh()
+
+    CloudAppBar {
+        id: bar
+        width: parent.width
+    }
+
+    Flickable {
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        contentHeight: column.implicitHeight + 48
+        clip: true
+
+        Column {
+            id: column
+            y: 40
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(page.width - 48, 480)
+            spacing: 16
+
+            CloudThemeAsset {
+                objectName: "cloudPaySucceedImage"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: state.confirmed || state.refreshing
+                width: 55
+                height: 55
+                assetPath: "icon_succeed.png"
+            }
+            Text {
+                objectName: "cloudPaySucceedTitle"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: state.confirmed || state.refreshing ? L10n.cloudPaySuccessTitle : "支付确认中"
+                color: CloudColors.onPage
+                font.family: Theme.titleLarge.family
+                font.pixelSize: 22
+                font.weight: Font.Medium
+            }
+            CircularProgress {
+                objectName: "cloudPaySucceedSpinner"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: state.refreshing
+                width: 24
+                height: 24
+                indeterminate: visible
+            }
+            Column {
+                objectName: "cloudPaySyncHint"
+                visible: state.syncHint
+                width: parent.width
+                spacing: 4
+                Rectangle {
+                    width: parent.width
+                    height: hintRow.implicitHeight + 24
+                    radius: 10
+                    color: Theme.withAlpha(CloudColors.error, 0.08)
+                    Row {
+                        id: hintRow
+                        x: 12
+                        y: 12
+                        width: parent.width - 24
+                        spacing: 8
+                        Rectangle {
+                            width: 18
+                            height: 18
+                            radius: 9
+                            color: "transparent"
+                            border.width: 1.5
+                            border.color: CloudColors.error
+                            Text {
+                                anchors.centerIn: parent
+                                text: "i"
+                                color: CloudColors.error
+                                font.pixelSize: 12
+                                font.bold: true
+                            }
+                        }
+                        Text {
+                            objectName: "cloudPaySyncHintText"
+                            width: parent.width - 26
+                            text: L10n.cloudPayPlanSyncHint
+                            color: CloudColors.textPrimary
+                            font: Theme.bodyMedium.font
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+                Item {
+                    width: parent.width
+                    height: relogin.implicitHeight
+                    TextButton {
+                        id: relogin
+                        objectName: "cloudPayRelogin"
+                        anchors.right: parent.right
+                        text: L10n.cloudPayRelogin
+                        onClicked: state.relogin()
+                    }
+                }
+            }
+            CloudOutlineButton {
+                objectName: "cloudPayBackToDashboard"
+                width: parent.width
+                text: L10n.cloudPayBackToDashboard
+                onClicked: state.backToDashboard()
+            }
+        }
+    }
+}

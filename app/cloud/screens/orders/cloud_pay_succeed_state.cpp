@@ -1,0 +1,78 @@
+#include "cloud/screens/orders/cloud_pay_succeed_state.h"
+
+#include <QPointer>
+
+#include "cloud/screens/cloud_pay_refresh.h"
+#include "cloud/screens/detached.h"
+#include "shell/app_services.h"
+
+namespace {
+
+CloudPaySucceedState::Logout runningLogout()
+{
+    return []() -> QCoro::Task<void> {
+        if (AppServices *app = AppServices::current())
+            co_await app->logout();
+    };
+}
+
+} // namespace
+
+CloudPaySucceedState::CloudPaySucceedState(QObject *parent)
+    : CloudPaySucceedState(DashboardServices::current(), runningLogout(), parent)
+{
+}
+
+CloudPaySucceedState::CloudPaySucceedState(DashboardServices services, Logout logout, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_logout(std::move(logout))
+{
+}
+
+void CloudPaySucceedState::setTradeNo(const QString &tradeNo)
+{
+    if (m_tradeNo == tradeNo)
+        return;
+    m_tradeNo = tradeNo;
+    emit tradeNoChanged();
+}
+
+void CloudPaySucceedState::refresh()
+{
+    runDetached(refreshTask(), "payment result refresh");
+}
+
+QCoro::Task<void> CloudPaySucceedState::refreshTask()
+{
+    QPointer<CloudPaySucceedState> self(this);
+    m_refreshing = true;
+    m_syncHint = false;
+    emit changed();
+    const CloudPayRefreshOutcome outcome = co_await CloudPayRefresh::refresh(m_services, m_tradeNo.toStdString());
+    if (!self)
+        co_return;
+    m_refreshing = false;
+    m_confirmed = outcome.confirmed;
+    // A success address alone is no proof of payment: without the server's word the page stays
+    // pending and offers the re-login.
+    m_syncHint = !outcome.synced || !outcome.confirmed;
+    emit changed();
+}
+
+void CloudPaySucceedState::backToDashboard()
+{
+    runDetached(backToDashboardTask(), "payment result back");
+}
+
+QCoro::Task<void> CloudPaySucceedState::backToDashboardTask()
+{
+    QPointer<CloudPaySucceedState> self(this);
+    co_await refreshTask();
+    if (self)
+        emit popToFirst();
+}
+
+void CloudPaySucceedState::relogin()
+{
+    if (m_logout)
+        runDetached(m_logout(), "payment result sign-out");
+}

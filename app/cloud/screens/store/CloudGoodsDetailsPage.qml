@@ -1,0 +1,259 @@
+// One plan: its price for the chosen billing period and its benefits, the period chips, the
+// coupon check with the preview of the payable amount, and Buy now (order list for an unpaid
+// order, else the confirmation sheet and the payment window).
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.L10n
+import Orvane.Widgets
+import Orvane.CloudKit
+import Orvane.CloudStore
+
+Rectangle {
+    id: page
+    objectName: "CloudGoodsDetailsPage"
+
+    property int goodsId: 0
+
+    color: CloudColors.pageBackground
+
+    function navigator() {
+        return page.BaseNavigator.navigator
+    }
+
+    CloudGoodsDetails {
+        id: details
+        objectName: "cloudGoodsDetails"
+        goodsId: page.goodsId
+        onNavigate: (address, properties) => {
+            const nav = page.navigator()
+            if (nav)
+                nav.push(address, properties)
+        }
+        onUnpaidOrderFound: {
+            const nav = page.navigator()
+            if (nav)
+                nav.push("qrc:/Orvane/CloudOrders/CloudOrderPage.qml", {}, () => details.ordersClosed())
+            else
+                details.ordersClosed()
+        }
+        onConfirmRequested: {
+            const nav = page.navigator()
+            if (nav)
+                nav.openSheet(confirmSheet, { details: details }, go => {
+                    if (go === true)
+                        details.payNow()
+                }, { scrollControlled: false })
+        }
+    }
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: details.opened()
+    }
+
+    Component {
+        id: confirmSheet
+        CloudOrderConfirmSheet {}
+    }
+
+    // A tap outside the input takes the keyboard away from it.
+    TapHandler {
+        onTapped: page.forceActiveFocus()
+    }
+
+    CloudAppBar {
+        id: bar
+        width: parent.width
+        title: L10n.cloudGoodsDetailTitle
+    }
+
+    Flickable {
+        anchors.top: bar.bottom
+        anchors.bottom: bottomBar.top
+        width: parent.width
+        contentHeight: body.implicitHeight + 32
+        clip: true
+
+        Column {
+            id: body
+            y: 12
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(page.width - 32, 720)
+            spacing: 12
+
+            Rectangle {
+                objectName: "cloudGoodsPlanCard"
+                width: parent.width
+                height: planColumn.implicitHeight + 32
+                radius: 14
+                color: Theme.surface
+                border.width: 1
+                border.color: Theme.withAlpha(Theme.outlineVariant, 0.5)
+                Column {
+                    id: planColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 8
+                    Text {
+                        objectName: "cloudGoodsDetailName"
+                        width: parent.width
+                        text: details.name
+                        color: CloudColors.textPrimary
+                        font.family: Theme.titleMedium.family
+                        font.pixelSize: 18
+                        font.weight: Font.DemiBold
+                        wrapMode: Text.Wrap
+                    }
+                    Text {
+                        objectName: "cloudGoodsDetailPrice"
+                        textFormat: Text.StyledText
+                        text: L10n.cloudPriceFrom + " <font color=\"" + Theme.error + "\">￥" + details.priceText + " </font>" + L10n.cloudPriceStartingAt
+                        color: CloudColors.textPrimary
+                        font: Theme.bodyLarge.font
+                    }
+                    // qmllint disable unqualified
+                    Repeater {
+                        model: details.contentLines
+                        Text {
+                            required property string modelData
+                            objectName: "cloudGoodsDetailLine"
+                            width: planColumn.width
+                            text: modelData
+                            color: CloudColors.textSecondary
+                            font: Theme.bodyMedium.font
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+            }
+
+            Flow {
+                objectName: "cloudGoodsPeriods"
+                visible: details.periods.length >= 2
+                width: parent.width
+                spacing: 8
+                // qmllint disable unqualified
+                Repeater {
+                    model: details.periods
+                    Rectangle {
+                        id: chip
+                        required property var modelData
+                        readonly property bool selected: modelData.label === details.selectedLabel
+                        objectName: "cloudGoodsPeriodChip"
+                        width: chipLabel.implicitWidth + 32
+                        height: 34
+                        radius: 8
+                        color: selected ? Theme.withAlpha(Theme.primary, 0.16) : Theme.surface
+                        border.width: 1
+                        border.color: selected ? Theme.primary : Theme.outlineVariant
+                        Text {
+                            id: chipLabel
+                            objectName: "label"
+                            anchors.centerIn: parent
+                            text: chip.modelData.label
+                            color: chip.selected ? Theme.primary : CloudColors.textPrimary
+                            font: Theme.labelLarge.font
+                        }
+                        TapHandler {
+                            onTapped: details.selectPeriod(chip.modelData.key)
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "cloudCouponCard"
+                width: parent.width
+                height: couponColumn.implicitHeight + 32
+                radius: 14
+                color: Theme.surface
+                border.width: 1
+                border.color: Theme.withAlpha(Theme.outlineVariant, 0.5)
+                Column {
+                    id: couponColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 8
+                    Text {
+                        text: L10n.cloudCouponCodeLabel
+                        color: CloudColors.textPrimary
+                        font: Theme.titleSmall.font
+                    }
+                    Row {
+                        width: parent.width
+                        spacing: 8
+                        OutlinedTextField {
+                            id: coupon
+                            objectName: "cloudCouponInput"
+                            width: parent.width - verify.width - 8
+                            placeholderText: L10n.cloudCouponCodeLabel
+                        }
+                        TonalButton {
+                            id: verify
+                            objectName: "cloudCouponVerify"
+                            y: (coupon.height - height) / 2
+                            text: L10n.cloudCouponVerify
+                            onClicked: details.checkCoupon(coupon.text)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: bottomBar
+        objectName: "cloudGoodsBottomBar"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 72
+        color: Theme.surface
+        Row {
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            Text {
+                height: payable.height
+                verticalAlignment: Text.AlignBottom
+                bottomPadding: 3
+                text: L10n.cloudOrderAmountWithColon
+                color: CloudColors.textPrimary
+                font: Theme.bodyMedium.font
+            }
+            Text {
+                objectName: "cloudGoodsStruck"
+                height: payable.height
+                verticalAlignment: Text.AlignBottom
+                bottomPadding: 3
+                visible: details.discounted
+                text: "￥" + details.priceText
+                color: CloudColors.textSecondary
+                font.family: Theme.bodyMedium.family
+                font.pixelSize: 13
+                font.strikeout: true
+            }
+            Text {
+                id: payable
+                objectName: "cloudGoodsPayable"
+                text: "￥" + details.payableText
+                color: Theme.error
+                font.family: Theme.titleMedium.family
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+            }
+        }
+        CloudGradientButton {
+            objectName: "cloudBuyNow"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: 140
+            height: 46
+            text: L10n.cloudBuyNow
+            onClicked: details.buy(coupon.text)
+        }
+    }
+}

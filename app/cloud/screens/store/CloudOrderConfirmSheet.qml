@@ -1,0 +1,89 @@
+// The confirmation sheet of a new order: the amounts the server computed and the pay button,
+// which closes the sheet with true.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.Widgets
+import Orvane.L10n
+import Orvane.CloudKit
+import Orvane.CloudStore
+
+Item {
+    id: sheet
+    objectName: "cloudOrderConfirmSheet"
+
+    property string sheetType: "bottomSheet"
+    property CloudGoodsDetails details: null
+
+    implicitWidth: 360
+    implicitHeight: 300
+
+    Item {
+        id: header
+        width: parent.width
+        height: 52
+        Text {
+            objectName: "cloudOrderConfirmTitle"
+            anchors.centerIn: parent
+            text: L10n.cloudOrderConfirmTitle
+            color: CloudColors.textPrimary
+            font.family: Theme.titleMedium.family
+            font.pixelSize: 17
+            font.weight: Font.DemiBold
+        }
+        IconButton {
+            objectName: "cloudOrderConfirmClose"
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: "\u2715"
+            onClicked: sheet.BaseNavigator.pop(false)
+        }
+    }
+
+    Column {
+        anchors.top: header.bottom
+        x: 24
+        width: parent.width - 48
+        spacing: 10
+        Repeater {
+            model: sheet.details ? sheet.details.confirmRows : []
+            Item {
+                id: confirmRow
+                required property var modelData
+                objectName: "cloudOrderConfirmRow"
+                width: parent.width
+                height: 24
+                Text {
+                    objectName: "label"
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: confirmRow.modelData.label
+                    color: CloudColors.textSecondary
+                    font: Theme.bodyMedium.font
+                }
+                Text {
+                    objectName: "amount"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "￥" + confirmRow.modelData.amount
+                    color: CloudColors.textPrimary
+                    font.family: Theme.bodyMedium.family
+                    font.pixelSize: 15
+                    font.bold: confirmRow.modelData.bold
+                }
+            }
+        }
+    }
+
+    CloudGradientButton {
+        objectName: "cloudPayNow"
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 20
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: parent.width - 48
+        height: 46
+        text: L10n.cloudPayNow
+        onClicked: sheet.BaseNavigator.pop(true)
+    }
+}

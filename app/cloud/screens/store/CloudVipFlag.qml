@@ -1,0 +1,22 @@
+// The plan badge of the account card: a golden flag with "VIP" (never tinted).
+import QtQuick
+
+Rectangle {
+    objectName: "cloudVipFlag"
+    width: 63
+    height: 30
+    radius: 6
+    gradient: Gradient {
+        orientation: Gradient.Horizontal
+        GradientStop { position: 0; color: "#F6D38B" }
+        GradientStop { position: 1; color: "#E0A94A" }
+    }
+    Text {
+        anchors.centerIn: parent
+        text: "VIP"
+        color: "#5A3A05"
+        font.pixelSize: 15
+        font.bold: true
+        font.italic: true
+    }
+}

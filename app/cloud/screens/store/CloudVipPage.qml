@@ -1,0 +1,177 @@
+// The plan store: the account card (masked e-mail with its eye toggle, expiry, current plan),
+// the plans worth buying from the cache or the server, and the refresh button.
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+import Orvane.Widgets
+import Orvane.L10n
+import Orvane.CloudKit
+import Orvane.CloudOrders
+import Orvane.CloudStore
+
+Rectangle {
+    id: page
+    objectName: "CloudVipPage"
+    color: CloudColors.pageBackground
+
+    CloudVipStore {
+        id: store
+        objectName: "cloudVipStore"
+        onNavigate: (address, properties) => {
+            const navigator = page.BaseNavigator.navigator
+            if (navigator)
+                navigator.push(address, properties)
+        }
+    }
+    // The first load, a moment after the page is up; until it starts the list area stays empty
+    // rather than saying there is nothing to buy.
+    property bool started: false
+    Timer {
+        interval: 100
+        running: true
+        onTriggered: {
+            page.started = true
+            store.load(false)
+        }
+    }
+
+    CloudAppBar {
+        id: bar
+        width: parent.width
+        title: L10n.cloudVipTitle
+    }
+
+    Column {
+        id: head
+        anchors.top: bar.bottom
+        anchors.topMargin: 8
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(page.width - 32, 720)
+        spacing: 8
+
+        Item {
+            width: parent.width
+            height: Math.max(sectionTitle.implicitHeight, refresh.implicitHeight)
+            Text {
+                id: sectionTitle
+                objectName: "cloudPlanStoreTitle"
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.cloudPlanStoreTitle
+                color: CloudColors.textPrimary
+                font.family: Theme.titleMedium.family
+                font.pixelSize: 17
+                font.weight: Font.DemiBold
+            }
+            TextButton {
+                id: refresh
+                objectName: "cloudVipRefresh"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: !store.loading
+                text: (store.loading ? "" : "\u21bb  ") + (store.loading ? L10n.loading : L10n.cloudCsTooltipRefresh)
+                onClicked: store.load(true)
+            }
+        }
+
+        Rectangle {
+            objectName: "cloudVipAccountCard"
+            width: parent.width
+            height: account.implicitHeight + 32
+            radius: 14
+            color: Theme.surface
+            border.width: 1
+            border.color: Theme.withAlpha(Theme.outlineVariant, 0.5)
+
+            Column {
+                id: account
+                x: 16
+                y: 16
+                width: parent.width - 32 - flag.width - 12
+                spacing: 6
+                Row {
+                    spacing: 8
+                    Text {
+                        objectName: "cloudVipEmail"
+                        width: Math.min(implicitWidth, account.width - 30)
+                        height: 22
+                        verticalAlignment: Text.AlignVCenter
+                        text: store.emailText
+                        color: CloudColors.textPrimary
+                        font.family: Theme.titleMedium.family
+                        font.pixelSize: 16
+                        elide: Text.ElideRight
+                    }
+                    CloudThemeAsset {
+                        objectName: "cloudVipEmailToggle"
+                        y: 1
+                        width: 20
+                        height: 20
+                        assetPath: store.emailShown ? "icon_eye_closed.png" : "icon_eye_opened.png"
+                        TapHandler {
+                            onTapped: store.emailShown = !store.emailShown
+                        }
+                    }
+                }
+                Text {
+                    objectName: "cloudVipExpiry"
+                    width: account.width
+                    text: L10n.cloudMineExpiresAt + store.expiryText
+                    color: CloudColors.textSecondary
+                    font: Theme.bodyMedium.font
+                    elide: Text.ElideRight
+                }
+                Text {
+                    objectName: "cloudVipPlanName"
+                    width: account.width
+                    text: L10n.cloudCurrentPlanLabel + (store.planName.length > 0 ? store.planName : L10n.cloudPlanNotActivated)
+                    color: CloudColors.textSecondary
+                    font: Theme.bodyMedium.font
+                    elide: Text.ElideRight
+                }
+            }
+            CloudVipFlag {
+                id: flag
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "CloudFlowWidget"
+        anchors.top: head.bottom
+        anchors.topMargin: 12
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: head.width
+        bottomMargin: 24
+        spacing: 10
+        clip: true
+        visible: count > 0 || store.loading
+        model: store.plans
+        // qmllint disable unqualified
+        delegate: CloudGoodsCard {
+            required property var modelData
+            required property int index
+            width: list.width
+            plan: modelData
+            onTapped: store.openPlan(index)
+        }
+    }
+
+    Text {
+        objectName: "cloudNoPurchasablePlans"
+        anchors.centerIn: list
+        visible: page.started && list.count === 0 && !store.loading
+        text: L10n.cloudNoPurchasablePlans
+        color: CloudColors.textSecondary
+        font: Theme.bodyMedium.font
+    }
+
+    CloudLoadingCard {
+        anchors.centerIn: parent
+        visible: store.loading
+    }
+}
