@@ -1,7 +1,8 @@
 // The "content-disposition" file name reader. Any header value either gives a name, none, or
 // AppError (a malformed percent-encoding). A name sent percent-encoded in filename* comes back as
-// sent, whatever plain filename stands beside it.
+// sent without its control characters, whatever plain filename stands beside it.
 #include "common/app_error.h"
+#include "common/string_extension.h"
 #include "common/utils.h"
 #include "fuzz_check.h"
 
@@ -41,10 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         (void)Utils::getFileNameForDisposition(header);
     } catch (const AppError &) {
     }
-    if (isUtf8(name)) {
+    // Control characters never reach a label; a name of nothing else counts as absent, and the
+    // plain filename beside it is used instead.
+    const std::string shown = StringExtension::withoutControlCharacters(name);
+    if (isUtf8(name) && !StringExtension::trimSpaces(shown).empty()) {
         const std::string sent = "attachment; filename*=UTF-8''" + percentEncoded(name) + "; filename=\"" + header + "\"";
         const auto got = Utils::getFileNameForDisposition(sent);
-        FUZZ_CHECK(got && *got == name);
+        FUZZ_CHECK(got && *got == shown);
     }
     return 0;
 }
