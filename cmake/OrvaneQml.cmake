@@ -17,6 +17,9 @@ function(orvane_add_qml_module target)
     VERSION 1.0
     RESOURCE_PREFIX /
     OUTPUT_DIRECTORY ${ORVANE_QML_DIR}/${uri_path}
+    # qmlcachegen must see our own modules (Orvane.Theme above all) to compile bindings to their
+    # types ahead of time; without it every binding that names one ran in the script engine.
+    IMPORT_PATH ${ORVANE_QML_DIR}
     SOURCES ${M_SOURCES}
     QML_FILES ${M_QML_FILES}
     RESOURCES ${M_RESOURCES}

@@ -16,7 +16,7 @@ CommonDialog {
     property real boxHeight: 320
     property string closeText
 
-    contentSize: Qt.size(boxWidth, boxHeight)
+    preferredContentSize: Qt.size(boxWidth, boxHeight)
 
     function escaped(text) {
         return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")

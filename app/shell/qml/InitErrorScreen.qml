@@ -129,16 +129,13 @@ Rectangle {
             text: "\u{1F4CB}  Copy Details"
             onClicked: {
                 screen.controller.copyDetails()
-                snackBar.visible = true
-                snackTimer.restart()
             }
         }
     }
 
     Rectangle {
-        id: snackBar
         objectName: "copySnackBar"
-        visible: false
+        visible: screen.controller ? screen.controller.copyNoticeShown : false
         anchors { left: parent.left; bottom: parent.bottom; margins: 16 }
         width: snackText.implicitWidth + 32
         height: 48
@@ -150,11 +147,6 @@ Rectangle {
             text: "Error details copied to clipboard"
             color: Theme.onInverseSurface
             font: Theme.bodyMedium.font
-        }
-        Timer {
-            id: snackTimer
-            interval: 2000
-            onTriggered: snackBar.visible = false
         }
     }
 }

@@ -5,6 +5,10 @@
 #include "common/app_error.h"
 #include "shell/startup/bootstrap_rules.h"
 
+namespace {
+constexpr Millis kCopyNoticeDuration{2000};
+}
+
 BootstrapController::BootstrapController(Steps steps, QObject *parent) : QObject(parent), m_steps(std::move(steps))
 {
     if (!m_steps.registry)
@@ -14,6 +18,7 @@ BootstrapController::BootstrapController(Steps steps, QObject *parent) : QObject
 BootstrapController::~BootstrapController()
 {
     *m_alive = false;
+    m_copyNoticeTimer.cancel();
 }
 
 void BootstrapController::start()
@@ -194,6 +199,15 @@ QString BootstrapController::copyDetails()
     const QString text = QString::fromStdString(BootstrapRules::copyDetailsText(errorText().toStdString(), m_stack));
     if (m_steps.copyText)
         m_steps.copyText(text);
+    m_copyNoticeTimer.cancel();
+    if (!m_copyNoticeShown) {
+        m_copyNoticeShown = true;
+        emit copyNoticeShownChanged();
+    }
+    m_copyNoticeTimer = scheduler().singleShot(kCopyNoticeDuration, [this] {
+        m_copyNoticeShown = false;
+        emit copyNoticeShownChanged();
+    });
     return text;
 }
 

@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "common/scheduler.h"
 #include "shell/startup/startup_registry.h"
 
 namespace state {
@@ -35,6 +36,8 @@ class BootstrapController : public QObject
     Q_PROPERTY(bool offersRepair READ offersRepair NOTIFY phaseChanged)
     Q_PROPERTY(QString windowsPromptBody READ windowsPromptBody NOTIFY phaseChanged)
     Q_PROPERTY(bool repairing READ repairing NOTIFY repairingChanged)
+    // The "copied" notice of the error screen, shown for two seconds after each copy.
+    Q_PROPERTY(bool copyNoticeShown READ copyNoticeShown NOTIFY copyNoticeShownChanged)
 
 public:
     enum Phase { Loading, WindowsUnsupported, VcRequired, Error, Ready };
@@ -75,6 +78,7 @@ public:
     bool offersRepair() const;
     QString windowsPromptBody() const;
     bool repairing() const { return m_repairing; }
+    bool copyNoticeShown() const { return m_copyNoticeShown; }
     state::ProviderContainer *container() const { return m_container; }
     std::optional<long long> buildNumber() const { return m_buildNumber; }
     bool runtimeCheckSkipped() const { return m_skipRuntimeCheck; }
@@ -87,7 +91,8 @@ public:
     // The error screen's repair: one forced repair, then the retry; a second press while it runs
     // does nothing.
     Q_INVOKABLE void repairAndRetry();
-    // "=== ERROR ===" text on the clipboard.
+    // "=== ERROR ===" text on the clipboard; shows the copy notice for two seconds (a second copy
+    // meanwhile starts the two seconds again).
     Q_INVOKABLE QString copyDetails();
     // The runtime prompt's download button.
     Q_INVOKABLE void openRuntimeDownload();
@@ -98,6 +103,7 @@ public:
 signals:
     void phaseChanged();
     void repairingChanged();
+    void copyNoticeShownChanged();
 
 private:
     void schedule();
@@ -115,6 +121,8 @@ private:
     bool m_skipRuntimeCheck = false;
     bool m_repairTried = false;
     bool m_repairing = false;
+    bool m_copyNoticeShown = false;
+    TimerHandle m_copyNoticeTimer;
     std::optional<long long> m_buildNumber;
     int m_sequences = 0;
 };

@@ -31,7 +31,6 @@
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
 #include "controller/app_controller.h"
-#include "controller/ddns_smart_detection.h"
 #include "controller/global_state.h"
 #include "enum/enum_traits.h"
 #include "shell/main_window_events.h"
@@ -225,7 +224,6 @@ private:
     std::unique_ptr<AppServices> m_services;
     std::vector<state::Subscription> m_subscriptions;
     std::uint64_t m_loginListener = 0;
-    QMetaObject::Connection m_resumeConnection;
 };
 
 int WindowedHost::exec(SingleInstanceGuard *guard)
@@ -442,7 +440,6 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     const int code = QCoreApplication::exec();
 
     m_subscriptions.clear();
-    QObject::disconnect(m_resumeConnection);
     if (m_loginListener)
         LoginState::instance().removeListener(m_loginListener);
     BackBlock::instance()->setSink({});
@@ -501,12 +498,6 @@ void WindowedHost::wireReady()
         appSettingProvider,
         [shell](const AppSettingProps &props) { shell->setLabelSettings(props.showLabel, props.isAnimateToPage); },
         true));
-    // Back in the foreground: the DDNS detection checks at once instead of at its next tick.
-    AppServices *services = m_services.get();
-    m_resumeConnection = QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, [services](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && services->ddnsSmartDetection())
-            services->ddnsSmartDetection()->_onAppResumedDdns();
-    });
     auto &login = LoginState::instance();
     shell->setSignedIn(login.value());
     m_loginListener = login.addListener([shell] { shell->setSignedIn(LoginState::instance().value()); });

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlEngine>
-#include <QQmlPropertyMap>
 
 #include "providers/settings_providers.h"
 #include "providers/theme_providers.h"
@@ -25,23 +24,6 @@ Theme *&globalTheme()
 {
     static Theme *theme = nullptr;
     return theme;
-}
-
-QVariant tokenVariant(const ThemeTokenValue &value, double textScale)
-{
-    if (const auto *c = std::get_if<ColorMath::Argb>(&value))
-        return toQColor(*c);
-    if (const auto *n = std::get_if<double>(&value))
-        return *n;
-    const TextStyle &s = std::get<TextStyle>(value);
-    QVariantMap map;
-    map.insert(QStringLiteral("pixelSize"), s.size * textScale);
-    map.insert(QStringLiteral("lineHeight"), s.lineHeight() * textScale);
-    map.insert(QStringLiteral("weight"), s.effectiveWeight());
-    map.insert(QStringLiteral("family"), QString::fromStdString(s.family));
-    map.insert(QStringLiteral("letterSpacing"), s.letterSpacing.value_or(0.0));
-    map.insert(QStringLiteral("color"), s.color ? toQColor(*s.color) : QColor());
-    return map;
 }
 
 QCoro::Task<void> fetchWebFont(std::shared_ptr<WebFontCache> cache, QString family)
@@ -76,16 +58,6 @@ void TextStyleObject::set(const TextStyle &style, double textScale, QColor color
     m_letterSpacing = style.letterSpacing.value_or(0.0);
     emit changed();
 }
-
-// The tokens as QML sees them. They belong to the theme: a write from QML keeps the value.
-class ThemeTokens : public QQmlPropertyMap
-{
-public:
-    using QQmlPropertyMap::QQmlPropertyMap;
-
-protected:
-    QVariant updateValue(const QString &key, const QVariant &) override { return value(key); }
-};
 
 Theme::Theme(QObject *parent) : QObject(parent), m_tokens(new ThemeTokens(this))
 {
@@ -281,22 +253,33 @@ void Theme::setAnimationProgress(double t)
 
 void Theme::planTokens()
 {
-    m_tokenSteps.clear();
-    m_tokenSteps.reserve(m_target.tokens.size());
+    // Every colour token starts from what is shown now, also in the middle of a running animation.
+    for (std::size_t i = 0; i < ThemeTokens::kColors; ++i)
+        m_tokenFrom[i] = m_tokens->color(i).rgba();
+    m_tokenTo = m_tokenFrom;
+    std::array<qreal, ThemeTokens::kNumbers> numbers{};
+    std::array<std::optional<TextStyle>, ThemeTokens::kStyles> styles{};
     for (const ThemeToken &token : m_target.tokens) {
-        TokenStep step;
-        step.name = QString::fromStdString(token.name);
+        const auto slot = ThemeTokens::slotOf(token.name);
+        if (!slot)
+            continue;
         if (const auto *c = std::get_if<ColorMath::Argb>(&token.value)) {
-            // From what is shown now, also in the middle of a running animation.
-            const QVariant shown = m_tokens->value(step.name);
-            step.isColor = true;
-            step.to = *c;
-            step.from = shown.metaType().id() == QMetaType::QColor ? shown.value<QColor>().rgba() : *c;
-        } else {
-            m_tokens->insert(step.name, tokenVariant(token.value, m_textScale));
+            if (slot->kind == ThemeTokens::Slot::Color)
+                m_tokenTo[slot->index] = *c;
+        } else if (const auto *n = std::get_if<double>(&token.value)) {
+            if (slot->kind == ThemeTokens::Slot::Number)
+                numbers[slot->index] = *n;
+        } else if (slot->kind == ThemeTokens::Slot::Style) {
+            styles[slot->index] = std::get<TextStyle>(token.value);
         }
-        m_tokenSteps.push_back(std::move(step));
     }
+    if (!m_tokensSet) {
+        // The first build has nothing on screen to start from.
+        m_tokenFrom = m_tokenTo;
+        m_tokensSet = true;
+    }
+    m_tokens->setNumbers(numbers);
+    m_tokens->setStyles(styles, m_textScale);
     // Text style colours are scheme roles: the style shows the animated value of its role.
     const auto &entries = TextTheme::styles();
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -316,10 +299,11 @@ void Theme::applyProgress(double t)
     for (const auto &role : ColorScheme::roles())
         m_current.*(role.member) = lerpArgb(m_from.scheme.*(role.member), m_target.scheme.*(role.member), t);
     m_current.brightness = m_target.scheme.brightness;
-    // Only colour tokens move; the map signals just the ones whose value changed.
-    for (const TokenStep &step : m_tokenSteps)
-        if (step.isColor)
-            m_tokens->insert(step.name, toQColor(lerpArgb(step.from, step.to, t)));
+    // Only colour tokens move; they signal together, and only when one of them changed.
+    std::array<QColor, ThemeTokens::kColors> colors;
+    for (std::size_t i = 0; i < ThemeTokens::kColors; ++i)
+        colors[i] = toQColor(lerpArgb(m_tokenFrom[i], m_tokenTo[i], t));
+    m_tokens->setColors(colors);
     publishStyles();
     emit colorsChanged();
 }
@@ -334,16 +318,6 @@ void Theme::publishStyles()
     }
 }
 
-QVariantMap Theme::tokens() const
-{
-    QVariantMap map;
-    for (const QString &key : m_tokens->keys())
-        map.insert(key, m_tokens->value(key));
-    return map;
-}
-
-QVariant Theme::tokensVariant() const { return QVariant::fromValue<QObject *>(m_tokens); }
-
 QColor Theme::withAlpha(const QColor &color, qreal opacity) const
 {
     QColor c = color;
@@ -353,11 +327,15 @@ QColor Theme::withAlpha(const QColor &color, qreal opacity) const
 
 QColor Theme::tokenColor(const QString &name) const
 {
-    const QVariant v = m_tokens->value(name);
-    return v.metaType().id() == QMetaType::QColor ? v.value<QColor>() : QColor();
+    const auto slot = ThemeTokens::slotOf(name.toStdString());
+    return slot && slot->kind == ThemeTokens::Slot::Color ? m_tokens->color(slot->index) : QColor();
 }
 
-qreal Theme::tokenNumber(const QString &name) const { return m_tokens->value(name).toDouble(); }
+qreal Theme::tokenNumber(const QString &name) const
+{
+    const auto slot = ThemeTokens::slotOf(name.toStdString());
+    return slot && slot->kind == ThemeTokens::Slot::Number ? m_tokens->number(slot->index) : 0.0;
+}
 
 bool Theme::eventFilter(QObject *watched, QEvent *event)
 {

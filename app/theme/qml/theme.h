@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QObject>
 #include <QVariantAnimation>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -15,6 +14,8 @@
 
 #include "models/theme_props.h"
 #include "state/subscription.h"
+#include "theme/qml/text_style_object.h"
+#include "theme/qml/theme_tokens.h"
 #include "theme/theme_builder.h"
 
 namespace state {
@@ -23,50 +24,6 @@ class ProviderContainer;
 class QQmlEngine;
 class QJSEngine;
 class WebFontCache;
-class ThemeTokens;
-
-// One text style of the theme as QML sees it: a font (size already multiplied by the text scale)
-// and a line height from the type scale, so layouts never depend on the installed fonts.
-class TextStyleObject : public QObject
-{
-    Q_OBJECT
-    QML_NAMED_ELEMENT(TextStyle)
-    QML_UNCREATABLE("Text styles belong to the Theme")
-    // The colour has a signal of its own: it moves on every frame of a theme animation, and a
-    // font binding that woke up with it would make every text item re-resolve its font.
-    Q_PROPERTY(QFont font READ font NOTIFY changed)
-    Q_PROPERTY(qreal pixelSize READ pixelSize NOTIFY changed)
-    Q_PROPERTY(qreal lineHeight READ lineHeight NOTIFY changed)
-    Q_PROPERTY(QColor color READ color NOTIFY colorChanged)
-    Q_PROPERTY(QString family READ family NOTIFY changed)
-    Q_PROPERTY(int weight READ weight NOTIFY changed)
-    Q_PROPERTY(qreal letterSpacing READ letterSpacing NOTIFY changed)
-
-public:
-    using QObject::QObject;
-    void set(const TextStyle &style, double textScale, QColor color);
-    QFont font() const { return m_font; }
-    qreal pixelSize() const { return m_pixelSize; }
-    qreal lineHeight() const { return m_lineHeight; }
-    QColor color() const { return m_color; }
-    QString family() const { return m_family; }
-    int weight() const { return m_weight; }
-    qreal letterSpacing() const { return m_letterSpacing; }
-
-signals:
-    // Font, sizes, family, weight or spacing.
-    void changed();
-    void colorChanged();
-
-private:
-    QFont m_font;
-    qreal m_pixelSize = 14;
-    qreal m_lineHeight = 20;
-    QColor m_color;
-    QString m_family;
-    int m_weight = 400;
-    qreal m_letterSpacing = 0;
-};
 
 // The application's theme for QML: every colour role, the text styles and the component tokens
 // of the current theme, switched live (light, dark, system, pure black, primary colour, text
@@ -143,11 +100,9 @@ class Theme : public QObject
     Q_PROPERTY(TextStyleObject *labelSmall READ labelSmall CONSTANT)
 
 
-    // An object with one property per token, exposed untyped so QML reads `Theme.tokens.cardRadius`
-    // without a declared member. Each token has its own change signal: an animation frame wakes
-    // only the bindings of the colours that moved, and a plain property read (not a map copied
-    // into a script object per read).
-    Q_PROPERTY(QVariant tokens READ tokensVariant CONSTANT)
+    // One typed property per component token (`Theme.tokens.cardRadius`), so bindings to them
+    // compile ahead of time.
+    Q_PROPERTY(ThemeTokens *tokens READ tokens CONSTANT)
     Q_PROPERTY(bool dark READ dark NOTIFY brightnessChanged)
     Q_PROPERTY(QString themeMode READ themeMode WRITE setThemeMode NOTIFY settingsChanged)
     Q_PROPERTY(QVariant primaryColor READ primaryColor WRITE setPrimaryColor NOTIFY settingsChanged)
@@ -233,8 +188,7 @@ public:
     TextStyleObject *labelSmall() const { return style(14); }
 
 
-    QVariantMap tokens() const;
-    QVariant tokensVariant() const;
+    ThemeTokens *tokens() const { return m_tokens; }
     bool dark() const { return m_brightness == Brightness::dark; }
     QString themeMode() const;
     void setThemeMode(const QString &mode);
@@ -298,16 +252,6 @@ private:
     void applyProgress(double t);
     void publishStyles();
 
-    // One token as the animation publishes it: colours move from `from` to `to`, the rest is fixed.
-    struct TokenStep
-    {
-        QString name;
-        bool isColor = false;
-        ColorMath::Argb from = 0;
-        ColorMath::Argb to = 0;
-        QVariant value;
-    };
-
     ThemeProps m_props;
     double m_platformTextScale = 1.0;
     double m_textScale = 1.0;
@@ -316,7 +260,10 @@ private:
     MaterialTheme m_target;
     ColorScheme m_current;
     ThemeTokens *m_tokens = nullptr;
-    std::vector<TokenStep> m_tokenSteps;
+    // Colour tokens move from what was on screen to the new theme's value.
+    std::array<ColorMath::Argb, ThemeTokens::kColors> m_tokenFrom{};
+    std::array<ColorMath::Argb, ThemeTokens::kColors> m_tokenTo{};
+    bool m_tokensSet = false;
     std::array<std::optional<ColorMath::Argb ColorScheme::*>, 15> m_styleRoles{};
     std::array<TextStyleObject *, 15> m_styles{};
     QVariantAnimation m_animation;

@@ -20,9 +20,13 @@ Rectangle {
     // The measured view size (0 or less: not measured yet; the window's size stands in).
     property size viewSize: Qt.size(BaseNavigator.navigator ? BaseNavigator.navigator.width : 0,
                                     BaseNavigator.navigator ? BaseNavigator.navigator.height : 0)
-    // A dialog with a box of its own size (a report, a log) sets it instead.
-    property size contentSize: WidgetRules.dialogContentSize(viewSize.width, viewSize.height,
-                                                                      Window.width, Window.height)
+    // A dialog with a box of its own size (a report, a log) asks for it here; left empty, the
+    // content takes the size that fits the view.
+    property size preferredContentSize: Qt.size(0, 0)
+    readonly property size contentSize: preferredContentSize.width > 0 && preferredContentSize.height > 0
+                                        ? preferredContentSize
+                                        : WidgetRules.dialogContentSize(viewSize.width, viewSize.height,
+                                                                        Window.width, Window.height)
 
     radius: 28
     color: Theme.tokens.dialogBackground

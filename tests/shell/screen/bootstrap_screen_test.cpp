@@ -8,6 +8,7 @@
 #include "common/app_error.h"
 #include "common/completer.h"
 #include "common/preference_file_store.h"
+#include "common/scheduler.h"
 #include "shell/qml/bootstrap_controller.h"
 #include "shell_screen_support.h"
 #include "support/async_test.h"
@@ -204,12 +205,24 @@ TEST_F(BootstrapScreen, DamagedLocalDataShowsInitFailedWithCopyDetailsOnly)
               QStringLiteral("Local data is damaged. A reset is required to fix this issue."));
     EXPECT_FALSE(shown(scene, QStringLiteral("repairButton")));
     ASSERT_TRUE(shown(scene, QStringLiteral("copyDetailsButton")));
+    EXPECT_FALSE(shown(scene, QStringLiteral("copySnackBar")));
+    // The notice's two seconds run on the scheduler; virtual from here on.
+    ScopedVirtualScheduler clock;
     QMetaObject::invokeMethod(scene.find(QStringLiteral("copyDetailsButton")), "clicked");
     scene.settle();
     EXPECT_EQ(f.copied, QStringLiteral("=== ERROR ===\nLocal data is damaged. A reset is required to fix this issue.\n\n"
                                        "=== STACK TRACE ===\n"));
     EXPECT_TRUE(shown(scene, QStringLiteral("copySnackBar")));
     scene.save(screenshotDir() + QStringLiteral("/startup-error"));
+    // A second copy within the two seconds starts them again.
+    clock->advance(Millis(1500));
+    QMetaObject::invokeMethod(scene.find(QStringLiteral("copyDetailsButton")), "clicked");
+    clock->advance(Millis(1999));
+    scene.settle();
+    EXPECT_TRUE(shown(scene, QStringLiteral("copySnackBar")));
+    clock->advance(Millis(1));
+    scene.settle();
+    EXPECT_FALSE(shown(scene, QStringLiteral("copySnackBar")));
 }
 
 TEST_F(BootstrapScreen, AForcedRepairThatFailsShowsItsOwnError)

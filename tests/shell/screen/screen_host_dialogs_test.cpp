@@ -135,6 +135,10 @@ TEST_F(ScreenHostDialogs, TheDdnsReportTakesItsBoxAndFollowsLaterReports)
     ASSERT_TRUE(area);
     EXPECT_DOUBLE_EQ(area->width(), 640.0);
     EXPECT_DOUBLE_EQ(area->height(), 420.0);
+    // The dialog's own content box follows the requested size, not the view's default.
+    QQuickItem *dialog = scene.find(QStringLiteral("DdnsMapChangedDebugDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->property("contentSize").toSizeF(), QSizeF(640, 420));
     EXPECT_TRUE(shown(scene, QStringLiteral("reportScrollBar")));
     QQuickItem *text = scene.find(QStringLiteral("reportText"));
     ASSERT_TRUE(text);

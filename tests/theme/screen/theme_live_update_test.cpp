@@ -2,6 +2,9 @@
 // of the 200 ms animation depends on it), and tokens stay the theme's own.
 #include <QQuickItem>
 
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "screen_kit.h"
@@ -32,7 +35,10 @@ Item {
     function readsOf(name) { return reads[name] }
     property color button: Theme.tokens.filledButtonBackground
     property color labelColor: Theme.labelLarge.color
-    function tamper() { Theme.tokens.cardRadius = 99 }
+    function tamper() {
+        try { Theme.tokens.cardRadius = 99 } catch (e) { return "refused" }
+        return "written"
+    }
 }
 )";
 
@@ -69,11 +75,105 @@ TEST(ThemeLiveUpdate, AnimationFramesWakeOnlyTheColoursThatMove)
     EXPECT_EQ(readsOf("radius"), radiusReads) << "a number token did not change";
     EXPECT_EQ(readsOf("font"), fontReads) << "colour frames must not touch fonts";
 
-    // Tokens belong to the theme: a write from QML keeps the theme's value.
-    QMetaObject::invokeMethod(probe, "tamper");
+    // Tokens belong to the theme: a write from QML is refused and the theme's value stays.
+    QVariant tampered;
+    QMetaObject::invokeMethod(probe, "tamper", Q_RETURN_ARG(QVariant, tampered));
+    EXPECT_EQ(tampered.toString(), QStringLiteral("refused"));
     EXPECT_DOUBLE_EQ(theme->tokenNumber(QStringLiteral("cardRadius")), 12.0);
     EXPECT_DOUBLE_EQ(probe->property("radius").toDouble(), 12.0);
     EXPECT_EQ(trap.warnings(), QStringList()) << trap.warnings().join(QLatin1Char('\n')).toStdString();
+    resetTheme();
+}
+
+// Every token the builder makes is a typed property QML reads with the builder's value, and every
+// typed property is made by the builder (the tab label styles only with an accent typography).
+TEST(ThemeLiveUpdate, QmlReadsEveryTokenOfTheThemeAsATypedProperty)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<std::int64_t> primary;
+        ThemeMode mode;
+        bool accent;
+    };
+    const Case cases[] = {
+        {"plain light", 0xFF6750A4, ThemeMode::light, false},
+        {"plain dark", 0xFF6750A4, ThemeMode::dark, false},
+        {"sakura light", 0xFFFF8FB3, ThemeMode::light, true},
+        {"black-gold dark", 0xFFC9A227, ThemeMode::dark, true},
+        {"no primary colour", std::nullopt, ThemeMode::light, false},
+    };
+    const char *page = R"(
+import QtQuick
+import Orvane.Theme
+Item {
+    function read(name) { return Theme.tokens[name] }
+    property color card: Theme.tokens.cardColor
+    property real radius: Theme.tokens.cardRadius
+    property real titleSize: Theme.tokens.appBarTitle.pixelSize
+}
+)";
+    Theme *theme = Theme::instance();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetTheme();
+        ThemeProps props = theme->themeProps();
+        props.primaryColor = c.primary;
+        props.themeMode = c.mode;
+        theme->setThemeProps(props);
+        const MaterialTheme &target = theme->targetTheme();
+        EXPECT_EQ(target.typography != IosAccentTypography::system, c.accent);
+
+        ScreenKit::WarningTrap trap;
+        ScreenKit::Scene scene({100, 100});
+        ASSERT_TRUE(scene.loadSource(page)) << scene.errors().join(QLatin1Char('\n')).toStdString();
+        QQuickItem *probe = scene.page();
+        const auto read = [probe](std::string_view name) {
+            QVariant value;
+            QMetaObject::invokeMethod(probe, "read", Q_RETURN_ARG(QVariant, value),
+                                      Q_ARG(QVariant, QString::fromUtf8(name.data(), qsizetype(name.size()))));
+            return value;
+        };
+        std::set<std::string> made;
+        for (const ThemeToken &token : target.tokens) {
+            made.insert(token.name);
+            const auto slot = ThemeTokens::slotOf(token.name);
+            ASSERT_TRUE(slot) << token.name << " has no property";
+            const QVariant shown = read(token.name);
+            if (const auto *color = std::get_if<ColorMath::Argb>(&token.value)) {
+                EXPECT_EQ(slot->kind, ThemeTokens::Slot::Color) << token.name;
+                EXPECT_EQ(shown.value<QColor>(), QColor::fromRgba(*color)) << token.name;
+            } else if (const auto *number = std::get_if<double>(&token.value)) {
+                EXPECT_EQ(slot->kind, ThemeTokens::Slot::Number) << token.name;
+                EXPECT_DOUBLE_EQ(shown.toDouble(), *number) << token.name;
+            } else {
+                EXPECT_EQ(slot->kind, ThemeTokens::Slot::Style) << token.name;
+                const auto *style = shown.value<TextStyleObject *>();
+                ASSERT_TRUE(style) << token.name;
+                const TextStyle &expected = std::get<TextStyle>(token.value);
+                EXPECT_DOUBLE_EQ(style->pixelSize(), expected.size * theme->textScale()) << token.name;
+                EXPECT_EQ(style->weight(), expected.effectiveWeight()) << token.name;
+                EXPECT_EQ(style->family().toStdString(), expected.family) << token.name;
+            }
+        }
+        for (auto kind : {ThemeTokens::Slot::Color, ThemeTokens::Slot::Number, ThemeTokens::Slot::Style}) {
+            const std::size_t count = kind == ThemeTokens::Slot::Color    ? ThemeTokens::kColors
+                                      : kind == ThemeTokens::Slot::Number ? ThemeTokens::kNumbers
+                                                                          : ThemeTokens::kStyles;
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::string name(ThemeTokens::nameOf({kind, i}));
+                const bool tabStyle = name == "tabLabelStyle" || name == "tabUnselectedLabelStyle";
+                EXPECT_EQ(made.count(name) == 1, !tabStyle || c.accent) << name;
+                if (tabStyle && !c.accent) {
+                    EXPECT_TRUE(read(name).isNull()) << name << " reads as null without an accent";
+                }
+            }
+        }
+        EXPECT_EQ(probe->property("card").value<QColor>(), QColor::fromRgba(std::get<ColorMath::Argb>(target.token("cardColor")->value)));
+        EXPECT_DOUBLE_EQ(probe->property("radius").toDouble(), 12.0);
+        EXPECT_GT(probe->property("titleSize").toDouble(), 0.0);
+        EXPECT_EQ(trap.warnings(), QStringList()) << trap.warnings().join(QLatin1Char('\n')).toStdString();
+    }
     resetTheme();
 }
 
