@@ -52,7 +52,6 @@ fuzz_done=$(date +%s)
 
 # The sanitizer run (scripts/sanitize.sh) is a second full build of the engine's programs; it
 # runs by hand before engine changes land, so this command stays well inside the CI budget.
-asan_done=$(date +%s)
 
 if [ -x scripts/test-windows.sh ]; then
   bash scripts/test-windows.sh || status=$?
@@ -61,7 +60,7 @@ end=$(date +%s)
 
 # The test suite's verdict closes the output.
 grep -E "tests passed|tests failed" "$ctest_log" | tail -n 1 > "$ctest_log.summary" || true
-echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, fuzz $((fuzz_done - tests_done))s, windows $((end - asan_done))s, total $((end - start))s"
+echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, fuzz $((fuzz_done - tests_done))s, windows $((end - fuzz_done))s, total $((end - start))s"
 if [ "$race_status" -eq 0 ]; then echo "repeated race-prone tests: passed"; else echo "repeated race-prone tests: FAILED"; fi
 cat "$ctest_log.summary"
 rm -f "$ctest_log" "$ctest_log.summary" "$race_log"
