@@ -3,7 +3,9 @@
 // set, a window moved and resized by the display comes back there at the next start, a saved
 // position on no display leaves the window where the host put it, and the close button hides the
 // window or ends the program by the minimise-on-exit setting. xvfb has no window manager, so
-// xdotool moves and resizes the window the way one would.
+// xdotool moves and resizes the window the way one would. Each test has an X server of its own:
+// on the suite's shared display another program's window can be mapped over ours and take the
+// click meant for our close button.
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -21,10 +23,16 @@
 
 namespace {
 
-// Runs a display tool and returns what it printed (empty when it failed).
+// The private X server's display name, for the tools as much as for the host.
+QString g_display;
+
+// Runs a display tool on the private display and returns what it printed (empty when it failed).
 QString runTool(const QString &program, const QStringList &arguments)
 {
     QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), g_display);
+    tool.setProcessEnvironment(env);
     tool.start(program, arguments);
     if (!tool.waitForFinished(20000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return {};
@@ -71,15 +79,36 @@ protected:
     void SetUp() override
     {
         WindowedHostTest::SetUp();
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "needs an X display (xvfb-run) and xdotool";
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "needs Xvfb and xdotool (scripts/install-deps.sh)";
+        // Xvfb picks a free display number itself and prints it once it accepts clients.
+        m_xserver.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                 QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                                                 QStringLiteral("tcp")});
+        ASSERT_TRUE(m_xserver.waitForStarted(20000));
+        while (!m_xserver.canReadLine() && m_xserver.waitForReadyRead(30000)) {
+        }
+        const QString number = QString::fromLatin1(m_xserver.readLine()).trimmed();
+        ASSERT_FALSE(number.isEmpty()) << m_xserver.readAllStandardError().toStdString();
+        g_display = QLatin1Char(':') + number;
     }
+
+    void TearDown() override
+    {
+        WindowedHostTest::TearDown();
+        m_xserver.terminate();
+        if (!m_xserver.waitForFinished(10000))
+            m_xserver.kill();
+    }
+
+    QProcess m_xserver;
 
     // Starts the host on the X display and waits for its window to be shown.
     QString startShown()
     {
         m_firstOut.clear();
-        start(m_first, {}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+        start(m_first, {}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}, {QStringLiteral("DISPLAY"), g_display}});
         EXPECT_TRUE(printed(m_first, m_firstOut, QStringLiteral("controller: attached")))
             << m_firstOut.toStdString() << m_first.readAllStandardError().toStdString();
         std::optional<QString> window;
