@@ -9,19 +9,7 @@
 
 #include "cloud/cloud_errors.h"
 #include "common/operator_settings.h"
-
-namespace {
-
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
+#include "common/string_extension.h"
 
 std::string AESUtil::key()
 {
@@ -35,7 +23,7 @@ std::string AESUtil::decryptAES(const std::string &text)
 
 std::string AESUtil::decryptAES(const std::string &text, const std::string &keyText)
 {
-    const std::string input = trimmed(text);
+    const std::string input = StringExtension::trimAsciiWhitespace(text);
     if (input.empty())
         throw CloudFormatError("empty AES ciphertext");
     const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(input),

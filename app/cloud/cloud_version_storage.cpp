@@ -7,6 +7,7 @@
 
 #include "cloud/aes_util.h"
 #include "cloud/cloud_errors.h"
+#include "common/string_extension.h"
 
 namespace {
 
@@ -190,15 +191,6 @@ Json toJson(const CloudVersionModel &model)
 
 namespace {
 
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
-}
-
 std::optional<Json> jsonObject(const std::string &text)
 {
     Json parsed = Json::parse(text, nullptr, false);
@@ -221,8 +213,8 @@ CloudVersionModel decodeVersionResponse(const QByteArray &body, const std::strin
         return fromJson<CloudVersionModel>(*map);
     // Cipher text wrapped in a JSON string.
     const Json wrapped = Json::parse(text, nullptr, false);
-    if (!wrapped.is_discarded() && wrapped.is_string() && !trimmed(wrapped.get<std::string>()).empty())
-        text = trimmed(wrapped.get<std::string>());
+    if (!wrapped.is_discarded() && wrapped.is_string() && !StringExtension::trimAsciiWhitespace(wrapped.get<std::string>()).empty())
+        text = StringExtension::trimAsciiWhitespace(wrapped.get<std::string>());
     auto map = jsonObject(AESUtil::decryptAES(text, key));
     if (!map)
         throw CloudFormatError("invalid version response json");

@@ -94,13 +94,27 @@ QCoro::Task<nlohmann::ordered_json> decodeJson(std::string text)
     co_return std::move(decoded.value);
 }
 
-std::string trimSpaces(const std::string &text)
+namespace {
+
+std::string trimmedOf(const std::string &text, const char *blanks)
 {
-    const auto first = text.find_first_not_of(" \t\r\n");
+    const auto first = text.find_first_not_of(blanks);
     if (first == std::string::npos)
         return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
+    const auto last = text.find_last_not_of(blanks);
     return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+std::string trimSpaces(const std::string &text)
+{
+    return trimmedOf(text, " \t\r\n");
+}
+
+std::string trimAsciiWhitespace(const std::string &text)
+{
+    return trimmedOf(text, " \t\r\n\f\v");
 }
 
 std::string withoutControlCharacters(const std::string &text)

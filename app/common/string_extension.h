@@ -22,6 +22,9 @@ std::optional<std::string> getBase64(const std::string &text);
 
 // Without leading and trailing blanks, tabs and line ends (configuration texts are ASCII-spaced).
 std::string trimSpaces(const std::string &text);
+// Without the C locale's white space around it (also form feeds and vertical tabs), for payloads
+// that servers wrap loosely, such as base64 cipher text.
+std::string trimAsciiWhitespace(const std::string &text);
 // The text without control characters (C0, DEL, C1, line and paragraph separators); bytes that
 // are not UTF-8 become U+FFFD. For anything from outside that reaches a label or a terminal.
 std::string withoutControlCharacters(const std::string &text);

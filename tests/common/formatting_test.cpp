@@ -95,6 +95,11 @@ TEST(Formatting, StringTests)
     EXPECT_EQ(StringExtension::getBase64("no marker"), std::nullopt);
     EXPECT_EQ(StringExtension::getBase64("data:x;base64,***"), std::nullopt);
 
+    // Configuration texts keep form feeds and vertical tabs; cipher text drops them.
+    EXPECT_EQ(StringExtension::trimSpaces("\f\v \t a b\r\n"), "\f\v \t a b");
+    EXPECT_EQ(StringExtension::trimAsciiWhitespace("\f\v \t a b\r\n\v"), "a b");
+    EXPECT_EQ(StringExtension::trimAsciiWhitespace(" \f "), "");
+
     EXPECT_EQ(StringNullExt::takeFirstValid("  ", {std::nullopt, " x "}), "x");
     EXPECT_EQ(StringNullExt::takeFirstValid(std::nullopt, {}), "");
     EXPECT_EQ(StringNullExt::takeFirstValid(" a ", {"b"}), "a");
