@@ -11,3 +11,8 @@ DialogContentSize dialogContentSize(QSizeF view, QSizeF window)
     size.maxHeight = std::max(std::clamp(height - 40, 0.0, 500.0), 120.0);
     return size;
 }
+
+double revealScrollOffset(double rowTop, double contentHeight, double viewHeight)
+{
+    return std::clamp(rowTop, 0.0, std::max(contentHeight - viewHeight, 0.0));
+}

@@ -14,3 +14,8 @@ struct DialogContentSize
 // `view` is the measured view size; a dimension of at most 1 counts as not measured yet and is
 // taken from `window` instead.
 DialogContentSize dialogContentSize(QSizeF view, QSizeF window);
+
+// The scroll position that brings a row of a dialog's scrolling content to the top of the view,
+// as far as the content allows (a row near the end stops at the last full page). `rowTop` is in
+// content coordinates.
+double revealScrollOffset(double rowTop, double contentHeight, double viewHeight);

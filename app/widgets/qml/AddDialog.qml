@@ -1,7 +1,7 @@
-// Edits a value, or a key and a value, for the list-editing pages. Each field's own validator
-// speaks first, then the empty check ("Key cannot be empty", "Value cannot be empty"); messages
-// show after the first edit or on Confirm. Confirm closes with the value text, or with
-// {key, value} when there is a key field.
+// Edits a value, or a key and a value, for the list-editing pages, in fields of one to three
+// lines. Each field's own validator speaks first, then the empty check ("Key cannot be empty",
+// "Value cannot be empty"); messages show after the first edit or on Confirm. Confirm closes
+// with the value text, or with {key, value} when there is a key field.
 import QtQuick
 import Orvane.Widgets
 import Orvane.Theme
@@ -39,15 +39,18 @@ CommonDialog {
 
     Column {
         width: parent ? parent.width : 0
+        // Room for the half of the first field's floating label that stands over its border.
+        topPadding: 8
         spacing: 16
         Column {
             width: parent.width
             visible: dialog.hasKey
             spacing: 4
-            OutlinedTextField {
+            OutlinedTextArea {
                 id: keyField
                 objectName: "keyField"
                 width: parent.width
+                maxLines: 3
                 label: dialog.keyLabel
                 text: dialog.keyValue
                 onTextEdited: dialog.keyEdited = true
@@ -66,10 +69,11 @@ CommonDialog {
         Column {
             width: parent.width
             spacing: 4
-            OutlinedTextField {
+            OutlinedTextArea {
                 id: valueField
                 objectName: "valueField"
                 width: parent.width
+                maxLines: 3
                 label: dialog.valueLabel
                 text: dialog.valueValue
                 onTextEdited: dialog.valueEdited = true

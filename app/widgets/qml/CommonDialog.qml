@@ -28,6 +28,15 @@ Rectangle {
                                         : WidgetRules.dialogContentSize(viewSize.width, viewSize.height,
                                                                         Window.width, Window.height)
 
+    // Scrolls the content so `row` (an item inside it) stands at the top of the view, as far as
+    // the content allows. Lays the content out first: a row that has just been created has no
+    // place yet.
+    function reveal(row) {
+        contentColumn.forceLayout()
+        const top = row.mapToItem(contentColumn, 0, 0).y
+        scroller.contentY = WidgetRules.revealScrollOffset(top, scroller.contentHeight, scroller.height)
+    }
+
     radius: 28
     color: Theme.tokens.dialogBackground
     implicitWidth: contentSize.width + contentLeftPadding + contentRightPadding

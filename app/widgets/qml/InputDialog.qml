@@ -1,6 +1,6 @@
-// Edits one text. The field's message shows after the first edit (or on Submit); Submit closes
-// with the untrimmed text when valid; Reset (shown while the text differs from the reset value)
-// closes with the reset value unchecked.
+// Edits one text in a field of one to five lines. The field's message shows after the first
+// edit (or on Submit); Submit (or Return) closes with the untrimmed text when valid; Reset (shown
+// while the text differs from the reset value) closes with the reset value unchecked.
 import QtQuick
 import Orvane.Widgets
 import Orvane.Theme
@@ -39,30 +39,25 @@ CommonDialog {
 
     Item {
         width: parent ? parent.width : 0
-        height: field.height + (dialog.showError ? errorLabel.height + 4 : 0)
-        OutlinedTextField {
+        // Room above the field for the half of its floating label that stands over the border
+        // (the content clips).
+        height: field.y + field.height + (dialog.showError ? errorLabel.height + 4 : 0)
+        OutlinedTextArea {
             id: field
             objectName: "field"
+            y: 8
             width: parent.width
+            // One to five lines: a long address wraps instead of running out of sight.
+            minLines: 1
+            maxLines: 5
             label: dialog.labelText
             placeholderText: dialog.hintText
+            suffixText: dialog.suffixText
             text: dialog.value
             inputMethodHints: Qt.ImhUrlCharactersOnly
-            rightPadding: suffix.visible ? suffix.width + 24 : 16
             onTextEdited: if (dialog.validationMode === "onUserInteraction") dialog.edited = true
             onActiveFocusChanged: if (!activeFocus && dialog.validationMode === "onUnfocus") dialog.edited = true
             onAccepted: dialog.submit()
-            Text {
-                id: suffix
-                objectName: "suffix"
-                visible: dialog.suffixText.length > 0
-                text: dialog.suffixText
-                anchors.right: parent.right
-                anchors.rightMargin: 16
-                anchors.verticalCenter: parent.verticalCenter
-                font: Theme.bodyLarge.font
-                color: Theme.onSurfaceVariant
-            }
         }
         Text {
             id: errorLabel

@@ -1,5 +1,5 @@
 // Picks one value among options: one radio row per option; choosing a row closes the dialog
-// with its value. No action buttons.
+// with its value. No action buttons. Opens scrolled to the current option.
 import QtQuick
 import Orvane.Widgets
 import Orvane.Theme
@@ -40,6 +40,8 @@ CommonDialog {
             delegateKind: "radio"
             radioChecked: modelData.checked
             onTapped: row.BaseNavigator.pop(row.modelData.option)
+            // A long list opens at the chosen option, once the rows have their places.
+            Component.onCompleted: if (modelData.checked) Qt.callLater(dialog.reveal, row)
         }
     }
 }

@@ -22,6 +22,11 @@ QSizeF WidgetRules::dialogContentSize(qreal viewWidth, qreal viewHeight, qreal w
     return {size.width, size.maxHeight};
 }
 
+qreal WidgetRules::revealScrollOffset(qreal rowTop, qreal contentHeight, qreal viewHeight) const
+{
+    return ::revealScrollOffset(rowTop, contentHeight, viewHeight);
+}
+
 QString WidgetRules::emptyError(const QString &text, const QString &label) const
 {
     return QString::fromStdString(FieldValidators::notEmpty(text.toStdString(), label.toStdString()).value_or(""));

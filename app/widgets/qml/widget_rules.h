@@ -24,6 +24,8 @@ public:
     // {width, maxHeight} of a common dialog's content for the measured view size (a dimension of
     // at most 1 is taken from the window).
     Q_INVOKABLE QSizeF dialogContentSize(qreal viewWidth, qreal viewHeight, qreal windowWidth, qreal windowHeight) const;
+    // The scroll position that shows a row (top in content coordinates) at the top of a view.
+    Q_INVOKABLE qreal revealScrollOffset(qreal rowTop, qreal contentHeight, qreal viewHeight) const;
     // "" when the text is acceptable, else the message shown under the field.
     Q_INVOKABLE QString emptyError(const QString &text, const QString &label) const;
     // The add dialog's check of one field: the field's own error first, then the empty check

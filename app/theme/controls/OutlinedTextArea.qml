@@ -1,0 +1,120 @@
+// An outlined text field of minLines to maxLines lines: the text soft-wraps, the box grows with
+// it up to maxLines and then scrolls, keeping the caret in view. Return does not break the line:
+// it emits accepted(), as a one-line field does, so a one-line value is edited exactly as
+// before. A one-line box is as tall as the one-line field (56).
+import QtQuick
+import QtQuick.Templates as T
+import Orvane.Theme
+
+FocusScope {
+    id: control
+
+    property string label: ""
+    property alias text: area.text
+    property string placeholderText: ""
+    property string suffixText: ""
+    property alias inputMethodHints: area.inputMethodHints
+    property alias readOnly: area.readOnly
+    property int minLines: 1
+    property int maxLines: 5
+    readonly property alias textArea: area
+    readonly property bool floating: area.activeFocus || area.text.length > 0 || area.preeditText.length > 0
+    // The height of one laid-out line of the field's font.
+    readonly property real lineHeight: area.contentHeight / Math.max(1, area.lineCount)
+    readonly property int visibleLines: Math.max(minLines, Math.min(maxLines, area.lineCount))
+    // Centres a single line in the 56 box; every further line adds its own height.
+    readonly property real verticalPadding: Math.max(8, (56 - lineHeight) / 2)
+
+    // The user changed the text (a change while the field has the focus).
+    signal textEdited()
+    signal accepted()
+
+    implicitWidth: 200
+    implicitHeight: visibleLines * lineHeight + 2 * verticalPadding
+
+    TextFieldFrame {
+        anchors.fill: parent
+        focused: area.activeFocus
+        hovered: hover.hovered
+        floating: control.floating
+        label: control.label
+        labelX: scroller.x
+        restingCentreY: control.verticalPadding + control.lineHeight / 2
+    }
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.IBeamCursor
+    }
+    MouseArea {
+        // A press on the padding around the text (under the text area) still lands in the field.
+        anchors.fill: parent
+        cursorShape: Qt.IBeamCursor
+        onPressed: area.forceActiveFocus()
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "scroller"
+        x: 16
+        y: control.verticalPadding
+        width: control.width - x - (suffix.visible ? suffix.width + 24 : 16)
+        height: control.visibleLines * control.lineHeight
+        contentWidth: width
+        contentHeight: area.contentHeight
+        clip: true
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        onContentHeightChanged: returnToBounds()
+
+        T.TextArea {
+            id: area
+            objectName: "textArea"
+            width: scroller.width
+            // The template leaves its height unset, and the text draws only inside it.
+            height: contentHeight
+            padding: 0
+            focus: true
+            wrapMode: TextEdit.Wrap
+            font: Theme.bodyLarge.font
+            color: enabled ? Theme.onSurface : Theme.withAlpha(Theme.onSurface, 0.38)
+            selectionColor: Theme.tokens.selection
+            selectedTextColor: Theme.onSurface
+            selectByMouse: true
+
+            onTextChanged: if (activeFocus) control.textEdited()
+            onCursorRectangleChanged: {
+                const top = cursorRectangle.y
+                const bottom = top + cursorRectangle.height
+                if (top < scroller.contentY)
+                    scroller.contentY = top
+                else if (bottom > scroller.contentY + scroller.height)
+                    scroller.contentY = bottom - scroller.height
+            }
+            Keys.onReturnPressed: event => { event.accepted = true; control.accepted() }
+            Keys.onEnterPressed: event => { event.accepted = true; control.accepted() }
+        }
+    }
+    Text {
+        objectName: "placeholder"
+        x: scroller.x
+        y: scroller.y
+        width: scroller.width
+        visible: area.text.length === 0 && area.preeditText.length === 0 && control.placeholderText.length > 0
+        text: control.placeholderText
+        elide: Text.ElideRight
+        font: area.font
+        // The hint shows only while the label floats out of its way.
+        color: control.floating || control.label.length === 0 ? Theme.tokens.inputHint.color : "transparent"
+    }
+    Text {
+        id: suffix
+        objectName: "suffix"
+        visible: control.suffixText.length > 0
+        text: control.suffixText
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        y: control.verticalPadding + (control.lineHeight - height) / 2
+        font: Theme.bodyLarge.font
+        color: Theme.onSurfaceVariant
+    }
+}
