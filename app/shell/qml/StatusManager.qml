@@ -63,15 +63,15 @@ Manager {
                     maximumLineCount: 3
                     elide: Text.ElideRight
                 }
-                TonalButton {
+                CommonMinFilledButtonTheme {
                     id: action
-                    objectName: "statusNoticeAction"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: manager.notice !== null && manager.notice.actionLabel.length > 0
-                    text: manager.notice ? manager.notice.actionLabel : ""
-                    leftPadding: 12
-                    rightPadding: 12
-                    onClicked: Shell.notices.triggerAction(card.noticeId)
+                    TonalButton {
+                        objectName: "statusNoticeAction"
+                        text: manager.notice ? manager.notice.actionLabel : ""
+                        onClicked: Shell.notices.triggerAction(card.noticeId)
+                    }
                 }
             }
         }

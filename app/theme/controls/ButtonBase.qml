@@ -1,5 +1,6 @@
 // The shape every button shares: a rounded container, a label and a state layer. The kinds
-// (filled, tonal, text, outlined) only choose the colours.
+// (filled, tonal, text, outlined) only choose the colours. A compact button (filled kinds below a
+// CommonMinFilledButtonTheme) is 32 high, at least 56 wide, with 8 px of padding across.
 import QtQuick
 import QtQuick.Templates as T
 import Orvane.Theme
@@ -11,6 +12,7 @@ T.Button {
     property color contentColor: Theme.primary
     property color borderColor: "transparent"
     property real radius: height / 2
+    property bool compact: false
     // Disabled buttons: container on-surface at 12 %, content at 38 % (Material 3).
     readonly property color effectiveContent: enabled ? contentColor : Theme.withAlpha(Theme.onSurface, 0.38)
 
@@ -18,10 +20,10 @@ T.Button {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
-    leftPadding: 24
-    rightPadding: 24
-    topPadding: 10
-    bottomPadding: 10
+    leftPadding: compact ? 8 : 24
+    rightPadding: compact ? 8 : 24
+    topPadding: compact ? 0 : 10
+    bottomPadding: compact ? 0 : 10
     spacing: 8
     font: Theme.labelLarge.font
 
@@ -39,8 +41,8 @@ T.Button {
 
     background: Rectangle {
         objectName: "background"
-        implicitWidth: 64
-        implicitHeight: 40
+        implicitWidth: control.compact ? 56 : 64
+        implicitHeight: control.compact ? 32 : 40
         radius: control.radius
         color: control.enabled || control.containerColor.a === 0 ? control.containerColor
                                                                   : Theme.withAlpha(Theme.onSurface, 0.12)

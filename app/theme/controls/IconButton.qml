@@ -1,18 +1,28 @@
-// A round 40 px button around one icon: a glyph (text) or an image.
+// A round 40 px button around one icon: a glyph (text) or an image. `tonal` is the filled tonal
+// style (secondary container). Below a CommonMinIconButtonTheme it is compact: 32 px, a 20 px
+// icon (grows with the text scale), 4 px of padding across.
 import QtQuick
 import QtQuick.Templates as T
 import Orvane.Theme
+import Orvane.Controls
 
 T.Button {
     id: control
 
     property string glyph: ""
-    property color iconColor: enabled ? Theme.tokens.iconButtonForeground : Theme.withAlpha(Theme.onSurface, 0.38)
-    property real iconSize: 24
+    property bool tonal: false
+    readonly property bool compact: CompactButtons.icon
+    property color iconColor: !enabled ? Theme.withAlpha(Theme.onSurface, 0.38)
+                              : tonal ? Theme.onSecondaryContainer : Theme.tokens.iconButtonForeground
+    property real iconSize: compact ? 20 * Theme.textScale : 24
 
-    implicitWidth: 40
-    implicitHeight: 40
+    implicitWidth: compact ? Math.max(32, iconSize + leftPadding + rightPadding) : 40
+    implicitHeight: compact ? Math.max(32, iconSize) : 40
     padding: 8
+    leftPadding: compact ? 4 : 8
+    rightPadding: compact ? 4 : 8
+    topPadding: compact ? 0 : 8
+    bottomPadding: compact ? 0 : 8
 
     contentItem: Item {
         Text {
@@ -36,13 +46,15 @@ T.Button {
     background: Rectangle {
         objectName: "background"
         radius: width / 2
-        color: control.down ? Theme.tokens.iconButtonHighlight : "transparent"
+        color: control.tonal ? (control.enabled ? Theme.secondaryContainer : Theme.withAlpha(Theme.onSurface, 0.12))
+               : control.down ? Theme.tokens.iconButtonHighlight : "transparent"
 
         StateLayer {
             anchors.fill: parent
             radius: parent.radius
-            tint: Theme.onSurface
+            tint: control.tonal ? Theme.onSecondaryContainer : Theme.onSurface
             hovered: control.hovered && !control.down
+            pressed: control.tonal && control.down
             focused: control.visualFocus
         }
     }

@@ -5,7 +5,6 @@ pragma ComponentBehavior: Bound
 // selection, leaving only clears it.
 import QtQuick
 import Orvane.Widgets
-import Orvane.Theme
 import Orvane.Controls
 import Orvane.L10n
 
@@ -70,34 +69,43 @@ CommonScaffold {
     }
 
     actions: [
-        IconButton {
-            objectName: "deleteButton"
-            visible: page.selecting
-            glyph: "\u{1F5D1}"
-            background: Rectangle { radius: 20; color: Theme.secondaryContainer }
-            iconColor: Theme.onSecondaryContainer
-            onClicked: editState.deleteSelected()
+        CommonMinIconButtonTheme {
+            visible: page.selecting || editState.changed
+            Row {
+                rightPadding: 2
+                IconButton {
+                    objectName: "deleteButton"
+                    visible: page.selecting
+                    tonal: true
+                    glyph: "\u{1F5D1}"
+                    onClicked: editState.deleteSelected()
+                }
+                IconButton {
+                    objectName: "resetButton"
+                    visible: !page.selecting && editState.changed
+                    tonal: true
+                    glyph: "\u21BA"
+                    onClicked: page.askReset()
+                }
+            }
         },
-        IconButton {
-            objectName: "resetButton"
-            visible: !page.selecting && editState.changed
-            glyph: "\u21BA"
-            background: Rectangle { radius: 20; color: Theme.secondaryContainer }
-            iconColor: Theme.onSecondaryContainer
-            onClicked: page.askReset()
+        CommonMinFilledButtonTheme {
+            Row {
+                FilledButton {
+                    objectName: "selectAllButton"
+                    visible: page.selecting
+                    text: L10n.selectAll
+                    onClicked: editState.selectAll()
+                }
+                TonalButton {
+                    objectName: "addButton"
+                    visible: !page.selecting
+                    text: L10n.add
+                    onClicked: page.addOrEdit(null)
+                }
+            }
         },
-        FilledButton {
-            objectName: "selectAllButton"
-            visible: page.selecting
-            text: L10n.selectAll
-            onClicked: editState.selectAll()
-        },
-        TonalButton {
-            objectName: "addButton"
-            visible: !page.selecting
-            text: L10n.add
-            onClicked: page.addOrEdit(null)
-        }
+        Item { width: 8; height: 1 }
     ]
 
     NullStatus {

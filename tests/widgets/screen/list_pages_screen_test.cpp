@@ -2,6 +2,7 @@
 // its unique and empty checks, selection with select all and delete, reset after confirmation,
 // drag reordering, the back action clearing a selection first, and the value the page is left
 // with.
+#include <QColor>
 #include <QQuickItem>
 #include <QTest>
 
@@ -370,6 +371,43 @@ TEST_F(ListPagesScreen, MapPageChecksKeysEditsEntriesAndHandsBackTheEntriesInOrd
     scene.settle();
     EXPECT_EQ(pops(), 1);
     EXPECT_EQ(result().toList(), (QVariantList{entry("z", "3"), entry("x", "11")}));
+}
+
+TEST_F(ListPagesScreen, ActionsAreCompactTonalIconButtonsThenCompactFilledButtons)
+{
+    ASSERT_TRUE(open(kListPage, QStringList{"a", "b"}));
+    const auto checkBar = [&](const QString &icon, const QString &filled) {
+        QQuickItem *iconButton = shown(icon);
+        QQuickItem *filledButton = shown(filled);
+        ASSERT_TRUE(iconButton && filledButton);
+        // The compact icon theme: 32 x 32, a 20 px icon, 4 px across; drawn filled tonal.
+        EXPECT_EQ(QSizeF(iconButton->width(), iconButton->height()), QSizeF(32, 32));
+        EXPECT_EQ(iconButton->property("iconSize").toDouble(), 20);
+        EXPECT_EQ(iconButton->property("leftPadding").toDouble(), 4);
+        EXPECT_EQ(child(iconButton, QStringLiteral("background"))->property("color").value<QColor>(),
+                  Theme::instance()->property("secondaryContainer").value<QColor>());
+        // The compact filled theme: 32 high, 8 px across.
+        EXPECT_EQ(filledButton->height(), 32);
+        EXPECT_EQ(filledButton->property("leftPadding").toDouble(), 8);
+        // Icon button, its 2 px gap, the bar's 4 px gap, the filled button, the bar's 4 px gap, the
+        // page's 8 px gap, and the bar's trailing 8 px.
+        const double iconRight = iconButton->mapToScene(QPointF(iconButton->width(), 0)).x();
+        const double filledLeft = filledButton->mapToScene(QPointF()).x();
+        EXPECT_DOUBLE_EQ(filledLeft - iconRight, 6);
+        EXPECT_DOUBLE_EQ(scene.window()->width() - filledButton->mapToScene(QPointF(filledButton->width(), 0)).x(), 20);
+        EXPECT_NEAR(iconButton->mapToScene(QPointF(0, 16)).y(), filledButton->mapToScene(QPointF(0, 16)).y(), 0.5)
+            << "one line";
+    };
+    QQuickItem *add = shown(QStringLiteral("addButton"));
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->height(), 32);
+    EXPECT_DOUBLE_EQ(scene.window()->width() - add->mapToScene(QPointF(add->width(), 0)).x(), 20);
+
+    clickNamed(QStringLiteral("addButton"));
+    EXPECT_EQ(fillAndConfirm(QStringLiteral("c")), QStringList());
+    checkBar(QStringLiteral("resetButton"), QStringLiteral("addButton"));
+    toggle(QStringLiteral("a"));
+    checkBar(QStringLiteral("deleteButton"), QStringLiteral("selectAllButton"));
 }
 
 TEST_F(ListPagesScreen, PagesInLightAndDarkNarrowAndWide)

@@ -47,14 +47,15 @@ BaseScaffold {
                 label: "主题预览"
                 icon: "\u25D0"
                 actions: [
-                    IconButton {
-                        objectName: "themeResetButton"
+                    CommonMinIconButtonTheme {
                         visible: !preview.isDefault
-                        width: visible ? 32 : 0
-                        height: 32
-                        glyph: "\u21BA"
-                        iconSize: 20
-                        onClicked: pageRoot.handleReset()
+                        width: visible ? implicitWidth : 0
+                        IconButton {
+                            objectName: "themeResetButton"
+                            tonal: true
+                            glyph: "\u21BA"
+                            onClicked: pageRoot.handleReset()
+                        }
                     }
                 ]
                 Rectangle {

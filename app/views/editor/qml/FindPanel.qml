@@ -118,32 +118,35 @@ Rectangle {
         color: Theme.onSurface
     }
 
-    Row {
+    // Compact 32 px buttons with 16 px icons; close in the filled tonal style.
+    CommonMinIconButtonTheme {
         id: buttons
         anchors.right: parent.right
         anchors.rightMargin: 8
         y: panel.mobile ? 4 : (panel.height - 8 - height) / 2
-        spacing: 2
-        IconButton {
-            objectName: "previousMatch"
-            glyph: "\u2191"
-            iconSize: 16
-            enabled: panel.find.hasResult
-            onClicked: panel.find.previous()
-        }
-        IconButton {
-            objectName: "nextMatch"
-            glyph: "\u2193"
-            iconSize: 16
-            enabled: panel.find.hasResult
-            onClicked: panel.find.next()
-        }
-        IconButton {
-            objectName: "closeFind"
-            glyph: "\u2715"
-            iconSize: 16
-            background: Rectangle { radius: width / 2; color: Theme.secondaryContainer }
-            onClicked: panel.find.close()
+        Row {
+            spacing: 2
+            IconButton {
+                objectName: "previousMatch"
+                glyph: "\u2191"
+                iconSize: 16
+                enabled: panel.find.hasResult
+                onClicked: panel.find.previous()
+            }
+            IconButton {
+                objectName: "nextMatch"
+                glyph: "\u2193"
+                iconSize: 16
+                enabled: panel.find.hasResult
+                onClicked: panel.find.next()
+            }
+            IconButton {
+                objectName: "closeFind"
+                glyph: "\u2715"
+                iconSize: 16
+                tonal: true
+                onClicked: panel.find.close()
+            }
         }
     }
 }

@@ -25,25 +25,30 @@ BaseScaffold {
     GlobalRulesModel { id: rules }
 
     actions: [
-        IconButton {
-            objectName: "deleteButton"
+        CommonMinIconButtonTheme {
             visible: rules.hasSelection
-            glyph: "\uD83D\uDDD1"
-            iconSize: 20
-            background: Rectangle { radius: width / 2; color: Theme.secondaryContainer }
-            onClicked: rules.deleteSelected()
+            IconButton {
+                objectName: "deleteButton"
+                tonal: true
+                glyph: "\uD83D\uDDD1"
+                onClicked: rules.deleteSelected()
+            }
         },
-        FilledButton {
-            objectName: "selectAllButton"
-            visible: rules.hasSelection
-            text: L10n.selectAll
-            onClicked: rules.selectAll()
-        },
-        TonalButton {
-            objectName: "addButton"
-            visible: !rules.hasSelection
-            text: L10n.add
-            onClicked: page.addOrUpdate(null)
+        CommonMinFilledButtonTheme {
+            Row {
+                FilledButton {
+                    objectName: "selectAllButton"
+                    visible: rules.hasSelection
+                    text: L10n.selectAll
+                    onClicked: rules.selectAll()
+                }
+                TonalButton {
+                    objectName: "addButton"
+                    visible: !rules.hasSelection
+                    text: L10n.add
+                    onClicked: page.addOrUpdate(null)
+                }
+            }
         }
     ]
 

@@ -58,10 +58,12 @@ CommonScaffold {
     }
 
     actions: [
-        FilledButton {
-            objectName: "previewButton"
-            text: L10n.preview
-            onClicked: page.previewConfig()
+        CommonMinFilledButtonTheme {
+            FilledButton {
+                objectName: "previewButton"
+                text: L10n.preview
+                onClicked: page.previewConfig()
+            }
         }
     ]
 
@@ -129,12 +131,14 @@ CommonScaffold {
                     width: parent.width
                     label: L10n.addedRules
                     actions: [
-                        IconButton {
-                            objectName: "deleteButton"
+                        CommonMinIconButtonTheme {
                             visible: rules.hasSelection
-                            glyph: "\uD83D\uDDD1"
-                            iconSize: 20
-                            onClicked: rules.deleteSelected()
+                            IconButton {
+                                objectName: "deleteButton"
+                                tonal: true
+                                glyph: "\uD83D\uDDD1"
+                                onClicked: rules.deleteSelected()
+                            }
                         },
                         FilledButton {
                             objectName: "selectAllButton"

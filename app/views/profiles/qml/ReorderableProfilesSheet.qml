@@ -43,7 +43,7 @@ AdaptiveSheetScaffold {
             objectName: "saveOrderButton"
             glyph: "\u2713"
             iconSize: sheet.sheetType === "bottomSheet" ? 20 : 24
-            background: Rectangle { radius: width / 2; color: Theme.secondaryContainer }
+            tonal: true
             onClicked: sheet.save()
         }
     ]

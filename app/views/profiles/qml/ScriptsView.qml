@@ -81,27 +81,35 @@ CommonScaffold {
     ScriptsModel { id: scripts }
 
     actions: [
-        IconButton {
-            objectName: "deleteButton"
+        CommonMinIconButtonTheme {
             visible: page.hasSelection
-            glyph: "\uD83D\uDDD1"
-            iconSize: 20
-            background: Rectangle { radius: width / 2; color: Theme.secondaryContainer }
-            onClicked: scripts.deleteSelectedScript()
+            Row {
+                rightPadding: 2
+                IconButton {
+                    objectName: "deleteButton"
+                    tonal: true
+                    glyph: "\uD83D\uDDD1"
+                    onClicked: scripts.deleteSelectedScript()
+                }
+            }
         },
-        Item { width: 2; height: 1; visible: page.hasSelection },
-        FilledButton {
-            objectName: "editButton"
-            visible: page.hasSelection
-            text: L10n.edit
-            onClicked: page.openEditor(scripts.selectedId)
+        CommonMinFilledButtonTheme {
+            Row {
+                FilledButton {
+                    objectName: "editButton"
+                    visible: page.hasSelection
+                    text: L10n.edit
+                    onClicked: page.openEditor(scripts.selectedId)
+                }
+                TonalButton {
+                    objectName: "addButton"
+                    visible: !page.hasSelection
+                    text: L10n.add
+                    onClicked: page.openEditor("")
+                }
+            }
         },
-        TonalButton {
-            objectName: "addButton"
-            visible: !page.hasSelection
-            text: L10n.add
-            onClicked: page.openEditor("")
-        }
+        Item { width: 8; height: 1 }
     ]
 
     NullStatus {
