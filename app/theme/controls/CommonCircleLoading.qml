@@ -19,6 +19,10 @@ Item {
         objectName: "star"
         anchors.fill: parent
         points: loading.points
+        innerRadiusRatio: 0.8
+        pointRounding: 0.5
+        valleyRounding: 0.1
+        squash: 0.5
         color: Theme.primary
         layer.enabled: true
 

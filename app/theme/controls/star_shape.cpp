@@ -1,30 +1,113 @@
 #include "star_shape.h"
 
 #include <QPainter>
+#include <QTransform>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr qreal kInnerRadiusRatio = 0.8;
-constexpr qreal kPointRounding = 0.5;
-constexpr qreal kValleyRounding = 0.1;
-constexpr qreal kSquash = 0.5;
+// Below this the valleys would meet in the centre and the edges' angles degenerate.
+constexpr qreal kMinInnerRadiusRatio = 0.002;
+
+qreal length(QPointF v)
+{
+    return std::hypot(v.x(), v.y());
+}
+
+// The corners of the star around the origin, tips of radius 1 first: tip, valley, tip, ...
+QVector<QPointF> corners(qreal points, qreal inner)
+{
+    // A fractional count spreads ceil(points) tips over the turn, the last one grown by the
+    // fraction from the valleys' radius.
+    const int tips = std::max(2, int(std::ceil(points - 1e-9)));
+    const qreal fraction = points - std::floor(points);
+    const qreal step = 2 * M_PI / tips;
+    QVector<QPointF> result;
+    result.reserve(2 * tips);
+    for (int i = 0; i < tips; ++i) {
+        qreal tipRadius = 1;
+        if (fraction > 1e-9 && i == tips - 1)
+            tipRadius = inner + (1 - inner) * fraction;
+        const qreal a = -M_PI / 2 + i * step;
+        result << QPointF(std::cos(a), std::sin(a)) * tipRadius;
+        const qreal v = a + step / 2;
+        result << QPointF(std::cos(v), std::sin(v)) * inner;
+    }
+    return result;
+}
 
 } // namespace
+
+QPainterPath StarGeometry::path(QSizeF size) const
+{
+    const qreal inner = std::clamp(innerRadiusRatio, kMinInnerRadiusRatio, 1.0);
+    qreal tipRounding = std::clamp(pointRounding, 0.0, 1.0);
+    qreal valleyRound = std::clamp(valleyRounding, 0.0, 1.0);
+    // An edge joins a tip and a valley: the two roundings share it and must not overlap.
+    if (tipRounding + valleyRound > 1) {
+        const qreal total = tipRounding + valleyRound;
+        tipRounding /= total;
+        valleyRound /= total;
+    }
+
+    const QVector<QPointF> vertex = corners(points, inner);
+    const int n = int(vertex.size());
+    QPainterPath outline;
+    for (int i = 0; i < n; ++i) {
+        const QPointF corner = vertex[i];
+        const QPointF toPrev = vertex[(i + n - 1) % n] - corner;
+        const QPointF toNext = vertex[(i + 1) % n] - corner;
+        const qreal rounding = (i % 2 == 0) ? tipRounding : valleyRound;
+        const QPointF uPrev = toPrev / length(toPrev), uNext = toNext / length(toNext);
+        const qreal reach = rounding * std::min(length(toPrev), length(toNext));
+        const QPointF enter = corner + uPrev * reach;
+        const QPointF leave = corner + uNext * reach;
+        if (i == 0)
+            outline.moveTo(enter);
+        else
+            outline.lineTo(enter);
+        const qreal phi = std::acos(std::clamp(QPointF::dotProduct(uPrev, uNext), -1.0, 1.0));
+        if (reach <= 1e-12 || M_PI - phi < 1e-9) {
+            // Sharp, or no corner at all (the edges run straight on).
+            outline.lineTo(corner);
+            continue;
+        }
+        // The circle tangent to both edges at `reach` from the corner: the angle between the
+        // edges is phi, the arc turns by pi - phi; a cubic with handles of 4/3 tan(turn / 4)
+        // times the radius follows it to well under a pixel at any size we draw.
+        const qreal radius = reach * std::tan(phi / 2);
+        const qreal handle = 4.0 / 3.0 * std::tan((M_PI - phi) / 4) * radius;
+        outline.cubicTo(enter - uPrev * handle, leave - uNext * handle, leave);
+    }
+    outline.closeSubpath();
+
+    // The outline's bounds are scaled into the box about their centre: unsquashed uniformly (the
+    // star keeps its proportions and touches the box on its tighter axis), squashed fully
+    // stretched over the box on both axes; `squash` blends the two scales.
+    const QRectF bounds = outline.boundingRect();
+    const qreal fitX = size.width() / bounds.width(), fitY = size.height() / bounds.height();
+    const qreal uniform = std::min(fitX, fitY);
+    const qreal blend = std::clamp(squash, 0.0, 1.0);
+    QTransform map = QTransform::fromTranslate(size.width() / 2, size.height() / 2);
+    map.scale(uniform + (fitX - uniform) * blend, uniform + (fitY - uniform) * blend);
+    map.translate(-bounds.center().x(), -bounds.center().y());
+    return map.map(outline);
+}
 
 StarShape::StarShape(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
 }
 
-void StarShape::setPoints(qreal points)
+void StarShape::setField(qreal &field, qreal value)
 {
-    if (qFuzzyCompare(points, m_points))
+    if (qFuzzyCompare(field, value))
         return;
-    m_points = points;
-    emit pointsChanged();
+    field = value;
+    emit shapeChanged();
     update();
 }
 
@@ -37,51 +120,10 @@ void StarShape::setColor(const QColor &color)
     update();
 }
 
-QPainterPath StarShape::starPath(QSizeF size, qreal points)
-{
-    // A fractional count spreads ceil(points) tips over the turn, the last one shrunk by the
-    // fraction, so the outline changes continuously with the count.
-    const int tips = std::max(3, int(std::ceil(points - 1e-9)));
-    const qreal fraction = points - std::floor(points);
-    const QPointF centre(size.width() / 2, size.height() / 2);
-    const qreal outer = std::min(size.width(), size.height()) / 2;
-    // Squash pulls the valleys towards the centre in proportion to the spread of the tips.
-    const qreal inner = outer * (kInnerRadiusRatio - kSquash * (1.0 - kInnerRadiusRatio) * 0.5);
-    const qreal step = 2 * M_PI / tips;
-
-    QVector<QPointF> vertices;
-    for (int i = 0; i < tips; ++i) {
-        qreal tipRadius = outer;
-        if (fraction > 1e-9 && i == tips - 1)
-            tipRadius = inner + (outer - inner) * fraction;
-        const qreal a = -M_PI / 2 + i * step;
-        vertices << centre + QPointF(std::cos(a), std::sin(a)) * tipRadius;
-        const qreal v = a + step / 2;
-        vertices << centre + QPointF(std::cos(v), std::sin(v)) * inner;
-    }
-    // Round every corner with a quadratic curve: tips by 0.5 and valleys by 0.1 of the distance
-    // to their neighbours' midpoints.
-    QPainterPath path;
-    const int n = int(vertices.size());
-    for (int i = 0; i < n; ++i) {
-        const QPointF prev = vertices[(i + n - 1) % n], cur = vertices[i], next = vertices[(i + 1) % n];
-        const qreal rounding = (i % 2 == 0) ? kPointRounding : kValleyRounding;
-        const QPointF in = cur + (prev - cur) * (rounding / 2);
-        const QPointF out = cur + (next - cur) * (rounding / 2);
-        if (i == 0)
-            path.moveTo(in);
-        else
-            path.lineTo(in);
-        path.quadTo(cur, out);
-    }
-    path.closeSubpath();
-    return path;
-}
-
 void StarShape::paint(QPainter *painter)
 {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setBrush(m_color);
-    painter->drawPath(starPath(size(), m_points));
+    painter->drawPath(m_geometry.path(size()));
 }

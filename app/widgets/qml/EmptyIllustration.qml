@@ -9,13 +9,27 @@ Item {
     id: art
     objectName: kind.charAt(0).toUpperCase() + kind.slice(1) + "EmptyIllustration"
     property string kind: "data"
-    readonly property var points: ({ proxy: 12, data: 3, profile: 8, script: 3, rule: 7 })
+    // The star plate of each drawing: [points, inner radius ratio, point rounding, valley
+    // rounding, squash].
+    readonly property var plates: ({
+        proxy: [12, 0.8, 0.5, 0.4, 0.6],
+        data: [3, 1.0, 0.3, 0.5, 0.2],
+        profile: [8, 0.6, 1.0, 0, 1.0],
+        script: [3, 0.6, 0.6, 0.2, 0.1],
+        rule: [7, 0.3, 0.9, 0.1, 0]
+    })
+    readonly property var plate: plates[kind] || plates.data
     implicitWidth: 200
     implicitHeight: 200
 
     StarShape {
+        objectName: "plate"
         anchors.fill: parent
-        points: art.points[art.kind] || 6
+        points: art.plate[0]
+        innerRadiusRatio: art.plate[1]
+        pointRounding: art.plate[2]
+        valleyRounding: art.plate[3]
+        squash: art.plate[4]
         color: Theme.secondaryContainer
     }
     Image {

@@ -6,6 +6,7 @@
 #include <QQuickItem>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -250,13 +251,20 @@ Item {
 }
 
 // The tips of a star outline: how often the outline climbs over the middle between its nearest
-// and farthest points from the centre.
-int tipsOf(const QPainterPath &path, QPointF centre)
+// and farthest points from its centre (the mean of the outline's points: the box's centre is not
+// the star's when the point count is odd).
+int tipsOf(const QPainterPath &path)
 {
     constexpr int kSamples = 3600;
+    std::vector<QPointF> points(kSamples);
+    QPointF centre;
+    for (int i = 0; i < kSamples; ++i) {
+        points[std::size_t(i)] = path.pointAtPercent(qreal(i) / kSamples);
+        centre += points[std::size_t(i)] / kSamples;
+    }
     std::vector<qreal> distance(kSamples);
     for (int i = 0; i < kSamples; ++i)
-        distance[std::size_t(i)] = QLineF(centre, path.pointAtPercent(qreal(i) / kSamples)).length();
+        distance[std::size_t(i)] = QLineF(centre, points[std::size_t(i)]).length();
     const auto [lo, hi] = std::minmax_element(distance.begin(), distance.end());
     const qreal middle = (*lo + *hi) / 2;
     int tips = 0;
@@ -268,12 +276,6 @@ int tipsOf(const QPainterPath &path, QPointF centre)
 
 TEST(CommonCircleLoading, SwingsFromThreePointsToNineAndTheStarHasThatManyTips)
 {
-    for (const int points : {3, 5, 9})
-        EXPECT_EQ(tipsOf(StarShape::starPath({100, 100}, points), {50, 50}), points);
-    // A fractional count is drawable and stays inside the canvas.
-    const QRectF bounds = StarShape::starPath({100, 100}, 6.5).boundingRect();
-    EXPECT_TRUE(QRectF(0, 0, 100, 100).adjusted(-0.5, -0.5, 0.5, 0.5).contains(bounds));
-
     ScreenKit::WarningTrap trap;
     ScreenKit::Scene scene({200, 200});
     // Hidden, its animations stand still and the swing can be set by hand.
@@ -283,6 +285,20 @@ import Orvane.Controls
 CommonCircleLoading { visible: false }
 )")) << scene.errors().join(QLatin1Char('\n')).toStdString();
     QQuickItem *loading = scene.page();
+    const auto *star = qobject_cast<StarShape *>(scene.find(QStringLiteral("star")));
+    ASSERT_TRUE(star);
+    StarGeometry geometry = star->geometry();
+    EXPECT_EQ((std::array{geometry.innerRadiusRatio, geometry.pointRounding, geometry.valleyRounding, geometry.squash}),
+              (std::array<qreal, 4>{0.8, 0.5, 0.1, 0.5}));
+    for (const int points : {3, 5, 9}) {
+        geometry.points = points;
+        EXPECT_EQ(tipsOf(geometry.path({100, 100})), points);
+    }
+    // A fractional count is drawable and stays inside the canvas.
+    geometry.points = 6.5;
+    const QRectF bounds = geometry.path({100, 100}).boundingRect();
+    EXPECT_TRUE(QRectF(0, 0, 100, 100).adjusted(-0.5, -0.5, 0.5, 0.5).contains(bounds));
+
     const struct
     {
         qreal swing, points;
