@@ -1,4 +1,5 @@
-// The page of the widget gallery (see WidgetGallery).
+// The page of the widget gallery (see WidgetGallery): every component, and rows that open the
+// list and map editing pages, the dialogs, a sheet and a page.
 import QtQuick
 import Orvane.Widgets
 import Orvane.Theme
@@ -66,6 +67,25 @@ CommonScaffold {
                     ListItem { width: parent.width; title: "Options row"; subtitle: "rule"; delegateKind: "options"; options: ["rule", "global", "direct"]; value: "rule" }
                     ListItem { width: parent.width; title: "Open row"; delegateKind: "open"; page: page.detailPage }
                     ListItem { width: parent.width; title: "Radio row"; delegateKind: "radio"; radioChecked: true }
+                    ListItem {
+                        objectName: "galleryListPageRow"
+                        width: parent.width
+                        title: "List page"
+                        subtitle: "Bypass domains"
+                        delegateKind: "open"
+                        page: "qrc:/Orvane/Widgets/ListInputPage.qml"
+                        pageProperties: ({ title: "Bypass domains", items: ["localhost", "*.local", "127.*", "10.*", "192.168.*"] })
+                    }
+                    ListItem {
+                        objectName: "galleryMapPageRow"
+                        width: parent.width
+                        title: "Map page"
+                        subtitle: "Hosts"
+                        delegateKind: "open"
+                        page: "qrc:/Orvane/Widgets/MapInputPage.qml"
+                        pageProperties: ({ title: "Hosts", items: [{ key: "router.lan", value: "192.168.1.1" },
+                                                                   { key: "nas.lan", value: "192.168.1.20" }] })
+                    }
                 }
             }
 
@@ -123,6 +143,43 @@ CommonScaffold {
                 FilledButton { text: "Open sheet"; onClicked: page.BaseNavigator.navigator.openSheet(page.sheetContent) }
                 TonalButton { text: "Open dialog"; onClicked: page.BaseNavigator.navigator.openDialog(Qt.resolvedUrl("InputDialog.qml"), { title: "Name", value: "Orvane" }) }
                 OutlinedButton { text: "Push page"; onClicked: page.BaseNavigator.navigator.push(page.detailPage) }
+                TonalButton {
+                    text: "Options dialog"
+                    onClicked: page.BaseNavigator.navigator.openDialog(Qt.resolvedUrl("OptionsDialog.qml"), {
+                        title: "Port", value: 7890,
+                        options: Array.from({ length: 40 }, (_, i) => 7870 + i)
+                    })
+                }
+            }
+            Row {
+                spacing: 4
+                CommonMinIconButtonTheme {
+                    Row {
+                        spacing: 2
+                        IconButton { objectName: "galleryCompactIcon"; tonal: true; glyph: "\u21BA" }
+                        IconButton { glyph: "\u2715" }
+                    }
+                }
+                CommonMinFilledButtonTheme {
+                    Row {
+                        spacing: 4
+                        FilledButton { objectName: "galleryCompactFilled"; text: "Select all" }
+                        TonalButton { text: "Add" }
+                    }
+                }
+            }
+            Flow {
+                width: parent.width
+                spacing: 12
+                Repeater {
+                    model: ["proxy", "data", "profile", "script", "rule"]
+                    EmptyIllustration {
+                        required property string modelData
+                        kind: modelData
+                        width: 120
+                        height: 120
+                    }
+                }
             }
             Item {
                 width: parent.width

@@ -36,6 +36,53 @@ TEST(WidgetGallery, RendersInBothThemesNarrowAndWide)
     Theme::instance()->setThemeMode(QStringLiteral("light"));
 }
 
+TEST(WidgetGallery, OpensTheListAndMapPagesAndShowsTheCompactButtons)
+{
+    AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
+    Theme::instance()->setAnimationDuration(0);
+    for (const char *mode : {"light", "dark"}) {
+        for (const QSize size : {QSize(480, 900), QSize(1200, 1000)}) {
+            ScreenKit::WarningTrap trap;
+            Theme::instance()->setThemeMode(QString::fromLatin1(mode));
+            ScreenKit::Scene scene(size);
+            ASSERT_TRUE(scene.loadType(QStringLiteral("Orvane.Widgets"), QStringLiteral("WidgetGallery")))
+                << scene.errors().join('\n').toStdString();
+            scene.settle(250, 3000);
+            auto *nav = scene.find(QStringLiteral("galleryNavigator"));
+            ASSERT_TRUE(nav);
+            // Compact buttons beside the plain ones.
+            QQuickItem *compactIcon = scene.find(QStringLiteral("galleryCompactIcon"));
+            QQuickItem *compactFilled = scene.find(QStringLiteral("galleryCompactFilled"));
+            ASSERT_TRUE(compactIcon && compactFilled);
+            EXPECT_EQ(QSizeF(compactIcon->width(), compactIcon->height()), QSizeF(32, 32));
+            EXPECT_EQ(compactFilled->height(), 32);
+
+            const struct
+            {
+                const char *row, *page;
+                int rows;
+            } pages[] = {{"galleryListPageRow", "ListInputPage", 5}, {"galleryMapPageRow", "MapInputPage", 2}};
+            for (const auto &p : pages) {
+                SCOPED_TRACE(p.page);
+                QQuickItem *row = scene.find(QString::fromLatin1(p.row));
+                ASSERT_TRUE(row);
+                QMetaObject::invokeMethod(row, "clicked");
+                ASSERT_TRUE(QTest::qWaitFor([&] { return nav->property("depth").toInt() == 2; }, 15000));
+                scene.settle(250, 3000);
+                QQuickItem *page = scene.find(QString::fromLatin1(p.page));
+                ASSERT_TRUE(page);
+                EXPECT_EQ(page->property("editModel").value<QObject *>()->property("count").toInt(), p.rows);
+                ASSERT_TRUE(scene.save(shot(QStringLiteral("gallery/%1-%2-%3").arg(QLatin1String(p.page), QLatin1String(mode)).arg(size.width()))));
+                QMetaObject::invokeMethod(nav, "back");
+                ASSERT_TRUE(QTest::qWaitFor([&] { return nav->property("depth").toInt() == 1; }, 15000));
+                scene.settle(250, 3000);
+            }
+            EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+        }
+    }
+    Theme::instance()->setThemeMode(QStringLiteral("light"));
+}
+
 TEST(CommonScaffold, FloatingButtonCollapsesWhileScrollingDownAndGrowsBack)
 {
     ScreenKit::WarningTrap trap;
