@@ -6,6 +6,7 @@
 #include "core_fixture.h"
 #include "profile/profile_storage.h"
 #include "support/temp_app_path.h"
+#include "support/test_ports.h"
 
 namespace {
 
@@ -35,13 +36,6 @@ public:
 private:
     QTcpServer m_server;
 };
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // Sends `first`, then (once `ready` shows in the answer) `second`; returns everything received.
 QByteArray converse(quint16 port, const QByteArray &first, const QByteArray &ready, const QByteArray &second)

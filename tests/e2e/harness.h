@@ -48,6 +48,7 @@
 #include "shell/app_services.h"
 #include "state/provider_container.h"
 #include "support/async_test.h"
+#include "support/test_ports.h"
 
 // The folder of the test and host programs, where the stand-in core lies (benchmarks sit in a
 // folder of their own beside it).
@@ -80,13 +81,6 @@ private:
     QString m_root;
     QString m_binDir;
 };
-
-inline quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 inline bool harnessProcessAlive(qint64 pid)
 {

@@ -16,6 +16,7 @@
 #include "common/common_print.h"
 #include "request/http_response.h"
 #include "request/vantor_http_overrides.h"
+#include "support/test_ports.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -97,16 +98,6 @@ public:
 private:
     CommonPrint::Sink m_previous;
 };
-
-// A loopback port on which nothing listens (connections are refused).
-inline int refusedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 // A loopback listener whose accept queue is full, so new connections hang in the handshake.
 class StalledListener

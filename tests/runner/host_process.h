@@ -7,20 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QTcpServer>
+
+#include "support/test_ports.h"
 
 inline QString binDir()
 {
     if (!qEnvironmentVariableIsEmpty("ORVANE_BIN_DIR"))
         return qEnvironmentVariable("ORVANE_BIN_DIR");
     return QCoreApplication::applicationDirPath();
-}
-
-inline quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 // Stand-in core processes (not zombies) started with this home, whoever their parent is now.

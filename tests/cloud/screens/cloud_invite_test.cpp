@@ -1,6 +1,8 @@
 // The referral page's logic against the operator stand-in: the figures and code from the cache
 // and the service, the one request to create a code per page, the records, and the commission
 // transfer with its confirmation; plus the amount, date and code rules on their own.
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -351,6 +353,23 @@ TEST_F(CloudInviteTest, TransferOutcomes)
         }
         CloudToast::instance().show(&toastContext, "");
     }
+}
+
+TEST_F(CloudInviteTest, ABalanceFailureWithoutATextOfItsOwnShowsTheFallback)
+{
+    // Every failure of the HTTP client names itself; a failure of another kind carries no text
+    // for the user. Here the balance request fails on the stand-in, and the look-up of the
+    // system's proxy for the second route fails too, without a text the page could show.
+    signIn(CloudOperatorApi::kDemoEmail);
+    fault(StandinFault{kInfoPath, 500, "", {}, false, false, -1});
+    environmentProxy = [](const QUrl &) -> std::string { throw std::runtime_error("proxy settings unreadable"); };
+    CloudInviteController page;
+    QSignalSpy asked(&page, &CloudInviteController::confirmationRequested);
+    runTask(page.transferTask());
+    EXPECT_EQ(notice(), "佣金余额获取失败");
+    EXPECT_EQ(asked.count(), 0);
+    EXPECT_EQ(hits(kTransferPath), 0);
+    EXPECT_FALSE(page.loading());
 }
 
 TEST_F(CloudInviteTest, APageThatGoesAwayIsLeftAlone)

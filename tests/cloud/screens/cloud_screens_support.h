@@ -4,20 +4,17 @@
 #include <string>
 #include <vector>
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QUrl>
 
 #include "cloud/cloud_links.h"
 #include "cloud/cloud_logout.h"
-#include "cloud/screens/web_view_window.h"
 #include "cloud/cloud_toast.h"
 #include "cloud_test_support.h"
 #include "common/completer.h"
 #include "common/operator_settings.h"
 #include "l10n/app_localizations.h"
+#include "support/payment_window.h"
 
 // The cloud client on the operator stand-in with English texts and the stand-in's invite code as
 // the default one (the stand-in knows only its own codes).
@@ -82,34 +79,6 @@ public:
     Completer<void> released;
 };
 
-// Records the windows it is asked for.
-class RecordingPlugin final : public WebViewWindowPlugin
-{
-public:
-    class View final : public WebViewHandle
-    {
-    public:
-        void setUrlRequestCallback(std::function<void(const QString &)> c) override { callback = std::move(c); }
-        void load(const QUrl &url) override { loaded.push_back(url); }
-        void close() override { open = false; }
-        bool isOpen() const override { return open; }
-        std::function<void(const QString &)> callback;
-        std::vector<QUrl> loaded;
-        bool open = true;
-    };
-    QCoro::Task<bool> isAvailable() override { co_return available; }
-    QCoro::Task<std::shared_ptr<WebViewHandle>> create(WebViewWindowSettings settings) override
-    {
-        created.push_back(settings);
-        auto view = std::make_shared<View>();
-        views.push_back(view);
-        co_return view;
-    }
-    bool available = true;
-    std::vector<WebViewWindowSettings> created;
-    std::vector<std::shared_ptr<View>> views;
-};
-
 // Records the links handed to the browser (each opens).
 class RecordingLauncher final : public UrlLauncher
 {
@@ -122,19 +91,3 @@ public:
     }
     std::vector<QUrl> launched;
 };
-
-// A press on one of the stand-in payment page's buttons: the real request to the button's
-// address, answered with the address the page sends the window to next.
-inline QString pressPaymentButton(const QUrl &page, const QString &button)
-{
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(page.toString() + "/" + button));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = network.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QString next = reply->header(QNetworkRequest::LocationHeader).toUrl().toString();
-    reply->deleteLater();
-    return next;
-}

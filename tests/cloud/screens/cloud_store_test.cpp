@@ -159,6 +159,28 @@ TEST_F(CloudStoreTest, PeriodsAndTheCouponPreviewFollowTheChosenPeriod)
     EXPECT_EQ(hits(kCouponPath), 2);
 }
 
+TEST_F(CloudStoreTest, ACouponAnsweredWithoutSuccessIsDroppedWithTheCatalogText)
+{
+    signInDemo();
+    auto page = details(1);
+    runTask(page->checkCouponTask("SAVE10"));
+    ASSERT_TRUE(page->discounted());
+
+    // The server answers, but not with success: its own message is not shown, the catalog's is;
+    // the coupon is gone for every period, not only the one on screen.
+    for (int i = 0; i < cloud.originCount(); ++i)
+        cloud.origin(i).setResponse(kCouponPath, jsonResponse(200, R"({"status":"fail","message":"优惠券已过期","data":null})"));
+    runTask(page->checkCouponTask("SAVE10"));
+    EXPECT_EQ(notice(), texts().cloudCouponVerifyFailed());
+    EXPECT_EQ(notice(), "Verification failed");
+    EXPECT_FALSE(page->discounted());
+    EXPECT_EQ(page->payableText(), "19.90");
+    page->selectPeriod("year_price");
+    EXPECT_FALSE(page->discounted());
+    EXPECT_EQ(page->payableText(), "199.00");
+    EXPECT_EQ(hits(kCouponPath), 2);
+}
+
 TEST_F(CloudStoreTest, AnUnpaidOrderLeadsToTheOrderListAndCreatesNothing)
 {
     signInDemo();

@@ -23,6 +23,7 @@
 #include "providers/profile_state_providers.h"
 #include "providers/settings_providers.h"
 #include "support/subscription_profile.h"
+#include "support/test_ports.h"
 
 namespace proxies_test {
 
@@ -100,15 +101,12 @@ public:
         }
     }
 
-    // Ports nothing listens on (bound once, then released): a connect is refused at once.
+    // Ports nothing listens on: a connect is refused at once.
     static std::vector<int> closedPorts(int count)
     {
         std::vector<int> result;
-        for (int i = 0; i < count; ++i) {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            result.push_back(probe.serverPort());
-        }
+        for (int i = 0; i < count; ++i)
+            result.push_back(freePort());
         return result;
     }
 

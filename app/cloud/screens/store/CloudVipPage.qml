@@ -68,8 +68,39 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 enabled: !store.loading
-                text: (store.loading ? "" : "\u21bb  ") + (store.loading ? L10n.loading : L10n.cloudCsTooltipRefresh)
+                text: store.loading ? L10n.loading : L10n.cloudCsTooltipRefresh
                 onClicked: store.load(true)
+                // The refresh icon while idle; a small spinner in its place while the plans load.
+                contentItem: Row {
+                    spacing: 6
+                    Item {
+                        width: 16
+                        height: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            objectName: "cloudVipRefreshIcon"
+                            anchors.centerIn: parent
+                            visible: !store.loading
+                            text: "\u21bb"
+                            color: refresh.effectiveContent
+                            font.pixelSize: 16
+                        }
+                        CircularProgress {
+                            objectName: "cloudVipRefreshSpinner"
+                            anchors.fill: parent
+                            visible: store.loading
+                            indeterminate: true
+                            strokeWidth: 2
+                        }
+                    }
+                    Text {
+                        objectName: "cloudVipRefreshLabel"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: refresh.text
+                        color: refresh.effectiveContent
+                        font: refresh.font
+                    }
+                }
             }
         }
 

@@ -39,7 +39,8 @@ Item {
 class CloudShopScreen : public CloudScreensFixture
 {
 protected:
-    CloudShopScreen()
+    // A held answer stays held while the screenshots of a loading page are taken on a busy machine.
+    CloudShopScreen() : CloudScreensFixture(2, Millis(60'000))
     {
         Shell::instance()->resetForTests();
         Theme::instance()->setAnimationDuration(0);
@@ -230,9 +231,41 @@ TEST_F(CloudShopScreen, TheStoreFromTheDashboardsBuyNow)
     store->setProperty("emailShown", true);
     EXPECT_EQ(scene.find("cloudVipEmail")->property("text").toString(), CloudOperatorApi::kDemoEmail);
 
-    // The refresh button asks the server again; a card opens its plan's details.
-    press(scene.find("cloudVipRefresh"));
-    ASSERT_TRUE(waitUntil([&] { return hits("/api/v1/user/plan/fetch") == 2; }));
+    // The refresh button asks the server again, with a small spinner in place of its icon while
+    // the answer is held; a card opens its plan's details.
+    QQuickItem *refresh = scene.find("cloudVipRefresh");
+    EXPECT_TRUE(scene.find("cloudVipRefreshIcon")->isVisible());
+    EXPECT_FALSE(scene.find("cloudVipRefreshSpinner")->isVisible());
+    for (int i = 0; i < cloud.originCount(); ++i)
+        cloud.origin(i).setFault(StandinFault{"/api/v1/user/plan/fetch", 0, {}, {}, false, true, 1});
+    press(refresh);
+    ASSERT_TRUE(waitUntil([&] { return store->property("loading").toBool(); }));
+    scene.settle();
+    EXPECT_TRUE(scene.find("cloudVipRefreshSpinner")->isVisible());
+    EXPECT_TRUE(scene.find("cloudVipRefreshSpinner")->property("indeterminate").toBool());
+    EXPECT_FALSE(scene.find("cloudVipRefreshIcon")->isVisible());
+    EXPECT_EQ(scene.find("cloudVipRefreshLabel")->property("text").toString(),
+              QString::fromStdString(texts().loading()));
+    EXPECT_FALSE(refresh->isEnabled());
+    for (const QString mode : {"light", "dark"}) {
+        Theme::instance()->setThemeMode(mode);
+        scene.settle();
+        scene.save(dir() + "/store-refreshing-" + mode);
+    }
+    Theme::instance()->setThemeMode("light");
+    ASSERT_TRUE(store->property("loading").toBool()) << "the screenshots show the held load";
+    for (int i = 0; i < cloud.originCount(); ++i)
+        cloud.origin(i).releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !store->property("loading").toBool(); }));
+    scene.settle();
+    EXPECT_EQ(hits("/api/v1/user/plan/fetch"), 2);
+    EXPECT_FALSE(scene.find("cloudVipRefreshSpinner")->isVisible());
+    EXPECT_TRUE(scene.find("cloudVipRefreshIcon")->isVisible());
+    EXPECT_EQ(scene.find("cloudVipRefreshLabel")->property("text").toString(),
+              QString::fromStdString(texts().cloudCsTooltipRefresh()));
+    EXPECT_TRUE(refresh->isEnabled());
+    for (int i = 0; i < cloud.originCount(); ++i)
+        cloud.origin(i).setFault(std::nullopt);
     QMetaObject::invokeMethod(store, "openPlan", Q_ARG(int, 1));
     QQuickItem *nav = scene.find("nav");
     ASSERT_TRUE(waitForPage(nav, "CloudGoodsDetailsPage"));
