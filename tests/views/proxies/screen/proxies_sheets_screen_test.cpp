@@ -319,7 +319,7 @@ TEST_F(ProxiesSheetsScreen, TheMoreButtonShowsExactlyWhenTheTabsDoNotFit)
         ScreenKit::Scene scene(QSize(width, 700));
         ASSERT_TRUE(load(scene, width)) << scene.errors().join('\n').toStdString();
         check(scene, width);
-        if (offset == -1 || offset == 0)
+        if (offset == -2 || offset == 0)
             scene.save(shot(QStringLiteral("proxies_tab_bar_edge_%1").arg(offset == 0 ? "fits" : "overflows")));
     }
     ScreenKit::Scene scene(QSize(edge - 24, 700));
