@@ -197,6 +197,7 @@ public:
     QCoro::Task<std::string> updateProvider(ExternalProvider provider);
     void setProvider(std::optional<ExternalProvider> provider);
     void setDelay(Delay delay);
+    void setDelays(const std::vector<Delay> &delays);
     void clearDelayNames(std::set<std::string> names);
     std::int64_t addSortNum();
     // In global mode the GLOBAL selector must hold a real proxy, not DIRECT or REJECT.

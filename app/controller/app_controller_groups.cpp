@@ -318,6 +318,11 @@ void AppController::setDelay(Delay delay)
     m_deps.store->setDelay(delay);
 }
 
+void AppController::setDelays(const std::vector<Delay> &delays)
+{
+    m_deps.store->setDelays(delays);
+}
+
 void AppController::clearDelayNames(std::set<std::string> names)
 {
     m_deps.store->removeDelayNames(names);

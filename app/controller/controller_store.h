@@ -77,6 +77,8 @@ public:
     // Test URL -> proxy name -> latency in milliseconds (none: not measured).
     virtual DelayMap delayMap() const = 0;
     virtual void setDelay(const Delay &delay) = 0;
+    // Several results at once, told to watchers once.
+    virtual void setDelays(const std::vector<Delay> &delays) = 0;
     // Raises the re-sort counter; gives the value before.
     virtual std::int64_t addSortNum() = 0;
     virtual ProxiesSortType proxiesSortType() const = 0;

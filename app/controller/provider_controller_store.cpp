@@ -81,6 +81,10 @@ void ProviderControllerStore::setGroups(std::vector<Group> groups)
 }
 DelayMap ProviderControllerStore::delayMap() const { return m_container.read(delayDataSourceProvider); }
 void ProviderControllerStore::setDelay(const Delay &delay) { m_container.notifier(delayDataSourceProvider).setDelay(delay); }
+void ProviderControllerStore::setDelays(const std::vector<Delay> &delays)
+{
+    m_container.notifier(delayDataSourceProvider).setDelays(delays);
+}
 std::int64_t ProviderControllerStore::addSortNum() { return m_container.notifier(sortNumProvider).add(); }
 ProxiesSortType ProviderControllerStore::proxiesSortType() const
 {

@@ -47,6 +47,7 @@ public:
     void setGroups(std::vector<Group> groups) override;
     DelayMap delayMap() const override;
     void setDelay(const Delay &delay) override;
+    void setDelays(const std::vector<Delay> &delays) override;
     std::int64_t addSortNum() override;
     ProxiesSortType proxiesSortType() const override;
     void setProviders(std::vector<ExternalProvider> providers) override;

@@ -1,6 +1,7 @@
 #include "providers/app_state_providers.h"
 
 #include <algorithm>
+#include <iterator>
 
 using state::Lifetime;
 using state::NotifierProvider;
@@ -64,19 +65,41 @@ std::int64_t CheckIpNum::add()
     return before;
 }
 
+namespace {
+
+// Stores one result; false when the table already said so. A missing entry counts as "no
+// latency": storing none for it changes nothing.
+bool storeDelay(DelayMap &table, const Delay &delay)
+{
+    if (auto url = table.find(delay.url); url != table.end()) {
+        if (auto entry = url->second.find(delay.name); entry != url->second.end()) {
+            if (entry->second == delay.value)
+                return false;
+            entry->second = delay.value;
+            return true;
+        }
+    }
+    if (!delay.value)
+        return false;
+    table[delay.url][delay.name] = delay.value;
+    return true;
+}
+
+} // namespace
+
 void DelayDataSource::setDelay(const Delay &delay)
 {
-    const DelayMap &current = state();
-    // A missing entry counts as "no latency": storing none for it changes nothing.
-    std::optional<std::int64_t> stored;
-    if (auto url = current.find(delay.url); url != current.end())
-        if (auto entry = url->second.find(delay.name); entry != url->second.end())
-            stored = entry->second;
-    if (stored == delay.value)
-        return;
-    DelayMap next = current;
-    next[delay.url][delay.name] = delay.value;
-    setState(std::move(next));
+    editState([&](DelayMap &table) { return storeDelay(table, delay); });
+}
+
+void DelayDataSource::setDelays(const std::vector<Delay> &delays)
+{
+    editState([&](DelayMap &table) {
+        bool changed = false;
+        for (const auto &delay : delays)
+            changed = storeDelay(table, delay) || changed;
+        return changed;
+    });
 }
 
 void Providers::setProvider(const std::optional<ExternalProvider> &provider)
@@ -94,21 +117,17 @@ void Providers::setProvider(const std::optional<ExternalProvider> &provider)
 
 void DelayDataSource::removeDelayNames(const std::set<std::string> &names)
 {
-    const DelayMap &current = state();
-    if (names.empty() || current.empty())
+    if (names.empty())
         return;
-    DelayMap next;
-    bool changed = false;
-    for (const auto &[url, inner] : current) {
-        auto copy = inner;
-        std::erase_if(copy, [&](const auto &entry) { return names.count(entry.first) > 0; });
-        if (copy.size() < inner.size())
-            changed = true;
-        if (!copy.empty())
-            next.emplace(url, std::move(copy));
-    }
-    if (changed)
-        setState(std::move(next));
+    editState([&](DelayMap &table) {
+        bool changed = false;
+        for (auto url = table.begin(); url != table.end();) {
+            if (std::erase_if(url->second, [&](const auto &entry) { return names.count(entry.first) > 0; }) > 0)
+                changed = true;
+            url = url->second.empty() ? table.erase(url) : std::next(url);
+        }
+        return changed;
+    });
 }
 
 void Logs::addLog(const Log &log)

@@ -92,10 +92,14 @@ protected:
     ::CoreStatus build(state::Ref &) override { return ::CoreStatus::disconnected; }
 };
 
+// Results land one at a time, up to thousands in a burst: the table is edited in place, so a
+// result costs a lookup, not a copy of every stored latency.
 class DelayDataSource final : public Plain<DelayMap>
 {
 public:
     void setDelay(const Delay &delay);
+    // Several at once, published once (a test batch marks all its targets together).
+    void setDelays(const std::vector<Delay> &delays);
     void removeDelayNames(const std::set<std::string> &names);
 };
 

@@ -158,6 +158,17 @@ public:
         notifyListeners(&*previous);
     }
 
+    // Edits the value where it stands; edit(T &) -> bool says whether it changed anything. A change
+    // is published like an assignment, but listeners get no previous value: none is kept.
+    template<typename Edit>
+    void edit(Edit &&edit)
+    {
+        if (!m_value || !edit(*m_value))
+            return;
+        publishChange();
+        notifyListeners(nullptr);
+    }
+
     std::shared_ptr<Listener<T>> addListener(std::function<void(const T *, const T &)> fn)
     {
         auto listener = std::make_shared<Listener<T>>();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "state/arg_text.h"
 #include "state/ref.h"
@@ -58,6 +59,17 @@ public:
 
 protected:
     virtual T build(Ref &ref) = 0;
+    // For a notifier's own operations on a large collection that changes a few entries at a time,
+    // where a new copy per change would make a burst of changes quadratic: edit(T &) -> bool edits
+    // the state in place and says whether it changed anything. A change is published as a new
+    // state would be (watchers and listeners hear of it at once), except that listeners get no
+    // previous state. Outside the notifier the state stays reachable only as a const reference.
+    template<typename F>
+    void editState(F &&edit)
+    {
+        m_element->ensureFresh();
+        m_element->edit(std::forward<F>(edit));
+    }
     // The run of the build in force (reads and listens from operations go through it).
     Ref &ref() { return *m_ref; }
 

@@ -16,8 +16,9 @@ namespace state {
 // When a notifier's new state counts as "the same" as the old one, so nothing is published.
 // Values and records compare by value. Collections held as a notifier's state compare by identity:
 // every assignment of a collection is a new object and is published (state is only reachable as a
-// const reference, so a collection can never be edited in place). A notifier can override
-// updateShouldNotify for its own rule.
+// const reference, so only the notifier's own operations can edit a collection in place, through
+// editState, which publishes every real edit). A notifier can override updateShouldNotify for its
+// own rule.
 template<typename T>
 struct StateEq
 {

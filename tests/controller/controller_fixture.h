@@ -375,6 +375,11 @@ public:
     }
     DelayMap delayMap() const override { return delays; }
     void setDelay(const Delay &d) override { delays[d.url][d.name] = d.value; }
+    void setDelays(const std::vector<Delay> &list) override
+    {
+        for (const auto &d : list)
+            setDelay(d);
+    }
     std::int64_t addSortNum() override { return sortNum++; }
     ProxiesSortType proxiesSortType() const override { return sortType; }
     void setProviders(std::vector<ExternalProvider> p) override { providers = std::move(p); }

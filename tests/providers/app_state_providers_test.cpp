@@ -38,7 +38,13 @@ TEST(AppStateProviders, DelayTableChangesOnlyOnARealChange)
         {"second url", [&](auto &n) { n.setDelay({"JP", v, 5}); }, true, {{u, {{"HK", std::nullopt}}}, {v, {{"JP", 5}}}}},
         {"remove nothing", [&](auto &n) { n.removeDelayNames({}); }, false, {{u, {{"HK", std::nullopt}}}, {v, {{"JP", 5}}}}},
         {"remove unknown", [&](auto &n) { n.removeDelayNames({"US"}); }, false, {{u, {{"HK", std::nullopt}}}, {v, {{"JP", 5}}}}},
-        {"remove the only name of a url", [&](auto &n) { n.removeDelayNames({"JP"}); }, true, {{u, {{"HK", std::nullopt}}}}},
+        {"a batch publishes once", [&](auto &n) { n.setDelays({{"SG", v, 0}, {"US", v, 0}, {"JP", v, 5}}); }, true,
+         {{u, {{"HK", std::nullopt}}}, {v, {{"JP", 5}, {"SG", 0}, {"US", 0}}}}},
+        {"a batch with nothing new", [&](auto &n) { n.setDelays({{"JP", v, 5}, {"KR", v, std::nullopt}}); }, false,
+         {{u, {{"HK", std::nullopt}}}, {v, {{"JP", 5}, {"SG", 0}, {"US", 0}}}}},
+        {"an empty batch", [&](auto &n) { n.setDelays({}); }, false, {{u, {{"HK", std::nullopt}}}, {v, {{"JP", 5}, {"SG", 0}, {"US", 0}}}}},
+        {"remove one name of a url", [&](auto &n) { n.removeDelayNames({"SG"}); }, true, {{u, {{"HK", std::nullopt}}}, {v, {{"JP", 5}, {"US", 0}}}}},
+        {"remove every name of a url", [&](auto &n) { n.removeDelayNames({"JP", "US"}); }, true, {{u, {{"HK", std::nullopt}}}}},
     };
     ProviderContainer c;
     int published = 0;

@@ -200,6 +200,19 @@ TEST(GroupDisplayState, SelectionResolutionStopsAtACycleAndDrivesDescriptionsAnd
     f.c.notifier(delayDataSourceProvider).setDelay({"Plain", "http://group", 50});
     EXPECT_EQ(f.c.read(getDelayProvider({"Plain", std::string("http://group")})), 50);
     EXPECT_EQ(f.c.read(getDelayProvider({"Plain", std::string("  ")})), std::nullopt) << "blank: the app's test URL";
+
+    // The delay table is edited in place: a watching card still hears of its own entry, and only of it.
+    std::vector<std::optional<std::int64_t>> heard;
+    auto sub = f.c.listen(getDelayProvider({"Plain", std::string("http://group")}),
+                          [&](const std::optional<std::int64_t> &delay) { heard.push_back(delay); });
+    f.c.notifier(delayDataSourceProvider).setDelay({"Other", "http://group", 70});
+    f.c.flush();
+    EXPECT_TRUE(heard.empty());
+    f.c.notifier(delayDataSourceProvider).setDelays({{"Plain", "http://group", 0}, {"Other", "http://group", 0}});
+    f.c.flush();
+    f.c.notifier(delayDataSourceProvider).setDelay({"Plain", "http://group", 65});
+    f.c.flush();
+    EXPECT_EQ(heard, (std::vector<std::optional<std::int64_t>>{0, 65}));
 }
 
 TEST(ProfileState, ColumnsCurrentProfileAndUpdateParams)

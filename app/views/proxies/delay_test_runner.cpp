@@ -63,11 +63,19 @@ QCoro::Task<std::vector<Delay>> DelayTestRunner::testTargets(std::vector<Target>
     std::vector<Delay> results;
     results.reserve(targets.size());
     for (const auto &batch : ListExt::batch(targets)) {
+        // The batch's marks land together: one change for the cards, not one per target.
+        if (markTesting) {
+            std::vector<Delay> marks;
+            marks.reserve(batch.size());
+            for (const auto &target : batch)
+                marks.push_back(Delay{target.name, target.url, 0});
+            m_controller.setDelays(marks);
+        }
         // QCoro tasks start at once: the whole batch is in flight before the first is awaited.
         std::vector<QCoro::Task<Delay>> running;
         running.reserve(batch.size());
         for (const auto &target : batch)
-            running.push_back(testOne(target, markTesting));
+            running.push_back(testOne(target, false));
         for (auto &task : running)
             results.push_back(co_await task);
     }

@@ -161,6 +161,12 @@ void ProxiesScreen::scheduleRefresh(bool full)
     QMetaObject::invokeMethod(this, [this] { flushNow(); }, Qt::QueuedConnection);
 }
 
+const DelayMap &ProxiesScreen::liveDelays()
+{
+    // By reference: a copy of every stored latency per refresh would cost more than the refresh.
+    return m_container.notifier(delayDataSourceProvider).state();
+}
+
 void ProxiesScreen::flushNow()
 {
     m_container.flush();
@@ -175,8 +181,7 @@ void ProxiesScreen::refresh()
     m_refreshQueued = false;
     m_fullRefresh = false;
     if (!full) {
-        m_snapshot.delays = m_container.read(delayDataSourceProvider);
-        const auto changed = m_table.refreshDelays(m_snapshot.delays);
+        const auto changed = m_table.refreshDelays(liveDelays());
         if (changed.empty())
             return;
         m_listModel->cardsChanged(changed);
@@ -198,12 +203,11 @@ void ProxiesScreen::refresh()
     m_snapshot.all = m_container.read(groupsProvider);
     m_snapshot.selected = m_container.read(selectedMapProvider);
     m_snapshot.appTestUrl = m_container.read(appSettingProvider).testUrl;
-    m_snapshot.delays = m_container.read(delayDataSourceProvider);
     const auto profile = m_container.read(currentProfileProvider);
     m_currentGroupName = profile && profile->currentGroupName ? *profile->currentGroupName : std::string();
     m_profileKey = profile ? QString::number(profile->id) : QStringLiteral("null");
     m_testAccount = m_container.read(isCloudTestAccountProvider);
-    const auto changed = m_table.refresh(m_snapshot);
+    const auto changed = m_table.refresh(m_snapshot, liveDelays());
 
     ProxiesListModel::Layout layout{list.currentUnfoldSet, list.proxyCardType, std::max(1, list.columns), m_metrics};
     m_layout = layout;

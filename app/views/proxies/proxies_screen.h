@@ -124,6 +124,7 @@ signals:
 private:
     void scheduleRefresh(bool full);
     void refresh();
+    const DelayMap &liveDelays();
     void readPageState();
     void tryFinishEntryLoading();
     QCoro::Task<void> runGroupTest(std::string groupName);

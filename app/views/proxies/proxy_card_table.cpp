@@ -35,7 +35,7 @@ std::optional<std::int64_t> ProxyCardTable::lookup(const DelayMap &delays, const
     return reached == byUrl->second.end() ? std::nullopt : reached->second;
 }
 
-std::vector<ProxyCardTable::Position> ProxyCardTable::refresh(const ProxiesSnapshot &s)
+std::vector<ProxyCardTable::Position> ProxyCardTable::refresh(const ProxiesSnapshot &s, const DelayMap &delays)
 {
     std::unordered_map<std::string, const Group *> groupsByName;
     for (const auto &group : s.all)
@@ -64,7 +64,7 @@ std::vector<ProxyCardTable::Position> ProxyCardTable::refresh(const ProxiesSnaps
                                                    : SelectedProxyState{proxy.name, false, std::nullopt};
             card.reached = real.proxyName;
             card.url = trimmedOr(real.testUrl, groupUrl);
-            card.view.delay = lookup(s.delays, card);
+            card.view.delay = lookup(delays, card);
             card.view.selected = !selectedNames[g].empty() && selectedNames[g] == proxy.name;
             card.view.marked = computed && !storedName.empty() && storedName == proxy.name;
             card.view.desc = nested && isGroupType(proxy.type)

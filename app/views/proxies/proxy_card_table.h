@@ -32,7 +32,6 @@ struct ProxiesSnapshot
     SelectedMap selected;
     // The application's configured test address.
     std::string appTestUrl;
-    DelayMap delays;
 };
 
 // Everything a card shows that may change while its place stays: its latency, whether it is the
@@ -55,7 +54,7 @@ public:
 
     // Recomputes every card; the positions whose view changed (all of them after a change of the
     // shown groups' shape).
-    std::vector<Position> refresh(const ProxiesSnapshot &snapshot);
+    std::vector<Position> refresh(const ProxiesSnapshot &snapshot, const DelayMap &delays);
     // Only the latency of every card (selections and groups unchanged since refresh).
     std::vector<Position> refreshDelays(const DelayMap &delays);
 

@@ -10,8 +10,11 @@ Item {
     property color color: "black"
     readonly property real p: Math.max(0, Math.min(1, progress))
     // Corner points (fractions of the size), left piece then right piece, as play and as pause.
+    // The right piece is the triangle's tip: its fourth corner lies halfway along the lower edge,
+    // not on the tip again, because a repeated corner makes the fill's triangulation drop the
+    // whole piece (the play symbol then showed only its left half).
     readonly property var playLeft: [[0.28, 0.15], [0.55, 0.325], [0.55, 0.675], [0.28, 0.85]]
-    readonly property var playRight: [[0.55, 0.325], [0.82, 0.5], [0.82, 0.5], [0.55, 0.675]]
+    readonly property var playRight: [[0.55, 0.325], [0.82, 0.5], [0.685, 0.5875], [0.55, 0.675]]
     readonly property var pauseLeft: [[0.25, 0.18], [0.42, 0.18], [0.42, 0.82], [0.25, 0.82]]
     readonly property var pauseRight: [[0.58, 0.18], [0.75, 0.18], [0.75, 0.82], [0.58, 0.82]]
 

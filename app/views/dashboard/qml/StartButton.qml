@@ -113,6 +113,7 @@ Item {
             color: Theme.withAlpha(Theme.shadow, 0.12)
         }
         PlayPauseIcon {
+            objectName: "startFabIcon"
             x: 16
             anchors.verticalCenter: parent.verticalCenter
             size: 24

@@ -17,8 +17,14 @@ Item {
     property var screen: null
     readonly property var names: screen ? screen.groupNames : []
     property var shownNames: []
-    readonly property var tabList: tabs.contentItem
-    readonly property bool overflow: tabList ? tabList.contentWidth > tabList.width + 1 : false
+    // The more button shows while the tabs do not fit the bar with its narrow end padding. Neither
+    // side of that rule may depend on the padding the button brings: the tabs' need is the bar's
+    // own sum of its tabs' widths (not its list's, which lays out in the padded width), and the
+    // room is the header's width, not the bar's (while the bar is being built its width follows
+    // its implicit width, which includes the end padding). Otherwise showing the button fed back
+    // into the rule: a binding loop.
+    readonly property real narrowEndPadding: 16
+    readonly property bool overflow: tabs.contentWidth > header.width - tabs.leftPadding - narrowEndPadding + 0.5
     readonly property string viewedGroupName: tabs.currentIndex >= 0 && tabs.currentIndex < shownNames.length
                                               ? shownNames[tabs.currentIndex]
                                               : (screen ? screen.currentGroupName : "")
@@ -113,7 +119,7 @@ Item {
             objectName: "proxiesTabBar"
             anchors.fill: parent
             leftPadding: 16
-            rightPadding: view.overflow ? 32 : 16
+            rightPadding: view.overflow ? 32 : view.narrowEndPadding
             onCurrentIndexChanged: {
                 if (pages.currentIndex !== currentIndex)
                     pages.currentIndex = currentIndex

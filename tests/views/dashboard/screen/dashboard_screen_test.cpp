@@ -2,6 +2,12 @@
 // button's colours, the grid's columns.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+
 #include "../dashboard_fixture.h"
 #include "cloud/cloud_version_storage.h"
 #include "cloud/login_state.h"
@@ -133,6 +139,111 @@ TEST_F(DashboardScene, TheStartCircleIsColouredOnlyWhileActive)
     scene.settle();
     EXPECT_EQ(colour(), Theme::instance()->surfaceContainerHigh());
     EXPECT_EQ(scene.find("runTimeText")->property("text").toString(), "00:00:00");
+}
+
+// The pixels of one icon drawn over its button: where the icon's colour is, inside the icon's box.
+struct DrawnIcon
+{
+    QRect box;          // the icon's box in the window
+    QRect drawn;        // the bounding box of the icon-coloured pixels
+    QImage image;
+    QColor ink;
+    QColor paper;
+
+    bool inked(int x, int y) const
+    {
+        const QColor c = image.pixelColor(x, y);
+        auto distance = [&](const QColor &o) {
+            return std::abs(c.red() - o.red()) + std::abs(c.green() - o.green()) + std::abs(c.blue() - o.blue());
+        };
+        return distance(ink) < distance(paper);
+    }
+    // How many icon-coloured pixels column x has, and whether they form one unbroken run.
+    std::pair<int, bool> column(int x) const
+    {
+        int count = 0, runs = 0;
+        bool inside = false;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const bool on = inked(x, y);
+            count += on ? 1 : 0;
+            runs += on && !inside ? 1 : 0;
+            inside = on;
+        }
+        return {count, runs == 1};
+    }
+};
+
+DrawnIcon drawnIcon(ScreenKit::Scene &scene, QQuickItem *icon, const QColor &paper)
+{
+    DrawnIcon d;
+    d.image = scene.grab().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = d.image.devicePixelRatio();
+    const QRectF box = icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height()));
+    d.box = QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect().intersected(d.image.rect());
+    d.ink = icon->property("color").value<QColor>();
+    d.paper = paper;
+    for (int y = d.box.top(); y <= d.box.bottom(); ++y)
+        for (int x = d.box.left(); x <= d.box.right(); ++x)
+            if (d.inked(x, y))
+                d.drawn = d.drawn.united(QRect(x, y, 1, 1));
+    return d;
+}
+
+// The play symbol is a whole triangle inside its button: its base (the leftmost drawn column) is
+// one unbroken run most of the icon tall, it narrows to a tip on the right, and its middle row is
+// drawn from the base to the tip. (Once only the triangle's left part was drawn, in both themes.)
+TEST_F(DashboardScene, ThePlaySymbolIsAWholeTriangleInsideTheButton)
+{
+    struct Case
+    {
+        bool professional;
+        const char *button;
+        const char *icon;
+    };
+    for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        for (const Case c : {Case{false, "startCircle", "startIcon"}, Case{true, "startFab", "startFabIcon"}}) {
+            SCOPED_TRACE((mode + QLatin1Char(' ') + QLatin1String(c.icon)).toStdString());
+            prepare(mode);
+            setProfessional(c.professional);
+            ScreenKit::Scene scene({1000, 900});
+            ASSERT_TRUE(scene.loadSource(kPage)) << scene.errors().join('\n').toStdString();
+            scene.settle();
+            QQuickItem *button = visibleItem(scene, c.button);
+            QQuickItem *icon = visibleItem(scene, c.icon);
+            ASSERT_TRUE(button && icon);
+            ASSERT_EQ(icon->property("progress").toDouble(), 0.0) << "stopped: the play symbol";
+            const DrawnIcon d = drawnIcon(scene, icon, button->property("color").value<QColor>());
+            ASSERT_FALSE(d.drawn.isEmpty()) << "nothing of the icon is drawn";
+
+            const QRectF buttonBox = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            const double radius = button->property("radius").toDouble();
+            const QPointF centre = buttonBox.center();
+            const auto insideButton = [&](QPointF p) {
+                // Away from the rounded corners the box is enough; within them, the corner's circle.
+                const double cx = std::clamp(p.x(), buttonBox.left() + radius, buttonBox.right() - radius);
+                const double cy = std::clamp(p.y(), buttonBox.top() + radius, buttonBox.bottom() - radius);
+                return QLineF(p, QPointF(cx, cy)).length() <= radius - 1 && buttonBox.contains(p);
+            };
+            EXPECT_TRUE(insideButton(d.drawn.topLeft()) && insideButton(d.drawn.bottomLeft()) &&
+                        insideButton(d.drawn.topRight()) && insideButton(d.drawn.bottomRight()))
+                << "drawn " << d.drawn.x() << "," << d.drawn.y() << " " << d.drawn.width() << "x" << d.drawn.height();
+
+            const int size = d.box.height();
+            const auto [baseHeight, baseWhole] = d.column(d.drawn.left());
+            EXPECT_TRUE(baseWhole) << "the base has a gap";
+            EXPECT_GE(baseHeight, size * 0.6) << "the base is cut short";
+            const auto [nearTip, tipWhole] = d.column(d.drawn.right() - 1);
+            EXPECT_LE(nearTip, baseHeight / 3) << "the right side is not a tip";
+            EXPECT_GE(d.drawn.width(), size * 0.45) << "the triangle is cut off";
+            const int middle = int(std::lround(centre.y()));
+            for (int x = d.drawn.left(); x <= d.drawn.right(); ++x)
+                ASSERT_TRUE(d.inked(x, middle)) << "middle row not drawn at x=" << x;
+            // The base sits left of the button's centre and the tip right of it: the symbol is
+            // not shifted out of its place.
+            EXPECT_LT(d.drawn.left(), centre.x());
+            EXPECT_GT(d.drawn.right(), centre.x());
+        }
+    }
 }
 
 TEST_F(DashboardScene, TheGridHasColumnsByWidth)

@@ -1,5 +1,7 @@
 // The proxies page on the real scene: both layouts at two widths in both brightness modes, the
 // pinned header, locate, card presses and the style sheet.
+#include <QElapsedTimer>
+
 #include "proxies_page_scene.h"
 
 namespace {
@@ -93,19 +95,25 @@ TEST_F(ProxiesPageScreen, LocateScrollsTheSelectedCardIntoView)
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->property("contentY").toDouble(), -16.0);
     call(page(scene), "locate");
-    QTest::qWait(450);
-    scene.settle(100);
     const QRectF view = sceneRect(grid);
-    bool shown = false;
-    for (QQuickItem *card : visibleItems(grid, "ProxyCard")) {
-        const QVariantMap data = card->property("card").toMap();
-        if (data.value("selected").toBool()) {
-            const QRectF r = sceneRect(card);
-            shown = r.top() >= view.top() - 0.5 && r.bottom() <= view.bottom() + 0.5;
-            EXPECT_EQ(data.value("name").toString(), QString::fromUtf8("🇯🇵 Tokyo 055"));
+    const auto selectedShown = [&] {
+        for (QQuickItem *card : visibleItems(grid, "ProxyCard")) {
+            const QVariantMap data = card->property("card").toMap();
+            if (data.value("selected").toBool()) {
+                EXPECT_EQ(data.value("name").toString(), QString::fromUtf8("🇯🇵 Tokyo 055"));
+                const QRectF r = sceneRect(card);
+                return r.top() >= view.top() - 0.5 && r.bottom() <= view.bottom() + 0.5;
+            }
         }
-    }
-    EXPECT_TRUE(shown);
+        return false;
+    };
+    // The scroll is a 300 ms animation on the real clock, whose frames come late on a loaded
+    // machine: wait for it to end rather than for a fixed time.
+    QElapsedTimer waited;
+    waited.start();
+    while (!selectedShown() && waited.elapsed() < 10000)
+        scene.settle(50, 500);
+    EXPECT_TRUE(selectedShown());
 }
 
 TEST_F(ProxiesPageScreen, CardPressesSelectAfterTheDebounceOrShowTheTip)

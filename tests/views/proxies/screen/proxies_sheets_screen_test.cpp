@@ -1,6 +1,9 @@
 // What the proxies page opens over itself, on the real scene: the more menu, the providers page,
 // the group picker of the tab bar and the confirmation before subscriptions update; and the
 // card's narrower forms. Each in light and dark, narrow and wide, with screenshots.
+#include <cmath>
+#include <iterator>
+
 #include "controller/global_state.h"
 #include "controller/global_state_adapter.h"
 #include "providers/app_state_providers.h"
@@ -196,10 +199,7 @@ TEST_F(ProxiesSheetsScreen, TheProvidersPageListsBothKindsAndUpdatesOnlyWebProvi
     EXPECT_EQ(core->count("updateExternalProvider(local-nodes)"), 0);
 }
 
-// Disabled until ProxiesTabView's "overflow" binding loop is mended: the more button widens the
-// bar's end padding, which narrows the tab list that "overflow" is measured on, and Qt reports the
-// loop (the scene's warning trap fails the test). Every assertion of the picker itself passes.
-TEST_F(ProxiesSheetsScreen, DISABLED_TheGroupPickerOffersEveryGroupAndShowsThePickedOne)
+TEST_F(ProxiesSheetsScreen, TheGroupPickerOffersEveryGroupAndShowsThePickedOne)
 {
     std::vector<Group> groups;
     for (const char *name : {"Main", "Streaming services", "Gaming low latency", "Office and mail", "Fallback pool",
@@ -245,6 +245,92 @@ TEST_F(ProxiesSheetsScreen, DISABLED_TheGroupPickerOffersEveryGroupAndShowsThePi
             EXPECT_EQ(tabView->property("viewedGroupName").toString(), QStringLiteral("Office and mail"));
             EXPECT_EQ(scene.find(QStringLiteral("proxiesTabBar"))->property("currentIndex").toInt(), 3);
             EXPECT_EQ(controller->getCurrentGroupName(), std::optional<std::string>("Office and mail"));
+        }
+    }
+}
+
+// The more button shows exactly when the tabs do not fit the bar with its narrow end padding,
+// right at that edge too, where showing the button (and its wider padding) once fed back into the
+// decision and Qt reported a binding loop. Each window width is loaded afresh and also reached by
+// resizing across the edge in both directions.
+TEST_F(ProxiesSheetsScreen, TheMoreButtonShowsExactlyWhenTheTabsDoNotFit)
+{
+    std::vector<Group> groups;
+    for (const char *name : {"Main", "Streaming services", "Gaming low latency", "Office and mail", "Fallback pool"})
+        groups.push_back(makeGroup(name, GroupType::Selector, 4, "🇩🇪 Frankfurt"));
+    app->container->notifier(groupsProvider).setState(groups);
+    app->container->flush();
+    // Binding loops reported since the last look (the fixture's warning trap sees every message).
+    qsizetype seen = 0;
+    const auto newBindingLoops = [&] {
+        const QStringList warnings = trap.warnings();
+        QStringList loops;
+        for (qsizetype i = seen; i < warnings.size(); ++i)
+            if (warnings[i].contains(QLatin1String("Binding loop")))
+                loops.push_back(warnings[i]);
+        seen = warnings.size();
+        return loops.join('\n').toStdString();
+    };
+
+    // What the tabs take, measured on the tabs themselves, and how much narrower the bar is than
+    // the window.
+    double need = 0;
+    double margin = 0;
+    double leftPadding = 0;
+    {
+        ScreenKit::Scene scene(QSize(1000, 700));
+        ASSERT_TRUE(load(scene, 1000)) << scene.errors().join('\n').toStdString();
+        QQuickItem *bar = scene.find(QStringLiteral("proxiesTabBar"));
+        ASSERT_TRUE(bar);
+        for (const Group &group : groups) {
+            QQuickItem *tab = scene.find(QStringLiteral("tab_") + QString::fromStdString(group.name));
+            ASSERT_TRUE(tab) << group.name;
+            need += tab->width();
+        }
+        need += bar->property("spacing").toDouble() * double(groups.size() - 1);
+        margin = 1000 - bar->width();
+        leftPadding = bar->property("leftPadding").toDouble();
+        ASSERT_LT(need, 1000 - margin - 64) << "the names must fit a wide window";
+    }
+    constexpr double kNarrowEnd = 16;
+    const int edge = int(std::ceil(need + leftPadding + kNarrowEnd + margin));
+    const auto check = [&](ScreenKit::Scene &scene, int width) {
+        SCOPED_TRACE("window " + std::to_string(width) + ", edge " + std::to_string(edge));
+        EXPECT_EQ(newBindingLoops(), "");
+        QQuickItem *bar = scene.find(QStringLiteral("proxiesTabBar"));
+        QQuickItem *more = scene.find(QStringLiteral("moreGroupsButton"));
+        ASSERT_TRUE(bar && more);
+        const bool fits = need <= bar->width() - leftPadding - kNarrowEnd + 0.5;
+        EXPECT_EQ(more->isVisible(), !fits) << "tabs take " << need << " of a bar " << bar->width();
+        EXPECT_EQ(bar->property("rightPadding").toDouble(), fits ? 16 : 32);
+        if (fits) {
+            // Every tab is seen whole.
+            const QRectF barBox = sceneRect(bar);
+            for (const Group &group : groups) {
+                const QRectF tab = sceneRect(scene.find(QStringLiteral("tab_") + QString::fromStdString(group.name)));
+                EXPECT_GE(tab.left(), barBox.left() - 0.5) << group.name;
+                EXPECT_LE(tab.right(), barBox.right() + 0.5) << group.name;
+            }
+        }
+    };
+    const int offsets[] = {-24, -9, -2, -1, 0, 1, 2, 9, 24};
+    for (const int offset : offsets) {
+        const int width = edge + offset;
+        ScreenKit::Scene scene(QSize(width, 700));
+        ASSERT_TRUE(load(scene, width)) << scene.errors().join('\n').toStdString();
+        check(scene, width);
+        if (offset == -2 || offset == 0)
+            scene.save(shot(QStringLiteral("proxies_tab_bar_edge_%1").arg(offset == 0 ? "fits" : "overflows")));
+    }
+    ScreenKit::Scene scene(QSize(edge - 24, 700));
+    ASSERT_TRUE(load(scene, edge - 24));
+    for (const int sweep : {1, -1}) {
+        for (std::size_t i = 0; i < std::size(offsets); ++i) {
+            const int width = edge + offsets[sweep > 0 ? i : std::size(offsets) - 1 - i];
+            app->container->notifier(viewSizeProvider).setState(QSizeF(width, 800));
+            scene.resize(QSize(width, 700));
+            scene.settle(50, 2000);
+            check(scene, width);
         }
     }
 }
