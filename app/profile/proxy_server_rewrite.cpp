@@ -671,6 +671,8 @@ std::vector<std::pair<std::string, std::string>> proxyEndpointsFromProxiesYaml(c
     std::vector<std::pair<std::string, std::string>> endpoints;
     if (trim(text).empty())
         return endpoints;
+    // Position of each name already taken: a subscription has tens of thousands of proxies.
+    std::unordered_map<std::string, std::size_t> positions;
     try {
         YAML::Node root = YAML::Load(text);
         auto proxies = proxiesOf(root);
@@ -679,19 +681,29 @@ std::vector<std::pair<std::string, std::string>> proxyEndpointsFromProxiesYaml(c
         for (const auto &entry : *proxies) {
             if (!entry.IsMap())
                 continue;
-            const std::string name = trim(scalarText(child(entry, "name")).value_or(""));
-            const std::string endpoint = formatEndpoint(entry);
+            std::string name = trim(scalarText(child(entry, "name")).value_or(""));
+            std::string endpoint = formatEndpoint(entry);
             if (name.empty() || endpoint.empty())
                 continue;
-            auto it = std::find_if(endpoints.begin(), endpoints.end(), [&](const auto &e) { return e.first == name; });
-            if (it != endpoints.end())
-                it->second = endpoint;
+            const auto [it, added] = positions.try_emplace(name, endpoints.size());
+            if (added)
+                endpoints.emplace_back(std::move(name), std::move(endpoint));
             else
-                endpoints.emplace_back(name, endpoint);
+                endpoints[it->second].second = std::move(endpoint);
         }
     } catch (...) {
     }
     return endpoints;
+}
+
+ProxyEndpointMap proxyEndpointMapFromProxiesYaml(const std::string &text)
+{
+    auto endpoints = proxyEndpointsFromProxiesYaml(text);
+    ProxyEndpointMap map;
+    map.reserve(endpoints.size());
+    for (auto &[name, endpoint] : endpoints)
+        map.insert_or_assign(std::move(name), std::move(endpoint));
+    return map;
 }
 
 std::vector<std::string> changedProxyNamesFromProxiesYaml(const std::string &before, const std::string &after)
@@ -714,23 +726,32 @@ std::vector<std::string> changedProxyNamesFromProxiesYaml(const std::string &bef
     return names;
 }
 
-std::vector<Group> enrichGroupsYamlServerFallbackOnly(const std::vector<Group> &groups,
+std::vector<Group> enrichGroupsYamlServerFallbackOnly(std::vector<Group> groups,
                                                       const std::vector<std::pair<std::string, std::string>> &endpoints)
 {
     if (endpoints.empty())
         return groups;
-    std::map<std::string, std::string> map(endpoints.begin(), endpoints.end());
-    std::vector<Group> out = groups;
-    for (auto &group : out) {
+    // The first endpoint of a repeated name, as before.
+    ProxyEndpointMap map;
+    for (const auto &[name, endpoint] : endpoints)
+        map.try_emplace(name, endpoint);
+    fillMissingServers(groups, map);
+    return groups;
+}
+
+void fillMissingServers(std::vector<Group> &groups, const ProxyEndpointMap &endpoints)
+{
+    if (endpoints.empty())
+        return;
+    for (auto &group : groups) {
         for (auto &proxy : group.all) {
             if (!trim(proxy.server.value_or("")).empty())
                 continue;
-            auto it = map.find(proxy.name);
-            if (it != map.end() && !trim(it->second).empty())
+            auto it = endpoints.find(proxy.name);
+            if (it != endpoints.end() && !trim(it->second).empty())
                 proxy.server = trim(it->second);
         }
     }
-    return out;
 }
 
 std::string replaceEndpointHost(const std::string &server, const std::string &domain)

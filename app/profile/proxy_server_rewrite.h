@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "models/group.h"
@@ -48,8 +49,14 @@ std::vector<std::pair<std::string, std::string>> proxyEndpointsFromProxiesYaml(c
 // Names whose endpoint is new or changed (in the later document's order), then names that are gone.
 std::vector<std::string> changedProxyNamesFromProxiesYaml(const std::string &before, const std::string &after);
 
-std::vector<Group> enrichGroupsYamlServerFallbackOnly(const std::vector<Group> &groups,
+// The same as a map from name to endpoint (a repeated name keeps its last endpoint).
+using ProxyEndpointMap = std::unordered_map<std::string, std::string>;
+ProxyEndpointMap proxyEndpointMapFromProxiesYaml(const std::string &text);
+
+// Fills in the server of every proxy the core reported without one.
+std::vector<Group> enrichGroupsYamlServerFallbackOnly(std::vector<Group> groups,
                                                       const std::vector<std::pair<std::string, std::string>> &endpoints);
+void fillMissingServers(std::vector<Group> &groups, const ProxyEndpointMap &endpoints);
 
 std::vector<Group> enrichGroupsProxyServerForDisplay(const TextMap &ddnsDomainMap,
                                                      const std::map<std::string, std::string> &ddnsNodeDomainBindings,
