@@ -93,6 +93,8 @@ std::shared_ptr<Computation> ElementBase::endComputation(bool keepEdges)
     m_dependencies.clear();
     if (keepEdges) {
         releaseSpareEdges();
+        for (auto &edge : dependencies)
+            edge->dormant = true;
         m_spareEdges = std::move(dependencies);
         m_spareCursor = 0;
     } else {
@@ -105,7 +107,7 @@ std::shared_ptr<Computation> ElementBase::endComputation(bool keepEdges)
     return ending;
 }
 
-ElementBase *ElementBase::reuseDependency(const ProviderKey &key)
+Edge *ElementBase::reuseDependency(const ProviderKey &key)
 {
     if (m_spareCursor >= m_spareEdges.size())
         return nullptr;
@@ -113,9 +115,9 @@ ElementBase *ElementBase::reuseDependency(const ProviderKey &key)
     if (!spare || spare->selectionChanged || !(spare->dependency->key() == key))
         return nullptr;
     ++m_spareCursor;
-    ElementBase *dependency = spare->dependency;
+    Edge *edge = spare.get();
     m_dependencies.push_back(std::move(spare));
-    return dependency;
+    return edge;
 }
 
 void ElementBase::releaseSpareEdges()
@@ -152,6 +154,8 @@ void ElementBase::publishChange()
 {
     for (std::size_t i = 0; i < m_dependents.size(); ++i) {
         Edge *edge = m_dependents[i];
+        if (edge->dormant)
+            continue;
         if (!edge->selectionChanged || edge->selectionChanged())
             edge->dependent->markDirty();
     }
@@ -167,7 +171,8 @@ void ElementBase::markDirty()
     m_container.markPending(this);
     if (wasClean) {
         for (Edge *edge : m_dependents)
-            edge->dependent->markCheck();
+            if (!edge->dormant)
+                edge->dependent->markCheck();
     }
 }
 
@@ -178,7 +183,8 @@ void ElementBase::markCheck()
     m_freshness = Freshness::check;
     m_container.markPending(this);
     for (Edge *edge : m_dependents)
-        edge->dependent->markCheck();
+        if (!edge->dormant)
+            edge->dependent->markCheck();
 }
 
 void ElementBase::dispose()

@@ -42,6 +42,9 @@ struct Edge
     ElementBase *dependent = nullptr;
     ElementBase *dependency = nullptr;
     std::function<bool()> selectionChanged;
+    // A previous run's edge kept for reuse while the dependent rebuilds: it passes no change on
+    // until the build has read the dependency again (else that read would dirty the build).
+    bool dormant = false;
 };
 
 // One run of an element's build: it ends when the element is built again or disposed, and then runs
@@ -84,7 +87,7 @@ public:
     // provider with this key without a selection, the previous run's edge is kept and its
     // dependency returned (no lookup, no new edge, no change to the dependency's list); otherwise
     // null.
-    ElementBase *reuseDependency(const ProviderKey &key);
+    Edge *reuseDependency(const ProviderKey &key);
     void listenerAdded() { ++m_listenerCount; }
     void listenerRemoved();
     virtual void removeListener(ListenerBase *listener) = 0;

@@ -61,8 +61,11 @@ public:
         ProviderContainer &owner = container();
         // A rebuild watching what its previous run watched keeps that edge.
         if (mounted()) {
-            if (ElementBase *kept = m_computation->element->reuseDependency(provider.key()))
-                return static_cast<typename P::ElementType *>(kept)->value();
+            if (Edge *kept = m_computation->element->reuseDependency(provider.key())) {
+                typename P::Value value = static_cast<typename P::ElementType *>(kept->dependency)->value();
+                kept->dormant = false;
+                return value;
+            }
         }
         auto *element = owner.elementFor(provider);
         typename P::Value value = element->value();
