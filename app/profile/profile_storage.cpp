@@ -377,11 +377,6 @@ ReadOutcome readNow(const QString &file, const ReadKeys &keys)
     return {std::move(decrypted.plain), decrypted.legacyKey};
 }
 
-QByteArray rawBytes(const std::string &text)
-{
-    return QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 bool ProfileStorage::isEncryptedContent(const std::string &text)
