@@ -603,4 +603,16 @@ struct ControllerFixture
     {
         return driveOnVirtualTime(*time, std::move(task), step);
     }
+
+    // For work the controller starts without awaiting it: turns the event loop and moves virtual
+    // time until the condition holds (workers deliver through real events); false if it never does.
+    bool driveUntil(const std::function<bool()> &condition, Millis step = Millis(10))
+    {
+        return waitUntil([&] {
+            if (condition())
+                return true;
+            time->advance(step);
+            return condition();
+        }, std::chrono::seconds(60));
+    }
 };
