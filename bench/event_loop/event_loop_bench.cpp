@@ -82,6 +82,15 @@ int runChild()
         c.appSettingProps.autoRun = true;
         c.networkProps.systemProxy = true;
     });
+    // The group count through a listener: reading the provider would copy every group on the
+    // event loop, a cost of the measurement, not of the application.
+    std::size_t groupCount = 0;
+    state::Subscription watchingGroups = h.container().listen(
+        groupsProvider, [&groupCount](const std::vector<Group> &groups) { groupCount = groups.size(); }, true);
+    auto groupsShown = [&] {
+        h.container().flush();
+        return groupCount >= std::size_t(kGroups);
+    };
     StallMeter meter;
     std::map<std::string, double> stalls;
     std::map<std::string, qint64> durations;
@@ -105,16 +114,15 @@ int runChild()
         h.load();
         auto starting = h.app().start();
         h.drive(std::move(starting));
-        return h.until([&] { return h.read(runTimeProvider).has_value() && h.read(groupsProvider).size() >= kGroups; },
-                       std::chrono::seconds(120));
+        return h.until([&] { return h.read(runTimeProvider).has_value() && groupsShown(); }, std::chrono::seconds(120));
     });
     phase("apply", [&] {
         h.drive(h.controller().applyProfile(true));
-        return h.read(groupsProvider).size() >= kGroups;
+        return groupsShown();
     });
     phase("group_refresh", [&] {
         h.drive(h.controller().updateGroups());
-        return h.read(groupsProvider).size() >= kGroups;
+        return groupsShown();
     });
     phase("proxy_change", [&] { return h.drive(h.controller().changeProxy("Proxy", SubscriptionProfile::nodeName(5))); });
     phase("subscription_update", [&] {
@@ -124,8 +132,9 @@ int runChild()
         if (!current)
             return false;
         h.drive(h.controller().updateProfile(*current));
-        return h.read(groupsProvider).size() >= kGroups;
+        return groupsShown();
     });
+    watchingGroups.close();
     h.exit();
     for (const auto &name : kPhases)
         std::printf("phase=%s stall_ms=%.2f duration_ms=%lld\n", name.c_str(), stalls[name],
