@@ -23,6 +23,9 @@
 #include "plugins/recording_system.h"
 #include "profile/profile_storage.h"
 #include "support/async_test.h"
+
+#include <QDeadlineTimer>
+#include <QThreadPool>
 #include "support/temp_app_path.h"
 
 // Runs a task to its end, moving virtual time on in steps while it waits (background workers
@@ -31,10 +34,18 @@ template<typename T>
 T driveOnVirtualTime(VirtualScheduler &time, QCoro::Task<T> &&task, Millis step = Millis(50))
 {
     int turns = 0;
+    QDeadlineTimer limit(std::chrono::seconds(120));
     return driveTask(std::move(task), [&] {
-        if (++turns > 100000)
+        if (++turns > 100000 || limit.hasExpired())
             throw std::runtime_error("task did not finish on virtual time");
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Work on a worker takes no virtual time: the clock waits for it (on a loaded machine a
+        // worker can take longer than any number of quick turns).
+        if (QThreadPool::globalInstance()->activeThreadCount() > 0) {
+            --turns;
+            QThread::msleep(1);
+            return;
+        }
         time.advance(step);
     });
 }
