@@ -239,6 +239,9 @@ std::optional<std::size_t> lastHostPortColon(const std::string &text)
     const auto colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0)
         return std::nullopt;
+    // Every colon of a bare IPv6 literal belongs to the address; only "[address]:port" has a port.
+    if (text.find(':') != colon && !(text.front() == '[' && text[colon - 1] == ']'))
+        return std::nullopt;
     const std::string_view digits(text.data() + colon + 1, text.size() - colon - 1);
     if (digits.empty() || digits.size() > 5)
         return std::nullopt;
@@ -251,10 +254,23 @@ std::optional<std::size_t> lastHostPortColon(const std::string &text)
 
 std::string hostOnlyFromCandidate(const std::string &candidate)
 {
-    const std::string c = trim(candidate);
-    if (auto colon = lastHostPortColon(c))
-        return trim(std::string_view(c).substr(0, *colon));
-    return c;
+    std::string host = trim(candidate);
+    if (auto colon = lastHostPortColon(host))
+        host = trim(std::string_view(host).substr(0, *colon));
+    if (host.size() > 1 && host.front() == '[' && host.back() == ']')
+        host = trim(std::string_view(host).substr(1, host.size() - 2));
+    return host;
+}
+
+std::string joinHostPort(const std::string &host, std::string_view port)
+{
+    if (port.empty())
+        return host;
+    const bool bareIpv6 = std::count(host.begin(), host.end(), ':') > 1 && host.front() != '[';
+    std::string out = bareIpv6 ? "[" + host + "]" : host;
+    out += ':';
+    out += port;
+    return out;
 }
 
 std::string stripJsonQuotes(const std::string &value)
@@ -532,11 +548,9 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
         if (targetProxyNames && !targetProxyNames->count(name))
             continue;
 
-        const std::string trimmedServer = trim(*server);
-        const auto hostColon = lastHostPortColon(trimmedServer);
-        const std::string host = hostColon ? trim(std::string_view(trimmedServer).substr(0, *hostColon)) : trimmedServer;
+        const std::string host = hostOnlyFromCandidate(*server);
         const auto storedColon = lastHostPortColon(*server);
-        const std::string portSuffix = storedColon ? ":" + server->substr(*storedColon + 1) : std::string();
+        const std::string storedPort = storedColon ? server->substr(*storedColon + 1) : std::string();
 
         const std::string bound = trimLower(lookup(bindings, name));
         const auto key = inferKeyFromCurrent(host, sni, bound, name);
@@ -564,7 +578,7 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
         if (portPresent)
             newServer = hasPort ? hostOnlyFromCandidate(*chosen) : *chosen;
         else
-            newServer = !portSuffix.empty() && !hasPort ? *chosen + portSuffix : *chosen;
+            newServer = !storedPort.empty() && !hasPort ? joinHostPort(*chosen, storedPort) : *chosen;
         if (trim(newServer).empty())
             continue;
         if (newServer != *server)
@@ -659,7 +673,7 @@ std::string formatEndpoint(const YAML::Node &entry)
         std::size_t used = 0;
         const long long value = std::stoll(trim(*port), &used);
         if (used == trim(*port).size() && value > 0)
-            return server + ":" + std::to_string(value);
+            return joinHostPort(server, std::to_string(value));
     } catch (const std::exception &) {
     }
     return server;
@@ -773,7 +787,7 @@ std::string replaceEndpointHost(const std::string &server, const std::string &do
     auto flush = [&] {
         if (!segment.empty()) {
             const auto colon = lastHostPortColon(segment);
-            out += colon ? d + ":" + segment.substr(*colon + 1) : d;
+            out += colon ? joinHostPort(d, std::string_view(segment).substr(*colon + 1)) : d;
         }
         segment.clear();
     };

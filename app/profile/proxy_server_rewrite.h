@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -67,7 +68,10 @@ std::vector<Group> enrichGroupsProxyServerForDisplay(const TextMap &ddnsDomainMa
 std::optional<std::size_t> lastHostPortColon(const std::string &text);
 std::vector<std::string> parseDdnsIpCandidates(const std::string &value);
 std::string stripJsonQuotes(const std::string &text);
+// The host of "host", "host:port" or "[IPv6]:port" (an IPv6 literal loses its brackets).
 std::string hostOnlyFromCandidate(const std::string &candidate);
+// "host:port"; a bare IPv6 literal gets its brackets first. No port: the host alone.
+std::string joinHostPort(const std::string &host, std::string_view port);
 std::string replaceEndpointHost(const std::string &server, const std::string &domain);
 
 } // namespace ProxyServerRewrite

@@ -37,7 +37,19 @@ TEST(ProxyServerRewriteTest, AddressHelperTables)
     EXPECT_EQ(lastHostPortColon(":443"), std::nullopt);
     EXPECT_EQ(lastHostPortColon("host:123456"), std::nullopt);
     EXPECT_EQ(lastHostPortColon("host:"), std::nullopt);
-    EXPECT_EQ(hostOnlyFromCandidate("2001:db8::1"), "2001:db8:");
+    // IPv6: a bare literal has no port (its last group is part of the address); the bracketed
+    // form with a port has one, and its host loses the brackets.
+    EXPECT_EQ(lastHostPortColon("2001:db8::1"), std::nullopt);
+    EXPECT_EQ(lastHostPortColon("::1"), std::nullopt);
+    EXPECT_EQ(lastHostPortColon("[2001:db8::1]:443"), 13u);
+    EXPECT_EQ(lastHostPortColon("[2001:db8::1]"), std::nullopt);
+    EXPECT_EQ(hostOnlyFromCandidate("2001:db8::1"), "2001:db8::1");
+    EXPECT_EQ(hostOnlyFromCandidate(" [2001:db8::1]:443 "), "2001:db8::1");
+    EXPECT_EQ(hostOnlyFromCandidate("[2001:db8::1]"), "2001:db8::1");
+    EXPECT_EQ(hostOnlyFromCandidate("1.2.3.4:443"), "1.2.3.4");
+    EXPECT_EQ(joinHostPort("2001:db8::1", "443"), "[2001:db8::1]:443");
+    EXPECT_EQ(joinHostPort("1.2.3.4", "443"), "1.2.3.4:443");
+    EXPECT_EQ(joinHostPort("2001:db8::1", ""), "2001:db8::1");
 
     const std::vector<std::string> two{"1.1.1.1", "2.2.2.2"};
     const std::vector<std::string> three{"1.1.1.1", "2.2.2.2", "3.3.3.3"};
@@ -57,11 +69,14 @@ TEST(ProxyServerRewriteTest, AddressHelperTables)
     EXPECT_EQ(replaceEndpointHost("1.2.3.4:443, 5.6.7.8", "D"), "D:443, D");
     EXPECT_EQ(replaceEndpointHost("1.2.3.4  5.6.7.8:80", "D"), "D  D:80");
     EXPECT_EQ(replaceEndpointHost("1.2.3.4", " "), "1.2.3.4");
+    EXPECT_EQ(replaceEndpointHost("2001:db8::1", "D"), "D");
+    EXPECT_EQ(replaceEndpointHost("[2001:db8::1]:443", "D"), "D:443");
+    EXPECT_EQ(replaceEndpointHost("1.2.3.4:443", "2001:db8::9"), "[2001:db8::9]:443");
 }
 
 TEST(ProxyServerRewriteTest, StableChoiceAndPortHandling)
 {
-    const TextMap map{{"node.example.com", "1.2.3.4, 5.6.7.8"}};
+    const TextMap map{{"node.example.com", "1.2.3.4, 5.6.7.8"}, {"v6.example.com", "2001:db8::1, 2001:db8::2"}};
     struct Case
     {
         const char *name;
@@ -74,6 +89,11 @@ TEST(ProxyServerRewriteTest, StableChoiceAndPortHandling)
         {"keeps a published address", "{name: a, type: ss, server: 5.6.7.8, port: 1}", "5.6.7.8", "1"},
         // Host with the port in the server and no "port" key: the port stays appended.
         {"keeps the server's port", "{name: a, type: ss, server: node.example.com:443}", "1.2.3.4:443", std::nullopt},
+        // A bare IPv6 address that is one of the candidates is the proxy's address, not host and port.
+        {"keeps a published IPv6 address", "{name: a, type: ss, server: '2001:db8::1', port: 1}", "2001:db8::1", "1"},
+        {"replaces by an IPv6 candidate", "{name: a, type: ss, server: v6.example.com, port: 1}", "2001:db8::1", "1"},
+        {"brackets an IPv6 candidate before the server's port",
+         "{name: a, type: ss, server: 'v6.example.com:443'}", "[2001:db8::1]:443", std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,6 +314,10 @@ TEST(ProxyServerRewriteTest, EffectiveServersAndEndpointChanges)
     EXPECT_EQ(endpoints[1].second, "h2:2");
     EXPECT_EQ(endpoints[2].second, "h3");
     EXPECT_TRUE(proxyEndpointsFromProxiesYaml("proxies: [").empty());
+    // An IPv6 server with a port is shown bracketed, so the port stays readable.
+    const auto v6 = proxyEndpointsFromProxiesYaml("proxies:\n  - {name: a, server: '2001:db8::1', port: 443}\n");
+    ASSERT_EQ(v6.size(), 1u);
+    EXPECT_EQ(v6[0].second, "[2001:db8::1]:443");
 }
 
 TEST(ProxyServerRewriteTest, GroupsShowTheNodeDomainInPlaceOfTheAddress)
