@@ -451,11 +451,88 @@ std::string stripClonesParsed(const std::string &text, YAML::Node root)
     return edits.result(text);
 }
 
+// Servers the rewrite wrote, by position in the proxies list: the endpoints after a rewrite
+// are read from the tree it edited, with these in place of what the tree holds.
+using WrittenServers = std::unordered_map<std::size_t, std::string>;
+using Endpoints = std::vector<std::pair<std::string, std::string>>;
+
+std::string formatEndpoint(const YAML::Node &entry, const std::string *writtenServer = nullptr)
+{
+    const std::string server = trim(writtenServer ? *writtenServer : scalarText(child(entry, "server")).value_or(""));
+    if (server.empty())
+        return {};
+    const auto port = scalarText(child(entry, "port"));
+    if (!port)
+        return server;
+    try {
+        std::size_t used = 0;
+        const long long value = std::stoll(trim(*port), &used);
+        if (used == trim(*port).size() && value > 0)
+            return joinHostPort(server, std::to_string(value));
+    } catch (const std::exception &) {
+    }
+    return server;
+}
+
+// Appends as it reads, so a failure part way keeps what came before it.
+void collectEndpoints(const YAML::Node &root, Endpoints &endpoints, const WrittenServers *written = nullptr)
+{
+    auto proxies = proxiesOf(root);
+    if (!proxies)
+        return;
+    // Position of each name already taken: a subscription has tens of thousands of proxies.
+    std::unordered_map<std::string, std::size_t> positions;
+    std::size_t index = 0;
+    for (const auto &entry : *proxies) {
+        const std::size_t position = index++;
+        if (!entry.IsMap())
+            continue;
+        std::string name = trim(scalarText(child(entry, "name")).value_or(""));
+        const std::string *server = nullptr;
+        if (written) {
+            if (auto it = written->find(position); it != written->end())
+                server = &it->second;
+        }
+        std::string endpoint = formatEndpoint(entry, server);
+        if (name.empty() || endpoint.empty())
+            continue;
+        const auto [it, added] = positions.try_emplace(name, endpoints.size());
+        if (added)
+            endpoints.emplace_back(std::move(name), std::move(endpoint));
+        else
+            endpoints[it->second].second = std::move(endpoint);
+    }
+}
+
+std::vector<std::string> changedNames(const Endpoints &previous, const Endpoints &current)
+{
+    // Both lists hold each name once.
+    std::unordered_map<std::string_view, std::string_view> previousMap, currentMap;
+    previousMap.reserve(previous.size());
+    currentMap.reserve(current.size());
+    for (const auto &[name, endpoint] : previous)
+        previousMap.emplace(name, endpoint);
+    for (const auto &[name, endpoint] : current)
+        currentMap.emplace(name, endpoint);
+    std::vector<std::string> names;
+    for (const auto &[name, endpoint] : current) {
+        auto it = previousMap.find(name);
+        if (it == previousMap.end() || it->second != endpoint)
+            names.push_back(name);
+    }
+    for (const auto &[name, endpoint] : previous) {
+        if (!currentMap.count(name))
+            names.push_back(name);
+    }
+    return names;
+}
+
 std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool forceRotatePool,
                                const TextMap &ddnsDomainMap, std::map<std::string, std::string> &assignedHosts,
                                std::map<std::string, std::string> &bindings, std::map<std::string, int> &positions,
                                const std::vector<std::string> &protocols,
-                               const std::optional<std::set<std::string>> &targetProxyNames)
+                               const std::optional<std::set<std::string>> &targetProxyNames,
+                               WrittenServers *written = nullptr)
 {
     auto proxies = proxiesOf(root);
     if (!proxies)
@@ -536,7 +613,9 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
 
     const auto filter = normalisedProtocols(protocols);
     Edits edits(text, root);
+    std::size_t index = 0;
     for (YAML::Node entry : *proxies) {
+        const std::size_t position = index++;
         if (!entry.IsMap() || !admitted(filter, entry))
             continue;
         const bool flow = isFlow(*proxies) || isFlow(entry);
@@ -581,8 +660,11 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
             newServer = !storedPort.empty() && !hasPort ? joinHostPort(*chosen, storedPort) : *chosen;
         if (trim(newServer).empty())
             continue;
-        if (newServer != *server)
+        if (newServer != *server) {
             edits.setString(entry, "server", newServer, flow);
+            if (written)
+                written->insert_or_assign(position, newServer);
+        }
         if (hasPort && portPresent) {
             const std::string digits = chosen->substr(*chosenColon + 1);
             std::string newPortText = digits;
@@ -616,21 +698,57 @@ std::string replaceProxyServerByMap(const std::string &text, bool forceRotatePoo
                               protocols, targetProxyNames);
 }
 
+namespace {
+std::string applyDdnsDomainMap(const std::string &text, const TextMap &ddnsDomainMap,
+                               std::map<std::string, std::string> &assignedHosts,
+                               std::map<std::string, std::string> &bindings, std::map<std::string, int> &positions,
+                               const std::vector<std::string> &protocols, bool forceRotatePool,
+                               const std::optional<std::set<std::string>> &targetProxyNames,
+                               std::vector<std::string> *changed)
+{
+    YAML::Node root = parse(text);
+    Endpoints before;
+    if (changed)
+        collectEndpoints(root, before);
+    std::string stripped = stripClonesParsed(text, root);
+    // A document without clones is still the parsed one: no second parse.
+    if (stripped != text && (changed || !ddnsDomainMap.empty()))
+        root = parse(stripped);
+    WrittenServers written;
+    std::string out = ddnsDomainMap.empty()
+                          ? std::move(stripped)
+                          : replaceByMapParsed(stripped, root, forceRotatePool, ddnsDomainMap, assignedHosts, bindings,
+                                               positions, protocols, targetProxyNames, &written);
+    if (changed) {
+        Endpoints after;
+        collectEndpoints(root, after, &written);
+        *changed = changedNames(before, after);
+    }
+    return out;
+}
+} // namespace
+
 std::string applyDdnsDomainMapToProxies(const std::string &text, const TextMap &ddnsDomainMap,
                                         std::map<std::string, std::string> &assignedHosts,
                                         std::map<std::string, std::string> &bindings,
                                         std::map<std::string, int> &positions, const std::vector<std::string> &protocols,
                                         bool forceRotatePool, const std::optional<std::set<std::string>> &targetProxyNames)
 {
-    YAML::Node root = parse(text);
-    std::string stripped = stripClonesParsed(text, root);
-    if (ddnsDomainMap.empty())
-        return stripped;
-    // A document without clones is still the parsed one: no second parse.
-    if (stripped != text)
-        root = parse(stripped);
-    return replaceByMapParsed(stripped, root, forceRotatePool, ddnsDomainMap, assignedHosts, bindings, positions,
-                              protocols, targetProxyNames);
+    return applyDdnsDomainMap(text, ddnsDomainMap, assignedHosts, bindings, positions, protocols, forceRotatePool,
+                              targetProxyNames, nullptr);
+}
+
+DdnsRewrite applyDdnsDomainMapReportingChanges(const std::string &text, const TextMap &ddnsDomainMap,
+                                               std::map<std::string, std::string> &assignedHosts,
+                                               std::map<std::string, std::string> &bindings,
+                                               std::map<std::string, int> &positions,
+                                               const std::vector<std::string> &protocols, bool forceRotatePool,
+                                               const std::optional<std::set<std::string>> &targetProxyNames)
+{
+    DdnsRewrite result;
+    result.text = applyDdnsDomainMap(text, ddnsDomainMap, assignedHosts, bindings, positions, protocols,
+                                     forceRotatePool, targetProxyNames, &result.changedNames);
+    return result;
 }
 
 bool hasEffectiveDdnsProxyServer(const std::string &text, const TextMap &ddnsDomainMap,
@@ -660,51 +778,13 @@ bool hasEffectiveDdnsProxyServer(const std::string &text, const TextMap &ddnsDom
     return false;
 }
 
-namespace {
-std::string formatEndpoint(const YAML::Node &entry)
-{
-    const std::string server = trim(scalarText(child(entry, "server")).value_or(""));
-    if (server.empty())
-        return {};
-    const auto port = scalarText(child(entry, "port"));
-    if (!port)
-        return server;
-    try {
-        std::size_t used = 0;
-        const long long value = std::stoll(trim(*port), &used);
-        if (used == trim(*port).size() && value > 0)
-            return joinHostPort(server, std::to_string(value));
-    } catch (const std::exception &) {
-    }
-    return server;
-}
-} // namespace
-
 std::vector<std::pair<std::string, std::string>> proxyEndpointsFromProxiesYaml(const std::string &text)
 {
-    std::vector<std::pair<std::string, std::string>> endpoints;
+    Endpoints endpoints;
     if (trim(text).empty())
         return endpoints;
-    // Position of each name already taken: a subscription has tens of thousands of proxies.
-    std::unordered_map<std::string, std::size_t> positions;
     try {
-        YAML::Node root = YAML::Load(text);
-        auto proxies = proxiesOf(root);
-        if (!proxies)
-            return endpoints;
-        for (const auto &entry : *proxies) {
-            if (!entry.IsMap())
-                continue;
-            std::string name = trim(scalarText(child(entry, "name")).value_or(""));
-            std::string endpoint = formatEndpoint(entry);
-            if (name.empty() || endpoint.empty())
-                continue;
-            const auto [it, added] = positions.try_emplace(name, endpoints.size());
-            if (added)
-                endpoints.emplace_back(std::move(name), std::move(endpoint));
-            else
-                endpoints[it->second].second = std::move(endpoint);
-        }
+        collectEndpoints(YAML::Load(text), endpoints);
     } catch (...) {
     }
     return endpoints;
@@ -722,22 +802,7 @@ ProxyEndpointMap proxyEndpointMapFromProxiesYaml(const std::string &text)
 
 std::vector<std::string> changedProxyNamesFromProxiesYaml(const std::string &before, const std::string &after)
 {
-    const auto previous = proxyEndpointsFromProxiesYaml(before);
-    const auto current = proxyEndpointsFromProxiesYaml(after);
-    std::map<std::string, std::string> previousMap(previous.begin(), previous.end());
-    std::map<std::string, std::string> currentMap(current.begin(), current.end());
-    std::vector<std::string> names;
-    std::set<std::string> seen;
-    for (const auto &[name, endpoint] : current) {
-        auto it = previousMap.find(name);
-        if ((it == previousMap.end() || it->second != endpoint) && seen.insert(name).second)
-            names.push_back(name);
-    }
-    for (const auto &[name, endpoint] : previous) {
-        if (!currentMap.count(name) && seen.insert(name).second)
-            names.push_back(name);
-    }
-    return names;
+    return changedNames(proxyEndpointsFromProxiesYaml(before), proxyEndpointsFromProxiesYaml(after));
 }
 
 std::vector<Group> enrichGroupsYamlServerFallbackOnly(std::vector<Group> groups,

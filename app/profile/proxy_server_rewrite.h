@@ -29,6 +29,22 @@ std::string applyDdnsDomainMapToProxies(const std::string &text, const TextMap &
                                         const std::vector<std::string> &protocols, bool forceRotatePool = false,
                                         const std::optional<std::set<std::string>> &targetProxyNames = std::nullopt);
 
+// The same rewrite, with the names changedProxyNamesFromProxiesYaml(text, result.text) gives,
+// found from the one parse the rewrite makes (a profile of thousands of proxies is not parsed
+// three times).
+struct DdnsRewrite
+{
+    std::string text;
+    std::vector<std::string> changedNames;
+};
+DdnsRewrite applyDdnsDomainMapReportingChanges(const std::string &text, const TextMap &ddnsDomainMap,
+                                               std::map<std::string, std::string> &ddnsNodeAssignedHosts,
+                                               std::map<std::string, std::string> &ddnsNodeDomainBindings,
+                                               std::map<std::string, int> &ddnsRoundRobinPositions,
+                                               const std::vector<std::string> &protocols, bool forceRotatePool = false,
+                                               const std::optional<std::set<std::string>> &targetProxyNames =
+                                                   std::nullopt);
+
 std::string replaceProxyServerByMap(const std::string &text, bool forceRotatePool, const TextMap &ddnsDomainMap,
                                     std::map<std::string, std::string> &ddnsNodeAssignedHosts,
                                     std::map<std::string, std::string> &ddnsNodeDomainBindings,
