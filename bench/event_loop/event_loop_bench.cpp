@@ -29,7 +29,10 @@ namespace {
 constexpr const char *kChildFlag = "--event-loop-child";
 constexpr int kProxies = 10000;
 constexpr int kGroups = 200;
-const std::vector<std::string> kPhases = {"start", "apply", "group_refresh", "proxy_change", "subscription_update"};
+// "idle" is the settle time alone, before anything starts: what the machine itself costs the
+// heartbeat, beside the figures of the phases.
+const std::vector<std::string> kPhases = {"idle", "start", "apply", "group_refresh", "proxy_change",
+                                          "subscription_update"};
 
 // The longest time between two beats of a 1 ms timer since the last reset.
 class StallMeter
@@ -110,6 +113,7 @@ int runChild()
         }
     };
 
+    phase("idle", [] { return true; });
     phase("start", [&] {
         h.load();
         auto starting = h.app().start();
