@@ -87,9 +87,9 @@ int runChild()
     });
     // The group count through a listener: reading the provider would copy every group on the
     // event loop, a cost of the measurement, not of the application.
+    // The container exists once the harness has loaded.
     std::size_t groupCount = 0;
-    state::Subscription watchingGroups = h.container().listen(
-        groupsProvider, [&groupCount](const std::vector<Group> &groups) { groupCount = groups.size(); }, true);
+    state::Subscription watchingGroups;
     auto groupsShown = [&] {
         h.container().flush();
         return groupCount >= std::size_t(kGroups);
@@ -116,6 +116,8 @@ int runChild()
     phase("idle", [] { return true; });
     phase("start", [&] {
         h.load();
+        watchingGroups = h.container().listen(
+            groupsProvider, [&groupCount](const std::vector<Group> &groups) { groupCount = groups.size(); }, true);
         auto starting = h.app().start();
         h.drive(std::move(starting));
         return h.until([&] { return h.read(runTimeProvider).has_value() && groupsShown(); }, std::chrono::seconds(120));
