@@ -602,12 +602,26 @@ struct ControllerFixture
     }
     ~ControllerFixture()
     {
+        settleWorkers();
         setSystemFacade(nullptr);
         // Pending debounced actions would fire on the next test's clock.
         debouncer().cancelAll();
     }
 
     int groupRefreshes() const { return core->groupRefreshes(); }
+
+    // Work the controller handed to a worker (a setup's config write, a store read) resumes it
+    // through an event: that work ends and is delivered while the controller still exists, or it
+    // would resume on a destroyed one during the next test.
+    void settleWorkers()
+    {
+        QDeadlineTimer deadline(60000);
+        for (int quietRounds = 0; quietRounds < 2 && !deadline.hasExpired();) {
+            QThreadPool::globalInstance()->waitForDone(int(std::max<qint64>(1, deadline.remainingTime())));
+            QCoreApplication::processEvents();
+            quietRounds = QThreadPool::globalInstance()->activeThreadCount() == 0 ? quietRounds + 1 : 0;
+        }
+    }
 
     template<typename T>
     T drive(QCoro::Task<T> &&task, Millis step = Millis(50))
