@@ -65,6 +65,20 @@ public:
 
     Awaiter operator co_await() const { return Awaiter{m_state}; }
 
+    // Awaits the value and moves it out, for a future with exactly one waiter (a large value is
+    // then never copied); any other waiter would see the moved-from value.
+    struct TakingAwaiter : Awaiter
+    {
+        T await_resume() const
+        {
+            if (this->state->error)
+                std::rethrow_exception(this->state->error);
+            if constexpr (!std::is_void_v<T>)
+                return std::move(*this->state->value);
+        }
+    };
+    TakingAwaiter take() const { return TakingAwaiter{{m_state}}; }
+
     // The same outcome as a QCoro task (for APIs that take tasks).
     QCoro::Task<T> task() const
     {

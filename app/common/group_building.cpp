@@ -1,5 +1,7 @@
 #include "group_building.h"
 
+#include "common/background.h"
+
 #include <algorithm>
 #include <random>
 #include <regex>
@@ -64,8 +66,9 @@ std::vector<Group> toGroups(ComputeGroupsState state)
 
 QCoro::Task<std::vector<Group>> toGroupsTask(ComputeGroupsState state)
 {
-    auto future = QtConcurrent::run([input = std::move(state)]() mutable { return toGroups(std::move(input)); });
-    co_return co_await future;
+    // Handed back by move: awaiting the QFuture would copy every group on the event loop.
+    auto building = runInBackground([input = std::move(state)]() mutable { return toGroups(std::move(input)); });
+    co_return co_await std::move(building);
 }
 
 std::vector<Group> computeSort(const std::string &defaultTestUrl, const DelayMap &delayMap,

@@ -84,7 +84,12 @@ qint64 steadyMs()
 }
 } // namespace
 
-RealScheduler::RealScheduler() : m_origin(steadyMs()) {}
+RealScheduler::RealScheduler() : m_origin(steadyMs()), m_epochAtOrigin(QDateTime::currentMSecsSinceEpoch()) {}
+
+qint64 RealScheduler::stampMs() const
+{
+    return m_epochAtOrigin + monotonicMs();
+}
 
 QDateTime RealScheduler::now() const
 {

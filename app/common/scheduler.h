@@ -45,6 +45,9 @@ public:
     virtual QDateTime now() const = 0;
     // Milliseconds since the epoch of the wall clock.
     qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
+    // The same without a calendar conversion, for stamps taken many times a second (ids): the real
+    // scheduler counts on a steady clock from one reading of the wall clock.
+    virtual qint64 stampMs() const { return nowMs(); }
     // A clock that never goes back, for measuring durations.
     virtual qint64 monotonicMs() const = 0;
 
@@ -68,10 +71,12 @@ public:
     RealScheduler();
     QDateTime now() const override;
     qint64 monotonicMs() const override;
+    qint64 stampMs() const override;
     TimerHandle singleShot(Millis delay, std::function<void()> fn) override;
 
 private:
     qint64 m_origin;
+    qint64 m_epochAtOrigin;
 };
 
 // Virtual time for tests: nothing fires until advance() moves the clock. Timers due at the same

@@ -38,7 +38,8 @@ std::string Utils::id()
 {
     auto &random = threadGenerator();
     std::uniform_int_distribution<int> letter(0, 25);
-    std::string result = std::to_string(scheduler().nowMs() * 1000);
+    // A steady stamp: the wall clock in local time looked up the time zone file on every call.
+    std::string result = std::to_string(scheduler().stampMs() * 1000);
     for (int i = 0; i < 8; ++i)
         result.push_back(char('a' + letter(random)));
     return result;

@@ -19,6 +19,7 @@
 #include "models/config.h"
 #include "models/result.h"
 #include "models/selector_states.h"
+#include "profile/proxy_server_rewrite.h"
 
 #include <QByteArray>
 #include <QSizeF>
@@ -359,14 +360,20 @@ private:
     TimerHandle m_emptyGroupsRecoveryTimer;
     int m_emptyGroupsRecoveryAttempts = 0;
     // The endpoint map of the last stored document read, by the document's digest.
+    // The endpoints of the stored document whose SHA-256 is m_endpointsDigest.
+    struct ParsedEndpoints
+    {
+        QByteArray digest;
+        std::shared_ptr<const ProxyServerRewrite::ProxyEndpointMap> map; // none: digest unchanged
+    };
     QByteArray m_endpointsDigest;
-    std::vector<std::pair<std::string, std::string>> m_endpoints;
+    std::shared_ptr<const ProxyServerRewrite::ProxyEndpointMap> m_endpoints;
 
     // ----- profiles, store and view
     // The stored document of a profile; nothing when it cannot be read.
     QCoro::Task<std::optional<std::string>> readStoredDocument(Profile profile);
     // Drops the measured delays of proxies whose server changed between the two documents.
-    void clearChangedDelays(const std::string &before, const std::string &after);
+    QCoro::Task<void> clearChangedDelays(std::string before, std::string after);
     QCoro::Task<std::optional<Profile>> loadProfileForAdd(std::function<QCoro::Task<Profile>()> load);
 
     // The DDNS variables shared by every rewrite, test and rescue of the process.

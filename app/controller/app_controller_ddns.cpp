@@ -51,14 +51,14 @@ struct RewriteOutput
 RewriteOutput rewriteDocument(RewriteInput in)
 {
     RewriteOutput out;
-    out.text = ProxyServerRewrite::applyDdnsDomainMapToProxies(in.text, in.map, in.assignedHosts, in.bindings,
-                                                               in.positions, in.protocols, in.forceRotatePool,
-                                                               in.targets);
+    auto rewrite = ProxyServerRewrite::applyDdnsDomainMapReportingChanges(
+        in.text, in.map, in.assignedHosts, in.bindings, in.positions, in.protocols, in.forceRotatePool, in.targets);
+    out.text = std::move(rewrite.text);
     out.same = out.text == in.text;
     if (out.same)
         out.effective = ProxyServerRewrite::hasEffectiveDdnsProxyServer(in.text, in.map, in.protocols);
     else
-        out.changedNames = ProxyServerRewrite::changedProxyNamesFromProxiesYaml(in.text, out.text);
+        out.changedNames = std::move(rewrite.changedNames);
     out.assignedHosts = std::move(in.assignedHosts);
     out.bindings = std::move(in.bindings);
     out.positions = std::move(in.positions);

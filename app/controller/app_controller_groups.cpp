@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "common/app_path.h"
+#include "common/background.h"
 #include "common/common_print.h"
 #include "common/debouncer.h"
 #include "common/group_building.h"
@@ -74,7 +75,7 @@ QCoro::Task<std::vector<Group>> AppController::fetchGroups()
     SelectedMap selected = profile ? profile->selectedMap : SelectedMap{};
 
     // The servers written in the profile fill in what the core reports without one.
-    std::vector<std::pair<std::string, std::string>> endpoints;
+    std::shared_ptr<const ProxyServerRewrite::ProxyEndpointMap> endpoints;
     if (profile) {
         std::optional<std::string> failure;
         try {
@@ -82,14 +83,22 @@ QCoro::Task<std::vector<Group>> AppController::fetchGroups()
             const QString path = co_await std::move(locating);
             if (QFile::exists(path)) {
                 auto reading = ProfileStorage::readProfile(path);
-                const std::string text = co_await std::move(reading);
-                // Parsing a large document costs tens of milliseconds on the event loop; most
-                // refreshes read the same document again.
-                const QByteArray digest = QCryptographicHash::hash(
-                    QByteArray::fromRawData(text.data(), qsizetype(text.size())), QCryptographicHash::Sha256);
-                if (digest != m_endpointsDigest) {
-                    m_endpoints = ProxyServerRewrite::proxyEndpointsFromProxiesYaml(text);
-                    m_endpointsDigest = digest;
+                std::string text = co_await std::move(reading);
+                // Hashing and parsing a large document take far longer than a frame: both run on
+                // a worker, and most refreshes read the same document again, whose map is kept.
+                auto parsing = runInBackground([owned = std::move(text), known = m_endpointsDigest] {
+                    ParsedEndpoints parsed;
+                    parsed.digest = QCryptographicHash::hash(
+                        QByteArray::fromRawData(owned.data(), qsizetype(owned.size())), QCryptographicHash::Sha256);
+                    if (parsed.digest != known)
+                        parsed.map = std::make_shared<const ProxyServerRewrite::ProxyEndpointMap>(
+                            ProxyServerRewrite::proxyEndpointMapFromProxiesYaml(owned));
+                    return parsed;
+                });
+                ParsedEndpoints parsed = co_await std::move(parsing);
+                if (parsed.map) {
+                    m_endpoints = std::move(parsed.map);
+                    m_endpointsDigest = parsed.digest;
                 }
                 endpoints = m_endpoints;
             }
@@ -98,12 +107,14 @@ QCoro::Task<std::vector<Group>> AppController::fetchGroups()
         }
         if (failure) {
             commonPrint().log("enrich proxy server from yaml: " + *failure);
-            endpoints.clear();
+            endpoints.reset();
         }
     }
     auto fetching = m_deps.core->getProxiesGroups(testUrl, std::move(delays), std::move(selected), sortType);
-    const auto groups = co_await std::move(fetching);
-    co_return ProxyServerRewrite::enrichGroupsYamlServerFallbackOnly(groups, endpoints);
+    auto groups = co_await std::move(fetching);
+    if (endpoints)
+        ProxyServerRewrite::fillMissingServers(groups, *endpoints);
+    co_return groups;
 }
 
 QCoro::Task<void> AppController::updateGroupsOnce()

@@ -1,6 +1,8 @@
 // Adding, updating, reordering and deleting the user's subscription profile.
 #include "app_controller.h"
 
+#include "common/background.h"
+
 #include <QFileInfo>
 
 #include "cloud/cloud_version_storage.h"
@@ -160,9 +162,13 @@ QCoro::Task<std::optional<std::string>> AppController::readStoredDocument(Profil
     co_return std::nullopt;
 }
 
-void AppController::clearChangedDelays(const std::string &before, const std::string &after)
+QCoro::Task<void> AppController::clearChangedDelays(std::string before, std::string after)
 {
-    const auto changed = ProxyServerRewrite::changedProxyNamesFromProxiesYaml(before, after);
+    // Two whole documents parsed: on a worker, which also frees them.
+    auto comparing = runInBackground([old = std::move(before), now = std::move(after)] {
+        return ProxyServerRewrite::changedProxyNamesFromProxiesYaml(old, now);
+    });
+    const auto changed = co_await std::move(comparing);
     if (!changed.empty())
         clearDelayNames(std::set<std::string>(changed.begin(), changed.end()));
 }
@@ -180,20 +186,24 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
     const auto storedAtStart = ProfilesExt::getProfile(m_deps.store->profiles(), profile.id);
     try {
         auto readOld = readStoredDocument(profile);
-        const auto before = co_await std::move(readOld);
+        auto before = co_await std::move(readOld);
         const bool replace = options.applyServerReplacement && ddnsFeatureEnabled();
         auto update = m_deps.core->updateProfileDocument(profile, replace);
         const Profile downloaded = co_await std::move(update);
         // Without a stored document every proxy of the new one counts as added.
         auto readNew = readStoredDocument(downloaded);
-        const auto after = co_await std::move(readNew);
+        auto after = co_await std::move(readNew);
+        std::optional<std::string> comparisonFailure;
         try {
-            if (after)
-                clearChangedDelays(before.value_or(std::string()), *after);
+            if (after) {
+                auto clearing = clearChangedDelays(before ? std::move(*before) : std::string(), std::move(*after));
+                co_await std::move(clearing);
+            }
         } catch (...) {
-            commonPrint().log("Comparing the proxies of an update failed: "
-                              + describeException(std::current_exception()));
+            comparisonFailure = describeException(std::current_exception());
         }
+        if (comparisonFailure)
+            commonPrint().log("Comparing the proxies of an update failed: " + *comparisonFailure);
         // The user may have chosen proxies, renamed or deleted the profile during the download:
         // the stored profile as it is now takes what the download brought, nothing else. A profile
         // deleted meanwhile stays deleted.

@@ -3,6 +3,7 @@
 #include "app_controller.h"
 
 #include "common/app_path.h"
+#include "common/background.h"
 #include "common/background_tasks.h"
 #include "common/common_print.h"
 #include "common/private_files.h"
@@ -122,11 +123,15 @@ QCoro::Task<void> AppController::runSetupOnce(CoreControl::PreloadInvoke preload
     used = SetupInputs{state, patch};
 
     auto mapTask = getProfile(patch, state);
-    const auto map = co_await std::move(mapTask);
+    auto map = co_await std::move(mapTask);
     const QString path = co_await appPath().configFilePath();
-    auto encoding = encodeYamlTask(map);
-    const auto text = co_await std::move(encoding);
-    PrivateFiles::replaceFile(path, QByteArray::fromStdString(text));
+    // Encoding, the write and its flush on a worker, which also frees the configuration.
+    auto writing = runInBackground([path, owned = std::move(map)] {
+        const std::string text = Yaml::encode(owned);
+        PrivateFiles::replaceFile(path, QByteArray::fromRawData(text.data(), qsizetype(text.size())));
+        return true;
+    });
+    co_await std::move(writing);
     std::optional<std::string> answer;
     if (!preloadInvoke && m_deferredStart)
         preloadInvoke = std::exchange(m_deferredStart, nullptr);

@@ -1,5 +1,7 @@
 #include "core_controller.h"
 
+#include "common/background.h"
+
 #include <charconv>
 
 #include "common/app_path.h"
@@ -96,8 +98,12 @@ QCoro::Task<std::string> CoreController::validateConfigWithData(std::string text
 {
     // The text may be a whole subscription: a private 0600 file that never outlives the call.
     const QString folder = co_await appPath().tempPath();
-    const QString path = PrivateFiles::writeNewTempFile(folder, QStringLiteral("temp"), QStringLiteral(".yaml"),
-                                                        QByteArray::fromStdString(text));
+    // Written and flushed on a worker, which also frees the text.
+    auto writing = runInBackground([folder, owned = std::move(text)] {
+        return PrivateFiles::writeNewTempFile(folder, QStringLiteral("temp"), QStringLiteral(".yaml"),
+                                              QByteArray::fromRawData(owned.data(), qsizetype(owned.size())));
+    });
+    const QString path = co_await std::move(writing);
     std::string answer;
     std::exception_ptr error;
     try {
@@ -118,16 +124,27 @@ QCoro::Task<std::string> CoreController::updateConfig(UpdateParams params)
 
 QCoro::Task<Json> CoreController::getConfigOfPlainFile(QString path)
 {
-    const Result<Json> result = co_await m_interface.getConfig(path);
+    auto asking = m_interface.getConfig(path);
+    Result<Json> result = co_await std::move(asking);
     if (!result.isSuccess())
         throw AppError(result.message);
     if (!result.data || !result.data->is_object())
         throw AppError("The core's configuration answer is not an object");
-    // The kernel names its rule list "rule"; the application reads "rules".
-    Json config = *result.data;
-    const auto rule = config.find("rule");
-    config["rules"] = rule != config.end() ? *rule : Json();
-    config.erase("rule");
+    // The kernel names its rule list "rule"; the application reads "rules", last. The members are
+    // moved into an object of the right size: inserting into the answer would reallocate it, and
+    // reallocating an ordered object copies every member.
+    Json &answer = *result.data;
+    Json config = Json::object();
+    auto &members = config.get_ref<Json::object_t &>();
+    members.reserve(answer.size() + 1);
+    Json rules;
+    for (auto &[key, value] : answer.get_ref<Json::object_t &>()) {
+        if (key == "rule")
+            rules = std::move(value);
+        else if (key != "rules")
+            members.emplace_back(key, std::move(value));
+    }
+    members.emplace_back("rules", std::move(rules));
     co_return config;
 }
 
@@ -147,13 +164,20 @@ QCoro::Task<ProxiesData> CoreController::getProxies()
 QCoro::Task<std::vector<Group>> CoreController::getProxiesGroups(std::string defaultTestUrl, DelayMap delayMap,
                                                                  SelectedMap selectedMap, ProxiesSortType sortType)
 {
+    auto asking = m_interface.getProxies();
+    Json answer = co_await std::move(asking);
     ComputeGroupsState state;
-    state.proxiesData = co_await getProxies();
     state.sortType = sortType;
     state.delayMap = std::move(delayMap);
     state.selectedMap = std::move(selectedMap);
     state.defaultTestUrl = std::move(defaultTestUrl);
-    co_return co_await toGroupsTask(std::move(state));
+    // Reading tens of thousands of proxies into records and building the groups take longer than
+    // a frame: both on a worker, which also frees the answer.
+    auto building = runInBackground([owned = std::move(answer), input = std::move(state)]() mutable {
+        input.proxiesData = fromJson<ProxiesData>(owned);
+        return toGroups(std::move(input));
+    });
+    co_return co_await std::move(building);
 }
 
 QCoro::Task<std::string> CoreController::changeProxy(ChangeProxyParams params)

@@ -107,7 +107,9 @@ QCoro::Task<Result<Json>> CoreHandlerInterface::getConfig(QString path)
     auto answer = co_await invokeCall(ActionMethod::getConfig, path.toStdString(), kCallTimeout, AnswerKind::any);
     if (!answer)
         co_return Result<Json>::error(noAnswerText(ActionMethod::getConfig));
-    co_return std::get<Result<Json>>(parasResult(*answer));
+    // Megabytes for a large profile: moved through, never copied.
+    Result<Json> result = std::move(*answer).toResult();
+    co_return result;
 }
 
 QCoro::Task<Json> CoreHandlerInterface::getProxies()
@@ -115,7 +117,8 @@ QCoro::Task<Json> CoreHandlerInterface::getProxies()
     auto answer = co_await invokeCall(ActionMethod::getProxies, nullptr, kCallTimeout, AnswerKind::object);
     if (!answer)
         co_return toJson(ProxiesData{});
-    co_return answer->data;
+    Json data = std::move(answer->data);
+    co_return data;
 }
 
 QCoro::Task<std::string> CoreHandlerInterface::changeProxy(ChangeProxyParams params)

@@ -1,23 +1,58 @@
 #include "core_message_decoder.h"
 
-#include <QStringDecoder>
+#include "common/app_error.h"
 
 namespace CoreMessageDecoder {
 
-std::optional<std::string> lineText(const QByteArray &line)
+std::optional<QByteArrayView> lineText(const QByteArray &line)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(line);
-    if (decoder.hasError())
+    if (!QByteArrayView(line).isValidUtf8())
         return std::nullopt;
-    return text.trimmed().toStdString();
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    qsizetype first = 0;
+    qsizetype last = line.size();
+    while (first < last && isSpace(line[first]))
+        ++first;
+    while (last > first && isSpace(line[last - 1]))
+        --last;
+    return QByteArrayView(line.constData() + first, last - first);
 }
 
-ActionResult result(const Json &json)
+ActionResult result(Json json)
 {
     if (!json.is_object())
         throw AppError("the line is not a JSON object");
-    return fromJson<ActionResult>(json);
+    Json data;
+    if (auto it = json.find("data"); it != json.end()) {
+        data = std::move(*it);
+        *it = nullptr;
+    }
+    ActionResult result = fromJson<ActionResult>(json);
+    result.data = std::move(data);
+    return result;
+}
+
+DecodedLine decode(const QByteArray &line)
+{
+    DecodedLine out;
+    const std::optional<QByteArrayView> text = lineText(line);
+    if (!text) {
+        out.readError = "FormatException: Invalid UTF-8 byte sequence";
+        return out;
+    }
+    Json json;
+    try {
+        json = Json::parse(text->begin(), text->end());
+    } catch (const Json::parse_error &e) {
+        out.parseError = e.what();
+        return out;
+    }
+    try {
+        out.result = result(std::move(json));
+    } catch (const AppError &e) {
+        out.parseError = e.what();
+    }
+    return out;
 }
 
 bool isEvent(const ActionResult &result)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include "models/core_messages.h"
 
@@ -12,12 +13,24 @@
 namespace CoreMessageDecoder {
 
 // The line as text: strict UTF-8 (a malformed sequence gives none, never a replacement),
-// without surrounding white space.
-std::optional<std::string> lineText(const QByteArray &line);
+// without surrounding white space. A view into `line`.
+std::optional<QByteArrayView> lineText(const QByteArray &line);
 
-// The answer or event held by a decoded line. Throws AppError when the line is not an object or
+// The answer or event held by a decoded line; its `data` is moved out of `json`, never copied
+// (a configuration answer runs to megabytes). Throws AppError when the line is not an object or
 // not a well-formed answer.
-ActionResult result(const Json &json);
+ActionResult result(Json json);
+
+// One line as the channel reads it: the text check, the JSON reader and the answer record, in
+// bytes from end to end. A line that is not UTF-8 gives a read error; one that is not JSON or no
+// answer gives a parse error; any other failure propagates.
+struct DecodedLine
+{
+    std::optional<ActionResult> result;
+    std::string readError;
+    std::string parseError;
+};
+DecodedLine decode(const QByteArray &line);
 
 // An answer with an empty id is an event; its data must be an object holding one.
 bool isEvent(const ActionResult &result);

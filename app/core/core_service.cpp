@@ -4,6 +4,7 @@
 #include <QHostAddress>
 
 #include "common/app_path.h"
+#include "common/background.h"
 #include "common/common_print.h"
 #include "common/future_ext.h"
 #include "common/retry.h"
@@ -227,32 +228,47 @@ void CoreService::attachSocketInternal(QTcpSocket *socket)
         QMetaObject::invokeMethod(socket, readAvailable, Qt::QueuedConnection);
 }
 
+namespace {
+// Lines this long are checked and parsed on a worker (a configuration answer runs to megabytes).
+constexpr qsizetype kBackgroundLineBytes = 32 * 1024;
+} // namespace
+
 void CoreService::onLine(QByteArray line)
 {
-    // Strict UTF-8: a malformed sequence is a read error, never replaced.
-    std::optional<std::string> text = CoreMessageDecoder::lineText(line);
-    if (!text) {
-        commonPrint().log("Core socket read failed: FormatException: Invalid UTF-8 byte sequence");
+    if (line.size() >= kBackgroundLineBytes) {
+        handleLargeLine(std::move(line));
         return;
     }
-    handleLine(std::move(*text));
+    deliverLine(CoreMessageDecoder::decode(line));
 }
 
-QCoro::Task<void> CoreService::handleLine(std::string line)
+QCoro::Task<void> CoreService::handleLargeLine(QByteArray line)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    // Checked and parsed on a worker, so it may finish after later short lines; the parsed value
+    // is handed over, never copied.
+    auto decoding = runInBackground([owned = std::move(line)] { return CoreMessageDecoder::decode(owned); });
+    CoreMessageDecoder::DecodedLine decoded = co_await std::move(decoding);
+    if (*alive)
+        deliverLine(std::move(decoded));
+}
+
+void CoreService::deliverLine(CoreMessageDecoder::DecodedLine decoded)
+{
+    if (!decoded.readError.empty()) {
+        commonPrint().log("Core socket read failed: " + decoded.readError);
+        return;
+    }
     try {
-        // Long lines are decoded on a worker, so they may finish after later short ones.
-        const Json json = co_await StringExtension::decodeJson(std::move(line));
-        const ActionResult result = CoreMessageDecoder::result(json);
-        if (*alive)
-            handleResult(result);
+        if (!decoded.result)
+            throw AppError(decoded.parseError);
+        handleResult(std::move(*decoded.result));
     } catch (...) {
         commonPrint().log("Core response parse failed: " + describeException(std::current_exception()));
     }
 }
 
-void CoreService::handleResult(const ActionResult &result)
+void CoreService::handleResult(ActionResult result)
 {
     if (!result.id)
         return;
@@ -269,8 +285,9 @@ void CoreService::handleResult(const ActionResult &result)
     }
     Pending pending = std::move(it->second);
     m_pendingRequests.erase(it);
+    dropDeadline(pending, *result.id);
     if (!pending.completer.isCompleted())
-        pending.completer.complete(result);
+        pending.completer.complete(std::move(result));
 }
 
 void CoreService::onSocketEnd(QTcpSocket *socket)
@@ -302,6 +319,9 @@ void CoreService::clearCompleter()
 {
     // Callers resume inside complete() and may send again: empty the table first.
     auto pending = std::exchange(m_pendingRequests, {});
+    m_deadlines.clear();
+    m_deadlineTimer.cancel();
+    m_deadlineTimerAt = 0;
     for (auto &[id, entry] : pending)
         entry.completer.safeComplete();
 }
@@ -311,43 +331,94 @@ void CoreService::clearCompleter()
 QCoro::Task<std::optional<ActionResult>> CoreService::invoke(ActionMethod method, Json data, Millis timeout,
                                                              AnswerKind kind)
 {
-    const std::string id = methodName(method) + "#" + Utils::id();
+    std::string id = methodName(method);
+    id += '#';
+    id += Utils::id();
     Pending pending{Completer<std::optional<ActionResult>>(), kind};
+    const Completer<std::optional<ActionResult>> result = pending.completer;
     m_pendingRequests.emplace(id, pending);
     const std::shared_ptr<bool> alive = m_alive;
-    const std::string line = toJson(Action{method, std::move(data), id}).dump();
+    std::string line = toJson(Action{method, std::move(data), id}).dump();
     std::optional<std::string> sendError;
     try {
-        co_await sendMessage(line);
+        co_await sendMessage(std::move(line));
     } catch (...) {
         sendError = describeException(std::current_exception());
     }
     if (sendError) {
         commonPrint().log("Core request " + id + " send failed: " + *sendError);
-        if (*alive)
-            m_pendingRequests.erase(id);
+        if (*alive) {
+            if (auto it = m_pendingRequests.find(id); it != m_pendingRequests.end()) {
+                dropDeadline(it->second, id);
+                m_pendingRequests.erase(it);
+            }
+        }
         co_return std::nullopt;
     }
-    // At the limit the caller gets nothing; 300 ms later the entry goes, so an answer in between
-    // still finds (and drops) it. A timely answer cancels the timer: thousands of calls in flight
-    // must not leave thousands of timers behind.
-    Completer<std::optional<ActionResult>> result = pending.completer;
-    TimerHandle limit = scheduler().singleShot(timeout, [this, alive, id, result]() mutable {
-        result.safeComplete();
-        scheduler().singleShot(kLateCleanup, [this, alive, id]() {
-            if (!*alive)
-                return;
-            auto it = m_pendingRequests.find(id);
-            if (it == m_pendingRequests.end())
-                return;
-            Pending late = std::move(it->second);
+    // At the deadline (counted from the send) the caller gets nothing; 300 ms later the entry
+    // goes, so an answer in between still finds (and drops) it.
+    if (*alive && !result.isCompleted()) {
+        if (auto it = m_pendingRequests.find(id); it != m_pendingRequests.end()) {
+            it->second.deadline = scheduler().monotonicMs() + std::max<qint64>(0, timeout.count());
+            addDeadline(it->second.deadline, id);
+        }
+    }
+    // The only waiter: the answer is moved out, not copied.
+    co_return co_await result.future().take();
+}
+
+void CoreService::addDeadline(qint64 deadline, const std::string &id)
+{
+    m_deadlines.emplace(deadline, id);
+    if (m_deadlineTimerAt == 0 || deadline < m_deadlineTimerAt)
+        armDeadlineTimer();
+}
+
+void CoreService::dropDeadline(const Pending &pending, const std::string &id)
+{
+    // The timer stays armed: when it fires with nothing due it re-arms for the next deadline.
+    m_deadlines.erase({pending.deadline, id});
+}
+
+void CoreService::armDeadlineTimer()
+{
+    m_deadlineTimer.cancel();
+    m_deadlineTimerAt = 0;
+    if (m_deadlines.empty())
+        return;
+    const qint64 at = m_deadlines.begin()->first;
+    m_deadlineTimerAt = at;
+    m_deadlineTimer = scheduler().singleShot(Millis(std::max<qint64>(0, at - scheduler().monotonicMs())),
+                                             [this, alive = m_alive] {
+                                                 if (*alive)
+                                                     onDeadlineTimer();
+                                             });
+}
+
+void CoreService::onDeadlineTimer()
+{
+    m_deadlineTimerAt = 0;
+    const qint64 now = scheduler().monotonicMs();
+    std::vector<Completer<std::optional<ActionResult>>> due;
+    while (!m_deadlines.empty() && m_deadlines.begin()->first <= now) {
+        const std::string id = m_deadlines.begin()->second;
+        m_deadlines.erase(m_deadlines.begin());
+        auto it = m_pendingRequests.find(id);
+        if (it == m_pendingRequests.end())
+            continue;
+        due.push_back(it->second.completer);
+        if (it->second.expired) {
             m_pendingRequests.erase(it);
-            late.completer.safeComplete();
-        });
-    });
-    auto answer = co_await result.future();
-    limit.cancel();
-    co_return answer;
+            continue;
+        }
+        it->second.expired = true;
+        it->second.deadline += kLateCleanup.count();
+        m_deadlines.emplace(it->second.deadline, id);
+    }
+    armDeadlineTimer();
+    // Callers resume inside safeComplete and may send again: the tables are consistent first.
+    for (auto &completer : due)
+        completer.safeComplete();
 }
 
 QCoro::Task<std::optional<ActionResult>> CoreService::invokeAttached(ActionMethod method, Json data, Millis timeout,
@@ -363,8 +434,33 @@ QCoro::Task<void> CoreService::sendMessage(std::string text)
         throw AppError("TimeoutException: no core attached within 5 s");
     if (!*socket || (*socket)->state() != QAbstractSocket::ConnectedState)
         throw AppError("SocketException: the core socket is closed");
-    text.push_back('\n');
-    (*socket)->write(text.data(), qint64(text.size()));
+    if (m_outgoingSocket.data() != socket->data()) {
+        flushOutgoing();
+        m_outgoingSocket = *socket;
+    }
+    m_outgoing.append(text.data(), qsizetype(text.size()));
+    m_outgoing.append('\n');
+    if (!m_flushPosted) {
+        m_flushPosted = true;
+        QMetaObject::invokeMethod(
+            &m_flushContext,
+            [this, alive = m_alive] {
+                if (*alive)
+                    flushOutgoing();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void CoreService::flushOutgoing()
+{
+    m_flushPosted = false;
+    QByteArray lines = std::exchange(m_outgoing, QByteArray());
+    // Lines for a socket that has gone since are dropped: their callers end at their deadlines.
+    if (lines.isEmpty() || !m_outgoingSocket || m_outgoingSocket->state() != QAbstractSocket::ConnectedState)
+        return;
+    m_outgoingSocket->write(lines);
+    m_outgoingSocket->flush();
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <string>
 
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include "common/completer.h"
 #include "common/scheduler.h"
 #include "core/core_handler_interface.h"
+#include "core/core_message_decoder.h"
 #include "core/helper_service_client.h"
 #include "models/core_messages.h"
 
@@ -64,7 +66,7 @@ public:
                                                    Millis timeout = kDefaultTimeout,
                                                    AnswerKind kind = AnswerKind::any);
     QCoro::Task<void> sendMessage(std::string text);
-    void handleResult(const ActionResult &result);
+    void handleResult(ActionResult result);
 
     QCoro::Task<bool> shutdown(bool waitForSocketClose);
     QCoro::Task<bool> destroy();
@@ -93,8 +95,15 @@ private:
     {
         Completer<std::optional<ActionResult>> completer;
         AnswerKind kind = AnswerKind::any;
+        // When the caller gives up (monotonic ms); after that, when the entry goes.
+        qint64 deadline = 0;
+        bool expired = false;
     };
 
+    void addDeadline(qint64 deadline, const std::string &id);
+    void dropDeadline(const Pending &pending, const std::string &id);
+    void armDeadlineTimer();
+    void onDeadlineTimer();
     QCoro::Task<void> initServer();
     QTcpServer *bindAttempt();
     bool listenOn(QTcpServer &server);
@@ -105,7 +114,9 @@ private:
     QCoro::Task<void> attachSocket(QPointer<QTcpSocket> socket);
     void attachSocketInternal(QTcpSocket *socket);
     void onLine(QByteArray line);
-    QCoro::Task<void> handleLine(std::string line);
+    QCoro::Task<void> handleLargeLine(QByteArray line);
+    void deliverLine(CoreMessageDecoder::DecodedLine decoded);
+    void flushOutgoing();
     void onSocketEnd(QTcpSocket *socket);
     void destroySocket();
     void handleInvokeCrashEvent(const std::string &message);
@@ -123,7 +134,18 @@ private:
     QPointer<QTcpSocket> m_attached; // the socket m_socketCompleter holds
     Future<void> m_attachChain;
     Completer<bool> m_socketDoneCompleter;
-    std::map<std::string, Pending> m_pendingRequests;
+    std::unordered_map<std::string, Pending> m_pendingRequests;
+    // Every pending call's next deadline, earliest first; one scheduler timer stands for the
+    // earliest, so thousands of calls in flight cost one timer, not one each.
+    std::set<std::pair<qint64, std::string>> m_deadlines;
+    TimerHandle m_deadlineTimer;
+    qint64 m_deadlineTimerAt = 0;
+    // Lines sent in one turn of the event loop go out together, in one write, at the start of the
+    // next turn: a burst of calls costs one wake-up and one system call.
+    QByteArray m_outgoing;
+    QPointer<QTcpSocket> m_outgoingSocket;
+    bool m_flushPosted = false;
+    QObject m_flushContext;
     std::set<QTcpSocket *> m_destroyedSockets;
     QProcess *m_ownedProcess = nullptr;
     // Cores taken out of m_ownedProcess whose stop still waits for them to end.

@@ -5,10 +5,17 @@
 #include "models/record_hash.h"
 #include "models/record_text.h"
 
-Result<Json> ActionResult::toResult() const
+Result<Json> ActionResult::toResult() const &
 {
     if (code == ResultType::success)
         return Result<Json>::success(data);
+    return Result<Json>::error(RecordText::of(data));
+}
+
+Result<Json> ActionResult::toResult() &&
+{
+    if (code == ResultType::success)
+        return Result<Json>::success(std::move(data));
     return Result<Json>::error(RecordText::of(data));
 }
 

@@ -39,7 +39,9 @@ struct ActionResult
     bool operator==(const ActionResult &) const = default;
 
     // Success carries `data`; an error carries the text form of `data` as its message.
-    Result<Json> toResult() const;
+    Result<Json> toResult() const &;
+    // The same, moving `data` out (large configuration answers are not copied).
+    Result<Json> toResult() &&;
 };
 
 // One event pushed by the core.

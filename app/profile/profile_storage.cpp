@@ -1,5 +1,6 @@
 #include "profile_storage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include <openssl/rand.h>
 
 #include "common/app_error.h"
+#include "common/background.h"
 #include "common/operator_settings.h"
 #include "common/secure_store.h"
 
@@ -28,7 +30,10 @@ constexpr int kMacSize = 32;
 // The device key once derived (a failed derivation leaves it empty, so the next call retries).
 std::optional<QByteArray> g_key;
 
-QByteArray aes(bool encrypt, const QByteArray &key, const QByteArray &iv, const QByteArray &input)
+// AES-256-CBC over `size` bytes at `input` into `out`, which has room for size + one block; gives the
+// number of bytes written.
+std::size_t aesInto(bool encrypt, const QByteArray &key, const QByteArray &iv, const char *input, std::size_t size,
+                    char *out)
 {
     if (key.size() != kKeySize || iv.size() != kIvSize)
         throw AppError(ProfileStorage::kInvalidContent);
@@ -37,16 +42,21 @@ QByteArray aes(bool encrypt, const QByteArray &key, const QByteArray &iv, const 
     const auto *v = reinterpret_cast<const unsigned char *>(iv.constData());
     if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, k, v, encrypt ? 1 : 0) != 1)
         throw AppError("Cannot initialise the profile cipher");
-    QByteArray out(input.size() + kIvSize, Qt::Uninitialized);
     int written = 0;
     int finalLen = 0;
-    auto *o = reinterpret_cast<unsigned char *>(out.data());
-    if (EVP_CipherUpdate(ctx.get(), o, &written, reinterpret_cast<const unsigned char *>(input.constData()),
-                         static_cast<int>(input.size())) != 1)
+    auto *o = reinterpret_cast<unsigned char *>(out);
+    if (EVP_CipherUpdate(ctx.get(), o, &written, reinterpret_cast<const unsigned char *>(input),
+                         static_cast<int>(size)) != 1)
         throw AppError("Profile cipher failed");
     if (EVP_CipherFinal_ex(ctx.get(), o + written, &finalLen) != 1)
         throw AppError(encrypt ? "Profile cipher failed" : "Invalid padding in encrypted profile content");
-    out.resize(written + finalLen);
+    return static_cast<std::size_t>(written + finalLen);
+}
+
+QByteArray aes(bool encrypt, const QByteArray &key, const QByteArray &iv, const char *input, std::size_t size)
+{
+    QByteArray out(static_cast<qsizetype>(size) + kIvSize, Qt::Uninitialized);
+    out.resize(static_cast<qsizetype>(aesInto(encrypt, key, iv, input, size, out.data())));
     return out;
 }
 
@@ -55,19 +65,24 @@ QByteArray sha256(const std::string &text)
     return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
 }
 
-// OpenSSL's block coder: several times faster than a byte-wise one on documents of megabytes.
-std::string base64Encode(const char *data, std::size_t size)
+constexpr std::size_t base64Length(std::size_t size)
 {
-    std::string out(4 * ((size + 2) / 3), '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
-                                        reinterpret_cast<const unsigned char *>(data), static_cast<int>(size));
-    out.resize(static_cast<std::size_t>(written));
-    return out;
+    return 4 * ((size + 2) / 3);
+}
+
+// OpenSSL's block coder: several times faster than a byte-wise one on documents of megabytes.
+// Writes base64Length(size) bytes at `out`.
+void base64EncodeInto(char *out, const char *data, std::size_t size)
+{
+    EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out), reinterpret_cast<const unsigned char *>(data),
+                    static_cast<int>(size));
 }
 
 std::string base64Encode(const QByteArray &bytes)
 {
-    return base64Encode(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::string out(base64Length(static_cast<std::size_t>(bytes.size())), '\0');
+    base64EncodeInto(out.data(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return out;
 }
 
 // Strict standard base64 with padding; nothing when malformed.
@@ -104,11 +119,14 @@ std::optional<QByteArray> base64Decode(std::string_view text)
     return out;
 }
 
+using PayloadFields = std::vector<std::pair<std::string_view, std::string_view>>;
+
 // A payload of plain text members only ({"k":"v",...}, no escapes), the form every writer of
-// this format produces; anything else goes through the full JSON reader.
-std::optional<nlohmann::ordered_json> parseFlatPayload(std::string_view text)
+// this format produces; anything else goes through the full JSON reader. The views point into
+// `text`.
+std::optional<PayloadFields> parseFlatPayload(std::string_view text)
 {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    PayloadFields fields;
     std::size_t i = 0;
     auto skip = [&] {
         while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t'))
@@ -144,7 +162,12 @@ std::optional<nlohmann::ordered_json> parseFlatPayload(std::string_view text)
             auto value = string();
             if (!value)
                 return std::nullopt;
-            object[std::string(*key)] = std::string(*value);
+            // A repeated member keeps its last value, as the JSON reader does.
+            auto same = std::find_if(fields.begin(), fields.end(), [&](const auto &f) { return f.first == *key; });
+            if (same != fields.end())
+                same->second = *value;
+            else
+                fields.emplace_back(*key, *value);
             skip();
             if (i < text.size() && text[i] == ',') {
                 ++i;
@@ -160,7 +183,7 @@ std::optional<nlohmann::ordered_json> parseFlatPayload(std::string_view text)
     skip();
     if (i != text.size())
         return std::nullopt;
-    return object;
+    return fields;
 }
 
 std::string setting(const char *key)
@@ -171,33 +194,9 @@ std::string setting(const char *key)
     return value;
 }
 
-QByteArray base64Field(const nlohmann::ordered_json &payload, const char *name)
+bool isStrictUtf8(QByteArrayView bytes)
 {
-    auto it = payload.find(name);
-    if (it == payload.end() || !it->is_string())
-        throw AppError(std::string("Encrypted profile content lacks \"") + name + "\"");
-    auto decoded = base64Decode(it->get_ref<const std::string &>());
-    if (!decoded)
-        throw AppError(std::string("Encrypted profile content has a malformed \"") + name + "\"");
-    return *decoded;
-}
-
-bool isStrictUtf8(const QByteArray &bytes)
-{
-    return QByteArrayView(bytes).isValidUtf8();
-}
-
-std::string readFileUtf8(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot read %1: %2").arg(file, f.errorString()).toStdString());
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw AppError(QStringLiteral("Cannot read %1: %2").arg(file, f.errorString()).toStdString());
-    if (!isStrictUtf8(bytes))
-        throw AppError(QStringLiteral("Profile file is not UTF-8 text: %1").arg(file).toStdString());
-    return bytes.toStdString();
+    return bytes.isValidUtf8();
 }
 
 std::string_view trimmed(std::string_view text)
@@ -210,9 +209,172 @@ std::string_view trimmed(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-QByteArray rawBytes(const std::string &text)
+// A decoded payload: its string members as views into the decoded bytes (or into the parsed JSON
+// when the payload is not in the flat form). Neither copied nor moved once built: the views point
+// into it.
+struct Payload
 {
-    return QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
+    QByteArray bytes;
+    nlohmann::ordered_json json;
+    PayloadFields fields;
+
+    Payload() = default;
+    Payload(const Payload &) = delete;
+    Payload &operator=(const Payload &) = delete;
+
+    std::optional<std::string_view> field(std::string_view name) const
+    {
+        for (const auto &[key, value] : fields)
+            if (key == name)
+                return value;
+        return std::nullopt;
+    }
+};
+
+void fieldsOfJson(const nlohmann::ordered_json &json, PayloadFields &fields)
+{
+    for (auto it = json.begin(); it != json.end(); ++it)
+        if (it->is_string())
+            fields.emplace_back(it.key(), it->get_ref<const std::string &>());
+}
+
+void decodePayloadInto(std::string_view text, Payload &payload)
+{
+    const std::string_view body = trimmed(text.substr(std::strlen(ProfileStorage::kTag)));
+    auto bytes = base64Decode(body);
+    if (!bytes)
+        throw AppError("Encrypted profile content is not base64");
+    if (!isStrictUtf8(*bytes))
+        throw AppError("Encrypted profile content is not UTF-8");
+    payload.bytes = std::move(*bytes);
+    const std::string_view view(payload.bytes.constData(), static_cast<std::size_t>(payload.bytes.size()));
+    if (auto flat = parseFlatPayload(view)) {
+        payload.fields = std::move(*flat);
+        return;
+    }
+    payload.json = nlohmann::ordered_json::parse(view.begin(), view.end(), nullptr, false);
+    if (!payload.json.is_object())
+        throw AppError("Encrypted profile content is not a JSON object");
+    fieldsOfJson(payload.json, payload.fields);
+}
+
+QByteArray base64Field(const Payload &payload, const char *name)
+{
+    const auto value = payload.field(name);
+    if (!value)
+        throw AppError(std::string("Encrypted profile content lacks \"") + name + "\"");
+    auto decoded = base64Decode(*value);
+    if (!decoded)
+        throw AppError(std::string("Encrypted profile content has a malformed \"") + name + "\"");
+    return std::move(*decoded);
+}
+
+std::string decryptFields(const Payload &payload, const QByteArray &key)
+{
+    const QByteArray iv = base64Field(payload, "iv");
+    const QByteArray data = base64Field(payload, "data");
+    const QByteArray mac = base64Field(payload, "mac");
+    const QByteArray expected = ProfileStorage::_mac(key, iv, data);
+    // Length first, then a comparison whose time does not depend on where the bytes differ.
+    if (mac.size() != expected.size() || CRYPTO_memcmp(mac.constData(), expected.constData(), expected.size()) != 0)
+        throw AppError(ProfileStorage::kInvalidContent);
+    std::string plain;
+    plain.resize(static_cast<std::size_t>(data.size()) + kIvSize);
+    plain.resize(aesInto(false, key, iv, data.constData(), static_cast<std::size_t>(data.size()), plain.data()));
+    if (isStrictUtf8(plain))
+        return plain;
+    return QString::fromUtf8(plain.data(), static_cast<qsizetype>(plain.size())).toStdString(); // malformed sequences become U+FFFD
+}
+
+// The stored form of `size` bytes of text: the tag, then base64 of the JSON wrapper whose "data"
+// is base64 of the ciphertext. Each layer is encoded straight into its final buffer.
+QByteArray sealBytes(const QByteArray &key, const char *text, std::size_t size, const std::string &keyLabel)
+{
+    const QByteArray iv = ProfileStorage::_randomBytes(kIvSize);
+    const QByteArray ciphertext = aes(true, key, iv, text, size);
+    const QByteArray mac = ProfileStorage::_mac(key, iv, ciphertext);
+    // Compact JSON written directly: base64 texts need no escaping, and the label is one of ours.
+    const std::string head = "{\"key\":" + nlohmann::ordered_json(keyLabel).dump() + ",\"iv\":\"" + base64Encode(iv) +
+                             "\",\"data\":\"";
+    const std::string tail = "\",\"mac\":\"" + base64Encode(mac) + "\"}";
+    const std::size_t dataLength = base64Length(static_cast<std::size_t>(ciphertext.size()));
+    QByteArray payload(static_cast<qsizetype>(head.size() + dataLength + tail.size()), Qt::Uninitialized);
+    char *p = payload.data();
+    std::memcpy(p, head.data(), head.size());
+    base64EncodeInto(p + head.size(), ciphertext.constData(), static_cast<std::size_t>(ciphertext.size()));
+    std::memcpy(p + head.size() + dataLength, tail.data(), tail.size());
+
+    const std::size_t tagLength = std::strlen(ProfileStorage::kTag);
+    const std::size_t payloadSize = static_cast<std::size_t>(payload.size());
+    QByteArray file(static_cast<qsizetype>(tagLength + base64Length(payloadSize)), Qt::Uninitialized);
+    std::memcpy(file.data(), ProfileStorage::kTag, tagLength);
+    base64EncodeInto(file.data() + tagLength, payload.constData(), payloadSize);
+    return file;
+}
+
+// A payload under the device key, or else the legacy key (asked for only then). A payload
+// labelled with the device key never falls back.
+template<typename DeviceKey, typename LegacyKey>
+ProfileStorage::DecryptedContent decryptStoredFields(const Payload &payload, DeviceKey &&device, LegacyKey &&legacy)
+{
+    if (payload.field("key") == std::optional<std::string_view>("device"))
+        return {decryptFields(payload, device()), false};
+    try {
+        return {decryptFields(payload, device()), false};
+    } catch (...) {
+    }
+    return {decryptFields(payload, legacy()), true};
+}
+
+struct ReadOutcome
+{
+    std::string plain;
+    // The file was plain or under the legacy key: it is stored again under the device key.
+    bool rewrite = false;
+};
+
+// The device key as the event loop derived it (or why it could not), and the legacy key.
+struct ReadKeys
+{
+    std::optional<QByteArray> device;
+    std::exception_ptr deviceError;
+    std::optional<QByteArray> legacy;
+    std::exception_ptr legacyError;
+
+    const QByteArray &deviceOrThrow() const
+    {
+        if (!device)
+            std::rethrow_exception(deviceError);
+        return *device;
+    }
+    const QByteArray &legacyOrThrow() const
+    {
+        if (!legacy)
+            std::rethrow_exception(legacyError);
+        return *legacy;
+    }
+};
+
+// The whole read of a stored profile; runs on a worker.
+ReadOutcome readNow(const QString &file, const ReadKeys &keys)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot read %1: %2").arg(file, f.errorString()).toStdString());
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw AppError(QStringLiteral("Cannot read %1: %2").arg(file, f.errorString()).toStdString());
+    if (!isStrictUtf8(bytes))
+        throw AppError(QStringLiteral("Profile file is not UTF-8 text: %1").arg(file).toStdString());
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!text.starts_with(ProfileStorage::kTag))
+        return {std::string(text), true};
+    Payload payload;
+    decodePayloadInto(text, payload);
+    ProfileStorage::DecryptedContent decrypted = decryptStoredFields(
+        payload, [&]() -> const QByteArray & { return keys.deviceOrThrow(); },
+        [&]() -> const QByteArray & { return keys.legacyOrThrow(); });
+    return {std::move(decrypted.plain), decrypted.legacyKey};
 }
 
 } // namespace
@@ -249,54 +411,26 @@ QByteArray ProfileStorage::_mac(const QByteArray &key, const QByteArray &iv, con
 
 std::string ProfileStorage::encryptWithKey(const QByteArray &key, const std::string &text, const std::string &keyLabel)
 {
-    const QByteArray iv = _randomBytes(kIvSize);
-    const QByteArray ciphertext = aes(true, key, iv, rawBytes(text));
-    const QByteArray mac = _mac(key, iv, ciphertext);
-    // Compact JSON written directly: base64 texts need no escaping, and the label is one of ours.
-    nlohmann::ordered_json label = keyLabel;
-    std::string payload;
-    const std::string data = base64Encode(ciphertext);
-    payload.reserve(data.size() + 128);
-    payload += "{\"key\":";
-    payload += label.dump();
-    payload += ",\"iv\":\"" + base64Encode(iv) + "\",\"data\":\"";
-    payload += data;
-    payload += "\",\"mac\":\"" + base64Encode(mac) + "\"}";
-    std::string file(kTag);
-    file += base64Encode(payload.data(), payload.size());
-    return file;
+    return sealBytes(key, text.data(), text.size(), keyLabel).toStdString();
 }
 
 nlohmann::ordered_json ProfileStorage::_decodePayload(const std::string &text)
 {
-    const std::string_view body = trimmed(std::string_view(text).substr(std::strlen(kTag)));
-    auto bytes = base64Decode(body);
-    if (!bytes)
-        throw AppError("Encrypted profile content is not base64");
-    if (!isStrictUtf8(*bytes))
-        throw AppError("Encrypted profile content is not UTF-8");
-    const std::string_view view((*bytes).constData(), static_cast<std::size_t>((*bytes).size()));
-    if (auto flat = parseFlatPayload(view))
-        return *flat;
-    auto payload = nlohmann::ordered_json::parse(view.begin(), view.end(), nullptr, false);
-    if (!payload.is_object())
-        throw AppError("Encrypted profile content is not a JSON object");
-    return payload;
+    Payload payload;
+    decodePayloadInto(text, payload);
+    if (!payload.json.is_null())
+        return std::move(payload.json);
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (const auto &[key, value] : payload.fields)
+        object[std::string(key)] = std::string(value);
+    return object;
 }
 
-std::string ProfileStorage::_decryptPayload(const nlohmann::ordered_json &payload, const QByteArray &key)
+std::string ProfileStorage::_decryptPayload(const nlohmann::ordered_json &json, const QByteArray &key)
 {
-    const QByteArray iv = base64Field(payload, "iv");
-    const QByteArray data = base64Field(payload, "data");
-    const QByteArray mac = base64Field(payload, "mac");
-    const QByteArray expected = _mac(key, iv, data);
-    // Length first, then a comparison whose time does not depend on where the bytes differ.
-    if (mac.size() != expected.size() || CRYPTO_memcmp(mac.constData(), expected.constData(), expected.size()) != 0)
-        throw AppError(kInvalidContent);
-    const QByteArray plain = aes(false, key, iv, data);
-    if (isStrictUtf8(plain))
-        return plain.toStdString();
-    return QString::fromUtf8(plain).toStdString(); // malformed sequences become U+FFFD
+    Payload payload;
+    fieldsOfJson(json, payload.fields);
+    return decryptFields(payload, key);
 }
 
 QByteArray ProfileStorage::_legacyKeyBytes()
@@ -344,43 +478,54 @@ void ProfileStorage::forgetKey()
 
 QCoro::Task<std::string> ProfileStorage::encryptContent(std::string text)
 {
-    const QByteArray key = co_await _keyBytes();
-    co_return encryptWithKey(key, text);
+    const QByteArray key = deviceKey();
+    auto sealing = runInBackground([key, owned = std::move(text)] { return encryptWithKey(key, owned); });
+    co_return co_await std::move(sealing);
 }
 
 QCoro::Task<QString> ProfileStorage::writeProfile(QString file, std::string text)
 {
-    const std::string content = co_await encryptContent(std::move(text));
-    PrivateFiles::replaceFile(file, rawBytes(content));
+    // The key comes from the secure store on this thread; the cipher, both encodings, the write
+    // and its flush run on a worker, which also frees the text.
+    const QByteArray key = deviceKey();
+    auto writing = runInBackground([key, file, owned = std::move(text)] {
+        PrivateFiles::replaceFile(file, sealBytes(key, owned.data(), owned.size(), "device"));
+        return true;
+    });
+    co_await std::move(writing);
     co_return file;
 }
 
 QCoro::Task<std::string> ProfileStorage::readProfile(QString file)
 {
-    const std::string text = readFileUtf8(file);
-    if (!isEncryptedContent(text)) {
-        co_await writeProfile(file, text);
-        co_return text;
+    // Keys on this thread (the secure store is not shared with workers); everything else on one.
+    ReadKeys keys;
+    try {
+        keys.device = deviceKey();
+    } catch (...) {
+        keys.deviceError = std::current_exception();
     }
-    const auto payload = _decodePayload(text);
-    const QByteArray deviceKey = co_await _keyBytes();
-    DecryptedContent decrypted = _decryptStored(payload, deviceKey);
-    if (decrypted.legacyKey)
-        co_await writeProfile(file, decrypted.plain);
-    co_return std::move(decrypted.plain);
+    try {
+        keys.legacy = _legacyKeyBytes();
+    } catch (...) {
+        keys.legacyError = std::current_exception();
+    }
+    auto reading = runInBackground([file, keys] { return readNow(file, keys); });
+    ReadOutcome outcome = co_await std::move(reading);
+    if (outcome.rewrite) {
+        auto storing = writeProfile(file, outcome.plain);
+        co_await std::move(storing);
+    }
+    co_return std::move(outcome.plain);
 }
 
 ProfileStorage::DecryptedContent ProfileStorage::_decryptStored(const nlohmann::ordered_json &payload,
                                                                 const QByteArray &deviceKey)
 {
-    auto keyIt = payload.find("key");
-    if (keyIt != payload.end() && keyIt->is_string() && keyIt->get<std::string>() == "device")
-        return {_decryptPayload(payload, deviceKey), false};
-    try {
-        return {_decryptPayload(payload, deviceKey), false};
-    } catch (...) {
-    }
-    return {_decryptPayload(payload, _legacyKeyBytes()), true};
+    Payload fields;
+    fieldsOfJson(payload, fields.fields);
+    return decryptStoredFields(
+        fields, [&]() -> const QByteArray & { return deviceKey; }, [] { return _legacyKeyBytes(); });
 }
 
 QString ProfileStorage::runtimeCopyName(const QString &path)

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "common/app_path.h"
+#include "common/background.h"
 #include "common/private_files.h"
 #include "common/scheduler.h"
 
@@ -75,10 +76,15 @@ private:
 template<typename T>
 QCoro::Task<T> ProfileStorage::withTemporaryPlainProfile(QString path, std::function<QCoro::Task<T>(QString)> action)
 {
-    const std::string text = co_await readProfile(path);
+    auto reading = readProfile(path);
+    std::string text = co_await std::move(reading);
     const QString folder = QDir(co_await appPath().tempPath()).filePath(QString::fromLatin1(kRuntimeFolder));
-    const QString copy = PrivateFiles::writeNewTempFile(folder, runtimeCopyName(path), QStringLiteral(".yaml"),
-                                                        QByteArray::fromStdString(text));
+    // Written (and flushed) on a worker, which also frees the text.
+    auto writing = runInBackground([folder, prefix = runtimeCopyName(path), owned = std::move(text)] {
+        return PrivateFiles::writeNewTempFile(folder, prefix, QStringLiteral(".yaml"),
+                                              QByteArray::fromRawData(owned.data(), qsizetype(owned.size())));
+    });
+    const QString copy = co_await std::move(writing);
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
         try {

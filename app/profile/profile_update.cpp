@@ -1,7 +1,7 @@
 #include "profile/profile_update.h"
 
 #include <QFileInfo>
-#include <QStringDecoder>
+#include <QByteArrayView>
 
 #include "cloud/cloud_version_storage.h"
 #include "common/app_error.h"
@@ -65,11 +65,12 @@ std::string applyServerReplacementIfEnabled(const std::string &text)
 
 QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, bool applyServerReplacement, CoreController &core)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString checked = decoder.decode(bytes);
-    if (decoder.hasError())
+    // Checked as bytes: decoding a subscription of megabytes to UTF-16 only to look for errors
+    // held the event loop.
+    if (!QByteArrayView(bytes).isValidUtf8())
         throw AppError("FormatException: the profile is not valid UTF-8");
     std::string text = bytes.toStdString();
+    bytes = QByteArray();
     if (applyServerReplacement)
         text = applyServerReplacementIfEnabled(text);
 

@@ -239,6 +239,9 @@ std::optional<std::size_t> lastHostPortColon(const std::string &text)
     const auto colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0)
         return std::nullopt;
+    // Every colon of a bare IPv6 literal belongs to the address; only "[address]:port" has a port.
+    if (text.find(':') != colon && !(text.front() == '[' && text[colon - 1] == ']'))
+        return std::nullopt;
     const std::string_view digits(text.data() + colon + 1, text.size() - colon - 1);
     if (digits.empty() || digits.size() > 5)
         return std::nullopt;
@@ -251,10 +254,23 @@ std::optional<std::size_t> lastHostPortColon(const std::string &text)
 
 std::string hostOnlyFromCandidate(const std::string &candidate)
 {
-    const std::string c = trim(candidate);
-    if (auto colon = lastHostPortColon(c))
-        return trim(std::string_view(c).substr(0, *colon));
-    return c;
+    std::string host = trim(candidate);
+    if (auto colon = lastHostPortColon(host))
+        host = trim(std::string_view(host).substr(0, *colon));
+    if (host.size() > 1 && host.front() == '[' && host.back() == ']')
+        host = trim(std::string_view(host).substr(1, host.size() - 2));
+    return host;
+}
+
+std::string joinHostPort(const std::string &host, std::string_view port)
+{
+    if (port.empty())
+        return host;
+    const bool bareIpv6 = std::count(host.begin(), host.end(), ':') > 1 && host.front() != '[';
+    std::string out = bareIpv6 ? "[" + host + "]" : host;
+    out += ':';
+    out += port;
+    return out;
 }
 
 std::string stripJsonQuotes(const std::string &value)
@@ -435,11 +451,88 @@ std::string stripClonesParsed(const std::string &text, YAML::Node root)
     return edits.result(text);
 }
 
+// Servers the rewrite wrote, by position in the proxies list: the endpoints after a rewrite
+// are read from the tree it edited, with these in place of what the tree holds.
+using WrittenServers = std::unordered_map<std::size_t, std::string>;
+using Endpoints = std::vector<std::pair<std::string, std::string>>;
+
+std::string formatEndpoint(const YAML::Node &entry, const std::string *writtenServer = nullptr)
+{
+    const std::string server = trim(writtenServer ? *writtenServer : scalarText(child(entry, "server")).value_or(""));
+    if (server.empty())
+        return {};
+    const auto port = scalarText(child(entry, "port"));
+    if (!port)
+        return server;
+    try {
+        std::size_t used = 0;
+        const long long value = std::stoll(trim(*port), &used);
+        if (used == trim(*port).size() && value > 0)
+            return joinHostPort(server, std::to_string(value));
+    } catch (const std::exception &) {
+    }
+    return server;
+}
+
+// Appends as it reads, so a failure part way keeps what came before it.
+void collectEndpoints(const YAML::Node &root, Endpoints &endpoints, const WrittenServers *written = nullptr)
+{
+    auto proxies = proxiesOf(root);
+    if (!proxies)
+        return;
+    // Position of each name already taken: a subscription has tens of thousands of proxies.
+    std::unordered_map<std::string, std::size_t> positions;
+    std::size_t index = 0;
+    for (const auto &entry : *proxies) {
+        const std::size_t position = index++;
+        if (!entry.IsMap())
+            continue;
+        std::string name = trim(scalarText(child(entry, "name")).value_or(""));
+        const std::string *server = nullptr;
+        if (written) {
+            if (auto it = written->find(position); it != written->end())
+                server = &it->second;
+        }
+        std::string endpoint = formatEndpoint(entry, server);
+        if (name.empty() || endpoint.empty())
+            continue;
+        const auto [it, added] = positions.try_emplace(name, endpoints.size());
+        if (added)
+            endpoints.emplace_back(std::move(name), std::move(endpoint));
+        else
+            endpoints[it->second].second = std::move(endpoint);
+    }
+}
+
+std::vector<std::string> changedNames(const Endpoints &previous, const Endpoints &current)
+{
+    // Both lists hold each name once.
+    std::unordered_map<std::string_view, std::string_view> previousMap, currentMap;
+    previousMap.reserve(previous.size());
+    currentMap.reserve(current.size());
+    for (const auto &[name, endpoint] : previous)
+        previousMap.emplace(name, endpoint);
+    for (const auto &[name, endpoint] : current)
+        currentMap.emplace(name, endpoint);
+    std::vector<std::string> names;
+    for (const auto &[name, endpoint] : current) {
+        auto it = previousMap.find(name);
+        if (it == previousMap.end() || it->second != endpoint)
+            names.push_back(name);
+    }
+    for (const auto &[name, endpoint] : previous) {
+        if (!currentMap.count(name))
+            names.push_back(name);
+    }
+    return names;
+}
+
 std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool forceRotatePool,
                                const TextMap &ddnsDomainMap, std::map<std::string, std::string> &assignedHosts,
                                std::map<std::string, std::string> &bindings, std::map<std::string, int> &positions,
                                const std::vector<std::string> &protocols,
-                               const std::optional<std::set<std::string>> &targetProxyNames)
+                               const std::optional<std::set<std::string>> &targetProxyNames,
+                               WrittenServers *written = nullptr)
 {
     auto proxies = proxiesOf(root);
     if (!proxies)
@@ -520,7 +613,9 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
 
     const auto filter = normalisedProtocols(protocols);
     Edits edits(text, root);
+    std::size_t index = 0;
     for (YAML::Node entry : *proxies) {
+        const std::size_t position = index++;
         if (!entry.IsMap() || !admitted(filter, entry))
             continue;
         const bool flow = isFlow(*proxies) || isFlow(entry);
@@ -532,11 +627,9 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
         if (targetProxyNames && !targetProxyNames->count(name))
             continue;
 
-        const std::string trimmedServer = trim(*server);
-        const auto hostColon = lastHostPortColon(trimmedServer);
-        const std::string host = hostColon ? trim(std::string_view(trimmedServer).substr(0, *hostColon)) : trimmedServer;
+        const std::string host = hostOnlyFromCandidate(*server);
         const auto storedColon = lastHostPortColon(*server);
-        const std::string portSuffix = storedColon ? ":" + server->substr(*storedColon + 1) : std::string();
+        const std::string storedPort = storedColon ? server->substr(*storedColon + 1) : std::string();
 
         const std::string bound = trimLower(lookup(bindings, name));
         const auto key = inferKeyFromCurrent(host, sni, bound, name);
@@ -564,11 +657,14 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
         if (portPresent)
             newServer = hasPort ? hostOnlyFromCandidate(*chosen) : *chosen;
         else
-            newServer = !portSuffix.empty() && !hasPort ? *chosen + portSuffix : *chosen;
+            newServer = !storedPort.empty() && !hasPort ? joinHostPort(*chosen, storedPort) : *chosen;
         if (trim(newServer).empty())
             continue;
-        if (newServer != *server)
+        if (newServer != *server) {
             edits.setString(entry, "server", newServer, flow);
+            if (written)
+                written->insert_or_assign(position, newServer);
+        }
         if (hasPort && portPresent) {
             const std::string digits = chosen->substr(*chosenColon + 1);
             std::string newPortText = digits;
@@ -602,21 +698,57 @@ std::string replaceProxyServerByMap(const std::string &text, bool forceRotatePoo
                               protocols, targetProxyNames);
 }
 
+namespace {
+std::string applyDdnsDomainMap(const std::string &text, const TextMap &ddnsDomainMap,
+                               std::map<std::string, std::string> &assignedHosts,
+                               std::map<std::string, std::string> &bindings, std::map<std::string, int> &positions,
+                               const std::vector<std::string> &protocols, bool forceRotatePool,
+                               const std::optional<std::set<std::string>> &targetProxyNames,
+                               std::vector<std::string> *changed)
+{
+    YAML::Node root = parse(text);
+    Endpoints before;
+    if (changed)
+        collectEndpoints(root, before);
+    std::string stripped = stripClonesParsed(text, root);
+    // A document without clones is still the parsed one: no second parse.
+    if (stripped != text && (changed || !ddnsDomainMap.empty()))
+        root = parse(stripped);
+    WrittenServers written;
+    std::string out = ddnsDomainMap.empty()
+                          ? std::move(stripped)
+                          : replaceByMapParsed(stripped, root, forceRotatePool, ddnsDomainMap, assignedHosts, bindings,
+                                               positions, protocols, targetProxyNames, &written);
+    if (changed) {
+        Endpoints after;
+        collectEndpoints(root, after, &written);
+        *changed = changedNames(before, after);
+    }
+    return out;
+}
+} // namespace
+
 std::string applyDdnsDomainMapToProxies(const std::string &text, const TextMap &ddnsDomainMap,
                                         std::map<std::string, std::string> &assignedHosts,
                                         std::map<std::string, std::string> &bindings,
                                         std::map<std::string, int> &positions, const std::vector<std::string> &protocols,
                                         bool forceRotatePool, const std::optional<std::set<std::string>> &targetProxyNames)
 {
-    YAML::Node root = parse(text);
-    std::string stripped = stripClonesParsed(text, root);
-    if (ddnsDomainMap.empty())
-        return stripped;
-    // A document without clones is still the parsed one: no second parse.
-    if (stripped != text)
-        root = parse(stripped);
-    return replaceByMapParsed(stripped, root, forceRotatePool, ddnsDomainMap, assignedHosts, bindings, positions,
-                              protocols, targetProxyNames);
+    return applyDdnsDomainMap(text, ddnsDomainMap, assignedHosts, bindings, positions, protocols, forceRotatePool,
+                              targetProxyNames, nullptr);
+}
+
+DdnsRewrite applyDdnsDomainMapReportingChanges(const std::string &text, const TextMap &ddnsDomainMap,
+                                               std::map<std::string, std::string> &assignedHosts,
+                                               std::map<std::string, std::string> &bindings,
+                                               std::map<std::string, int> &positions,
+                                               const std::vector<std::string> &protocols, bool forceRotatePool,
+                                               const std::optional<std::set<std::string>> &targetProxyNames)
+{
+    DdnsRewrite result;
+    result.text = applyDdnsDomainMap(text, ddnsDomainMap, assignedHosts, bindings, positions, protocols,
+                                     forceRotatePool, targetProxyNames, &result.changedNames);
+    return result;
 }
 
 bool hasEffectiveDdnsProxyServer(const std::string &text, const TextMap &ddnsDomainMap,
@@ -646,91 +778,59 @@ bool hasEffectiveDdnsProxyServer(const std::string &text, const TextMap &ddnsDom
     return false;
 }
 
-namespace {
-std::string formatEndpoint(const YAML::Node &entry)
-{
-    const std::string server = trim(scalarText(child(entry, "server")).value_or(""));
-    if (server.empty())
-        return {};
-    const auto port = scalarText(child(entry, "port"));
-    if (!port)
-        return server;
-    try {
-        std::size_t used = 0;
-        const long long value = std::stoll(trim(*port), &used);
-        if (used == trim(*port).size() && value > 0)
-            return server + ":" + std::to_string(value);
-    } catch (const std::exception &) {
-    }
-    return server;
-}
-} // namespace
-
 std::vector<std::pair<std::string, std::string>> proxyEndpointsFromProxiesYaml(const std::string &text)
 {
-    std::vector<std::pair<std::string, std::string>> endpoints;
+    Endpoints endpoints;
     if (trim(text).empty())
         return endpoints;
     try {
-        YAML::Node root = YAML::Load(text);
-        auto proxies = proxiesOf(root);
-        if (!proxies)
-            return endpoints;
-        for (const auto &entry : *proxies) {
-            if (!entry.IsMap())
-                continue;
-            const std::string name = trim(scalarText(child(entry, "name")).value_or(""));
-            const std::string endpoint = formatEndpoint(entry);
-            if (name.empty() || endpoint.empty())
-                continue;
-            auto it = std::find_if(endpoints.begin(), endpoints.end(), [&](const auto &e) { return e.first == name; });
-            if (it != endpoints.end())
-                it->second = endpoint;
-            else
-                endpoints.emplace_back(name, endpoint);
-        }
+        collectEndpoints(YAML::Load(text), endpoints);
     } catch (...) {
     }
     return endpoints;
 }
 
-std::vector<std::string> changedProxyNamesFromProxiesYaml(const std::string &before, const std::string &after)
+ProxyEndpointMap proxyEndpointMapFromProxiesYaml(const std::string &text)
 {
-    const auto previous = proxyEndpointsFromProxiesYaml(before);
-    const auto current = proxyEndpointsFromProxiesYaml(after);
-    std::map<std::string, std::string> previousMap(previous.begin(), previous.end());
-    std::map<std::string, std::string> currentMap(current.begin(), current.end());
-    std::vector<std::string> names;
-    std::set<std::string> seen;
-    for (const auto &[name, endpoint] : current) {
-        auto it = previousMap.find(name);
-        if ((it == previousMap.end() || it->second != endpoint) && seen.insert(name).second)
-            names.push_back(name);
-    }
-    for (const auto &[name, endpoint] : previous) {
-        if (!currentMap.count(name) && seen.insert(name).second)
-            names.push_back(name);
-    }
-    return names;
+    auto endpoints = proxyEndpointsFromProxiesYaml(text);
+    ProxyEndpointMap map;
+    map.reserve(endpoints.size());
+    for (auto &[name, endpoint] : endpoints)
+        map.insert_or_assign(std::move(name), std::move(endpoint));
+    return map;
 }
 
-std::vector<Group> enrichGroupsYamlServerFallbackOnly(const std::vector<Group> &groups,
+std::vector<std::string> changedProxyNamesFromProxiesYaml(const std::string &before, const std::string &after)
+{
+    return changedNames(proxyEndpointsFromProxiesYaml(before), proxyEndpointsFromProxiesYaml(after));
+}
+
+std::vector<Group> enrichGroupsYamlServerFallbackOnly(std::vector<Group> groups,
                                                       const std::vector<std::pair<std::string, std::string>> &endpoints)
 {
     if (endpoints.empty())
         return groups;
-    std::map<std::string, std::string> map(endpoints.begin(), endpoints.end());
-    std::vector<Group> out = groups;
-    for (auto &group : out) {
+    // The first endpoint of a repeated name, as before.
+    ProxyEndpointMap map;
+    for (const auto &[name, endpoint] : endpoints)
+        map.try_emplace(name, endpoint);
+    fillMissingServers(groups, map);
+    return groups;
+}
+
+void fillMissingServers(std::vector<Group> &groups, const ProxyEndpointMap &endpoints)
+{
+    if (endpoints.empty())
+        return;
+    for (auto &group : groups) {
         for (auto &proxy : group.all) {
             if (!trim(proxy.server.value_or("")).empty())
                 continue;
-            auto it = map.find(proxy.name);
-            if (it != map.end() && !trim(it->second).empty())
+            auto it = endpoints.find(proxy.name);
+            if (it != endpoints.end() && !trim(it->second).empty())
                 proxy.server = trim(it->second);
         }
     }
-    return out;
 }
 
 std::string replaceEndpointHost(const std::string &server, const std::string &domain)
@@ -752,7 +852,7 @@ std::string replaceEndpointHost(const std::string &server, const std::string &do
     auto flush = [&] {
         if (!segment.empty()) {
             const auto colon = lastHostPortColon(segment);
-            out += colon ? d + ":" + segment.substr(*colon + 1) : d;
+            out += colon ? joinHostPort(d, std::string_view(segment).substr(*colon + 1)) : d;
         }
         segment.clear();
     };

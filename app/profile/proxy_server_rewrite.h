@@ -4,6 +4,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "models/group.h"
@@ -27,6 +29,22 @@ std::string applyDdnsDomainMapToProxies(const std::string &text, const TextMap &
                                         const std::vector<std::string> &protocols, bool forceRotatePool = false,
                                         const std::optional<std::set<std::string>> &targetProxyNames = std::nullopt);
 
+// The same rewrite, with the names changedProxyNamesFromProxiesYaml(text, result.text) gives,
+// found from the one parse the rewrite makes (a profile of thousands of proxies is not parsed
+// three times).
+struct DdnsRewrite
+{
+    std::string text;
+    std::vector<std::string> changedNames;
+};
+DdnsRewrite applyDdnsDomainMapReportingChanges(const std::string &text, const TextMap &ddnsDomainMap,
+                                               std::map<std::string, std::string> &ddnsNodeAssignedHosts,
+                                               std::map<std::string, std::string> &ddnsNodeDomainBindings,
+                                               std::map<std::string, int> &ddnsRoundRobinPositions,
+                                               const std::vector<std::string> &protocols, bool forceRotatePool = false,
+                                               const std::optional<std::set<std::string>> &targetProxyNames =
+                                                   std::nullopt);
+
 std::string replaceProxyServerByMap(const std::string &text, bool forceRotatePool, const TextMap &ddnsDomainMap,
                                     std::map<std::string, std::string> &ddnsNodeAssignedHosts,
                                     std::map<std::string, std::string> &ddnsNodeDomainBindings,
@@ -48,8 +66,14 @@ std::vector<std::pair<std::string, std::string>> proxyEndpointsFromProxiesYaml(c
 // Names whose endpoint is new or changed (in the later document's order), then names that are gone.
 std::vector<std::string> changedProxyNamesFromProxiesYaml(const std::string &before, const std::string &after);
 
-std::vector<Group> enrichGroupsYamlServerFallbackOnly(const std::vector<Group> &groups,
+// The same as a map from name to endpoint (a repeated name keeps its last endpoint).
+using ProxyEndpointMap = std::unordered_map<std::string, std::string>;
+ProxyEndpointMap proxyEndpointMapFromProxiesYaml(const std::string &text);
+
+// Fills in the server of every proxy the core reported without one.
+std::vector<Group> enrichGroupsYamlServerFallbackOnly(std::vector<Group> groups,
                                                       const std::vector<std::pair<std::string, std::string>> &endpoints);
+void fillMissingServers(std::vector<Group> &groups, const ProxyEndpointMap &endpoints);
 
 std::vector<Group> enrichGroupsProxyServerForDisplay(const TextMap &ddnsDomainMap,
                                                      const std::map<std::string, std::string> &ddnsNodeDomainBindings,
@@ -60,7 +84,10 @@ std::vector<Group> enrichGroupsProxyServerForDisplay(const TextMap &ddnsDomainMa
 std::optional<std::size_t> lastHostPortColon(const std::string &text);
 std::vector<std::string> parseDdnsIpCandidates(const std::string &value);
 std::string stripJsonQuotes(const std::string &text);
+// The host of "host", "host:port" or "[IPv6]:port" (an IPv6 literal loses its brackets).
 std::string hostOnlyFromCandidate(const std::string &candidate);
+// "host:port"; a bare IPv6 literal gets its brackets first. No port: the host alone.
+std::string joinHostPort(const std::string &host, std::string_view port);
 std::string replaceEndpointHost(const std::string &server, const std::string &domain);
 
 } // namespace ProxyServerRewrite

@@ -51,10 +51,18 @@ void ElementBase::rebuild()
 {
     if (m_building)
         throw AppError("circular dependency on " + m_name);
-    endComputation();
-    m_computation = std::make_shared<Computation>();
-    m_computation->element = this;
-    m_computation->container = &m_container;
+    // The previous run's record is reused when no Ref of it is left (the common case: a build
+    // that did not keep its Ref), so a rebuild allocates nothing for it.
+    std::shared_ptr<Computation> previous = endComputation(true);
+    if (previous && previous.use_count() == 1) {
+        previous->element = this;
+        previous->container = &m_container;
+        m_computation = std::move(previous);
+    } else {
+        m_computation = std::make_shared<Computation>();
+        m_computation->element = this;
+        m_computation->container = &m_container;
+    }
     m_freshness = Freshness::clean;
     m_building = true;
     Ref ref(m_computation);
@@ -63,27 +71,63 @@ void ElementBase::rebuild()
     } catch (...) {
         m_building = false;
         m_freshness = Freshness::dirty;
+        releaseSpareEdges();
         throw;
     }
     m_building = false;
     m_built = true;
+    releaseSpareEdges();
 }
 
-void ElementBase::endComputation()
+std::shared_ptr<Computation> ElementBase::endComputation(bool keepEdges)
 {
     if (!m_computation)
-        return;
+        return nullptr;
     auto ending = std::move(m_computation);
     ending->element = nullptr;
     auto disposers = std::move(ending->disposers);
     auto listens = std::move(ending->listens);
+    ending->disposers.clear();
+    ending->listens.clear();
     auto dependencies = std::move(m_dependencies);
     m_dependencies.clear();
-    for (auto &edge : dependencies)
-        edge->dependency->removeDependent(edge.get());
+    if (keepEdges) {
+        releaseSpareEdges();
+        for (auto &edge : dependencies)
+            edge->dormant = true;
+        m_spareEdges = std::move(dependencies);
+        m_spareCursor = 0;
+    } else {
+        for (auto &edge : dependencies)
+            edge->dependency->removeDependent(edge.get());
+    }
     listens.clear();
     for (auto &fn : disposers)
         fn();
+    return ending;
+}
+
+Edge *ElementBase::reuseDependency(const ProviderKey &key)
+{
+    if (m_spareCursor >= m_spareEdges.size())
+        return nullptr;
+    auto &spare = m_spareEdges[m_spareCursor];
+    if (!spare || spare->selectionChanged || !(spare->dependency->key() == key))
+        return nullptr;
+    ++m_spareCursor;
+    Edge *edge = spare.get();
+    m_dependencies.push_back(std::move(spare));
+    return edge;
+}
+
+void ElementBase::releaseSpareEdges()
+{
+    auto spares = std::move(m_spareEdges);
+    m_spareEdges.clear();
+    m_spareCursor = 0;
+    for (auto &edge : spares)
+        if (edge)
+            edge->dependency->removeDependent(edge.get());
 }
 
 void ElementBase::addDependency(std::unique_ptr<Edge> edge)
@@ -110,6 +154,8 @@ void ElementBase::publishChange()
 {
     for (std::size_t i = 0; i < m_dependents.size(); ++i) {
         Edge *edge = m_dependents[i];
+        if (edge->dormant)
+            continue;
         if (!edge->selectionChanged || edge->selectionChanged())
             edge->dependent->markDirty();
     }
@@ -125,7 +171,8 @@ void ElementBase::markDirty()
     m_container.markPending(this);
     if (wasClean) {
         for (Edge *edge : m_dependents)
-            edge->dependent->markCheck();
+            if (!edge->dormant)
+                edge->dependent->markCheck();
     }
 }
 
@@ -136,13 +183,15 @@ void ElementBase::markCheck()
     m_freshness = Freshness::check;
     m_container.markPending(this);
     for (Edge *edge : m_dependents)
-        edge->dependent->markCheck();
+        if (!edge->dormant)
+            edge->dependent->markCheck();
 }
 
 void ElementBase::dispose()
 {
     auto computation = m_computation;
-    endComputation();
+    endComputation(false);
+    releaseSpareEdges();
     if (computation)
         computation->container = nullptr;
     onDispose();

@@ -42,6 +42,9 @@ struct Edge
     ElementBase *dependent = nullptr;
     ElementBase *dependency = nullptr;
     std::function<bool()> selectionChanged;
+    // A previous run's edge kept for reuse while the dependent rebuilds: it passes no change on
+    // until the build has read the dependency again (else that read would dirty the build).
+    bool dormant = false;
 };
 
 // One run of an element's build: it ends when the element is built again or disposed, and then runs
@@ -80,6 +83,11 @@ public:
 
     // Graph upkeep used by Ref and the typed elements.
     void addDependency(std::unique_ptr<Edge> edge);
+    // During a rebuild: when the build watches, in the same order as its previous run, the
+    // provider with this key without a selection, the previous run's edge is kept and its
+    // dependency returned (no lookup, no new edge, no change to the dependency's list); otherwise
+    // null.
+    Edge *reuseDependency(const ProviderKey &key);
     void listenerAdded() { ++m_listenerCount; }
     void listenerRemoved();
     virtual void removeListener(ListenerBase *listener) = 0;
@@ -99,7 +107,10 @@ private:
     void rebuild();
     void markDirty();
     void markCheck();
-    void endComputation();
+    // Ends the current run; gives its computation back. With `keepEdges` the run's edges wait in
+    // m_spareEdges for the next run to reuse them.
+    std::shared_ptr<Computation> endComputation(bool keepEdges);
+    void releaseSpareEdges();
     void dispose();
     void removeDependent(Edge *edge);
 
@@ -113,9 +124,14 @@ private:
     // Queued in the container's disposal list: an element is listed there at most once, because a
     // second entry would be a dangling pointer once the first one disposed it.
     bool m_disposalQueued = false;
+    // Listed in the container's pending list (at most once).
+    bool m_pendingQueued = false;
     std::size_t m_listenerCount = 0;
     std::vector<Edge *> m_dependents;
     std::vector<std::unique_ptr<Edge>> m_dependencies;
+    // The previous run's edges while a rebuild runs; the next one to match is at m_spareCursor.
+    std::vector<std::unique_ptr<Edge>> m_spareEdges;
+    std::size_t m_spareCursor = 0;
     std::shared_ptr<Computation> m_computation;
 };
 
@@ -183,7 +199,11 @@ public:
         for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
             if (it->get() == listener) {
                 (*it)->element = nullptr;
-                m_listeners.erase(it);
+                // While listeners are being told, the list keeps its shape; closed ones go after.
+                if (m_notifying > 0)
+                    m_closedWhileNotifying = true;
+                else
+                    m_listeners.erase(it);
                 listenerRemoved();
                 return;
             }
@@ -203,17 +223,27 @@ private:
     {
         if (m_listeners.empty())
             return;
-        // A listener may close itself or others, or assign again: iterate over a snapshot and skip
-        // the ones closed meanwhile.
-        auto snapshot = m_listeners;
-        for (auto &listener : snapshot) {
+        // A listener may close itself or others, open new ones, or assign again. The listeners
+        // there when telling began are told, in order, skipping the ones closed meanwhile; closed
+        // entries stay in place until the outermost round of telling ends (no copy of the list).
+        ++m_notifying;
+        const std::size_t count = m_listeners.size();
+        for (std::size_t i = 0; i < count && i < m_listeners.size(); ++i) {
+            // Held for the call: the element may be disposed (and its list cleared) inside it.
+            const std::shared_ptr<Listener<T>> listener = m_listeners[i];
             if (listener->active())
                 listener->fn(previous, *m_value);
+        }
+        if (--m_notifying == 0 && m_closedWhileNotifying) {
+            m_closedWhileNotifying = false;
+            std::erase_if(m_listeners, [](const auto &listener) { return !listener->active(); });
         }
     }
 
     std::optional<T> m_value;
     std::vector<std::shared_ptr<Listener<T>>> m_listeners;
+    int m_notifying = 0;
+    bool m_closedWhileNotifying = false;
 };
 
 } // namespace state

@@ -82,6 +82,8 @@ void ProviderContainer::flush()
         while (!m_pending.empty()) {
             auto pending = std::move(m_pending);
             m_pending.clear();
+            for (ElementBase *element : pending)
+                element->m_pendingQueued = false;
             for (ElementBase *element : pending) {
                 // Providers that only others watch are brought up to date by those; ones nobody
                 // observes wait for their next read.
@@ -110,7 +112,8 @@ void ProviderContainer::disposeElement(ElementBase *element)
     auto it = m_elements.find(element->key());
     std::unique_ptr<ElementBase> owned = std::move(it->second);
     m_elements.erase(it);
-    m_pending.erase(element);
+    if (element->m_pendingQueued)
+        m_pending.erase(std::remove(m_pending.begin(), m_pending.end(), element), m_pending.end());
     element->dispose();
     // Disposal may have queued this element again (its last edges went); forget that entry.
     if (element->m_disposalQueued)

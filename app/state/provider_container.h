@@ -124,7 +124,13 @@ public:
 
     // Internal: graph upkeep.
     void scheduleFlush();
-    void markPending(ElementBase *element) { m_pending.insert(element); }
+    void markPending(ElementBase *element)
+    {
+        if (element->m_pendingQueued)
+            return;
+        element->m_pendingQueued = true;
+        m_pending.push_back(element);
+    }
     void releaseIfUnobserved(ElementBase *element);
 
 private:
@@ -133,7 +139,8 @@ private:
     std::vector<Override> m_overrides;
     std::unordered_map<ProviderKey, const Override *, ProviderKeyHash> m_overrideIndex;
     std::unordered_map<ProviderKey, std::unique_ptr<ElementBase>, ProviderKeyHash> m_elements;
-    std::unordered_set<ElementBase *> m_pending;
+    // Elements to bring up to date at the next flush, each once (its flag says it is listed).
+    std::vector<ElementBase *> m_pending;
     std::vector<ElementBase *> m_disposals;
     std::vector<Subscription> m_pins;
     QObject m_context;

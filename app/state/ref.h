@@ -58,7 +58,16 @@ public:
     template<typename P>
     typename P::Value watch(const P &provider) const
     {
-        auto *element = container().elementFor(provider);
+        ProviderContainer &owner = container();
+        // A rebuild watching what its previous run watched keeps that edge.
+        if (mounted()) {
+            if (Edge *kept = m_computation->element->reuseDependency(provider.key())) {
+                typename P::Value value = static_cast<typename P::ElementType *>(kept->dependency)->value();
+                kept->dormant = false;
+                return value;
+            }
+        }
+        auto *element = owner.elementFor(provider);
         typename P::Value value = element->value();
         depend(element, nullptr);
         return value;

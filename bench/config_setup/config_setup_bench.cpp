@@ -1,15 +1,19 @@
-// The full setup of a large profile (decrypt, read, merge, encode, write) beside a bare yaml-cpp
-// parse and emit of the same document, plus how long the event loop is held up while the setup
-// runs the way the application runs it.
+// The setup of a 10,000-proxy, 200-group profile beside a bare yaml-cpp parse and emit of the same
+// document. The setup is measured on the real path: the whole application (the harness on the real
+// clock, the real stand-in core) applies the profile, i.e. decryption, the core's answer to
+// getConfig, merge, encoding, the flushed write of the configuration, the core's setup and the
+// group refresh that follows. Cold is the first apply of that document in a fresh process (another,
+// one-proxy profile was applied at the start), warm the next apply. Each also reports the longest
+// stall of the event loop (a 1 ms heartbeat). The engine-only figures (the same steps called in a
+// row, no core, no event loop) stay beside them.
 #include <fstream>
 #include <memory>
 #include <optional>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 #include <benchmark/benchmark.h>
 #include <yaml-cpp/yaml.h>
@@ -21,9 +25,14 @@
 #include "common/string_extension.h"
 #include "common/yaml.h"
 #include "profile/profile_storage.h"
+#include "e2e/e2e_support.h"
+#include "e2e/harness.h"
+#include "providers/app_state_providers.h"
+#include "providers/settings_providers.h"
 #include "support/async_test.h"
-#include "support/temp_app_path.h"
 #include "support/qt_benchmarks.h"
+#include "support/subscription_profile.h"
+#include "support/temp_app_path.h"
 
 namespace {
 
@@ -144,47 +153,117 @@ void BM_BareYamlParseEmit(benchmark::State &state)
 }
 BENCHMARK(BM_BareYamlParseEmit)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// The setup as the application runs it: decryption and the file write on the event loop, the
-// core's parse in another process (here a worker), merge and encoding on background workers. A 1 ms
-// heartbeat on the event loop records the longest stall.
-void BM_SetupEventLoopStall(benchmark::State &state)
+constexpr const char *kChildFlag = "--apply-child";
+
+// The longest time between two beats of a 1 ms timer since the last reset.
+class StallMeter
 {
-    Fixture f;
-    qint64 worstStall = 0;
-    for (auto _ : state) {
-        QElapsedTimer sinceBeat;
-        sinceBeat.start();
-        qint64 stall = 0;
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            stall = std::max(stall, sinceBeat.elapsed());
-            sinceBeat.restart();
-        });
-        heartbeat.start(1);
-        auto setup = [&]() -> QCoro::Task<bool> {
-            const std::string plain = co_await ProfileStorage::readProfile(f.profileFile);
-            auto parsed = runInBackground([plain] { return toJson(YAML::Load(plain)); });
-            auto raw = co_await std::move(parsed);
-            auto merge = makeRealProfileTask(f.inputFor(std::move(raw)));
-            auto merged = co_await std::move(merge);
-            auto encode = encodeYamlTask(std::move(merged));
-            const std::string yaml = co_await std::move(encode);
-            std::ofstream(f.configFile, std::ios::trunc) << yaml;
-            co_return true;
-        };
-        runTask(setup());
-        heartbeat.stop();
-        stall = std::max(stall, sinceBeat.elapsed());
-        worstStall = std::max(worstStall, stall);
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { beat(); });
+        m_timer.start(1);
+        m_sinceBeat.start();
     }
-    state.counters["max_event_loop_stall_ms"] = double(worstStall);
+    void reset()
+    {
+        m_worst = 0;
+        m_sinceBeat.restart();
+    }
+    double worstMs()
+    {
+        beat();
+        return double(m_worst) / 1e6;
+    }
+
+private:
+    void beat()
+    {
+        m_worst = std::max(m_worst, m_sinceBeat.nsecsElapsed());
+        m_sinceBeat.restart();
+    }
+    QTimer m_timer;
+    QElapsedTimer m_sinceBeat;
+    qint64 m_worst = 0;
+};
+
+// A fresh process: start on a one-proxy profile, then apply the large one twice.
+int runApplyChild()
+{
+    Harness h(Harness::Clock::realTime);
+    SubscriptionProfile small;
+    small.proxyCount = 1;
+    const std::string smallText = small.document();
+    const std::string bigText = profileDocument();
+    Profile first = Profile::normal("small", h.serveSubscription("/small", smallText));
+    Profile second = Profile::normal("large", h.serveSubscription("/large", bigText));
+    second.id = first.id + 1;
+    h.drive(h.app().database().profilesDao().setAll({first, second}));
+    for (const auto &[profile, text] : {std::pair{first, smallText}, std::pair{second, bigText}}) {
+        const QString file = h.drive(appPath().getProfilePath(QString::number(profile.id)));
+        h.drive(ProfileStorage::writeProfile(file, text));
+    }
+    h.editSettings([&](Config &c) { c.currentProfileId = first.id; });
+    h.boot();
+    h.drive(h.controller().waitForProfileSetup());
+    h.container().notifier(currentProfileIdProvider).setState(second.id);
+    StallMeter meter;
+    bool ok = true;
+    for (const char *name : {"cold", "warm"}) {
+        QElapsedTimer clock;
+        clock.start();
+        meter.reset();
+        h.drive(h.controller().applyProfile(true));
+        // The group refresh the apply starts belongs to it.
+        ok = ok && h.until([&] { return h.read(groupsProvider).size() >= std::size_t(kGroups); }, std::chrono::seconds(60));
+        const qint64 took = clock.elapsed();
+        std::printf("%s_ms=%lld %s_stall_ms=%.2f\n", name, static_cast<long long>(took), name, meter.worstMs());
+    }
+    std::printf("ok=%d\n", ok ? 1 : 0);
+    std::fflush(stdout);
+    h.exit();
+    return ok ? 0 : 1;
 }
-BENCHMARK(BM_SetupEventLoopStall)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+double field(const QByteArray &output, const QByteArray &name)
+{
+    for (const QByteArray &line : output.split('\n'))
+        for (const QByteArray &part : line.split(' '))
+            if (part.startsWith(name + "="))
+                return part.mid(name.size() + 1).toDouble();
+    return -1;
+}
+
+// The apply through the whole application; one fresh process per iteration.
+void BM_HarnessApply(benchmark::State &state)
+{
+    const QByteArray kind = state.range(0) == 0 ? "cold" : "warm";
+    double worstStall = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {kChildFlag});
+        if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+            state.SkipWithError("the apply child failed");
+            break;
+        }
+        const QByteArray output = child.readAllStandardOutput();
+        state.SetIterationTime(field(output, kind + "_ms") / 1e3);
+        worstStall = std::max(worstStall, field(output, kind + "_stall_ms"));
+    }
+    state.counters["max_event_loop_stall_ms"] = worstStall;
+    state.SetLabel(kind.toStdString());
+}
+BENCHMARK(BM_HarnessApply)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::string(argv[1]) == kChildFlag) {
+        QCoreApplication app(argc, argv);
+        return runApplyChild();
+    }
     return runQtBenchmarks(argc, argv);
 }

@@ -1,5 +1,8 @@
 // Round trip of one core call and throughput of 10,000 pipelined calls against the stand-in core,
-// beside a bare loopback echo of the same line sizes (a blocking echo thread, read by a Qt socket).
+// beside a loopback echo doing the same message work: the client builds each request as JSON and
+// writes it to a Qt socket, a blocking thread parses each line and answers with the JSON the core
+// sends for forceGc, and the client parses every answer line. Goals: round trip within 1.5x of
+// the echo, 10,000 pipelined calls within 3x.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,9 +16,11 @@
 #include <QTcpSocket>
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include "core/core_event_manager.h"
 #include "core/core_service.h"
+#include "support/qt_benchmarks.h"
 
 namespace {
 
@@ -55,10 +60,9 @@ CoreService &core()
     return *service;
 }
 
-// The line the channel sends for one forceGc call, and roughly what comes back.
-const QByteArray kLine = R"({"method":"forceGc","data":null,"id":"forceGc#1765700000000000abcdefgh"})"
-                         "\n";
+using Json = nlohmann::ordered_json;
 
+// Answers each request line the way the core answers forceGc.
 class EchoServer
 {
 public:
@@ -78,10 +82,25 @@ public:
             int one = 1;
             ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
             char buffer[65536];
+            std::string pending;
             ssize_t n;
-            while ((n = ::read(peer, buffer, sizeof(buffer))) > 0)
-                for (ssize_t sent = 0; sent < n;)
-                    sent += ::write(peer, buffer + sent, size_t(n - sent));
+            while ((n = ::read(peer, buffer, sizeof(buffer))) > 0) {
+                pending.append(buffer, size_t(n));
+                std::string out;
+                std::size_t start = 0;
+                std::size_t end;
+                while ((end = pending.find('\n', start)) != std::string::npos) {
+                    const Json request = Json::parse(pending.begin() + std::ptrdiff_t(start),
+                                                     pending.begin() + std::ptrdiff_t(end));
+                    start = end + 1;
+                    const Json answer = {{"method", request["method"]}, {"data", true}, {"id", request["id"]}, {"code", 0}};
+                    out += answer.dump();
+                    out += '\n';
+                }
+                pending.erase(0, start);
+                for (std::size_t sent = 0; sent < out.size();)
+                    sent += size_t(::write(peer, out.data() + sent, out.size() - sent));
+            }
             ::close(peer);
         });
     }
@@ -113,25 +132,34 @@ QTcpSocket &echoClient()
     return *socket;
 }
 
-// Sends `count` lines at once and waits until as many lines came back.
-void echoLines(QTcpSocket &socket, int count)
+// Sends `count` requests, one socket write each as the channel does, and waits until every
+// answer came back parsed; false when one was not a well-formed answer.
+bool echoCalls(QTcpSocket &socket, int count)
 {
-    QByteArray batch;
-    batch.reserve(kLine.size() * count);
-    for (int i = 0; i < count; ++i)
-        batch += kLine;
-    socket.write(batch);
+    static std::uint64_t next = 0;
+    for (int i = 0; i < count; ++i) {
+        const Json request = {{"method", "forceGc"}, {"data", nullptr}, {"id", "forceGc#" + std::to_string(++next) + "abcdefgh"}};
+        std::string line = request.dump();
+        line += '\n';
+        socket.write(line.data(), qint64(line.size()));
+    }
     int received = 0;
+    bool ok = true;
     QByteArray pending;
     while (received < count) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         pending += socket.readAll();
-        int end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            pending.remove(0, end + 1);
+        qsizetype start = 0;
+        qsizetype end;
+        while ((end = pending.indexOf('\n', start)) >= 0) {
+            const Json answer = Json::parse(pending.constData() + start, pending.constData() + end);
+            ok = ok && answer["data"].is_boolean() && answer["id"].is_string();
+            start = end + 1;
             ++received;
         }
+        pending.remove(0, start);
     }
+    return ok;
 }
 
 void BM_CoreRoundTrip(benchmark::State &state)
@@ -146,7 +174,7 @@ void BM_EchoRoundTrip(benchmark::State &state)
 {
     QTcpSocket &socket = echoClient();
     for (auto _ : state)
-        echoLines(socket, 1);
+        benchmark::DoNotOptimize(echoCalls(socket, 1));
 }
 BENCHMARK(BM_EchoRoundTrip)->Unit(benchmark::kMicrosecond);
 
@@ -172,7 +200,8 @@ void BM_EchoPipelined10k(benchmark::State &state)
 {
     QTcpSocket &socket = echoClient();
     for (auto _ : state)
-        echoLines(socket, kPipelined);
+        if (!echoCalls(socket, kPipelined))
+            state.SkipWithError("an answer was malformed");
     state.SetItemsProcessed(state.iterations() * kPipelined);
 }
 BENCHMARK(BM_EchoPipelined10k)->Unit(benchmark::kMillisecond);
@@ -182,7 +211,7 @@ BENCHMARK(BM_EchoPipelined10k)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    initializeBenchmarks(argc, argv);
     CoreService &service = core();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -68,9 +68,9 @@ void BM_DdnsRewrite(benchmark::State &state)
         const TextMap map = domainMap(++generation);
         std::map<std::string, std::string> assigned, bindings;
         std::map<std::string, int> positions;
-        auto out = ProxyServerRewrite::applyDdnsDomainMapToProxies(text, map, assigned, bindings, positions, {}, true);
-        auto changed = ProxyServerRewrite::changedProxyNamesFromProxiesYaml(text, out);
-        benchmark::DoNotOptimize(changed);
+        auto out =
+            ProxyServerRewrite::applyDdnsDomainMapReportingChanges(text, map, assigned, bindings, positions, {}, true);
+        benchmark::DoNotOptimize(out);
     }
 }
 BENCHMARK(BM_DdnsRewrite)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 // yaml-cpp parse and emit of the same document (the least any rewrite through a YAML tree costs).
 #include <benchmark/benchmark.h>
 
+#include "support/qt_benchmarks.h"
+
 #include <yaml-cpp/yaml.h>
 
 #include "profile/proxy_server_rewrite.h"
@@ -76,4 +78,7 @@ BENCHMARK(BM_BareYamlCppParseAndEmit)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return runQtBenchmarks(argc, argv);
+}

@@ -25,6 +25,7 @@
 #include "support/async_test.h"
 #include "support/subscription_profile.h"
 #include "support/temp_app_path.h"
+#include "support/qt_benchmarks.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ std::string document(int proxies)
     return profile.document();
 }
 
-// The child, on the real clock as the application runs. Everything before the timer starts is what
-// an earlier run left behind (settings, the stored profile) and is not timed.
+// The child, on the real clock as the application runs. What an earlier run left behind (settings,
+// the stored profile) is written first and not timed; then the application services are built anew
+// on those files, so opening the database and reading the settings are timed as in a real start.
 int runColdStartChild(int proxies)
 {
     QElapsedTimer clock;
@@ -52,6 +54,7 @@ int runColdStartChild(int proxies)
     });
     const qint64 preparedMs = clock.elapsed();
 
+    h.reopenServices();
     h.load();
     // Not awaited: the start goes on after proxying runs (the start-up subscription update).
     auto starting = h.app().start();
@@ -111,7 +114,7 @@ void BM_ColdProcessToProxying(benchmark::State &state)
     }
     state.counters["load_to_proxying_ms"] = benchmark::Counter(inApp, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ColdProcessToProxying)->Arg(1)->Arg(1000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdProcessToProxying)->Arg(1)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 quint16 freeTcpPort()
 {
@@ -151,7 +154,7 @@ void BM_BareCoreToListening(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_BareCoreToListening)->Arg(1000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareCoreToListening)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -160,7 +163,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == kChildFlag)
         return runColdStartChild(std::atoi(argv[2]));
-    benchmark::Initialize(&argc, argv);
+    initializeBenchmarks(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

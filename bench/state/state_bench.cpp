@@ -1,9 +1,14 @@
-// 10,000 provider updates per second with 50 derived watchers, beside a bare signal/slot fan-out of
-// the same shape: one source value, 50 derived values computed from it, each compared with its
-// previous value and handed to one listener when it changed.
+// A provider update with 50 derived watchers, beside a bare signal/slot fan-out of the same shape:
+// one source value, 50 derived values computed from it, each compared with its previous value and
+// handed to one listener when it changed. The update goes the way it goes in the application: the
+// container queues its flush on the event loop and the loop runs it (here: the posted events are
+// delivered after each update). Goal: within 3x of the fan-out.
+#include <QCoreApplication>
 #include <QObject>
 
 #include <benchmark/benchmark.h>
+
+#include "support/qt_benchmarks.h"
 
 #include "state/state.h"
 
@@ -50,7 +55,8 @@ void ProviderFanOut(benchmark::State &s)
     std::int64_t v = 0;
     for (auto _ : s) {
         c.notifier(source).setState(++v);
-        c.flush();
+        // Runs the flush the container queued, as the event loop would.
+        QCoreApplication::sendPostedEvents();
     }
     benchmark::DoNotOptimize(sink);
     s.SetItemsProcessed(s.iterations());
@@ -80,6 +86,9 @@ BENCHMARK(SignalSlotFanOut);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return runQtBenchmarks(argc, argv);
+}
 
 #include "state_bench.moc"

@@ -30,15 +30,26 @@ void readEventData(const CoreEvent &event)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray line(reinterpret_cast<const char *>(data), qsizetype(size));
-    const std::optional<std::string> text = CoreMessageDecoder::lineText(line);
+    // The channel's own path: any failure but a read or parse error escapes here and is a fault.
+    CoreMessageDecoder::DecodedLine decoded = CoreMessageDecoder::decode(line);
+    const std::optional<QByteArrayView> text = CoreMessageDecoder::lineText(line);
+    FUZZ_CHECK(!text == !decoded.readError.empty());
     if (!text)
         return 0;
-    FUZZ_CHECK(text->size() <= size);
-    const Json json = Json::parse(*text, nullptr, false);
-    if (json.is_discarded())
+    FUZZ_CHECK(text->size() <= qsizetype(size));
+    FUZZ_CHECK(decoded.result.has_value() == decoded.parseError.empty());
+    // The same line read as a whole JSON value: the answer moved out of it must be the one read
+    // from a copy, field by field.
+    const Json json = Json::parse(text->begin(), text->end(), nullptr, false);
+    if (json.is_discarded()) {
+        FUZZ_CHECK(!decoded.result);
         return 0;
+    }
+    if (!decoded.result)
+        return 0;
+    const ActionResult &result = *decoded.result;
+    FUZZ_CHECK(fromJson<ActionResult>(json) == result);
     try {
-        const ActionResult result = CoreMessageDecoder::result(json);
         (void)result.toResult();
         // What was read writes back and reads again as the same answer.
         FUZZ_CHECK(fromJson<ActionResult>(toJson(result)) == result);

@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::vector<std::string> protocols =
         setup & 4 ? std::vector<std::string>{" vmess ", "trojan"} : std::vector<std::string>{};
     std::string out;
+    std::vector<std::string> changed;
     State state;
     try {
         switch (setup & 3) {
@@ -65,10 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             out = applyDdnsDomainMapToProxies(text, domainMap(setup >> 3), state.assigned, state.bindings,
                                               state.positions, protocols);
             break;
-        case 2:
-            out = applyDdnsDomainMapToProxies(text, domainMap(setup >> 3), state.assigned, state.bindings,
-                                              state.positions, protocols, true, std::set<std::string>{"a", "b"});
+        case 2: {
+            auto result = applyDdnsDomainMapReportingChanges(text, domainMap(setup >> 3), state.assigned,
+                                                             state.bindings, state.positions, protocols, true,
+                                                             std::set<std::string>{"a", "b"});
+            out = std::move(result.text);
+            changed = std::move(result.changedNames);
             break;
+        }
         case 3:
             (void)hasEffectiveDdnsProxyServer(text, domainMap(setup >> 3), protocols);
             return 0;
@@ -81,6 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Clones are removed first; a document with none keeps its shape.
     if (before && text.find("[DDNS") == std::string::npos)
         FUZZ_CHECK(sameYaml(withoutEndpoints(*before), withoutEndpoints(*after)));
+    // The names the rewrite reports are the ones a diff of both documents finds.
+    if ((setup & 3) == 2)
+        FUZZ_CHECK(changed == changedProxyNamesFromProxiesYaml(text, out));
     if ((setup & 3) == 1) {
         const std::string again = applyDdnsDomainMapToProxies(out, domainMap(setup >> 3), state.assigned,
                                                               state.bindings, state.positions, protocols);

@@ -14,13 +14,17 @@ ControlLink::ControlLink(quint16 port, LineHandler onLine, QObject *parent)
     });
     connect(m_socket, &QTcpSocket::readyRead, this, [this]() {
         m_buffer += m_socket->readAll();
-        int end;
-        while ((end = m_buffer.indexOf('\n')) >= 0) {
-            const QByteArray line = m_buffer.left(end);
-            m_buffer.remove(0, end + 1);
+        // Consumed lines are removed once per read: removing each one moved the rest of a
+        // pipelined batch every time.
+        qsizetype start = 0;
+        qsizetype end;
+        while ((end = m_buffer.indexOf('\n', start)) >= 0) {
+            const QByteArray line = m_buffer.mid(start, end - start);
+            start = end + 1;
             if (!line.trimmed().isEmpty())
                 m_onLine(*this, line);
         }
+        m_buffer.remove(0, start);
     });
     m_socket->connectToHost(QHostAddress::LocalHost, port);
 }

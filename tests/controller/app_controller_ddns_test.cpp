@@ -86,6 +86,8 @@ struct DdnsFixture : ControllerFixture
     }
     ~DdnsFixture()
     {
+        // Before the cloud client and the loop go: a re-apply may still be on a worker.
+        settleWorkers();
         loop->dispose();
         CloudRequest::installInstance(nullptr);
         setPreferences(nullptr);

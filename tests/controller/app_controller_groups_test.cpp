@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/group_building.h"
+#include "common/private_files.h"
 #include "profile/profile_storage.h"
 
 #include "controller_fixture.h"
@@ -183,6 +184,40 @@ TEST(AppControllerGroups, AFetchCarriesTheSelectionsDelaysSortTypeAndServersOfTh
     runTask(ProfileStorage::writeProfile(path, "proxies:\n  - {name: a, type: ss, server: c.example, port: 1}\n"));
     f.drive(f.controller->updateGroups());
     EXPECT_EQ(f.store->groupList[0].all[0].server, std::optional<std::string>("c.example:1"));
+}
+
+TEST(AppControllerGroups, ARefreshAskedForWhileTheDocumentIsReadRunsAfterItWithTheNewDocument)
+{
+    ScopedSecureStore secrets;
+    ProfileStorage::forgetKey();
+    ControllerFixture f;
+    const Profile profile = Profile::normal("main");
+    f.store->profile = profile;
+    const QString path = runTask(appPath().getProfilePath(QString::number(profile.id)));
+    auto storeNow = [&](const std::string &text) {
+        // Written without turning the event loop, so the refresh in flight stays in flight.
+        const std::string sealed = ProfileStorage::encryptWithKey(ProfileStorage::deviceKey(), text);
+        PrivateFiles::replaceFile(path, QByteArray::fromStdString(sealed));
+    };
+    storeNow("proxies:\n  - {name: a, type: ss, server: old.example, port: 1}\n");
+    f.core->groups = {makeGroup("Proxy", {"a"})};
+
+    // The first refresh is reading and parsing the document on a worker when the document changes
+    // and a second refresh is asked for: the second runs once after the first, on the new text.
+    auto first = f.controller->updateGroups();
+    storeNow("proxies:\n  - {name: a, type: ss, server: new.example, port: 2}\n");
+    auto second = f.controller->updateGroups();
+    f.drive(std::move(first));
+    f.drive(std::move(second));
+    EXPECT_EQ(f.core->count("getProxiesGroups"), 2);
+    ASSERT_EQ(f.store->groupList.size(), 1u);
+    EXPECT_EQ(f.store->groupList[0].all[0].server, std::optional<std::string>("new.example:2"));
+
+    // A document that is not YAML leaves the servers empty; the refresh still shows the groups.
+    storeNow("proxies: [\n");
+    f.drive(f.controller->updateGroups());
+    ASSERT_EQ(f.store->groupList.size(), 1u);
+    EXPECT_EQ(f.store->groupList[0].all[0].server, std::nullopt);
 }
 
 TEST(AppControllerGroups, GlobalModeKeepsARealProxySelected)

@@ -166,8 +166,8 @@ TEST(AppControllerProfiles, AQrImageAddsItsAddressOrShowsTheNotice)
         f.picks.setDecoder(std::make_shared<FixedQrCodeDecoder>(std::vector<std::string>{kUrl}));
         f.picks.picks.push_back(PickedFile{"code.png", "png"});
         f.settle(f.controller->addProfileFormQrCode());
-        f.drive(sleepFor(Millis(10)));
-        ASSERT_TRUE(f.store->profile.has_value());
+        // The add runs on without being awaited; its store write ends on a worker.
+        ASSERT_TRUE(f.driveUntil([&] { return f.store->profile.has_value(); }));
         EXPECT_EQ(f.store->profile->url, kUrl);
         EXPECT_TRUE(f.global->notices.empty());
     }

@@ -23,6 +23,9 @@
 #include "plugins/recording_system.h"
 #include "profile/profile_storage.h"
 #include "support/async_test.h"
+
+#include <QDeadlineTimer>
+#include <QThreadPool>
 #include "support/temp_app_path.h"
 
 // Runs a task to its end, moving virtual time on in steps while it waits (background workers
@@ -31,10 +34,18 @@ template<typename T>
 T driveOnVirtualTime(VirtualScheduler &time, QCoro::Task<T> &&task, Millis step = Millis(50))
 {
     int turns = 0;
+    QDeadlineTimer limit(std::chrono::seconds(120));
     return driveTask(std::move(task), [&] {
-        if (++turns > 100000)
+        if (++turns > 100000 || limit.hasExpired())
             throw std::runtime_error("task did not finish on virtual time");
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Work on a worker takes no virtual time: the clock waits for it (on a loaded machine a
+        // worker can take longer than any number of quick turns).
+        if (QThreadPool::globalInstance()->activeThreadCount() > 0) {
+            --turns;
+            QThread::msleep(1);
+            return;
+        }
         time.advance(step);
     });
 }
@@ -596,6 +607,7 @@ struct ControllerFixture
     }
     ~ControllerFixture()
     {
+        settleWorkers();
         setSystemFacade(nullptr);
         // Pending debounced actions would fire on the next test's clock.
         debouncer().cancelAll();
@@ -603,9 +615,34 @@ struct ControllerFixture
 
     int groupRefreshes() const { return core->groupRefreshes(); }
 
+    // Work the controller handed to a worker (a setup's config write, a store read) resumes it
+    // through an event: that work ends and is delivered while the controller still exists, or it
+    // would resume on a destroyed one during the next test.
+    void settleWorkers()
+    {
+        QDeadlineTimer deadline(60000);
+        for (int quietRounds = 0; quietRounds < 2 && !deadline.hasExpired();) {
+            QThreadPool::globalInstance()->waitForDone(int(std::max<qint64>(1, deadline.remainingTime())));
+            QCoreApplication::processEvents();
+            quietRounds = QThreadPool::globalInstance()->activeThreadCount() == 0 ? quietRounds + 1 : 0;
+        }
+    }
+
     template<typename T>
     T drive(QCoro::Task<T> &&task, Millis step = Millis(50))
     {
         return driveOnVirtualTime(*time, std::move(task), step);
+    }
+
+    // For work the controller starts without awaiting it: turns the event loop and moves virtual
+    // time until the condition holds (workers deliver through real events); false if it never does.
+    bool driveUntil(const std::function<bool()> &condition, Millis step = Millis(10))
+    {
+        return waitUntil([&] {
+            if (condition())
+                return true;
+            time->advance(step);
+            return condition();
+        }, std::chrono::seconds(60));
     }
 };

@@ -225,6 +225,59 @@ TEST_F(CoreChannelTest, LateAnswerIsDroppedAfterTheTimeOut)
     EXPECT_EQ(countDebug("Core response parse failed: "), 0u);
 }
 
+TEST_F(CoreChannelTest, UnansweredCallsEndEachAtItsOwnDeadlineWhateverTheirOrder)
+{
+    // Answers of the wrong kind are dropped, so these calls wait for their limits. Started
+    // together, the limits out of order; each caller gets nothing exactly at its own limit, and
+    // its entry goes 300 ms after it.
+    setModes({"wrong-kind=getTotalTraffic"});
+    startCore();
+    struct Call
+    {
+        Millis limit;
+        bool done = false;
+        bool answered = true;
+    };
+    std::vector<Call> calls{{5000ms}, {1000ms}, {3000ms}, {1000ms}};
+    auto wait = [&](Call &call) -> QCoro::Task<void> {
+        auto answer = co_await service->invokeCall(ActionMethod::getTotalTraffic, false, call.limit, AnswerKind::text);
+        call.answered = answer.has_value();
+        call.done = true;
+    };
+    for (auto &call : calls)
+        wait(call);
+    // A later answer shows the dropped ones were read.
+    EXPECT_FALSE(runTask(service->getMemory()).empty());
+    auto doneMask = [&] {
+        std::string mask;
+        for (const auto &call : calls)
+            mask += call.done ? '1' : '0';
+        return mask;
+    };
+    struct Step
+    {
+        Millis advance;
+        const char *done;
+        std::size_t pending;
+    };
+    const Step steps[] = {
+        {999ms, "0000", 4}, {1ms, "0101", 4},    {300ms, "0101", 2}, {1699ms, "0101", 2},
+        {1ms, "0111", 2},   {300ms, "0111", 1}, {1700ms, "1111", 1}, {300ms, "1111", 0},
+    };
+    Millis elapsed{0};
+    for (const auto &step : steps) {
+        clock->advance(step.advance);
+        elapsed += step.advance;
+        EXPECT_EQ(doneMask(), step.done) << "at " << elapsed.count() << " ms";
+        EXPECT_EQ(service->pendingRequestCount(), step.pending) << "at " << elapsed.count() << " ms";
+    }
+    for (const auto &call : calls)
+        EXPECT_FALSE(call.answered);
+
+    // The channel keeps working with one timer re-armed as calls come and go.
+    EXPECT_FALSE(runTask(service->getMemory()).empty());
+}
+
 TEST_F(CoreChannelTest, CoreClosingItsSideGivesExactlyOneCrashEvent)
 {
     startCore();

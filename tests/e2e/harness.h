@@ -197,6 +197,14 @@ public:
         drive(m_services->preferences().setVersion());
     }
 
+    // Replaces the application services by fresh ones on the same files, as a new process of the
+    // app would find them: what was seeded stays, nothing is open. Before load().
+    void reopenServices()
+    {
+        m_services.reset();
+        m_services = std::make_unique<AppServices>(AppServices::Options{m_paths.get(), nullptr, {}});
+    }
+
     // ----- running
     void load() { drive(m_services->load()); }
     // Includes the start-up update of subscriptions, which start() leaves running.

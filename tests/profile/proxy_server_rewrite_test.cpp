@@ -1,3 +1,6 @@
+#include <optional>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include <yaml-cpp/yaml.h>
@@ -37,7 +40,19 @@ TEST(ProxyServerRewriteTest, AddressHelperTables)
     EXPECT_EQ(lastHostPortColon(":443"), std::nullopt);
     EXPECT_EQ(lastHostPortColon("host:123456"), std::nullopt);
     EXPECT_EQ(lastHostPortColon("host:"), std::nullopt);
-    EXPECT_EQ(hostOnlyFromCandidate("2001:db8::1"), "2001:db8:");
+    // IPv6: a bare literal has no port (its last group is part of the address); the bracketed
+    // form with a port has one, and its host loses the brackets.
+    EXPECT_EQ(lastHostPortColon("2001:db8::1"), std::nullopt);
+    EXPECT_EQ(lastHostPortColon("::1"), std::nullopt);
+    EXPECT_EQ(lastHostPortColon("[2001:db8::1]:443"), 13u);
+    EXPECT_EQ(lastHostPortColon("[2001:db8::1]"), std::nullopt);
+    EXPECT_EQ(hostOnlyFromCandidate("2001:db8::1"), "2001:db8::1");
+    EXPECT_EQ(hostOnlyFromCandidate(" [2001:db8::1]:443 "), "2001:db8::1");
+    EXPECT_EQ(hostOnlyFromCandidate("[2001:db8::1]"), "2001:db8::1");
+    EXPECT_EQ(hostOnlyFromCandidate("1.2.3.4:443"), "1.2.3.4");
+    EXPECT_EQ(joinHostPort("2001:db8::1", "443"), "[2001:db8::1]:443");
+    EXPECT_EQ(joinHostPort("1.2.3.4", "443"), "1.2.3.4:443");
+    EXPECT_EQ(joinHostPort("2001:db8::1", ""), "2001:db8::1");
 
     const std::vector<std::string> two{"1.1.1.1", "2.2.2.2"};
     const std::vector<std::string> three{"1.1.1.1", "2.2.2.2", "3.3.3.3"};
@@ -57,11 +72,14 @@ TEST(ProxyServerRewriteTest, AddressHelperTables)
     EXPECT_EQ(replaceEndpointHost("1.2.3.4:443, 5.6.7.8", "D"), "D:443, D");
     EXPECT_EQ(replaceEndpointHost("1.2.3.4  5.6.7.8:80", "D"), "D  D:80");
     EXPECT_EQ(replaceEndpointHost("1.2.3.4", " "), "1.2.3.4");
+    EXPECT_EQ(replaceEndpointHost("2001:db8::1", "D"), "D");
+    EXPECT_EQ(replaceEndpointHost("[2001:db8::1]:443", "D"), "D:443");
+    EXPECT_EQ(replaceEndpointHost("1.2.3.4:443", "2001:db8::9"), "[2001:db8::9]:443");
 }
 
 TEST(ProxyServerRewriteTest, StableChoiceAndPortHandling)
 {
-    const TextMap map{{"node.example.com", "1.2.3.4, 5.6.7.8"}};
+    const TextMap map{{"node.example.com", "1.2.3.4, 5.6.7.8"}, {"v6.example.com", "2001:db8::1, 2001:db8::2"}};
     struct Case
     {
         const char *name;
@@ -74,6 +92,11 @@ TEST(ProxyServerRewriteTest, StableChoiceAndPortHandling)
         {"keeps a published address", "{name: a, type: ss, server: 5.6.7.8, port: 1}", "5.6.7.8", "1"},
         // Host with the port in the server and no "port" key: the port stays appended.
         {"keeps the server's port", "{name: a, type: ss, server: node.example.com:443}", "1.2.3.4:443", std::nullopt},
+        // A bare IPv6 address that is one of the candidates is the proxy's address, not host and port.
+        {"keeps a published IPv6 address", "{name: a, type: ss, server: '2001:db8::1', port: 1}", "2001:db8::1", "1"},
+        {"replaces by an IPv6 candidate", "{name: a, type: ss, server: v6.example.com, port: 1}", "2001:db8::1", "1"},
+        {"brackets an IPv6 candidate before the server's port",
+         "{name: a, type: ss, server: 'v6.example.com:443'}", "[2001:db8::1]:443", std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,6 +317,71 @@ TEST(ProxyServerRewriteTest, EffectiveServersAndEndpointChanges)
     EXPECT_EQ(endpoints[1].second, "h2:2");
     EXPECT_EQ(endpoints[2].second, "h3");
     EXPECT_TRUE(proxyEndpointsFromProxiesYaml("proxies: [").empty());
+    // An IPv6 server with a port is shown bracketed, so the port stays readable.
+    const auto v6 = proxyEndpointsFromProxiesYaml("proxies:\n  - {name: a, server: '2001:db8::1', port: 443}\n");
+    ASSERT_EQ(v6.size(), 1u);
+    EXPECT_EQ(v6[0].second, "[2001:db8::1]:443");
+}
+
+// The rewrite reports the names a second look at both documents finds, from its own single parse.
+TEST(ProxyServerRewriteTest, ReportedChangesMatchTheDiffOfBothDocuments)
+{
+    const TextMap pool{{"a.example", "1.1.1.1,1.1.1.2"}, {"b.example", "[2001:db8::1]:8443"},
+                       {"c.example", "c1.example:9000"}, {"n.example", "null"}};
+    struct Case
+    {
+        const char *what;
+        std::string text;
+        TextMap map;
+        std::vector<std::string> protocols;
+        std::optional<std::set<std::string>> targets;
+    };
+    const std::vector<Case> cases{
+        {"block list with ports",
+         "proxies:\n  - name: p1\n    type: ss\n    server: a.example\n    port: 443\n"
+         "  - name: p2\n    type: vmess\n    server: b.example\n    port: '80'\n"
+         "  - name: p3\n    type: ss\n    server: c.example\n"
+         "  - name: p4\n    type: ss\n    server: other.example\n    port: 1\n",
+         pool, {}, std::nullopt},
+        {"flow entries, a repeated name, an entry without a name",
+         "proxies:\n  - {name: p, server: a.example, port: 1}\n  - {name: p, server: c.example}\n"
+         "  - {server: a.example}\n  - 7\n",
+         pool, {}, std::nullopt},
+        {"clones go and the rest is rewritten",
+         "proxies:\n  - name: A\n    server: a.example\n  - name: A [DDNS]\n    server: a.example\n"
+         "  - name: B\n    server: x.example\nproxy-groups:\n  - name: G\n    proxies: [A, 'A [DDNS]', B]\n",
+         pool, {}, std::nullopt},
+        {"clones go with no map",
+         "proxies:\n  - name: A\n    server: a.example\n  - name: A [DDNS 2]\n    server: z.example\n",
+         {}, {}, std::nullopt},
+        {"a protocol filter and a target list",
+         "proxies:\n  - {name: s, type: ss, server: a.example}\n  - {name: v, type: vmess, server: a.example}\n"
+         "  - {name: w, type: vmess, server: b.example, port: 2}\n",
+         pool, {"vmess"}, std::set<std::string>{"v"}},
+        {"a host that reads as null when unquoted",
+         "proxies:\n  - {name: n, server: n.example, port: 5}\n", pool, {}, std::nullopt},
+        {"nothing to change", "proxies:\n  - {name: q, server: 9.9.9.9}\n", pool, {}, std::nullopt},
+        {"no proxies list", "rules: []\n", pool, {}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        for (const bool force : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (force ? ", forced rotation" : ""));
+            DdnsState plain, reporting;
+            const std::string expected = applyDdnsDomainMapToProxies(
+                c.text, c.map, plain.assigned, plain.bindings, plain.positions, c.protocols, force, c.targets);
+            const auto result =
+                applyDdnsDomainMapReportingChanges(c.text, c.map, reporting.assigned, reporting.bindings,
+                                                   reporting.positions, c.protocols, force, c.targets);
+            EXPECT_EQ(result.text, expected);
+            EXPECT_EQ(result.changedNames, changedProxyNamesFromProxiesYaml(c.text, expected)) << expected;
+            EXPECT_EQ(reporting.assigned, plain.assigned);
+            EXPECT_EQ(reporting.positions, plain.positions);
+        }
+    }
+    DdnsState state;
+    EXPECT_THROW(applyDdnsDomainMapReportingChanges("proxies: [", pool, state.assigned, state.bindings,
+                                                    state.positions, {}),
+                 AppError);
 }
 
 TEST(ProxyServerRewriteTest, GroupsShowTheNodeDomainInPlaceOfTheAddress)

@@ -15,6 +15,9 @@ struct SubscriptionProfile
     std::string server = "127.0.0.1";
     std::vector<int> ports;
     int autoMembers = 20;
+    // Further selector groups "Group-N" of `groupMembers` nodes each, taken in turn.
+    int extraGroups = 0;
+    int groupMembers = 50;
 
     static std::string nodeName(int index)
     {
@@ -43,6 +46,11 @@ struct SubscriptionProfile
                     "/generate_204\"\n    interval: 300\n    proxies:\n";
             for (int i = 0; i < std::min(autoMembers, proxyCount); ++i)
                 text += "      - \"" + nodeName(i) + "\"\n";
+        }
+        for (int g = 0; g < extraGroups && proxyCount > 0; ++g) {
+            text += "  - name: \"Group-" + std::to_string(g + 1) + "\"\n    type: select\n    proxies:\n";
+            for (int m = 0; m < groupMembers; ++m)
+                text += "      - \"" + nodeName((g * groupMembers + m) % proxyCount) + "\"\n";
         }
         text += "rules:\n  - DOMAIN-SUFFIX,example.com,Proxy\n  - MATCH,DIRECT\n";
         return text;
