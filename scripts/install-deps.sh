@@ -33,6 +33,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev python3
   # fuzzing: clang with its sanitizer and libFuzzer runtimes (the fuzz preset)
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
+  # clang-query: the coroutine audit (scripts/check-await-temporaries.py)
+  clang-tools-14
   # headless display, software GL, fonts
   # desktop integration: X11 key grabs (libxcb), key presses sent to Xvfb in the hot-key test
   libxcb1-dev xdotool

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "common/await_temporaries.h"
 #include "common/completer.h"
 #include "common/scheduler.h"
 #include "controller/controller_global.h"
@@ -142,6 +143,12 @@ public:
     // unless silent. False when the job failed.
     QCoro::Task<bool> loadingRun(std::function<QCoro::Task<void>()> action, std::optional<LoadingTag> tag,
                                  bool silence = false, std::optional<std::string> title = std::nullopt);
+    // A capturing lambda handed straight to a runner is destroyed twice by g++ 12 when the call is
+    // awaited (common/await_temporaries.h): name it in a std::function first.
+    template<typename F>
+        requires TemporaryDestroyedTwiceWhenAwaited<F>
+    QCoro::Task<bool> loadingRun(F &&action, std::optional<LoadingTag> tag, bool silence = false,
+                                 std::optional<std::string> title = std::nullopt) = delete;
 
     // ----- system
     // Ends the application: the system proxy is cleared and the tray removed (bounded), then the
@@ -168,6 +175,16 @@ public:
                                           std::optional<std::string> title = std::nullopt);
     QCoro::Task<bool> safeRunVoid(std::function<QCoro::Task<void>()> action, bool silence = true,
                                   std::optional<std::string> title = std::nullopt);
+    // A capturing lambda handed straight to a runner is destroyed twice by g++ 12 when the call is
+    // awaited (common/await_temporaries.h): name it in a std::function first.
+    template<typename T, typename F>
+        requires TemporaryDestroyedTwiceWhenAwaited<F>
+    QCoro::Task<std::optional<T>> safeRun(F &&action, bool silence = true,
+                                          std::optional<std::string> title = std::nullopt) = delete;
+    template<typename F>
+        requires TemporaryDestroyedTwiceWhenAwaited<F>
+    QCoro::Task<bool> safeRunVoid(F &&action, bool silence = true,
+                                  std::optional<std::string> title = std::nullopt) = delete;
 
     ControllerStore &store() { return *m_deps.store; }
     ControllerGlobal &global() { return *m_deps.global; }

@@ -16,13 +16,16 @@ QCoro::Task<ServiceControl::Result> WinServiceControl::serviceQuery(const std::v
         WinServiceCommands::Output output;
         std::string error;
     };
-    const Answer answer = co_await QtConcurrent::run([arguments] {
+    // Started in a statement of its own: the capturing lambda inside the co_await expression would
+    // be destroyed twice (common/await_temporaries.h).
+    auto running = QtConcurrent::run([arguments] {
         try {
             return Answer{WinServiceCommands::run(WinServiceCommands::systemProgram("System32\\sc.exe"), arguments), {}};
         } catch (const std::exception &error) {
             return Answer{{}, error.what()};
         }
     });
+    const Answer answer = co_await running;
     if (!answer.error.empty())
         throw AppError(answer.error);
     co_return Result{answer.output.exitCode, answer.output.text};

@@ -105,12 +105,13 @@ QCoro::Task<void> ProvidersScreen::runUpdate(std::string name)
         co_return;
     AppController &controller = m_controller;
     const ExternalProvider target = *provider;
-    auto run = controller.safeRunVoid([&controller, target]() -> QCoro::Task<void> {
-        auto update = controller.updateProvider(target);
-        const std::string error = co_await update;
+    std::function<QCoro::Task<void>()> update = [&controller, target]() -> QCoro::Task<void> {
+        auto updating = controller.updateProvider(target);
+        const std::string error = co_await updating;
         if (!error.empty())
             throw AppError(error);
-    }, false);
+    };
+    auto run = controller.safeRunVoid(std::move(update), false);
     co_await run;
     controller.updateGroupsDebounce();
 }
@@ -150,7 +151,8 @@ QCoro::Task<void> ProvidersScreen::runUpdateAll()
 
 QCoro::Task<void> ProvidersScreen::runUpload(std::string name)
 {
-    auto run = m_controller.safeRunVoid([this, name]() { return uploadChecked(name); }, true);
+    std::function<QCoro::Task<void>()> upload = [this, name]() { return uploadChecked(name); };
+    auto run = m_controller.safeRunVoid(std::move(upload), true);
     co_await run;
     m_controller.updateGroupsDebounce();
 }

@@ -217,7 +217,7 @@ void ProxiesScreen::refresh()
     for (const auto &[g, p] : changed)
         byGroup[g].push_back(p);
     for (auto &[name, model] : m_gridModels) {
-        const auto it = std::find_if(m_snapshot.shown.begin(), m_snapshot.shown.end(), [&](const Group &g) { return g.name == name; });
+        const auto it = std::find_if(m_snapshot.shown.begin(), m_snapshot.shown.end(), [&groupName = name](const Group &g) { return g.name == groupName; });
         const int index = it == m_snapshot.shown.end() ? -1 : int(it - m_snapshot.shown.begin());
         const bool sameProxies = index >= 0 && model->groupIndex() >= 0 &&
                                  std::size_t(model->groupIndex()) < oldShown.size() &&

@@ -135,9 +135,11 @@ QCoro::Task<std::optional<std::string>> EditProfileViewModel::saveEdited(std::st
 {
     std::weak_ptr<bool> alive = m_alive;
     AppController &controller = m_controller;
-    const std::optional<std::string> answer = co_await m_controller.safeRun<std::string>(
-        [&controller, text]() -> QCoro::Task<std::string> { co_return co_await controller.core().validateConfigWithData(text); },
-        false, appLocalizations().tip());
+    std::function<QCoro::Task<std::string>()> check = [&controller, text]() -> QCoro::Task<std::string> {
+        co_return co_await controller.core().validateConfigWithData(text);
+    };
+    const std::optional<std::string> answer =
+        co_await m_controller.safeRun<std::string>(std::move(check), false, appLocalizations().tip());
     if (alive.expired())
         co_return std::nullopt;
     if (answer && !answer->empty()) {
@@ -199,9 +201,11 @@ QCoro::Task<bool> EditProfileViewModel::confirm()
             co_return false;
         const QByteArray bytes = *m_pending;
         AppController &controller = m_controller;
-        const std::optional<Profile> saved = co_await m_controller.safeRun<Profile>(
-            [edited, bytes]() -> QCoro::Task<Profile> { co_return co_await ProfileUpdate::saveFile(edited, bytes); }, false,
-            appLocalizations().tip());
+        std::function<QCoro::Task<Profile>()> save = [edited, bytes]() -> QCoro::Task<Profile> {
+            co_return co_await ProfileUpdate::saveFile(edited, bytes);
+        };
+        const std::optional<Profile> saved =
+            co_await m_controller.safeRun<Profile>(std::move(save), false, appLocalizations().tip());
         if (!saved) // refused by the core: the page stays, the error was shown
             co_return false;
         controller.putProfile(*saved);
@@ -209,11 +213,11 @@ QCoro::Task<bool> EditProfileViewModel::confirm()
         // The edit is stored only through the download from the new address.
         AppController &controller = m_controller;
         // Runs on after the page has closed.
-        QCoro::connect(controller.safeRunVoid([&controller, edited]() -> QCoro::Task<void> {
+        std::function<QCoro::Task<void>()> update = [&controller, edited]() -> QCoro::Task<void> {
             co_await sleepFor(kUpdateAfterUrlChange);
             co_await controller.updateProfile(edited);
-        }),
-                       QCoreApplication::instance(), [](bool) {});
+        };
+        QCoro::connect(controller.safeRunVoid(std::move(update)), QCoreApplication::instance(), [](bool) {});
     } else {
         m_controller.putProfile(edited);
     }

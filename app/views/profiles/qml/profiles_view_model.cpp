@@ -164,13 +164,12 @@ QCoro::Task<void> ProfilesViewModel::sync(std::int64_t id)
     if (!p || p->url.empty())
         co_return;
     AppController &controller = m_controller;
-    co_await m_controller.loadingRun(
-        [&controller, profile = *p]() -> QCoro::Task<void> {
-            AppController::ProfileUpdateOptions options;
-            options.showLoading = true;
-            co_await controller.updateProfile(profile, options);
-        },
-        LoadingTag::profiles);
+    std::function<QCoro::Task<void>()> update = [&controller, profile = *p]() -> QCoro::Task<void> {
+        AppController::ProfileUpdateOptions options;
+        options.showLoading = true;
+        co_await controller.updateProfile(profile, options);
+    };
+    co_await m_controller.loadingRun(std::move(update), LoadingTag::profiles);
 }
 
 QCoro::Task<void> ProfilesViewModel::deleteProfile(std::int64_t id)
@@ -196,17 +195,17 @@ QCoro::Task<bool> ProfilesViewModel::exportFile(std::int64_t id)
         co_return false;
     std::weak_ptr<bool> alive = m_alive;
     SaveFile saveFile = m_saveFile;
-    const std::optional<bool> saved = co_await m_controller.safeRun<bool>(
-        [profile = *p, saveFile]() -> QCoro::Task<bool> {
-            // The stored file exactly as it is kept (the encrypted form).
-            const QString path = co_await ProfileUpdate::file(profile);
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw AppError(file.errorString().toStdString());
-            const QByteArray bytes = file.readAll();
-            co_return co_await saveFile(QString::fromStdString(exportFileName(profile.realLabel())), bytes);
-        },
-        false, appLocalizations().tip());
+    std::function<QCoro::Task<bool>()> save = [profile = *p, saveFile]() -> QCoro::Task<bool> {
+        // The stored file exactly as it is kept (the encrypted form).
+        const QString path = co_await ProfileUpdate::file(profile);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw AppError(file.errorString().toStdString());
+        const QByteArray bytes = file.readAll();
+        co_return co_await saveFile(QString::fromStdString(exportFileName(profile.realLabel())), bytes);
+    };
+    const std::optional<bool> saved =
+        co_await m_controller.safeRun<bool>(std::move(save), false, appLocalizations().tip());
     if (saved == true && !alive.expired())
         globalState().showNotifier(appLocalizations().exportSuccess());
     co_return saved == true;
