@@ -25,42 +25,38 @@ bool isGood(const CloudInviteWelfareModel &answer)
 
 CloudInviteController::CloudInviteController(QObject *parent) : QObject(parent) {}
 
-const Json *CloudInviteController::stat(std::size_t position) const
+CloudRecord::Value CloudInviteController::stat(std::size_t position) const
 {
     // The figures are read only from a complete list.
     if (m_stat.size() < 5)
-        return nullptr;
-    return &m_stat[position];
+        return std::nullopt;
+    return m_stat[position];
 }
 
 QString CloudInviteController::invitedUsers() const
 {
-    const Json *value = stat(0);
-    return CloudReferralText::countOf(value ? CloudRecord::Value(*value) : std::nullopt);
+    return CloudReferralText::countOf(stat(0));
 }
 
 QString CloudInviteController::withdrawableCommission() const
 {
-    const Json *value = stat(4);
-    return CloudReferralText::amountOf(value ? CloudRecord::Value(*value) : std::nullopt);
+    return CloudReferralText::amountOf(stat(4));
 }
 
 QString CloudInviteController::confirmingCommission() const
 {
-    const Json *value = stat(2);
-    return CloudReferralText::amountOf(value ? CloudRecord::Value(*value) : std::nullopt);
+    return CloudReferralText::amountOf(stat(2));
 }
 
 QString CloudInviteController::commissionRate() const
 {
-    const Json *value = stat(3);
-    return CloudReferralText::rateOf(value ? CloudRecord::Value(*value) : std::nullopt);
+    return CloudReferralText::rateOf(stat(3));
 }
 
 bool CloudInviteController::canTransfer() const
 {
-    const Json *value = stat(4);
-    return value && CloudRecord::toDouble(CloudRecord::Num(*value)) > 0;
+    // A missing figure reads as 0: nothing to transfer.
+    return CloudRecord::toDouble(stat(4)) > 0;
 }
 
 QVariantList CloudInviteController::records() const

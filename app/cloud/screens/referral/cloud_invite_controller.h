@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "cloud/model/cloud_invite_model.h"
+#include "cloud/model/cloud_record.h"
 #include "cloud/screens/cloud_pending_answer.h"
 
 // The referral page's logic: the figures and the invite code (shown from the cached last answer
@@ -73,7 +74,8 @@ private:
     void setLoading(bool loading);
     void applyWelfare(const CloudInviteWelfareModel &model);
     void notice(const std::string &text);
-    const Json *stat(std::size_t position) const;
+    // One of the five figures; none unless the server sent all five.
+    CloudRecord::Value stat(std::size_t position) const;
 
     bool m_loading = false;
     bool m_inviteCodeCreateTried = false;
