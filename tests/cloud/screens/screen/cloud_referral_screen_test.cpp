@@ -5,46 +5,16 @@
 #include <QQuickItem>
 #include <QTest>
 
-#include "cloud_screens_support.h"
+#include "cloud_page_screen.h"
 #include "screen_kit.h"
-#include "shell/qml/shell.h"
 #include "theme/qml/theme.h"
 #include "views/config/qml/config_pages.h"
 
 namespace {
 
-const QByteArray kStack = R"(
-import QtQuick
-import Orvane.Widgets
-import Orvane.CloudKit
-Item {
-    BaseNavigator {
-        objectName: "nav"
-        anchors.fill: parent
-        animated: false
-        initialPage: Component { Item {} }
-    }
-    CloudToastLayer {}
-}
-)";
-
-class CloudReferralScreen : public CloudScreensFixture
+class CloudReferralScreen : public SignedInCloudScreen
 {
 protected:
-    CloudReferralScreen()
-    {
-        Shell::instance()->resetForTests();
-        Theme::instance()->setAnimationDuration(0);
-        Theme::instance()->setThemeMode("light");
-        signInDemo();
-    }
-    ~CloudReferralScreen() override
-    {
-        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
-        Shell::instance()->resetForTests();
-    }
-
-    static QString dir() { return qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", "screenshots"); }
     // Opens the page the Mine row opens, as it opens it.
     static QQuickItem *open(ScreenKit::Scene &scene)
     {
@@ -59,7 +29,6 @@ protected:
     static QObject *controller(ScreenKit::Scene &scene) { return scene.find("CloudInvitePage")->findChild<QObject *>("cloudInviteController"); }
     static QString value(ScreenKit::Scene &scene, const char *figure) { return scene.find(figure)->property("value").toString(); }
 
-    ScreenKit::WarningTrap trap;
 };
 
 TEST_F(CloudReferralScreen, ThePageInBothBrightnessesNarrowAndWide)
@@ -67,7 +36,7 @@ TEST_F(CloudReferralScreen, ThePageInBothBrightnessesNarrowAndWide)
     for (const QString mode : {"light", "dark"}) {
         Theme::instance()->setThemeMode(mode);
         ScreenKit::Scene scene({420, 820});
-        ASSERT_TRUE(scene.loadSource(kStack)) << scene.errors().join('\n').toStdString();
+        ASSERT_TRUE(scene.loadSource(kCloudPageStack)) << scene.errors().join('\n').toStdString();
         ASSERT_TRUE(open(scene));
         ASSERT_TRUE(waitUntil([&] { return !controller(scene)->property("loading").toBool()
                                            && controller(scene)->property("recordCount").toInt() == 2; }));
@@ -107,7 +76,7 @@ TEST_F(CloudReferralScreen, ANewcomerSeesTheEmptyRecords)
     for (const QString mode : {"light", "dark"}) {
         Theme::instance()->setThemeMode(mode);
         ScreenKit::Scene scene({420, 820});
-        ASSERT_TRUE(scene.loadSource(kStack)) << scene.errors().join('\n').toStdString();
+        ASSERT_TRUE(scene.loadSource(kCloudPageStack)) << scene.errors().join('\n').toStdString();
         ASSERT_TRUE(open(scene));
         ASSERT_TRUE(waitUntil([&] { return !controller(scene)->property("loading").toBool()
                                            && !controller(scene)->property("inviteCode").toString().isEmpty(); }));
@@ -123,7 +92,7 @@ TEST_F(CloudReferralScreen, ANewcomerSeesTheEmptyRecords)
 TEST_F(CloudReferralScreen, TheTransferGoesThroughItsDialog)
 {
     ScreenKit::Scene scene({1000, 760});
-    ASSERT_TRUE(scene.loadSource(kStack)) << scene.errors().join('\n').toStdString();
+    ASSERT_TRUE(scene.loadSource(kCloudPageStack)) << scene.errors().join('\n').toStdString();
     ASSERT_TRUE(open(scene));
     ASSERT_TRUE(waitUntil([&] { return controller(scene)->property("canTransfer").toBool()
                                        && !controller(scene)->property("loading").toBool(); }));

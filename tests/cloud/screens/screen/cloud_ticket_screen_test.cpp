@@ -10,47 +10,17 @@
 #include <QTest>
 
 #include "cloud/screens/cloud_ticket_text.h"
-#include "cloud_screens_support.h"
+#include "cloud_page_screen.h"
 #include "controller/global_state.h"
 #include "screen_kit.h"
-#include "shell/qml/shell.h"
 #include "theme/qml/theme.h"
 #include "views/config/qml/config_pages.h"
 
 namespace {
 
-const QByteArray kStack = R"(
-import QtQuick
-import Orvane.Widgets
-import Orvane.CloudKit
-Item {
-    BaseNavigator {
-        objectName: "nav"
-        anchors.fill: parent
-        animated: false
-        initialPage: Component { Item {} }
-    }
-    CloudToastLayer {}
-}
-)";
-
-class CloudTicketScreen : public CloudScreensFixture
+class CloudTicketScreen : public SignedInCloudScreen
 {
 protected:
-    CloudTicketScreen()
-    {
-        Shell::instance()->resetForTests();
-        Theme::instance()->setAnimationDuration(0);
-        Theme::instance()->setThemeMode("light");
-        signInDemo();
-    }
-    ~CloudTicketScreen() override
-    {
-        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
-        Shell::instance()->resetForTests();
-    }
-
-    static QString dir() { return qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", "screenshots"); }
     static QQuickItem *open(ScreenKit::Scene &scene)
     {
         // The address the Mine page's row asks for; the placeholder page would have no controller.
@@ -98,7 +68,6 @@ protected:
         box->setProperty("text", text);
     }
 
-    ScreenKit::WarningTrap trap;
 };
 
 TEST_F(CloudTicketScreen, TheListSheetAndConversationInBothBrightnessesNarrowAndWide)
@@ -106,7 +75,7 @@ TEST_F(CloudTicketScreen, TheListSheetAndConversationInBothBrightnessesNarrowAnd
     for (const QString mode : {"light", "dark"}) {
         Theme::instance()->setThemeMode(mode);
         ScreenKit::Scene scene({420, 820});
-        ASSERT_TRUE(scene.loadSource(kStack)) << scene.errors().join('\n').toStdString();
+        ASSERT_TRUE(scene.loadSource(kCloudPageStack)) << scene.errors().join('\n').toStdString();
         ASSERT_TRUE(open(scene));
         ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketPage", "cloudTicketListController"); }));
         for (const QSize size : {QSize(420, 820), QSize(1100, 760)}) {
@@ -164,7 +133,7 @@ TEST_F(CloudTicketScreen, TheListSheetAndConversationInBothBrightnessesNarrowAnd
 TEST_F(CloudTicketScreen, ATicketIsCreatedThroughTheSheet)
 {
     ScreenKit::Scene scene({420, 820});
-    ASSERT_TRUE(scene.loadSource(kStack)) << scene.errors().join('\n').toStdString();
+    ASSERT_TRUE(scene.loadSource(kCloudPageStack)) << scene.errors().join('\n').toStdString();
     ASSERT_TRUE(open(scene));
     ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketPage", "cloudTicketListController"); }));
     const int before = hits("/api/v1/user/ticket/fetch");
@@ -198,7 +167,7 @@ TEST_F(CloudTicketScreen, ATicketIsCreatedThroughTheSheet)
 TEST_F(CloudTicketScreen, AReplyAndAConfirmedClose)
 {
     ScreenKit::Scene scene({1000, 760});
-    ASSERT_TRUE(scene.loadSource(kStack)) << scene.errors().join('\n').toStdString();
+    ASSERT_TRUE(scene.loadSource(kCloudPageStack)) << scene.errors().join('\n').toStdString();
     ASSERT_TRUE(open(scene));
     ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketPage", "cloudTicketListController"); }));
     scene.settle();
