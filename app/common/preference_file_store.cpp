@@ -63,8 +63,15 @@ std::shared_ptr<PreferenceFileStore> PreferenceFileStore::open(const QString &pa
 
 void PreferenceFileStore::resetCache()
 {
+    waitForSharedWrites();
     g_shared.reset();
     g_sharedPath.clear();
+}
+
+void PreferenceFileStore::waitForSharedWrites()
+{
+    if (g_shared)
+        g_shared->waitForWrites();
 }
 
 bool PreferenceFileStore::isSecretKey(const std::string &key)
@@ -153,34 +160,46 @@ bool PreferenceFileStore::remove(const std::string &key)
 {
     if (!contains(key))
         return true;
-    auto next = m_values;
-    next.erase(key);
-    return persist(next);
+    m_values.erase(key);
+    persist();
+    return true;
 }
 
 bool PreferenceFileStore::clear()
 {
-    return persist(nlohmann::ordered_json::object());
+    m_values = nlohmann::ordered_json::object();
+    persist();
+    return true;
 }
 
 bool PreferenceFileStore::put(const std::string &key, nlohmann::ordered_json value)
 {
-    auto next = m_values;
-    next[key] = std::move(value);
-    return persist(next);
-}
-
-bool PreferenceFileStore::persist(const nlohmann::ordered_json &next)
-{
-    nlohmann::ordered_json file = nlohmann::ordered_json::object();
-    for (const auto &[key, value] : next.items())
-        file[kPrefix + key] = value;
     try {
-        PrivateFiles::replaceFile(m_path, QByteArray::fromStdString(file.dump()));
-    } catch (const std::exception &e) {
-        commonPrint().log(std::string("[Preferences] write failed: ") + e.what());
+        // Text that is not UTF-8 cannot be written as JSON: refused here, before it is taken.
+        (void)nlohmann::ordered_json(key).dump();
+        (void)value.dump();
+    } catch (const nlohmann::json::exception &e) {
+        commonPrint().log(std::string("[Preferences] value not stored: ") + e.what());
         return false;
     }
-    m_values = next;
+    m_values[key] = std::move(value);
+    persist();
     return true;
+}
+
+void PreferenceFileStore::persist()
+{
+    // Written straight into the file's text: no copy of the values, no object rebuilt per key.
+    std::string text = "{";
+    bool first = true;
+    for (const auto &[key, value] : m_values.items()) {
+        if (!first)
+            text += ',';
+        first = false;
+        text += nlohmann::ordered_json(kPrefix + key).dump();
+        text += ':';
+        text += value.dump();
+    }
+    text += '}';
+    m_file.write(QByteArray::fromStdString(text));
 }

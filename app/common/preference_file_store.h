@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_error.h"
+#include "write_behind_file.h"
 
 // The preference file could not be parsed. Its text always contains "FormatException", which the
 // facade's recovery decision looks for.
@@ -20,8 +21,10 @@ public:
 };
 
 // The key-value preference library: every key of the application in one JSON object file, read
-// once when first opened, kept in memory, and rewritten whole (atomically, mode 0600) on every
-// change. Keys carry a fixed prefix in the file that callers never see. Values are strings,
+// once when first opened, kept in memory, and rewritten whole (atomically, mode 0600) after every
+// change. A change is in memory at once; the file is written behind it on a thread of its own
+// (its fsync can take a tenth of a second on a busy disk), in order, and waitForWrites (the exit
+// sequence, resetCache, the store's end) waits for the last one. Keys carry a fixed prefix in the file that callers never see. Values are strings,
 // booleans, integers, reals or lists of strings.
 //
 // "token" and "authData" are sign-in secrets: they are kept encrypted under the device key of the
@@ -35,8 +38,11 @@ public:
     // The one shared store of `path` for the process; the first call reads the file. Throws
     // PreferenceFormatError when the file cannot be parsed, AppError when it cannot be read.
     static std::shared_ptr<PreferenceFileStore> open(const QString &path);
-    // Forgets the shared store and the prefix so the next open rereads the file.
+    // Forgets the shared store and the prefix so the next open rereads the file (after the shared
+    // store's last write).
     static void resetCache();
+    // Blocks until the shared store's file holds every change made so far.
+    static void waitForSharedWrites();
 
     std::optional<std::string> getString(const std::string &key);
     std::optional<bool> getBool(const std::string &key) const;
@@ -44,21 +50,25 @@ public:
     std::optional<long long> getInt(const std::string &key) const;
     bool contains(const std::string &key) const;
 
+    // The setters return whether the change was taken; a file write that fails later is logged,
+    // and the next change writes the whole content again.
     bool setString(const std::string &key, const std::string &value);
     bool setBool(const std::string &key, bool value);
     bool setInt(const std::string &key, long long value);
     bool remove(const std::string &key);
     bool clear();
 
-    const QString &path() const { return m_path; }
+    void waitForWrites() { m_file.waitForWrites(); }
+
+    const QString &path() const { return m_file.path(); }
     static bool isSecretKey(const std::string &key);
 
 private:
-    explicit PreferenceFileStore(QString path) : m_path(std::move(path)) {}
+    explicit PreferenceFileStore(QString path) : m_file(std::move(path)) {}
     const nlohmann::ordered_json *find(const std::string &key) const;
     bool put(const std::string &key, nlohmann::ordered_json value);
-    bool persist(const nlohmann::ordered_json &next);
+    void persist();
 
-    QString m_path;
     nlohmann::ordered_json m_values = nlohmann::ordered_json::object();
+    WriteBehindFile m_file;
 };

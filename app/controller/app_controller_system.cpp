@@ -4,6 +4,7 @@
 #include "common/common_print.h"
 #include "l10n/app_localizations.h"
 #include "common/future_ext.h"
+#include "common/preference_file_store.h"
 #include "common/scheduler.h"
 #include "plugins/proxy_platform.h"
 #include "plugins/system_facade.h"
@@ -58,6 +59,8 @@ QCoro::Task<void> AppController::handleExit()
         // Also when the time limit cut the core's stop short: a core that ignores the request
         // to end would otherwise outlive us and keep the mixed port.
         core->killStartedCores();
+        // The preference file is written behind the changes: its last write ends before we do.
+        PreferenceFileStore::waitForSharedWrites();
         if (auto *system = systemFacade()) {
             auto exit = system->exit();
             (void)exit;

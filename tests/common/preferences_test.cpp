@@ -216,6 +216,7 @@ TEST_F(PreferencesTest, OwnKeys)
     EXPECT_EQ(runTask(p.getVersion()), Preferences::kUnknownVersion);
 
     runTask(p.clearPreferences());
+    store->waitForWrites(); // the file is written behind the change
     EXPECT_EQ(readAll(primary()), "{}");
     // Every change reached the file: a new process sees the same store.
     store->setBool("dashboard_professional_ui_enabled", true);
@@ -228,6 +229,7 @@ TEST_F(PreferencesTest, SignInSecretsAreEncryptedAtRest)
     auto store = runTask(p.getInstance());
     ASSERT_TRUE(store->setString("token", "tok-123456"));
     ASSERT_TRUE(store->setString("accountEmail", "a@b.c"));
+    store->waitForWrites();
     EXPECT_FALSE(readAll(primary()).contains("tok-123456"));
     EXPECT_TRUE(readAll(primary()).contains("a@b.c"));
     EXPECT_EQ(store->getString("token"), std::optional<std::string>("tok-123456"));
@@ -238,12 +240,14 @@ TEST_F(PreferencesTest, SignInSecretsAreEncryptedAtRest)
     writeRaw(primary(), "{\"orvane.authData\":\"Bearer plain-secret\"}");
     auto reopened = runTask(start().getInstance());
     EXPECT_EQ(reopened->getString("authData"), std::optional<std::string>("Bearer plain-secret"));
+    reopened->waitForWrites();
     EXPECT_FALSE(readAll(primary()).contains("plain-secret"));
 
     // Without a device key a secret is refused, never written in the clear.
     ProfileStorage::forgetKey();
     secrets.store.setBroken(true);
     EXPECT_FALSE(reopened->setString("token", "tok-999"));
+    reopened->waitForWrites();
     EXPECT_FALSE(readAll(primary()).contains("tok-999"));
 }
 

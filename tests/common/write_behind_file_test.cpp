@@ -1,0 +1,103 @@
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "common/common_print.h"
+#include "common/preference_file_store.h"
+#include "common/write_behind_file.h"
+#include "support/test_files.h"
+
+namespace {
+
+struct PrintCapture
+{
+    std::vector<std::string> lines;
+    CommonPrint::Sink previous;
+    PrintCapture()
+    {
+        previous = commonPrint().setSink([this](const std::string &line) { lines.push_back(line); });
+    }
+    ~PrintCapture() { commonPrint().setSink(previous); }
+};
+
+// Every change of a burst reaches the file, in order, whether the owner waits or simply goes.
+TEST(WriteBehindFile, TheLastOfABurstIsWhatTheFileHolds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("nested/state.json");
+    {
+        WriteBehindFile file(path);
+        for (int i = 0; i <= 500; ++i)
+            file.write(QByteArray::number(i) + "a");
+        file.waitForWrites();
+        EXPECT_EQ(readAll(path), "500a");
+        for (int i = 0; i <= 500; ++i)
+            file.write(QByteArray::number(i) + "b");
+    } // the owner goes: its last write ends first
+    EXPECT_EQ(readAll(path), "500b");
+    // Nothing but the file itself is left behind (no temporary of a skipped write).
+    EXPECT_EQ(QDir(dir.filePath("nested")).entryList(QDir::Files | QDir::Hidden), QStringList{"state.json"});
+}
+
+// A write that fails is logged on the event loop; the next one writes the whole content again.
+TEST(WriteBehindFile, AFailedWriteIsLoggedAndTheNextOneRecovers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("state.json");
+    // A folder in the file's place (with an entry, so it cannot be replaced): every write fails.
+    ASSERT_TRUE(QDir().mkpath(path + "/occupied"));
+    PrintCapture print;
+    WriteBehindFile file(path);
+    file.write("first");
+    file.waitForWrites();
+    EXPECT_TRUE(print.lines.empty()) << "told on the event loop, not on the writer's thread";
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(print.lines.size(), 1u);
+    EXPECT_NE(print.lines[0].find("writing state.json failed"), std::string::npos) << print.lines[0];
+
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    file.write("second");
+    file.waitForWrites();
+    EXPECT_EQ(readAll(path), "second");
+}
+
+// The store's values change at once; the file follows, and a new process reads every change.
+TEST(WriteBehindFile, PreferenceChangesReachTheFileInOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shared_preferences.json");
+    PreferenceFileStore::resetCache();
+    auto store = PreferenceFileStore::open(path);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(store->setInt("counter", i));
+        ASSERT_TRUE(store->setString("key" + std::to_string(i % 7), std::to_string(i)));
+        EXPECT_EQ(store->getInt("counter"), std::optional<long long>(i)) << "in memory at once";
+    }
+    ASSERT_TRUE(store->remove("key0"));
+    // Text that is not UTF-8 cannot be written as JSON: refused, and the file stays writable.
+    EXPECT_FALSE(store->setString("broken", std::string("\xff\xfe", 2)));
+    EXPECT_FALSE(store->contains("broken"));
+    store.reset();
+    PreferenceFileStore::resetCache(); // waits for the shared store's last write
+
+    const auto onDisk = nlohmann::ordered_json::parse(readAll(path).toStdString());
+    std::vector<std::string> keys;
+    for (const auto &[key, value] : onDisk.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"orvane.counter", "orvane.key1", "orvane.key2", "orvane.key3",
+                                              "orvane.key4", "orvane.key5", "orvane.key6"}));
+    auto reopened = PreferenceFileStore::open(path);
+    EXPECT_EQ(reopened->getInt("counter"), std::optional<long long>(199));
+    EXPECT_EQ(reopened->getString("key3"), std::optional<std::string>("197"));
+    EXPECT_FALSE(reopened->contains("key0"));
+    PreferenceFileStore::resetCache();
+}
+
+} // namespace
