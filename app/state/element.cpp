@@ -89,15 +89,17 @@ std::shared_ptr<Computation> ElementBase::endComputation(bool keepEdges)
     auto listens = std::move(ending->listens);
     ending->disposers.clear();
     ending->listens.clear();
-    auto dependencies = std::move(m_dependencies);
-    m_dependencies.clear();
     if (keepEdges) {
         releaseSpareEdges();
-        for (auto &edge : dependencies)
+        // Swapped, not moved: both lists keep their storage from run to run, so a rebuild that
+        // watches what it watched before allocates nothing.
+        std::swap(m_spareEdges, m_dependencies);
+        for (auto &edge : m_spareEdges)
             edge->dormant = true;
-        m_spareEdges = std::move(dependencies);
         m_spareCursor = 0;
     } else {
+        auto dependencies = std::move(m_dependencies);
+        m_dependencies.clear();
         for (auto &edge : dependencies)
             edge->dependency->removeDependent(edge.get());
     }
@@ -122,12 +124,13 @@ Edge *ElementBase::reuseDependency(const ProviderKey &key)
 
 void ElementBase::releaseSpareEdges()
 {
-    auto spares = std::move(m_spareEdges);
-    m_spareEdges.clear();
-    m_spareCursor = 0;
-    for (auto &edge : spares)
+    // Taking an edge off its dependency only queues that dependency's disposal, so the list
+    // cannot change under the loop; cleared, not moved, it keeps its storage.
+    for (auto &edge : m_spareEdges)
         if (edge)
             edge->dependency->removeDependent(edge.get());
+    m_spareEdges.clear();
+    m_spareCursor = 0;
 }
 
 void ElementBase::addDependency(std::unique_ptr<Edge> edge)

@@ -56,7 +56,8 @@ ElementBase *ProviderContainer::elementForBase(const ProviderBase &provider)
 
 void ProviderContainer::scheduleFlush()
 {
-    if (m_flushQueued || m_destroying)
+    // A flush that is running takes up what its own rebuilds publish: no second one is queued.
+    if (m_flushQueued || m_flushing || m_destroying)
         return;
     m_flushQueued = true;
     QMetaObject::invokeMethod(&m_context, [this] { flush(); }, Qt::QueuedConnection);
