@@ -31,6 +31,7 @@
 #include "providers/settings_providers.h"
 #include "support/async_test.h"
 #include "support/qt_benchmarks.h"
+#include "support/stall_meter.h"
 #include "support/subscription_profile.h"
 #include "support/temp_app_path.h"
 
@@ -155,39 +156,6 @@ BENCHMARK(BM_BareYamlParseEmit)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 constexpr const char *kChildFlag = "--apply-child";
 
-// The longest time between two beats of a 1 ms timer since the last reset.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { beat(); });
-        m_timer.start(1);
-        m_sinceBeat.start();
-    }
-    void reset()
-    {
-        m_worst = 0;
-        m_sinceBeat.restart();
-    }
-    double worstMs()
-    {
-        beat();
-        return double(m_worst) / 1e6;
-    }
-
-private:
-    void beat()
-    {
-        m_worst = std::max(m_worst, m_sinceBeat.nsecsElapsed());
-        m_sinceBeat.restart();
-    }
-    QTimer m_timer;
-    QElapsedTimer m_sinceBeat;
-    qint64 m_worst = 0;
-};
-
 // A fresh process: start on a one-proxy profile, then apply the large one twice.
 int runApplyChild()
 {
@@ -218,7 +186,10 @@ int runApplyChild()
         // The group refresh the apply starts belongs to it.
         ok = ok && h.until([&] { return h.read(groupsProvider).size() >= std::size_t(kGroups); }, std::chrono::seconds(60));
         const qint64 took = clock.elapsed();
-        std::printf("%s_ms=%lld %s_stall_ms=%.2f\n", name, static_cast<long long>(took), name, meter.worstMs());
+        const auto worst = meter.worst();
+        std::printf("%s_ms=%lld %s_stall_ms=%.2f %s_run_ms=%.2f %s_queued_ms=%.2f %s_asleep_ms=%.2f\n", name,
+                    static_cast<long long>(took), name, worst.stallMs, name, worst.runMs, name, worst.queuedMs, name,
+                    worst.asleepMs);
     }
     std::printf("ok=%d\n", ok ? 1 : 0);
     std::fflush(stdout);
@@ -251,6 +222,11 @@ void BM_HarnessApply(benchmark::State &state)
         const QByteArray output = child.readAllStandardOutput();
         state.SetIterationTime(field(output, kind + "_ms") / 1e3);
         worstStall = std::max(worstStall, field(output, kind + "_stall_ms"));
+        // Which share of the longest stalls was our work (run), the machine (queued) and a
+        // blocking call (asleep).
+        for (const char *share : {"run", "queued", "asleep"})
+            state.counters[std::string("max_") + share + "_ms"] =
+                std::max<double>(state.counters[std::string("max_") + share + "_ms"], field(output, kind + "_" + share + "_ms"));
     }
     state.counters["max_event_loop_stall_ms"] = worstStall;
     state.SetLabel(kind.toStdString());

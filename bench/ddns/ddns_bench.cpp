@@ -1,7 +1,8 @@
 // The DDNS rewrite of a 10,000-proxy profile beside a bare yaml-cpp parse and emit of the same
 // document, and the longest event-loop stall while a smart-detection tick rewrites that profile
 // (map fetched from the stand-in cloud on loopback, validation by a scripted core, the stored
-// file read and written through the profile store).
+// file read and written through the profile store), with the longest share of one gap the loop's
+// thread ran (our work), waited for a processor (the machine) and slept (a blocking call).
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include "operator_standin.h"
 #include "profile/proxy_server_rewrite.h"
 #include "support/qt_benchmarks.h"
+#include "support/stall_meter.h"
 
 namespace {
 
@@ -123,26 +125,19 @@ void BM_SmartDetectionTickStall(benchmark::State &state)
     env.isForeground = [] { return true; };
     auto loop = std::make_shared<DdnsSmartDetection>(*f.controller, env);
 
-    auto runTick = [&](int generation) -> double {
+    auto runTick = [&](int generation) {
         cloud.publishDdnsMap(domainMapJson(generation));
-        qint64 worst = 0;
-        QElapsedTimer gap;
-        gap.start();
-        QTimer probe;
-        probe.setInterval(1);
-        QObject::connect(&probe, &QTimer::timeout, [&] { worst = std::max(worst, gap.restart()); });
-        probe.start();
+        StallMeter meter;
         runTask(loop->_runDdnsTestTick());
-        probe.stop();
-        return static_cast<double>(std::max(worst, gap.elapsed()));
+        return meter.worst();
     };
     runTick(1); // the first tick downloads the subscription and rewrites with rotation
     int generation = 1;
-    double worstStall = 0;
+    StallMeter::Worst worst;
     const std::size_t before = f.core->validatedTexts.size();
     for (auto _ : state)
-        worstStall = std::max(worstStall, runTick(++generation));
-    state.counters["max_stall_ms"] = worstStall;
+        worst = worst.widenedBy(runTick(++generation));
+    worst.report(state.counters);
     state.counters["rewrites"] = static_cast<double>(f.core->validatedTexts.size() - before);
     loop->dispose();
     CloudRequest::installInstance(nullptr);
@@ -156,21 +151,16 @@ BENCHMARK(BM_SmartDetectionTickStall)->Unit(benchmark::kMillisecond)->Iterations
 // loaded machine the scheduler alone stalls the loop now and then).
 void BM_IdleLoopStall(benchmark::State &state)
 {
-    double worstStall = 0;
+    StallMeter::Worst worst;
     for (auto _ : state) {
-        qint64 worst = 0;
-        QElapsedTimer gap, total;
-        gap.start();
+        StallMeter meter;
+        QElapsedTimer total;
         total.start();
-        QTimer probe;
-        probe.setInterval(1);
-        QObject::connect(&probe, &QTimer::timeout, [&] { worst = std::max(worst, gap.restart()); });
-        probe.start();
         while (total.elapsed() < 500)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        worstStall = std::max(worstStall, static_cast<double>(worst));
+        worst = worst.widenedBy(meter.worst());
     }
-    state.counters["max_stall_ms"] = worstStall;
+    worst.report(state.counters);
 }
 BENCHMARK(BM_IdleLoopStall)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -2,7 +2,9 @@
 // the real stand-in core) goes through what a user waits for with a 10,000-proxy, 200-group
 // subscription: start to proxying, an apply, a group refresh, a proxy change and a subscription
 // update. A 1 ms heartbeat timer on the event loop measures the gaps; every phase runs to its end
-// and then 300 ms more, so work it leaves queued (debounced refreshes) counts for it.
+// and then 300 ms more, so work it leaves queued (debounced refreshes) counts for it. Each phase
+// also shows the longest share of one gap the loop's thread spent running (our work), waiting for
+// a processor (the machine) and asleep (a blocking call), so noise and real stalls part.
 //
 // Each run is a fresh process (the core channel is process-wide); the parent runs it several
 // times and prints the median and the worst of each phase. Goal: every figure under 16 ms.
@@ -22,6 +24,7 @@
 #include "e2e/harness.h"
 #include "providers/app_state_providers.h"
 #include "providers/tray_state_providers.h"
+#include "support/stall_meter.h"
 #include "support/subscription_profile.h"
 
 namespace {
@@ -33,39 +36,6 @@ constexpr int kGroups = 200;
 // heartbeat, beside the figures of the phases.
 const std::vector<std::string> kPhases = {"idle", "start", "apply", "group_refresh", "proxy_change",
                                           "subscription_update"};
-
-// The longest time between two beats of a 1 ms timer since the last reset.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { beat(); });
-        m_timer.start(1);
-        m_sinceBeat.start();
-    }
-    void reset()
-    {
-        m_worst = 0;
-        m_sinceBeat.restart();
-    }
-    double worstMs()
-    {
-        beat();
-        return double(m_worst) / 1e6;
-    }
-
-private:
-    void beat()
-    {
-        m_worst = std::max(m_worst, m_sinceBeat.nsecsElapsed());
-        m_sinceBeat.restart();
-    }
-    QTimer m_timer;
-    QElapsedTimer m_sinceBeat;
-    qint64 m_worst = 0;
-};
 
 SubscriptionProfile profile(int firstPort)
 {
@@ -95,7 +65,7 @@ int runChild()
         return groupCount >= std::size_t(kGroups);
     };
     StallMeter meter;
-    std::map<std::string, double> stalls;
+    std::map<std::string, StallMeter::Worst> stalls;
     std::map<std::string, qint64> durations;
     bool ok = true;
     auto settle = [&] { h.until([] { return false; }, std::chrono::milliseconds(300)); };
@@ -105,7 +75,7 @@ int runChild()
         meter.reset();
         const bool done = action();
         settle();
-        stalls[name] = meter.worstMs();
+        stalls[name] = meter.worst();
         durations[name] = clock.elapsed();
         if (!done) {
             std::fprintf(stderr, "phase %s did not finish\n", name.c_str());
@@ -142,9 +112,11 @@ int runChild()
     });
     watchingGroups.close();
     h.exit();
-    for (const auto &name : kPhases)
-        std::printf("phase=%s stall_ms=%.2f duration_ms=%lld\n", name.c_str(), stalls[name],
-                    static_cast<long long>(durations[name]));
+    for (const auto &name : kPhases) {
+        const auto &w = stalls[name];
+        std::printf("phase=%s stall_ms=%.2f duration_ms=%lld run_ms=%.2f queued_ms=%.2f asleep_ms=%.2f\n", name.c_str(),
+                    w.stallMs, static_cast<long long>(durations[name]), w.runMs, w.queuedMs, w.asleepMs);
+    }
     std::printf("ok=%d\n", ok ? 1 : 0);
     std::fflush(stdout);
     return ok ? 0 : 1;
@@ -159,8 +131,8 @@ double median(std::vector<double> values)
 
 int runParent(int runs)
 {
-    std::map<std::string, std::vector<double>> stalls;
-    std::map<std::string, std::vector<double>> durations;
+    // Per phase, per figure ("stall_ms", "run_ms", ...), one value per run.
+    std::map<std::string, std::map<std::string, std::vector<double>>> figures;
     for (int run = 0; run < runs; ++run) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -174,16 +146,23 @@ int runParent(int runs)
                 continue;
             const auto parts = line.split(' ');
             const std::string name = parts[0].mid(6).toStdString();
-            stalls[name].push_back(parts[1].mid(9).toDouble());
-            durations[name].push_back(parts[2].mid(12).toDouble());
+            for (const QByteArray &part : parts.mid(1)) {
+                const qsizetype equals = part.indexOf('=');
+                if (equals > 0)
+                    figures[name][part.left(equals).toStdString()].push_back(part.mid(equals + 1).toDouble());
+            }
         }
     }
+    const auto worst = [](const std::vector<double> &v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
     std::printf("%d runs, %d proxies, %d groups; goal: every stall < 16 ms\n", runs, kProxies, kGroups);
-    std::printf("%-22s %16s %14s %18s\n", "phase", "median stall ms", "worst stall ms", "median duration ms");
+    std::printf("Longest share of one gap (median of the runs): run = the event loop's thread working, queued =\n"
+                "waiting for a processor (other programs), asleep = blocked in a call (write, fsync).\n");
+    std::printf("%-20s %12s %12s %8s %8s %8s %12s\n", "phase", "stall med", "stall worst", "run", "queued", "asleep",
+                "duration ms");
     for (const auto &name : kPhases) {
-        const auto &s = stalls[name];
-        std::printf("%-22s %16.2f %14.2f %18.0f\n", name.c_str(), median(s), s.empty() ? 0.0 : *std::max_element(s.begin(), s.end()),
-                    median(durations[name]));
+        auto &f = figures[name];
+        std::printf("%-20s %12.2f %12.2f %8.2f %8.2f %8.2f %12.0f\n", name.c_str(), median(f["stall_ms"]), worst(f["stall_ms"]),
+                    median(f["run_ms"]), median(f["queued_ms"]), median(f["asleep_ms"]), median(f["duration_ms"]));
     }
     return 0;
 }

@@ -1,0 +1,117 @@
+#pragma once
+
+// The event loop's stalls, measured by a 1 ms heartbeat timer, each split by the kernel's own
+// accounting of the loop's thread into the time it ran, waited for a processor and slept. A stall
+// the thread spent running is the program's own work; one spent waiting for a processor is the
+// machine (other programs on a shared machine); one spent asleep is a blocking call on the loop
+// (a write, an fsync) or the wait for the next beat.
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+// The calling thread's time on a processor and waiting for one, both in nanoseconds.
+struct ThreadTimes
+{
+    qint64 runNs = 0;
+    qint64 queuedNs = 0;
+
+    static ThreadTimes now(int schedstat)
+    {
+        ThreadTimes t;
+        timespec cpu{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        t.runNs = qint64(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
+        // "<run ns> <run-queue wait ns> <slices>"; the wait is settled whenever the thread is put
+        // on a processor, so it is exact while the thread runs.
+        char text[96];
+        const ssize_t n = schedstat >= 0 ? ::pread(schedstat, text, sizeof text - 1, 0) : -1;
+        if (n > 0) {
+            text[n] = 0;
+            unsigned long long run = 0, queued = 0;
+            if (std::sscanf(text, "%llu %llu", &run, &queued) == 2)
+                t.queuedNs = qint64(queued);
+        }
+        return t;
+    }
+};
+
+// The gaps between two beats of a 1 ms timer since the last reset: the longest, and the longest
+// share of a gap spent running, waiting for a processor, and asleep.
+class StallMeter
+{
+public:
+    struct Worst
+    {
+        double stallMs = 0;
+        double runMs = 0;
+        double queuedMs = 0;
+        double asleepMs = 0;
+
+        Worst widenedBy(const Worst &o) const
+        {
+            return {std::max(stallMs, o.stallMs), std::max(runMs, o.runMs), std::max(queuedMs, o.queuedMs),
+                    std::max(asleepMs, o.asleepMs)};
+        }
+        // As Google Benchmark counters.
+        template<typename Counters>
+        void report(Counters &counters) const
+        {
+            counters["max_stall_ms"] = stallMs;
+            counters["max_run_ms"] = runMs;
+            counters["max_queued_ms"] = queuedMs;
+            counters["max_asleep_ms"] = asleepMs;
+        }
+    };
+
+    StallMeter() : m_schedstat(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC))
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { beat(); });
+        m_timer.start(1);
+        reset();
+    }
+    ~StallMeter()
+    {
+        if (m_schedstat >= 0)
+            ::close(m_schedstat);
+    }
+    void reset()
+    {
+        m_worst = {};
+        m_sinceBeat.restart();
+        m_last = ThreadTimes::now(m_schedstat);
+    }
+    Worst worst()
+    {
+        beat();
+        return m_worst;
+    }
+
+private:
+    void beat()
+    {
+        const qint64 gap = m_sinceBeat.nsecsElapsed();
+        m_sinceBeat.restart();
+        const ThreadTimes times = ThreadTimes::now(m_schedstat);
+        const qint64 run = times.runNs - m_last.runNs;
+        const qint64 queued = times.queuedNs - m_last.queuedNs;
+        m_last = times;
+        const auto ms = [](qint64 ns) { return double(ns) / 1e6; };
+        m_worst.stallMs = std::max(m_worst.stallMs, ms(gap));
+        m_worst.runMs = std::max(m_worst.runMs, ms(run));
+        m_worst.queuedMs = std::max(m_worst.queuedMs, ms(queued));
+        m_worst.asleepMs = std::max(m_worst.asleepMs, ms(std::max<qint64>(0, gap - run - queued)));
+    }
+    int m_schedstat;
+    QTimer m_timer;
+    QElapsedTimer m_sinceBeat;
+    ThreadTimes m_last;
+    Worst m_worst;
+};
