@@ -18,6 +18,7 @@
 #include "common/app_path.h"
 #include "common/completer.h"
 #include "common/operator_settings.h"
+#include "common/preference_file_store.h"
 #include "controller/global_state.h"
 #include "controller/screen_host.h"
 #include "l10n/app_localizations.h"
@@ -169,7 +170,8 @@ TEST_F(CloudSessionTest, TheStandinLeavesTheAppSignedInAsTheDemoAccount)
     const CloudSubscribeModel plan = runTask(client->getSubscribe());
     ASSERT_TRUE(plan.data);
     EXPECT_EQ(plan.data->email, CloudOperatorApi::kDemoEmail);
-    // Read once, the secrets are kept encrypted in the file.
+    // Read once, the secrets are kept encrypted in the file (once its write behind has ended).
+    PreferenceFileStore::waitForSharedWrites();
     QFile stored(file);
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     const QByteArray content = stored.readAll();

@@ -173,7 +173,9 @@ TEST_F(PreferencesTest, ForcedRepairRereadsButKeepsASoundFile)
     runTask(p.ensureReady());
     auto before = runTask(p.getInstance());
     ASSERT_TRUE(before->setString("lastLaunchedAppVersion", "1.0.0"));
+    before->waitForWrites();
     const QByteArray onDisk = readAll(primary());
+    ASSERT_TRUE(onDisk.contains("lastLaunchedAppVersion"));
     writeRaw(candidate(2), "");
     runTask(p.forceRecoverAll());
     auto after = runTask(p.getInstance());

@@ -95,7 +95,7 @@ TEST(WriteBehindFile, PreferenceChangesReachTheFileInOrder)
                                               "orvane.key4", "orvane.key5", "orvane.key6"}));
     auto reopened = PreferenceFileStore::open(path);
     EXPECT_EQ(reopened->getInt("counter"), std::optional<long long>(199));
-    EXPECT_EQ(reopened->getString("key3"), std::optional<std::string>("197"));
+    EXPECT_EQ(reopened->getString("key3"), std::optional<std::string>("199")); // 199 % 7 == 3
     EXPECT_FALSE(reopened->contains("key0"));
     PreferenceFileStore::resetCache();
 }

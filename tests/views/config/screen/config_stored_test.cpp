@@ -11,6 +11,7 @@
 #include "config_screen_support.h"
 #include "e2e/harness.h"
 #include "providers/settings_providers.h"
+#include "common/preference_file_store.h"
 #include "common/secure_store.h"
 #include "profile/profile_storage.h"
 
@@ -33,6 +34,7 @@ std::string subscription()
 // What the next start reads: the settings document in the preference file of the home.
 Config storedConfig(const QString &home)
 {
+    PreferenceFileStore::waitForSharedWrites();
     QFile file(home + QStringLiteral("/shared_preferences.json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
