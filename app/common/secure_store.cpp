@@ -115,6 +115,11 @@ std::optional<std::string> FileSecureStore::read(const std::string &key)
 void FileSecureStore::write(const std::string &key, const std::string &value)
 {
     auto items = load();
+    // Every settings save stores the WebDAV password again: the same value is not rewritten, so
+    // the save costs a small read instead of a durable write on the event loop.
+    auto it = items.find(key);
+    if (it != items.end() && it->second == value)
+        return;
     items[key] = value;
     save(items);
 }

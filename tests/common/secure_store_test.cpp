@@ -39,6 +39,26 @@ TEST(FileSecureStore, KeepsItemsInAPrivateFileAcrossInstances)
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"items.json"});
 }
 
+// A write of the value the store already holds leaves the file as it is (each write replaces the
+// file, so a new file means a write happened); any other value replaces it.
+TEST(FileSecureStore, StoringTheSameValueAgainWritesNothing)
+{
+    QTemporaryDir dir;
+    FileSecureStore store(dir.path());
+    const auto inode = [&] {
+        struct stat st{};
+        EXPECT_EQ(::stat(QFile::encodeName(store.filePath()).constData(), &st), 0);
+        return st.st_ino;
+    };
+    store.write("secret", "abc");
+    const auto first = inode();
+    store.write("secret", "abc");
+    EXPECT_EQ(inode(), first);
+    store.write("secret", "abd");
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(store.read("secret"), std::optional<std::string>("abd"));
+}
+
 TEST(FileSecureStore, AReadErrorIsNeverTakenForAnAbsentItem)
 {
     struct Case
