@@ -440,16 +440,19 @@ QCoro::Task<void> CoreService::sendMessage(std::string text)
     }
     m_outgoing.append(text.data(), qsizetype(text.size()));
     m_outgoing.append('\n');
-    if (!m_flushPosted) {
-        m_flushPosted = true;
-        QMetaObject::invokeMethod(
-            &m_flushContext,
-            [this, alive = m_alive] {
-                if (*alive)
-                    flushOutgoing();
-            },
-            Qt::QueuedConnection);
-    }
+    if (m_flushPosted)
+        co_return;
+    // The first line of a turn goes out at once, so a lone call waits for no turn of the loop;
+    // the lines that follow it in the same turn are gathered and written by one posted flush.
+    flushOutgoing();
+    m_flushPosted = true;
+    QMetaObject::invokeMethod(
+        &m_flushContext,
+        [this, alive = m_alive] {
+            if (*alive)
+                flushOutgoing();
+        },
+        Qt::QueuedConnection);
 }
 
 void CoreService::flushOutgoing()
