@@ -187,9 +187,9 @@ int runApplyChild()
         ok = ok && h.until([&] { return h.read(groupsProvider).size() >= std::size_t(kGroups); }, std::chrono::seconds(60));
         const qint64 took = clock.elapsed();
         const auto worst = meter.worst();
-        std::printf("%s_ms=%lld %s_stall_ms=%.2f %s_run_ms=%.2f %s_queued_ms=%.2f %s_asleep_ms=%.2f\n", name,
-                    static_cast<long long>(took), name, worst.stallMs, name, worst.runMs, name, worst.queuedMs, name,
-                    worst.asleepMs);
+        std::printf("%s_ms=%lld %s_stall_ms=%.2f %s_run_ms=%.2f %s_queued_ms=%.2f %s_asleep_ms=%.2f %s_max_run_ms=%.2f\n",
+                    name, static_cast<long long>(took), name, worst.stallMs, name, worst.runMs, name, worst.queuedMs,
+                    name, worst.asleepMs, name, worst.maxRunMs);
     }
     std::printf("ok=%d\n", ok ? 1 : 0);
     std::fflush(stdout);
@@ -222,11 +222,10 @@ void BM_HarnessApply(benchmark::State &state)
         const QByteArray output = child.readAllStandardOutput();
         state.SetIterationTime(field(output, kind + "_ms") / 1e3);
         worstStall = std::max(worstStall, field(output, kind + "_stall_ms"));
-        // Which share of the longest stalls was our work (run), the machine (queued) and a
-        // blocking call (asleep).
-        for (const char *share : {"run", "queued", "asleep"})
-            state.counters[std::string("max_") + share + "_ms"] =
-                std::max<double>(state.counters[std::string("max_") + share + "_ms"], field(output, kind + "_" + share + "_ms"));
+        // Which share of the longest stall was our work (run), the machine (queued) and a
+        // blocking call (asleep); and our longest piece of work in any gap (max_run).
+        for (const char *share : {"run", "queued", "asleep", "max_run"})
+            state.counters[std::string("stall_") + share + "_ms"] = field(output, kind + "_" + share + "_ms");
     }
     state.counters["max_event_loop_stall_ms"] = worstStall;
     state.SetLabel(kind.toStdString());

@@ -2,7 +2,8 @@
 // beside a loopback echo doing the same message work: the client builds each request as JSON and
 // writes it to a Qt socket, a blocking thread parses each line and answers with the JSON the core
 // sends for forceGc, and the client parses every answer line. Goals: round trip within 1.5x of
-// the echo, 10,000 pipelined calls within 3x.
+// the echo, 10,000 pipelined calls within 3x. A blocking client of the stand-in core shows how
+// much of the round trip is the stand-in's own.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTcpSocket>
 
 #include <benchmark/benchmark.h>
@@ -37,17 +39,19 @@ T drive(QCoro::Task<T> &&task)
     return std::move(*value);
 }
 
+QString standinCorePath()
+{
+    const QString dir = qEnvironmentVariableIsEmpty("ORVANE_BIN_DIR") ? QCoreApplication::applicationDirPath() + "/../bin"
+                                                                      : qEnvironmentVariable("ORVANE_BIN_DIR");
+    return dir + "/VantorCore";
+}
+
 CoreService &core()
 {
     static CoreEventManager events;
     static CoreService *service = [] {
         CoreService::Dependencies deps;
-        deps.corePath = [] {
-            const QString dir = qEnvironmentVariableIsEmpty("ORVANE_BIN_DIR")
-                                    ? QCoreApplication::applicationDirPath() + "/../bin"
-                                    : qEnvironmentVariable("ORVANE_BIN_DIR");
-            return dir + "/VantorCore";
-        };
+        deps.corePath = [] { return standinCorePath(); };
         deps.events = &events;
         auto *created = new CoreService(std::move(deps));
         const std::string failure = drive(created->preload());
@@ -132,6 +136,70 @@ QTcpSocket &echoClient()
     return *socket;
 }
 
+// The stand-in core driven by a blocking client doing the echo's message work: the share of a
+// call's round trip that is the stand-in's own (a Qt program, where the real core is not), so the
+// channel's own cost is the core call's time less this one's beside the echo.
+class RawStandinClient
+{
+public:
+    RawStandinClient()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+        ::listen(listener, 1);
+        socklen_t length = sizeof(address);
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+        m_process.start(standinCorePath(), {QString::number(ntohs(address.sin_port))});
+        m_peer = ::accept(listener, nullptr, nullptr);
+        ::close(listener);
+        int one = 1;
+        ::setsockopt(m_peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    }
+    ~RawStandinClient()
+    {
+        ::close(m_peer);
+        m_process.waitForFinished(3000);
+    }
+
+    // One request and its answer; false when the answer was not the expected one.
+    bool call()
+    {
+        const std::string id = "forceGc#" + std::to_string(++m_next) + "abcdefgh";
+        std::string line = Json{{"method", "forceGc"}, {"data", nullptr}, {"id", id}}.dump();
+        line += '\n';
+        for (std::size_t sent = 0; sent < line.size();) {
+            const ssize_t n = ::write(m_peer, line.data() + sent, line.size() - sent);
+            if (n <= 0)
+                return false;
+            sent += std::size_t(n);
+        }
+        for (;;) {
+            std::size_t end;
+            while ((end = m_pending.find('\n')) == std::string::npos) {
+                char buffer[65536];
+                const ssize_t n = ::read(m_peer, buffer, sizeof(buffer));
+                if (n <= 0)
+                    return false;
+                m_pending.append(buffer, std::size_t(n));
+            }
+            const Json answer = Json::parse(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(end));
+            m_pending.erase(0, end + 1);
+            // Lines the stand-in sends of its own accord are skipped.
+            if (answer.value("id", Json("")) == id)
+                return answer["data"].is_boolean();
+        }
+    }
+
+private:
+    QProcess m_process;
+    int m_peer = -1;
+    std::uint64_t m_next = 0;
+    std::string m_pending;
+};
+
 // Sends `count` requests, one socket write each as the channel does, and waits until every
 // answer came back parsed; false when one was not a well-formed answer.
 bool echoCalls(QTcpSocket &socket, int count)
@@ -177,6 +245,15 @@ void BM_EchoRoundTrip(benchmark::State &state)
         benchmark::DoNotOptimize(echoCalls(socket, 1));
 }
 BENCHMARK(BM_EchoRoundTrip)->Unit(benchmark::kMicrosecond);
+
+void BM_RawClientStandinRoundTrip(benchmark::State &state)
+{
+    RawStandinClient client;
+    for (auto _ : state)
+        if (!client.call())
+            state.SkipWithError("the stand-in core did not answer");
+}
+BENCHMARK(BM_RawClientStandinRoundTrip)->Unit(benchmark::kMicrosecond);
 
 void BM_CorePipelined10k(benchmark::State &state)
 {

@@ -114,8 +114,9 @@ int runChild()
     h.exit();
     for (const auto &name : kPhases) {
         const auto &w = stalls[name];
-        std::printf("phase=%s stall_ms=%.2f duration_ms=%lld run_ms=%.2f queued_ms=%.2f asleep_ms=%.2f\n", name.c_str(),
-                    w.stallMs, static_cast<long long>(durations[name]), w.runMs, w.queuedMs, w.asleepMs);
+        std::printf("phase=%s stall_ms=%.2f duration_ms=%lld run_ms=%.2f queued_ms=%.2f asleep_ms=%.2f max_run_ms=%.2f\n",
+                    name.c_str(), w.stallMs, static_cast<long long>(durations[name]), w.runMs, w.queuedMs, w.asleepMs,
+                    w.maxRunMs);
     }
     std::printf("ok=%d\n", ok ? 1 : 0);
     std::fflush(stdout);
@@ -155,14 +156,16 @@ int runParent(int runs)
     }
     const auto worst = [](const std::vector<double> &v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
     std::printf("%d runs, %d proxies, %d groups; goal: every stall < 16 ms\n", runs, kProxies, kGroups);
-    std::printf("Longest share of one gap (median of the runs): run = the event loop's thread working, queued =\n"
-                "waiting for a processor (other programs), asleep = blocked in a call (write, fsync).\n");
-    std::printf("%-20s %12s %12s %8s %8s %8s %12s\n", "phase", "stall med", "stall worst", "run", "queued", "asleep",
-                "duration ms");
+    std::printf("The longest stall split (median of the runs): run = the event loop's thread working, queued =\n"
+                "waiting for a processor (other programs), asleep = blocked in a call (write, fsync); max run =\n"
+                "the longest the thread worked within any one gap (our longest piece of work).\n");
+    std::printf("%-20s %10s %12s %8s %8s %8s %8s %12s\n", "phase", "stall med", "stall worst", "run", "queued", "asleep",
+                "max run", "duration ms");
     for (const auto &name : kPhases) {
         auto &f = figures[name];
-        std::printf("%-20s %12.2f %12.2f %8.2f %8.2f %8.2f %12.0f\n", name.c_str(), median(f["stall_ms"]), worst(f["stall_ms"]),
-                    median(f["run_ms"]), median(f["queued_ms"]), median(f["asleep_ms"]), median(f["duration_ms"]));
+        std::printf("%-20s %10.2f %12.2f %8.2f %8.2f %8.2f %8.2f %12.0f\n", name.c_str(), median(f["stall_ms"]),
+                    worst(f["stall_ms"]), median(f["run_ms"]), median(f["queued_ms"]), median(f["asleep_ms"]),
+                    median(f["max_run_ms"]), median(f["duration_ms"]));
     }
     return 0;
 }

@@ -42,31 +42,35 @@ struct ThreadTimes
     }
 };
 
-// The gaps between two beats of a 1 ms timer since the last reset: the longest, and the longest
-// share of a gap spent running, waiting for a processor, and asleep.
+// The gaps between two beats of a 1 ms timer since the last reset: the longest, split into the
+// time the loop's thread ran, waited for a processor and slept during it, and the longest time
+// the thread ran within any one gap (the longest piece of our own work, whatever else stalled).
 class StallMeter
 {
 public:
     struct Worst
     {
         double stallMs = 0;
-        double runMs = 0;
-        double queuedMs = 0;
-        double asleepMs = 0;
+        double runMs = 0;    // of the longest stall
+        double queuedMs = 0; // of the longest stall
+        double asleepMs = 0; // of the longest stall
+        double maxRunMs = 0; // of any gap
 
         Worst widenedBy(const Worst &o) const
         {
-            return {std::max(stallMs, o.stallMs), std::max(runMs, o.runMs), std::max(queuedMs, o.queuedMs),
-                    std::max(asleepMs, o.asleepMs)};
+            Worst w = o.stallMs > stallMs ? o : *this;
+            w.maxRunMs = std::max(maxRunMs, o.maxRunMs);
+            return w;
         }
         // As Google Benchmark counters.
         template<typename Counters>
         void report(Counters &counters) const
         {
             counters["max_stall_ms"] = stallMs;
-            counters["max_run_ms"] = runMs;
-            counters["max_queued_ms"] = queuedMs;
-            counters["max_asleep_ms"] = asleepMs;
+            counters["stall_run_ms"] = runMs;
+            counters["stall_queued_ms"] = queuedMs;
+            counters["stall_asleep_ms"] = asleepMs;
+            counters["max_run_ms"] = maxRunMs;
         }
     };
 
@@ -104,10 +108,13 @@ private:
         const qint64 queued = times.queuedNs - m_last.queuedNs;
         m_last = times;
         const auto ms = [](qint64 ns) { return double(ns) / 1e6; };
-        m_worst.stallMs = std::max(m_worst.stallMs, ms(gap));
-        m_worst.runMs = std::max(m_worst.runMs, ms(run));
-        m_worst.queuedMs = std::max(m_worst.queuedMs, ms(queued));
-        m_worst.asleepMs = std::max(m_worst.asleepMs, ms(std::max<qint64>(0, gap - run - queued)));
+        m_worst.maxRunMs = std::max(m_worst.maxRunMs, ms(run));
+        if (ms(gap) > m_worst.stallMs) {
+            m_worst.stallMs = ms(gap);
+            m_worst.runMs = ms(run);
+            m_worst.queuedMs = ms(queued);
+            m_worst.asleepMs = ms(std::max<qint64>(0, gap - run - queued));
+        }
     }
     int m_schedstat;
     QTimer m_timer;
