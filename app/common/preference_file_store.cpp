@@ -1,5 +1,7 @@
 #include "preference_file_store.h"
 
+#include <vector>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,6 +13,9 @@ namespace {
 
 std::shared_ptr<PreferenceFileStore> g_shared;
 QString g_sharedPath;
+// Every store opened and still held somewhere: a caller may keep a store after the shared one
+// moved to another path or was reset, and its writes must be waited for as well.
+std::vector<std::weak_ptr<PreferenceFileStore>> g_opened;
 
 bool isStoredValue(const nlohmann::ordered_json &value)
 {
@@ -58,6 +63,8 @@ std::shared_ptr<PreferenceFileStore> PreferenceFileStore::open(const QString &pa
     }
     g_shared = store;
     g_sharedPath = path;
+    std::erase_if(g_opened, [](const auto &weak) { return weak.expired(); });
+    g_opened.push_back(store);
     return store;
 }
 
@@ -70,8 +77,9 @@ void PreferenceFileStore::resetCache()
 
 void PreferenceFileStore::waitForSharedWrites()
 {
-    if (g_shared)
-        g_shared->waitForWrites();
+    for (const auto &weak : g_opened)
+        if (const auto store = weak.lock())
+            store->waitForWrites();
 }
 
 bool PreferenceFileStore::isSecretKey(const std::string &key)

@@ -41,7 +41,7 @@ public:
     // Forgets the shared store and the prefix so the next open rereads the file (after the shared
     // store's last write).
     static void resetCache();
-    // Blocks until the shared store's file holds every change made so far.
+    // Blocks until the file of every store still held holds every change made so far.
     static void waitForSharedWrites();
 
     std::optional<std::string> getString(const std::string &key);

@@ -100,4 +100,23 @@ TEST(WriteBehindFile, PreferenceChangesReachTheFileInOrder)
     PreferenceFileStore::resetCache();
 }
 
+// A store kept by its caller after the shared store moved to another file is still waited for:
+// the tests and the exit read the file right after the wait.
+TEST(WriteBehindFile, TheWaitCoversAStoreNoLongerTheSharedOne)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.json");
+    const QString second = dir.filePath("second.json");
+    PreferenceFileStore::resetCache();
+    auto kept = PreferenceFileStore::open(first);
+    auto shared = PreferenceFileStore::open(second);
+    ASSERT_NE(kept, shared);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(kept->setInt("counter", i));
+    PreferenceFileStore::waitForSharedWrites();
+    const auto onDisk = nlohmann::ordered_json::parse(readAll(first).toStdString());
+    EXPECT_EQ(onDisk.value("orvane.counter", -1), 49);
+    PreferenceFileStore::resetCache();
+}
+
 } // namespace

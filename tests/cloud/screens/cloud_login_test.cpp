@@ -9,6 +9,7 @@
 #include "cloud/announcement_manager.h"
 #include "cloud/cloud_errors.h"
 #include "cloud/screens/auth/cloud_login_controller.h"
+#include "common/preference_file_store.h"
 #include "cloud_screens_support.h"
 
 namespace {
@@ -85,7 +86,8 @@ TEST_F(CloudLoginTest, SuccessStoresTheKeysEncryptedAndSignsIn)
     EXPECT_FALSE(CloudToast::instance().loadingVisible());
     EXPECT_FALSE(controller.busy());
 
-    // On disk the two secrets are never in clear.
+    // On disk the two secrets are never in clear (the file is written behind the change).
+    PreferenceFileStore::waitForSharedWrites();
     QFile file(runTask(env.paths().sharedPreferencesPath()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
