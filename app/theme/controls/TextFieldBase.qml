@@ -14,7 +14,7 @@ T.TextField {
     implicitWidth: Math.max(200, implicitBackgroundWidth + leftInset + rightInset)
     // The frame is 56 high; the room for the floating label comes on top of it.
     implicitHeight: 56 + topInset
-    topInset: background ? background.labelRoom : 0
+    topInset: background ? (background as TextFieldFrame).labelRoom : 0
     leftPadding: 16
     rightPadding: 16
     topPadding: topInset + (filled && label.length > 0 ? 24 : 16)
