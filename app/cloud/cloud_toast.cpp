@@ -84,7 +84,8 @@ QColor withAlpha(QColor color, double alpha)
 
 CloudLoadingCardStyle CloudLoadingCardStyle::forTheme(bool dark, const QColor &overlaySurface, const QColor &onSurface,
                                                       const QColor &outlineVariant, const QColor &onBackground,
-                                                      const QColor &primary, double height)
+                                                      const QColor &primary, double height,
+                                                      const QColor &inversePrimary)
 {
     CloudLoadingCardStyle style;
     style.height = height;
@@ -97,7 +98,7 @@ CloudLoadingCardStyle CloudLoadingCardStyle::forTheme(bool dark, const QColor &o
         style.border = withAlpha(outlineVariant.isValid() ? outlineVariant : onBackground, 0.55);
         style.shadow = withAlpha(Qt::black, 0.12);
     }
-    style.spinner = primary;
-    style.spinnerTrack = withAlpha(primary, 0.2);
+    style.spinner = dark && inversePrimary.isValid() ? inversePrimary : primary;
+    style.spinnerTrack = withAlpha(style.spinner, 0.2);
     return style;
 }

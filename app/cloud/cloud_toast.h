@@ -81,8 +81,11 @@ struct CloudLoadingCardStyle
     QColor spinner;
     QColor spinnerTrack;
 
-    // outlineVariant may be invalid (a scheme without it): onBackground stands in.
+    // outlineVariant may be invalid (a scheme without it): onBackground stands in. The dark
+    // card is the light inverse surface, so its spinner is the inverse primary (the dark primary
+    // is light as well); primary stands in when inversePrimary is invalid.
     static CloudLoadingCardStyle forTheme(bool dark, const QColor &overlaySurface, const QColor &onSurface,
                                           const QColor &outlineVariant, const QColor &onBackground,
-                                          const QColor &primary, double height = kDefaultHeight);
+                                          const QColor &primary, double height = kDefaultHeight,
+                                          const QColor &inversePrimary = {});
 };

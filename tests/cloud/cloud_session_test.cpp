@@ -459,10 +459,16 @@ TEST(CloudToastModel, NoticesReplaceEachOtherAndExpire)
     const auto dark = CloudLoadingCardStyle::forTheme(true, QColor("#202020"), Qt::white, QColor(), Qt::white, Qt::blue);
     EXPECT_NEAR(dark.background.alphaF(), 0.9, 0.01);
     EXPECT_NEAR(dark.border.alphaF(), 0.16, 0.01);
+    EXPECT_EQ(dark.spinner, QColor(Qt::blue)) << "no inverse primary given";
+    const auto inverse = CloudLoadingCardStyle::forTheme(true, QColor("#e6e1e5"), Qt::white, QColor(), Qt::white,
+                                                         QColor("#d0bcff"), 112, QColor("#6750a4"));
+    EXPECT_EQ(inverse.spinner, QColor("#6750a4")) << "a dark spinner on the light inverse-surface card";
+    EXPECT_EQ(inverse.spinnerTrack.rgb(), QColor("#6750a4").rgb());
     const auto light = CloudLoadingCardStyle::forTheme(false, QColor("#202020"), Qt::black, QColor(), Qt::red, Qt::blue, 106);
     EXPECT_EQ(light.border.rgb(), QColor(Qt::red).rgb());
     EXPECT_NEAR(light.spinnerTrack.alphaF(), 0.2, 0.01);
     EXPECT_EQ(light.height, 106);
+    EXPECT_EQ(light.spinner, QColor(Qt::blue));
 }
 
 } // namespace

@@ -9,6 +9,9 @@ T.ProgressBar {
     id: control
 
     property real strokeWidth: 4
+    // The arc, and the ring under it (none while indeterminate unless a caller asks for one).
+    property color color: Theme.tokens.progressColor
+    property color trackColor: indeterminate ? "transparent" : Theme.tokens.progressTrack
     readonly property real arcRadius: (Math.min(width, height) - strokeWidth) / 2
     readonly property real sweep: indeterminate ? 270 : 360 * visualPosition
 
@@ -27,7 +30,7 @@ T.ProgressBar {
         }
 
         ShapePath {
-            strokeColor: control.indeterminate ? "transparent" : Theme.tokens.progressTrack
+            strokeColor: control.trackColor
             strokeWidth: control.strokeWidth
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap
@@ -41,7 +44,7 @@ T.ProgressBar {
             }
         }
         ShapePath {
-            strokeColor: Theme.tokens.progressColor
+            strokeColor: control.color
             strokeWidth: control.strokeWidth
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap

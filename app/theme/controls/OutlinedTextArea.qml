@@ -1,10 +1,12 @@
 // An outlined text field of minLines to maxLines lines: the text soft-wraps, the box grows with
 // it up to maxLines and then scrolls, keeping the caret in view. Return does not break the line:
 // it emits accepted(), as a one-line field does, so a one-line value is edited exactly as
-// before. A one-line box is as tall as the one-line field (56).
+// before. A one-line frame is as tall as the one-line field's (56), with the same room for the
+// floating label above it.
 import QtQuick
 import QtQuick.Templates as T
 import Orvane.Theme
+import Orvane.Controls
 
 FocusScope {
     id: control
@@ -19,8 +21,8 @@ FocusScope {
     property int maxLines: 5
     readonly property alias textArea: area
     readonly property bool floating: area.activeFocus || area.text.length > 0 || area.preeditText.length > 0
-    // The height of one laid-out line of the field's font.
-    readonly property real lineHeight: area.contentHeight / Math.max(1, area.lineCount)
+    // One line of the body text style (24 at text scale 1), as the one-line field's line.
+    readonly property real lineHeight: Theme.bodyLarge.lineHeight
     readonly property int visibleLines: Math.max(minLines, Math.min(maxLines, area.lineCount))
     // Centres a single line in the 56 box; every further line adds its own height.
     readonly property real verticalPadding: Math.max(8, (56 - lineHeight) / 2)
@@ -30,10 +32,13 @@ FocusScope {
     signal accepted()
 
     implicitWidth: 200
-    implicitHeight: visibleLines * lineHeight + 2 * verticalPadding
+    implicitHeight: frame.labelRoom + visibleLines * lineHeight + 2 * verticalPadding
 
     TextFieldFrame {
-        anchors.fill: parent
+        id: frame
+        y: labelRoom
+        width: parent.width
+        height: parent.height - labelRoom
         focused: area.activeFocus
         hovered: hover.hovered
         floating: control.floating
@@ -56,7 +61,7 @@ FocusScope {
         id: scroller
         objectName: "scroller"
         x: 16
-        y: control.verticalPadding
+        y: frame.y + control.verticalPadding
         width: control.width - x - (suffix.visible ? suffix.width + 24 : 16)
         height: control.visibleLines * control.lineHeight
         contentWidth: width
@@ -69,6 +74,8 @@ FocusScope {
         T.TextArea {
             id: area
             objectName: "textArea"
+            // Lines are laid out at the style's height, the glyphs in the middle of each.
+            y: lines.glyphOffset
             width: scroller.width
             // The template leaves its height unset, and the text draws only inside it.
             height: contentHeight
@@ -94,6 +101,11 @@ FocusScope {
             Keys.onEnterPressed: event => { event.accepted = true; control.accepted() }
         }
     }
+    FixedLineHeight {
+        id: lines
+        document: area.textDocument
+        lineHeight: control.lineHeight
+    }
     Text {
         objectName: "placeholder"
         x: scroller.x
@@ -113,7 +125,7 @@ FocusScope {
         text: control.suffixText
         anchors.right: parent.right
         anchors.rightMargin: 16
-        y: control.verticalPadding + (control.lineHeight - height) / 2
+        y: scroller.y + (control.lineHeight - height) / 2
         font: Theme.bodyLarge.font
         color: Theme.onSurfaceVariant
     }

@@ -12,10 +12,12 @@ T.TextField {
     readonly property bool floating: activeFocus || text.length > 0 || preeditText.length > 0
 
     implicitWidth: Math.max(200, implicitBackgroundWidth + leftInset + rightInset)
-    implicitHeight: 56
+    // The frame is 56 high; the room for the floating label comes on top of it.
+    implicitHeight: 56 + topInset
+    topInset: background ? (background as TextFieldFrame).labelRoom : 0
     leftPadding: 16
     rightPadding: 16
-    topPadding: filled && label.length > 0 ? 24 : 16
+    topPadding: topInset + (filled && label.length > 0 ? 24 : 16)
     bottomPadding: filled && label.length > 0 ? 8 : 16
     font: Theme.bodyLarge.font
     color: enabled ? Theme.onSurface : Theme.withAlpha(Theme.onSurface, 0.38)
@@ -24,6 +26,21 @@ T.TextField {
     // The hint shows only while the label floats out of its way.
     placeholderTextColor: floating || label.length === 0 ? Theme.tokens.inputHint.color : "transparent"
     verticalAlignment: TextInput.AlignVCenter
+
+    // The template only holds the hint's text and colour; the field draws it.
+    Text {
+        objectName: "placeholder"
+        x: control.leftPadding
+        y: control.topPadding
+        width: control.width - control.leftPadding - control.rightPadding
+        height: control.height - control.topPadding - control.bottomPadding
+        visible: control.length === 0 && control.preeditText.length === 0 && control.placeholderText.length > 0
+        text: control.placeholderText
+        font: control.font
+        color: control.placeholderTextColor
+        verticalAlignment: control.verticalAlignment
+        elide: Text.ElideRight
+    }
 
     background: TextFieldFrame {
         filled: control.filled

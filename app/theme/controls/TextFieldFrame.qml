@@ -17,6 +17,10 @@ Rectangle {
     property real labelX: 16
     // Where the resting label is centred (the middle of the first line).
     property real restingCentreY: height / 2
+    // The floating label of the outlined field stands half above the border. A field keeps this
+    // much room above its frame inside its own bounds, so a parent that clips (a scrolling page,
+    // a card, a dialog's content) never cuts the label off.
+    readonly property real labelRoom: !filled && label.length > 0 ? Math.ceil(Theme.bodySmall.lineHeight / 2) : 0
     readonly property color indicatorColor: focused ? Theme.tokens.inputBorderFocused
                                             : hovered ? Theme.onSurface : Theme.outline
 

@@ -6,8 +6,9 @@
 #include <QtQml/qqmlregistration.h>
 
 // The outline of a star over a box:
-// - `points` tips (fractional counts allowed: the last tip grows with the fraction, so the
-//   outline changes continuously), the first pointing up;
+// - `points` tips, the first pointing up; a fractional count morphs continuously between the
+//   whole counts on either side: a new tip grows out of a valley with the fraction while the
+//   spacing of all tips moves from the one count's to the next's;
 // - the valleys between them at `innerRadiusRatio` of the tips' radius;
 // - every tip and valley rounded by a circular arc tangent to both edges, touching each edge
 //   at `pointRounding` / `valleyRounding` of the edge's length from the corner (0 sharp, 1 the
@@ -24,6 +25,9 @@ struct StarGeometry
     qreal squash = 0;
 
     QPainterPath path(QSizeF size) const;
+    // The sharp outline's corners around the origin before any rounding and fitting: tip,
+    // valley, tip, valley, ..., the tips at radius 1 (a growing one less), the first tip up.
+    QVector<QPointF> corners() const;
 };
 
 // A filled star (StarGeometry) over the whole item.

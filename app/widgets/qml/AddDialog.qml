@@ -39,9 +39,8 @@ CommonDialog {
 
     Column {
         width: parent ? parent.width : 0
-        // Room for the half of the first field's floating label that stands over its border.
-        topPadding: 8
-        spacing: 16
+        // The fields keep the room for their floating labels themselves.
+        spacing: 8
         Column {
             width: parent.width
             visible: dialog.hasKey

@@ -39,13 +39,10 @@ CommonDialog {
 
     Item {
         width: parent ? parent.width : 0
-        // Room above the field for the half of its floating label that stands over the border
-        // (the content clips).
-        height: field.y + field.height + (dialog.showError ? errorLabel.height + 4 : 0)
+        height: field.height + (dialog.showError ? errorLabel.height + 4 : 0)
         OutlinedTextArea {
             id: field
             objectName: "field"
-            y: 8
             width: parent.width
             // One to five lines: a long address wraps instead of running out of sight.
             minLines: 1

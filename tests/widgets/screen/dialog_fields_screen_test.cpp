@@ -99,10 +99,12 @@ TEST_F(DialogFieldsScreen, FieldsGrowWithTheirTextUpToTheirLineCapThenScrollWith
         ASSERT_TRUE(field) << trap.warnings().join('\n').toStdString();
         QQuickItem *area = child(field, QStringLiteral("textArea"));
         QQuickItem *scroller = child(field, QStringLiteral("scroller"));
-        ASSERT_TRUE(area && scroller);
-        EXPECT_NEAR(field->height(), 56, 1e-6) << "one line is as tall as the one-line field";
+        QQuickItem *frame = child(field, QStringLiteral("background"));
+        ASSERT_TRUE(area && scroller && frame);
+        EXPECT_NEAR(frame->height(), 56, 1e-6) << "one line is as tall as the one-line field";
+        // The body style's line, as the toolkit's fields have it (not the font's natural ~19).
         const double line = field->property("lineHeight").toDouble();
-        ASSERT_GT(line, 10);
+        EXPECT_DOUBLE_EQ(line, 24);
 
         field->forceActiveFocus();
         ASSERT_TRUE(area->hasActiveFocus());
@@ -120,7 +122,10 @@ TEST_F(DialogFieldsScreen, FieldsGrowWithTheirTextUpToTheirLineCapThenScrollWith
                 continue;
             lines = now;
             scene.settle(20, 2000);
-            EXPECT_NEAR(field->height(), 56 + (std::min(lines, c.maxLines) - 1) * line, 1e-6) << lines << " lines";
+            EXPECT_NEAR(frame->height(), 56 + (std::min(lines, c.maxLines) - 1) * line, 1e-6) << lines << " lines";
+            EXPECT_NEAR(field->height(), frame->y() + frame->height(), 1e-6);
+            // The text's own layout has lines of that height, so each wrapped line fills one.
+            EXPECT_NEAR(area->property("contentHeight").toDouble(), lines * line, 0.5) << lines << " lines";
         }
         ASSERT_EQ(lines, c.maxLines + 2);
         // The text draws only inside the area's own box: it must hold every line.
@@ -153,7 +158,7 @@ TEST_F(DialogFieldsScreen, FieldsGrowWithTheirTextUpToTheirLineCapThenScrollWith
     // A value that holds line breaks opens as tall as its lines (still at most five).
     QQuickItem *dialog = openDialog(kInputDialog, {{QStringLiteral("value"), QStringLiteral("a\nb\nc")}});
     QQuickItem *field = child(dialog, QStringLiteral("field"));
-    EXPECT_NEAR(field->height(), 56 + 2 * field->property("lineHeight").toDouble(), 1e-6);
+    EXPECT_NEAR(child(field, QStringLiteral("background"))->height(), 56 + 2 * field->property("lineHeight").toDouble(), 1e-6);
     nav->back();
     scene.settle();
 }
@@ -170,7 +175,7 @@ TEST_F(DialogFieldsScreen, SingleLineCallersKeepTheirSuffixHintAndReset)
     QQuickItem *scroller = child(field, QStringLiteral("scroller"));
     ASSERT_TRUE(suffix && scroller);
     EXPECT_TRUE(suffix->isVisible());
-    EXPECT_NEAR(field->height(), 56, 1e-6);
+    EXPECT_NEAR(child(field, QStringLiteral("background"))->height(), 56, 1e-6);
     // The suffix sits right of the text, on its line, and the text never runs under it.
     EXPECT_LE(scroller->x() + scroller->width(), suffix->x() - 8);
     const double textMiddle = scroller->y() + field->property("lineHeight").toDouble() / 2;

@@ -108,14 +108,23 @@ CommonScaffold {
     EXPECT_TRUE(fab->property("extended").toBool());
     const qreal wide = fab->width();
     QQuickItem *list = scene.find(QStringLiteral("list"));
-    // A positive velocity moves the content up (towards the end).
-    QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, 2000));
-    scene.settle();
-    EXPECT_FALSE(fab->property("extended").toBool()) << "scrolled towards the end";
-    EXPECT_LT(fab->width(), wide);
+    // The flick and the button's change run on the real clock, which a loaded machine slows
+    // down: wait for each state (a generous bound) rather than for a quiet moment.
+    const auto settled = [&] { return !list->property("moving").toBool(); };
+    // A flick's velocity is the finger's: a negative one moves the content up, towards the end.
+    // (A positive one from the top only overshoots and springs back, whose way back reads as a
+    // scroll down too - and made this test pass or fail by the timing of that spring.)
     QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -2000));
-    scene.settle();
-    EXPECT_TRUE(fab->property("extended").toBool()) << "scrolled back towards the start";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fab->property("extended").toBool(); }, 30000))
+        << "scrolled towards the end";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fab->width() < wide; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(settled, 30000));
+    EXPECT_GT(list->property("contentY").toDouble(), 100);
+    QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fab->property("extended").toBool(); }, 30000))
+        << "scrolled back towards the start";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(fab->width(), wide); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(settled, 30000));
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
 }
 

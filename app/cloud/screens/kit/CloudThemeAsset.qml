@@ -10,8 +10,11 @@ Canvas {
 
     // A name under the kit's images ("icon_back.png") or a full address.
     property string assetPath: ""
+    // The kit's glyph icons are drawn dark on transparent: on a dark page they take the
+    // on-surface colour, or they would barely show (a dark eye on a dark card).
+    readonly property bool glyph: /^icon_(back|clear|eye_closed|eye_opened)\.png$/.test(assetPath)
     property bool tintLight: false
-    property bool tintDark: false
+    property bool tintDark: glyph
     readonly property bool tinted: Theme.dark ? tintDark : tintLight
     readonly property color tintColor: Theme.onSurface
     readonly property string source: assetPath.indexOf(":") >= 0 ? assetPath

@@ -70,15 +70,14 @@ CommonDialog {
 
     Item {
         width: parent ? parent.width : 0
-        height: fields.implicitHeight + 8
+        height: fields.implicitHeight
         clip: true
         Behavior on height { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
 
         Column {
             id: fields
-            y: 8
             width: parent.width
-            spacing: 24
+            spacing: 16
 
             Repeater {
                 model: 5

@@ -82,7 +82,9 @@ CommonDialog {
                 objectName: "targetMenu"
                 anchors.right: parent.right
                 anchors.rightMargin: 4
+                // Centred on the field's frame, below the room kept for its floating label.
                 anchors.verticalCenter: targetField.verticalCenter
+                anchors.verticalCenterOffset: targetField.topInset / 2
                 items: dialog.targetNames.map(t => ({ label: t, action: () => { form.target = t } }))
                 IconButton {
                     objectName: "targetMenuButton"

@@ -82,7 +82,6 @@ Item {
             x: 16
             width: parent.width - 32
             spacing: 12
-            topPadding: 8
 
             OutlinedTextField {
                 objectName: "nameField"

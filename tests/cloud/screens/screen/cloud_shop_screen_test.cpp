@@ -5,6 +5,9 @@
 
 #include <QQuickItem>
 
+#include <algorithm>
+#include <cmath>
+
 #include "cloud/vip_state.h"
 #include "cloud_screens_support.h"
 #include "screen_kit.h"
@@ -15,6 +18,17 @@
 #include "views/dashboard/qml/dashboard_view_model.h"
 
 namespace {
+
+// The contrast ratio of two colours (relative luminance, as for text on a background).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 QByteArray stack(const char *page)
 {
@@ -251,6 +265,24 @@ TEST_F(CloudShopScreen, TheStoreFromTheDashboardsBuyNow)
         Theme::instance()->setThemeMode(mode);
         scene.settle();
         scene.save(dir() + "/store-refreshing-" + mode);
+        SCOPED_TRACE(mode.toStdString());
+        // The spinner stands out from its card, and the e-mail's eye from the account card, in
+        // both brightnesses (in the dark the card is the light inverse surface and the eye a
+        // dark glyph).
+        QQuickItem *card = nullptr;
+        for (QQuickItem *c : all(page, "cloudLoadingCard"))
+            if (c->isVisible())
+                card = c;
+        ASSERT_TRUE(card);
+        const QColor cardColor = card->property("color").value<QColor>();
+        const QColor spinner = child(card, "cloudLoadingSpinner")->property("color").value<QColor>();
+        EXPECT_GE(contrast(cardColor, spinner), 3.0) << cardColor.name().toStdString() << " " << spinner.name().toStdString();
+        QQuickItem *eye = scene.find("cloudVipEmailToggle");
+        const QColor accountCard = scene.find("cloudVipAccountCard")->property("color").value<QColor>();
+        if (eye->property("tinted").toBool())
+            EXPECT_GE(contrast(accountCard, eye->property("tintColor").value<QColor>()), 3.0);
+        else
+            EXPECT_FALSE(Theme::instance()->dark()) << "the dark eye glyph is tinted on a dark card";
     }
     Theme::instance()->setThemeMode("light");
     ASSERT_TRUE(store->property("loading").toBool()) << "the screenshots show the held load";

@@ -101,6 +101,9 @@ TEST_F(ConfigDialogs, PortDialogTable)
             typeInto(portInput(scene, fields[i]), c.texts[i]);
         QMetaObject::invokeMethod(scene.find(QStringLiteral("submitButton")), "clicked");
         scene.settle(50, 2000);
+        // The dialog with its messages, for people to look at.
+        if (!c.messages.empty())
+            scene.save(screenshotDir() + QStringLiteral("/port-dialog-") + QString::fromLatin1(c.name).replace(' ', '-'));
         EXPECT_EQ(ports(), c.stored);
         if (c.messages.empty()) {
             EXPECT_FALSE(scene.find(QStringLiteral("_PortDialog"))) << "a valid submit closes the dialog";
