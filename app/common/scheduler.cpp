@@ -1,6 +1,7 @@
 #include "scheduler.h"
 
 #include <atomic>
+#include <map>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -130,6 +131,16 @@ TimerHandle RealScheduler::singleShot(Millis delay, std::function<void()> fn)
 
 // --- VirtualScheduler ---
 
+namespace {
+// Whether each virtual clock still exists. A handle may outlive its clock (a process-wide object
+// keeps one into the next test): cancelling it then must not touch the clock that is gone.
+std::map<const VirtualScheduler *, std::shared_ptr<bool>> &liveVirtualClocks()
+{
+    static std::map<const VirtualScheduler *, std::shared_ptr<bool>> clocks;
+    return clocks;
+}
+} // namespace
+
 VirtualScheduler::VirtualScheduler(QDateTime start) : m_start(std::move(start)) {}
 
 QDateTime VirtualScheduler::now() const
@@ -147,7 +158,12 @@ TimerHandle VirtualScheduler::singleShot(Millis delay, std::function<void()> fn)
     auto state = std::make_shared<TimerHandle::State>();
     Key key{m_elapsed + std::max<qint64>(0, delay.count()), m_seq++};
     m_timers.emplace(key, Entry{std::move(fn), state});
-    state->cancel = [this, key]() { m_timers.erase(key); };
+    const auto live = liveVirtualClocks().find(this);
+    std::shared_ptr<bool> alive = live != liveVirtualClocks().end() ? live->second : nullptr;
+    state->cancel = [this, key, alive]() {
+        if (!alive || *alive)
+            m_timers.erase(key);
+    };
     return TimerHandle(state);
 }
 
@@ -183,10 +199,16 @@ Millis VirtualScheduler::runUntilIdle(Millis limit)
 
 ScopedVirtualScheduler::ScopedVirtualScheduler()
 {
+    liveVirtualClocks()[&m_scheduler] = std::make_shared<bool>(true);
     setScheduler(&m_scheduler);
 }
 
 ScopedVirtualScheduler::~ScopedVirtualScheduler()
 {
     setScheduler(nullptr);
+    // Timers still pending never fire; their handles cancel as a no-op from now on.
+    if (auto live = liveVirtualClocks().find(&m_scheduler); live != liveVirtualClocks().end()) {
+        *live->second = false;
+        liveVirtualClocks().erase(live);
+    }
 }

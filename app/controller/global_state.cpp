@@ -48,6 +48,24 @@ QCoro::Task<state::ProviderContainer *> GlobalState::init(int version)
     co_return co_await future;
 }
 
+void GlobalState::endRun()
+{
+    stopUpdateTasks();
+    m_updateTasks.clear();
+    m_core = nullptr;
+    m_screenHost = nullptr;
+    m_scriptFetcher = {};
+    m_errorHandler = {};
+    // A running initialisation still reports to whoever waits for it.
+    if (m_initRun && m_initRun->done.isCompleted())
+        m_initRun.reset();
+    beforeInit = true;
+    initialStartPending = true;
+    startTime.reset();
+    lastSetupState.reset();
+    showCrashTest = false;
+}
+
 GlobalState &globalState()
 {
     static GlobalState instance;

@@ -90,6 +90,11 @@ public:
 
     QCoro::Task<nlohmann::ordered_json> handleEvaluate(std::string script, nlohmann::ordered_json config);
 
+    // Forgets what one run of the application services left here (their core, screens, start
+    // time, the pending initial start, a finished initialisation), so a later run in the same
+    // process starts as the first one did. The application services call it when they go.
+    void endRun();
+
 private:
     struct InitRun;
     std::shared_ptr<InitRun> m_initRun;

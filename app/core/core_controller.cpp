@@ -43,7 +43,7 @@ CoreController &coreController()
 
 bool CoreController::isCompleted() const
 {
-    return m_interface.socketFuture().isCompleted();
+    return m_interface.isAttached();
 }
 
 QCoro::Task<std::string> CoreController::preload()

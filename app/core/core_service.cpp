@@ -44,6 +44,7 @@ std::string methodName(ActionMethod method)
 CoreService::CoreService(Dependencies dependencies)
     : m_deps(std::move(dependencies)), m_attachChain(completedFuture()), m_alive(std::make_shared<bool>(true))
 {
+    m_closedSocket.complete(QPointer<QTcpSocket>());
     if (!m_deps.helper)
         m_deps.helper = std::make_shared<AbsentHelperServiceClient>();
     initServer();
@@ -87,6 +88,11 @@ CoreEventManager &CoreService::events()
 void CoreService::setHelperServiceClient(std::shared_ptr<HelperServiceClient> client)
 {
     m_deps.helper = client ? std::move(client) : std::make_shared<AbsentHelperServiceClient>();
+}
+
+Future<QPointer<QTcpSocket>> CoreService::socketFuture() const
+{
+    return m_closed ? m_closedSocket.future() : m_socketCompleter.future();
 }
 
 // ---- server and attaching --------------------------------------------------------------------
@@ -429,6 +435,8 @@ QCoro::Task<std::optional<ActionResult>> CoreService::invokeAttached(ActionMetho
 
 QCoro::Task<void> CoreService::sendMessage(std::string text)
 {
+    if (m_closed)
+        throw AppError("SocketException: the core channel is closed");
     auto socket = co_await waitForSocket(m_socketCompleter.future(), kSendSocketWait);
     if (!socket)
         throw AppError("TimeoutException: no core attached within 5 s");
@@ -522,6 +530,15 @@ QCoro::Task<bool> CoreService::destroy()
     co_await shutdown(false);
     server->close();
     deleteSocketFile();
+    // Calls still waiting for a core end now, as closed, while their callers (the exiting
+    // application) still exist, and calls made from now on end at once; left waiting, they would
+    // go to the next core this process starts and answer into callers that are gone (tests run
+    // one application after another in one process).
+    m_closed = true;
+    if (!m_socketCompleter.isCompleted()) {
+        Completer<QPointer<QTcpSocket>> waiting = std::exchange(m_socketCompleter, Completer<QPointer<QTcpSocket>>());
+        waiting.complete(QPointer<QTcpSocket>());
+    }
     co_return true;
 }
 
@@ -540,6 +557,7 @@ QCoro::Task<std::string> CoreService::preload()
 
 QCoro::Task<void> CoreService::start()
 {
+    m_closed = false;
     if (m_ownedProcess || m_helperOwned || m_socketCompleter.isCompleted())
         co_await shutdown(false);
     QTcpServer *server = co_await m_serverCompleter.future();
@@ -571,8 +589,12 @@ QCoro::Task<void> CoreService::start()
 QCoro::Task<void> CoreService::notifyOnAttach(Future<QPointer<QTcpSocket>> socket,
                                              std::function<void(std::optional<std::string>)> finish)
 {
-    co_await socket;
-    finish(std::nullopt);
+    // No socket: destroy() closed the channel while this start waited for its core.
+    const QPointer<QTcpSocket> attached = co_await socket;
+    if (attached)
+        finish(std::nullopt);
+    else
+        finish(std::string("Core channel closed before the core connected"));
 }
 
 Future<std::optional<std::string>> CoreService::beginConnectionWait(const QString &arg)

@@ -75,8 +75,13 @@ public:
 
     void setHelperServiceClient(std::shared_ptr<HelperServiceClient> client);
 
-    // CoreHandlerInterface
-    Future<QPointer<QTcpSocket>> socketFuture() const override { return m_socketCompleter.future(); }
+    // True while a core socket is attached (never between destroy() and the next start).
+    bool isAttached() const { return !m_closed && m_socketCompleter.isCompleted(); }
+
+    // CoreHandlerInterface. Between destroy() and the next start the future is already complete,
+    // with no socket: a call made then ends at once instead of waiting for whichever core this
+    // process starts next.
+    Future<QPointer<QTcpSocket>> socketFuture() const override;
     QCoro::Task<std::optional<ActionResult>> invokeAttached(ActionMethod method, Json data, Millis timeout,
                                                             AnswerKind kind) override;
 
@@ -154,6 +159,9 @@ private:
     // A start through the helper service is under way: its core may connect before the service
     // has answered.
     bool m_expectHelperCore = false;
+    // Between destroy() and the next start: nothing waits for a core, calls and sends fail at once.
+    bool m_closed = false;
+    Completer<QPointer<QTcpSocket>> m_closedSocket;
     std::unique_ptr<QTcpServer> m_server;
     // Timers and detached coroutines check this, so a destroyed service is never touched.
     std::shared_ptr<bool> m_alive;

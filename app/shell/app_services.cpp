@@ -95,10 +95,7 @@ AppServices::~AppServices()
     m_coreManager.reset();
     debouncer().cancelAll();
     VantorHttpOverrides::install(nullptr);
-    auto &global = globalState();
-    global.stopUpdateTasks();
-    global.setCore(nullptr);
-    global.setScreenHost(nullptr);
+    globalState().endRun();
     m_controller.reset();
     if (state::ProviderContainer::global() == m_container.get())
         state::ProviderContainer::setGlobal(nullptr);

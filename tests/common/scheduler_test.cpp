@@ -71,6 +71,26 @@ TEST(VirtualScheduler, WallClockFollowsVirtualTime)
     EXPECT_EQ(start.msecsTo(scheduler().now()), 90000);
 }
 
+TEST(VirtualScheduler, HandlesOutlivingTheClockCancelAsANoOp)
+{
+    TimerHandle kept;
+    bool fired = false;
+    {
+        ScopedVirtualScheduler clock;
+        kept = scheduler().singleShot(3s, [&] { fired = true; });
+        EXPECT_TRUE(kept.isActive());
+    }
+    // Likely at the address of the first: the handle must not reach into it.
+    ScopedVirtualScheduler next;
+    bool nextFired = false;
+    scheduler().singleShot(3s, [&] { nextFired = true; });
+    kept.cancel();
+    EXPECT_EQ(next->pendingTimers(), 1u);
+    next->advance(10s);
+    EXPECT_FALSE(fired);
+    EXPECT_TRUE(nextFired);
+}
+
 TEST(RealScheduler, SingleShotFiresOnTheEventLoopAndCancelStopsIt)
 {
     bool fired = false, cancelledFired = false;

@@ -80,6 +80,43 @@ TEST_F(CoreChannelTest, ACoreStartedAfterDestroyConnectsToAReopenedServer)
     EXPECT_GT(std::stoll(runTask(service->getMemory())), 0);
 }
 
+// Between destroy() and the next start the channel is closed: a call that waited for a core and
+// a call made afterwards both end at once with their defaults (a process that runs the
+// application again must not hand them to its next core), and the next start opens it again.
+TEST_F(CoreChannelTest, ClosedChannelEndsCallsAtOnceUntilTheNextStart)
+{
+    startCore();
+    ASSERT_TRUE(runTask(service->shutdown(false)));
+    std::string waiting = "unset";
+    auto waitingCall = [&]() -> QCoro::Task<void> { waiting = co_await service->getMemory(); };
+    waitingCall();
+    settle(20);
+    EXPECT_EQ(waiting, "unset") << "waits for a core";
+
+    ASSERT_TRUE(runTask(service->destroy()));
+    EXPECT_EQ(waiting, "");
+    EXPECT_FALSE(service->isAttached());
+    EXPECT_TRUE(service->socketFuture().isCompleted());
+
+    std::string late = "unset";
+    bool lateSetup = true;
+    auto lateCalls = [&]() -> QCoro::Task<void> {
+        late = co_await service->getMemory();
+        lateSetup = co_await service->startListener();
+    };
+    lateCalls();
+    EXPECT_EQ(late, "") << "no virtual time passed";
+    EXPECT_FALSE(lateSetup);
+    EXPECT_EQ(countDebug("Invoke pre "), 0u) << "none of them waited out the socket wait";
+    EXPECT_EQ(countDebug("Core request getMemory#"), 2u);
+    EXPECT_EQ(service->pendingRequestCount(), 0u);
+
+    ASSERT_EQ(runTask(service->preload()), "");
+    EXPECT_TRUE(service->isAttached());
+    EXPECT_GT(std::stoll(runTask(service->getMemory())), 0);
+    EXPECT_EQ(service->pendingRequestCount(), 0u);
+}
+
 struct FailedStartCase
 {
     const char *name;

@@ -50,9 +50,15 @@ void PrintTo(const RestoreCase &c, std::ostream *out)
     *out << c.name;
 }
 
-// One harness per process (the core channel is process-wide): one case per test.
+// Each case starts with a cloud client of its own: the client keeps its base address for as long
+// as it lives, and the start-up primes it only when it is empty.
 class CloudSessionRestore : public testing::TestWithParam<RestoreCase>
 {
+protected:
+    CloudSessionRestore() { CloudRequest::installInstance(&client); }
+    ~CloudSessionRestore() override { CloudRequest::installInstance(nullptr); }
+
+    CloudRequest client;
 };
 
 TEST_P(CloudSessionRestore, StartUpRestoresTheStoredSignInWithoutAskingTheServer)

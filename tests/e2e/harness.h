@@ -92,8 +92,8 @@ inline bool harnessProcessAlive(qint64 pid)
     return fields.size() > 2 && fields[2] != "Z";
 }
 
-// One harness per process: the core channel is process-wide and the exit closes it for good
-// (ctest runs every test case in a process of its own).
+// One harness at a time per process: the core channel is process-wide (ctest runs every test case
+// in a process of its own; the whole program, repeated, runs them one after another).
 //
 // The whole application without screens, on a temporary home, with the real stand-in core, the
 // stand-in cloud on 127.0.0.1 and recording desktop facades, running on virtual time (or on the
@@ -223,6 +223,22 @@ public:
     {
         m_exited = true;
         drive(m_services->exit());
+        finishBackgroundWork();
+    }
+    // Work the application left running on other threads (configuration assembly, YAML, the
+    // database worker) reports back to coroutines of the application: it ends, and its report is
+    // delivered, while the application still exists. The next test in this process would otherwise
+    // get the report into an application that is gone.
+    void finishBackgroundWork()
+    {
+        QElapsedTimer real;
+        real.start();
+        do {
+            QThreadPool::globalInstance()->waitForDone(100);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        } while ((QThreadPool::globalInstance()->activeThreadCount() > 0 || m_services->database().jobsInFlight() > 0)
+                 && real.elapsed() < kDriveLimit.count());
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
     // Runs a task to its end on virtual time.
