@@ -81,13 +81,20 @@ void ProxiesListModel::rebuild(const Layout &layout, const std::vector<ProxyCard
     m_headerOffsets.clear();
     m_starts.clear();
     m_starts.reserve(m_entries.size());
+    m_ordinals.clear();
+    m_ordinals.reserve(m_entries.size());
+    m_headerEntries.clear();
+    int rows = 0;
     m_firstRow.assign(m_snapshot.shown.size(), -1);
     double offset = 0;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const Entry &entry = m_entries[i];
         m_starts.push_back(offset);
-        if (entry.kind == Kind::header)
+        if (entry.kind == Kind::header) {
             m_headerOffsets.push_back(offset);
+            m_headerEntries.push_back(int(i));
+        }
+        m_ordinals.push_back(entry.kind == Kind::header ? entry.group : entry.kind == Kind::row ? rows++ : -1);
         if (entry.kind == Kind::row && m_firstRow[std::size_t(entry.group)] < 0)
             m_firstRow[std::size_t(entry.group)] = int(i);
         offset += entry.extent;
@@ -198,6 +205,22 @@ QVariantMap ProxiesListModel::entryAt(int row) const
     map.insert(QStringLiteral("start"), m_starts[std::size_t(row)]);
     map.insert(QStringLiteral("index"), row);
     return map;
+}
+
+int ProxiesListModel::headerEntry(int group) const
+{
+    return group >= 0 && group < int(m_headerEntries.size()) ? m_headerEntries[std::size_t(group)] : -1;
+}
+
+QVariantMap ProxiesListModel::cardAt(int row, int column) const
+{
+    if (row < 0 || row >= int(m_entries.size()))
+        return {};
+    const Entry &entry = m_entries[std::size_t(row)];
+    if (entry.kind != Kind::row || column < 0 || column >= entry.count || std::size_t(entry.group) >= m_snapshot.shown.size())
+        return {};
+    const int p = entry.first + column;
+    return ProxyCardTable::toVariant(m_snapshot.shown[std::size_t(entry.group)].all[std::size_t(p)], m_table.view(entry.group, p));
 }
 
 double ProxiesListModel::entryStart(int row) const

@@ -82,6 +82,11 @@ public:
     Q_INVOKABLE QVariantMap entryAt(int index) const;
     Q_INVOKABLE double entryStart(int index) const;
     Q_INVOKABLE int indexAt(double position) const;
+    // A header's group index or a row's index among all rows (-1 for a spacer), the entry of a
+    // group's header, and the card in a column of a row (empty past the row's end).
+    int ordinal(int index) const { return index >= 0 && index < int(m_ordinals.size()) ? m_ordinals[std::size_t(index)] : -1; }
+    int headerEntry(int group) const;
+    QVariantMap cardAt(int index, int column) const;
 
     // Header offset of the group of that name (the first group's when there is none).
     double headerOffsetOf(const std::string &groupName) const;
@@ -102,6 +107,8 @@ private:
     std::vector<std::string> m_groupNames;
     std::vector<double> m_headerOffsets;
     std::vector<double> m_starts;
+    std::vector<int> m_ordinals;
+    std::vector<int> m_headerEntries;
     int m_revision = 0;
     // Entry index of each group's first row, per group (-1 when folded).
     std::vector<int> m_firstRow;

@@ -27,7 +27,8 @@ std::string text(const QString &value)
 ProxiesScreen::ProxiesScreen(state::ProviderContainer &container, AppController &controller, DelayTestRunner &runner,
                              QObject *parent)
     : QObject(parent), m_container(container), m_controller(controller), m_runner(runner),
-      m_listModel(new ProxiesListModel(m_snapshot, m_table, this))
+      m_listModel(new ProxiesListModel(m_snapshot, m_table, this)),
+      m_listPlaces(new ProxiesListPlaces(*m_listModel, this))
 {
     auto full = [this](const auto &) { scheduleRefresh(true); };
     m_subscriptions.push_back(m_container.listen(proxiesListStateProvider, full));
@@ -320,24 +321,6 @@ double ProxiesScreen::gridLocateTarget(const QString &groupName) const
     const std::string selected = m_controller.getSelectedProxyName(group->name).value_or("");
     const double item = ProxyGeometry::itemHeight(m_controller.config().proxiesStyleProps.cardType, m_metrics);
     return ProxyGeometry::scrollToSelectedOffset(group->all, selected, m_controller.getProxiesColumns(), item) + 16;
-}
-
-QVariantMap ProxiesScreen::pinnedHeader(double scrollOffset) const
-{
-    const auto pinned = ProxyGeometry::pinnedHeader(m_listModel->headerOffsets(), scrollOffset, m_listModel->headerHeight());
-    int index = pinned.currentIndex;
-    if (index >= int(m_snapshot.shown.size()))
-        index = 0;
-    QVariantMap map{{QStringLiteral("offset"), pinned.offset}, {QStringLiteral("currentIndex"), index}};
-    if (index >= 0 && index < int(m_snapshot.shown.size())) {
-        const Group &group = m_snapshot.shown[std::size_t(index)];
-        map.insert(QStringLiteral("groupName"), QString::fromStdString(group.name));
-        map.insert(QStringLiteral("groupType"), qtEnumName(group.type));
-        map.insert(QStringLiteral("groupIcon"), QString::fromStdString(group.icon));
-        map.insert(QStringLiteral("selectedName"), QString::fromStdString(m_table.selectedName(index)));
-        map.insert(QStringLiteral("unfolded"), m_layout.unfolded.count(group.name) > 0);
-    }
-    return map;
 }
 
 double ProxiesScreen::groupOffset(const QString &groupName, double maxExtent) const

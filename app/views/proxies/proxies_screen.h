@@ -13,6 +13,7 @@
 
 #include "state/state.h"
 #include "views/proxies/proxies_list_model.h"
+#include "views/proxies/proxies_list_places.h"
 #include "views/proxies/proxy_card_table.h"
 #include "views/proxies/proxy_grid_model.h"
 
@@ -27,6 +28,7 @@ class ProxiesScreen : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(ProxiesListModel *listModel READ listModel CONSTANT)
+    Q_PROPERTY(ProxiesListPlaces *listPlaces READ listPlaces CONSTANT)
     Q_PROPERTY(bool tabLayout READ tabLayout NOTIFY styleChanged)
     Q_PROPERTY(QString cardType READ cardType NOTIFY styleChanged)
     Q_PROPERTY(QString iconStyle READ iconStyle NOTIFY styleChanged)
@@ -51,6 +53,7 @@ public:
     ~ProxiesScreen() override;
 
     ProxiesListModel *listModel() { return m_listModel; }
+    ProxiesListPlaces *listPlaces() { return m_listPlaces; }
     bool tabLayout() const;
     QString cardType() const;
     QString iconStyle() const;
@@ -90,7 +93,6 @@ public:
     Q_INVOKABLE double gridLocateTarget(const QString &groupName) const;
 
     // ----- list layout
-    Q_INVOKABLE QVariantMap pinnedHeader(double scrollOffset) const;
     Q_INVOKABLE double groupOffset(const QString &groupName, double maxExtent) const;
     Q_INVOKABLE double listLocateTarget(const QString &groupName, double maxExtent) const;
     // The jump that brings a group's header into view before it folds or unfolds; -1 for none.
@@ -137,6 +139,7 @@ private:
     ProxiesSnapshot m_snapshot;
     ProxyCardTable m_table;
     ProxiesListModel *m_listModel;
+    ProxiesListPlaces *m_listPlaces;
     std::map<std::string, ProxyGridModel *> m_gridModels;
     ProxiesListModel::Layout m_layout;
     ProxyTextMetrics m_metrics;

@@ -223,3 +223,124 @@ TEST(ProxiesScreen, StyleChangesAndTheDashboardEntryLoadingCard)
     f.container.notifier(currentPageLabelProvider).setState(PageLabel::tools);
     EXPECT_FALSE(f.container.read(dashboardLineSelectReturnProvider));
 }
+
+// Scrolling the list layout through its places: every header and card in view is on exactly one
+// place at its offset, a forward step repaints exactly the cards that came into view, a latency
+// result repaints the places of its row, and a fold re-places everything.
+TEST(ProxiesListPlaces, EveryEntryInViewHasOnePlaceAndAStepRepaintsOnlyWhatCameIntoView)
+{
+    ScreenFixture f({group("A", GroupType::Selector, 25), group("B", GroupType::Selector, 3),
+                     group("C", GroupType::URLTest, 41), group("D", GroupType::Selector, 4)});
+    f.screen->setMetrics(20, 16, 16, 24);
+    f.container.notifier(viewSizeProvider).setState(QSizeF(500, 800));
+    f.unfold({"A", "C", "D"});
+    f.screen->flushNow();
+    const ProxiesListModel &model = *f.screen->listModel();
+    ProxiesListPlaces &places = *f.screen->listPlaces();
+    ProxiesPlaceModel &headers = *places.headers();
+    ProxiesPlaceModel &cards = *places.cards();
+    ASSERT_EQ(model.columns(), 2);
+    constexpr double kPadding = 16;
+    constexpr double kHeight = 300;
+
+    using Key = std::pair<int, int>; // entry, column
+    // What lies in view at that scroll position (entries that overlap it).
+    const auto inView = [&](double scroll, ProxiesListModel::Kind kind) {
+        std::set<Key> keys;
+        const double top = scroll - kPadding;
+        for (int e = 0; e < model.count(); ++e) {
+            const auto &entry = model.entries()[std::size_t(e)];
+            const double start = model.entryStart(e);
+            if (entry.kind != kind || start >= top + kHeight || start + entry.extent <= top)
+                continue;
+            for (int c = 0; c < (kind == ProxiesListModel::Kind::row ? entry.count : 1); ++c)
+                keys.insert({e, c});
+        }
+        return keys;
+    };
+    // The shown places of a set, checked against the entries they claim to show.
+    const auto shownOn = [&](ProxiesPlaceModel &set, bool cardPlaces, double scroll) {
+        std::set<Key> keys;
+        const int first = model.indexAt(scroll - kPadding);
+        const int last = model.indexAt(scroll - kPadding + kHeight);
+        for (int i = 0; i < set.rowCount(); ++i) {
+            const QModelIndex at = set.index(i);
+            if (!set.data(at, ProxiesPlaceModel::ShownRole).toBool())
+                continue;
+            const double top = set.data(at, ProxiesPlaceModel::TopRole).toDouble();
+            const int entry = model.indexAt(top);
+            const int column = set.data(at, ProxiesPlaceModel::ColumnRole).toInt();
+            EXPECT_EQ(model.entryStart(entry), top);
+            EXPECT_TRUE(entry >= first && entry <= last) << "entry " << entry << " is out of view";
+            EXPECT_TRUE(keys.insert({entry, column}).second) << "two places show entry " << entry << " column " << column;
+            const QString group = set.data(at, ProxiesPlaceModel::GroupNameRole).toString();
+            EXPECT_EQ(group, model.data(model.index(entry), ProxiesListModel::GroupNameRole).toString());
+            if (cardPlaces) {
+                const auto &row = model.entries()[std::size_t(entry)];
+                const QString name = set.data(at, ProxiesPlaceModel::CardRole).toMap().value("name").toString();
+                EXPECT_EQ(name, group + "-" + QString::number(row.first + column));
+            }
+        }
+        return keys;
+    };
+    const auto check = [&](double scroll) {
+        SCOPED_TRACE("scroll " + std::to_string(scroll));
+        const std::set<Key> shownHeaders = shownOn(headers, false, scroll);
+        const std::set<Key> shownCards = shownOn(cards, true, scroll);
+        for (const Key &key : inView(scroll, ProxiesListModel::Kind::header))
+            EXPECT_TRUE(shownHeaders.count(key)) << "header entry " << key.first << " has no place";
+        for (const Key &key : inView(scroll, ProxiesListModel::Kind::row))
+            EXPECT_TRUE(shownCards.count(key)) << "card " << key.first << "/" << key.second << " has no place";
+        return shownCards;
+    };
+
+    QSignalSpy repainted(&cards, &QAbstractItemModel::dataChanged);
+    const double bottom = model.contentExtent() + 2 * kPadding - kHeight;
+    std::set<Key> before;
+    for (double scroll = 0; scroll < bottom + 37; scroll += 37) {
+        const double at = std::min(scroll, bottom);
+        repainted.clear();
+        places.setViewport(at, kHeight, kPadding);
+        const std::set<Key> now = check(at);
+        if (scroll == 0) {
+            before = now;
+            continue;
+        }
+        int fresh = 0;
+        for (const auto &signal : repainted)
+            fresh += signal.at(2).value<QList<int>>().isEmpty() ? 1 : 0;
+        int cameIntoView = 0;
+        for (const Key &key : now)
+            cameIntoView += before.count(key) ? 0 : 1;
+        EXPECT_EQ(fresh, cameIntoView) << "scroll " << at;
+        before = now;
+    }
+
+    // Back in the middle of C: a result for a card in view repaints the places of its row alone.
+    const int cRow = model.headerEntry(2) + 2 + 2 * 3; // C's fourth row: C-6 and C-7
+    const double scroll = model.entryStart(cRow) + kPadding - 40;
+    places.setViewport(scroll, kHeight, kPadding);
+    check(scroll);
+    repainted.clear();
+    f.controller->setDelay(Delay{"C-7", f.controller->getRealTestUrl(std::nullopt), 240});
+    f.screen->flushNow();
+    ASSERT_EQ(repainted.count(), 2);
+    QStringList texts;
+    for (const auto &signal : repainted) {
+        const QVariantMap card = cards.data(signal.at(0).toModelIndex(), ProxiesPlaceModel::CardRole).toMap();
+        texts << card.value("name").toString() + " " + card.value("delayText").toString();
+    }
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{"C-6 ", "C-7 240 ms"}));
+    EXPECT_EQ(places.pinned().value("groupName").toString(), "C");
+
+    // Folding A moves C up: the same scroll position now shows other entries, all placed.
+    f.unfold({"C", "D"});
+    f.screen->flushNow();
+    check(scroll);
+    // Fold everything: no card is shown, every header is.
+    f.unfold({});
+    f.screen->flushNow();
+    places.setViewport(0, kHeight, kPadding);
+    EXPECT_TRUE(check(0).empty());
+}

@@ -1,8 +1,9 @@
 // The list layout: every shown group as a header that folds and unfolds it, unfolded groups as
-// rows of cards. Entries have fixed extents from the model and are placed at their exact
-// offsets by a small pool of delegates, so nothing is measured and the pinned header, the jumps
-// and the scroll bar agree with the offsets to the pixel. The header of the group at the top
-// stays pinned until the next header pushes it out.
+// rows of cards. Entries have fixed extents from the model and are drawn at their exact offsets
+// by two sets of places (headers, cards) that the screen fills for the scroll position, so
+// nothing is measured, a scroll step repaints only what came into view, and the pinned header,
+// the jumps and the scroll bar agree with the offsets to the pixel. The header of the group at
+// the top stays pinned until the next header pushes it out.
 import QtQuick
 import Orvane.Proxies
 import QtQuick.Templates as T
@@ -17,18 +18,19 @@ Item {
 
     property var screen: null
     readonly property var model: screen ? screen.listModel : null
+    readonly property var places: screen ? screen.listPlaces : null
     readonly property real padding: 16
     readonly property real scrollOffset: flick.contentY
     readonly property real maxExtent: Math.max(0, flick.contentHeight - flick.height)
     readonly property real headerHeight: screen ? screen.headerHeight : 70
-    readonly property int first: model && model.count > 0 ? Math.max(0, model.indexAt(flick.contentY - padding)) : 0
-    readonly property int last: model && model.count > 0 ? model.indexAt(flick.contentY - padding + flick.height) : -1
-    // Enough places for the densest run of entries (folded headers and their spacers).
-    readonly property int poolSize: Math.ceil(flick.height / ((headerHeight + 8) / 2)) + 4
-    property var pinned: ({ currentIndex: -1, offset: 0 })
+    readonly property real itemHeight: screen ? screen.itemHeight : 0
+    readonly property int columns: screen ? Math.max(1, screen.columns) : 1
+    readonly property real cardWidth: (flick.width - 2 * padding - (columns - 1) * 8) / columns
+    readonly property var pinned: places ? places.pinned : ({ currentIndex: -1 })
 
-    function adjustHeader() {
-        view.pinned = view.screen ? view.screen.pinnedHeader(flick.contentY) : { currentIndex: -1, offset: 0 }
+    function placeEntries() {
+        if (view.places)
+            view.places.setViewport(flick.contentY, flick.height, view.padding)
     }
     function jumpTo(offset) {
         flick.contentY = Math.max(0, Math.min(offset, view.maxExtent))
@@ -40,7 +42,6 @@ Item {
         if (target >= 0)
             view.jumpTo(target)
         view.screen.toggleGroup(name)
-        afterFrame.restart()
     }
     function locate(name) {
         if (!view.screen)
@@ -65,8 +66,8 @@ Item {
         clip: true
         contentHeight: (view.model ? view.model.contentExtent : 0) + 2 * view.padding
         boundsBehavior: Flickable.StopAtBounds
-        onContentYChanged: view.adjustHeader()
-        onHeightChanged: view.adjustHeader()
+        onContentYChanged: view.placeEntries()
+        onHeightChanged: view.placeEntries()
         T.ScrollBar.vertical: CommonScrollBar { trackVisible: true; thumbVisible: true }
 
         NumberAnimation {
@@ -78,14 +79,54 @@ Item {
         }
 
         Item {
-            id: pool
             width: flick.width
             height: flick.contentHeight
-            // What the places read (a delegate sees only its own scope).
-            property var listView: view
+            property var host: view
+
             Repeater {
-                model: view.model ? view.poolSize : 0
-                ProxiesListEntry {}
+                model: view.places ? view.places.headers : null
+                ProxyGroupHeader {
+                    required property bool shown
+                    required property real entryTop
+                    required groupName
+                    required groupType
+                    required groupIcon
+                    required selectedName
+                    required unfolded
+                    // What the places read (a delegate sees only its own scope).
+                    readonly property var frame: parent
+                    readonly property var host: frame ? frame.host : null
+                    visible: shown
+                    x: host ? host.padding : 0
+                    y: host ? host.padding + entryTop : 0
+                    width: host ? host.width - 2 * host.padding : 0
+                    height: host ? host.headerHeight : 0
+                    screen: host ? host.screen : null
+                    iconStyle: host && host.screen ? host.screen.iconStyle : "standard"
+                    onToggle: name => host.toggle(name)
+                    onLocate: name => host.locate(name)
+                }
+            }
+            Repeater {
+                model: view.places ? view.places.cards : null
+                ProxyCard {
+                    required property bool shown
+                    required property real entryTop
+                    required property int column
+                    required card
+                    required groupName
+                    required groupType
+                    readonly property var frame: parent
+                    readonly property var host: frame ? frame.host : null
+                    visible: shown
+                    x: host ? host.padding + column * (host.cardWidth + 8) : 0
+                    y: host ? host.padding + entryTop : 0
+                    width: host ? host.cardWidth : 0
+                    height: host ? host.itemHeight : 0
+                    screen: host ? host.screen : null
+                    cardType: host && host.screen ? host.screen.cardType : "expand"
+                    testAccount: host && host.screen ? host.screen.testAccount : false
+                }
             }
         }
     }
@@ -100,7 +141,7 @@ Item {
         Rectangle {
             objectName: "pinnedHeader"
             visible: view.pinned.currentIndex >= 0
-            y: -(view.pinned.offset || 0)
+            y: view.places ? -view.places.pinnedOffset : 0
             width: parent.width
             height: view.padding + view.headerHeight + 8
             color: Theme.surface
@@ -122,14 +163,5 @@ Item {
         }
     }
 
-    Connections {
-        target: view.model
-        function onEntriesChanged() { view.adjustHeader() }
-    }
-    Timer {
-        id: afterFrame
-        interval: 0
-        onTriggered: view.adjustHeader()
-    }
-    Component.onCompleted: afterFrame.start()
+    Component.onCompleted: view.placeEntries()
 }

@@ -22,6 +22,18 @@ struct ProxiesListModelForeign
     QML_FOREIGN(ProxiesListModel)
     QML_ANONYMOUS
 };
+struct ProxiesListPlacesForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ProxiesListPlaces)
+    QML_ANONYMOUS
+};
+struct ProxiesPlaceModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ProxiesPlaceModel)
+    QML_ANONYMOUS
+};
 struct ProxyGridModelForeign
 {
     Q_GADGET
