@@ -71,7 +71,7 @@ CommonScaffold {
                 objectName: "profilesGrid"
                 anchors.fill: parent
                 visible: profilesModel.profiles.length > 0
-                readonly property int columns: Math.max(1, Math.floor((width - 32) / 280))
+                readonly property int columns: Math.max(1, profilesModel.columns)
                 readonly property real cellWidth: (width - 32 - (columns - 1) * 14) / columns
                 contentHeight: flow.height + 16 + 88
                 boundsBehavior: Flickable.StopAtBounds
