@@ -179,7 +179,9 @@ TEST_F(ProfileFlows, AddEditCheckPreviewSyncExportAndDelete)
         EXPECT_EQ(screen.questions.back(), "proxies is not a list") << "the core's message is shown";
         EXPECT_FALSE(edit.hasPendingContent());
         std::string changed = stored;
-        changed.replace(changed.find("node-0001"), 9, "edited-01");
+        // The node and its place in the group both renamed, so the core accepts it.
+        for (std::size_t at = changed.find("node-0001"); at != std::string::npos; at = changed.find("node-0001"))
+            changed.replace(at, 9, "edited-01");
         EXPECT_FALSE(h.drive(edit.saveEdited(changed)).has_value());
         EXPECT_TRUE(edit.hasPendingContent());
         EXPECT_EQ(edit.fileInfo()->size, qint64(changed.size()));

@@ -146,14 +146,14 @@ QCoro::Task<std::optional<std::string>> EditProfileViewModel::saveEdited(std::st
         co_await m_controller.safeRun<std::string>(std::move(check), false, appLocalizations().tip());
     if (alive.expired())
         co_return std::nullopt;
-    if (answer && !answer->empty()) {
+    if (!answer) // the call itself failed (already shown): the text is not taken
+        co_return std::string("failed");
+    if (!answer->empty()) {
         const std::string message =
             *answer == CoreHandlerInterface::noAnswerText(ActionMethod::validateConfig) ? kValidationTimedOut : *answer;
         co_await globalState().showMessage(message, appLocalizations().tip());
         co_return message;
     }
-    if (!answer) // the call itself failed (already shown): the text is not taken
-        co_return std::string("failed");
     m_cachedText = text;
     m_pending = QByteArray::fromStdString(text);
     if (m_fileInfo)
