@@ -252,7 +252,11 @@ TEST_F(ProfileFlows, OverrideByAnAddedRuleAndByAScriptReachesTheCore)
         form.content = "blocked.test";
         form.target = "REJECT";
         rules.put(ruleToVariant(form.result(std::nullopt)));
-        ASSERT_TRUE(h.until([&] { return rules.ruleList().size() == 1; }));
+        // The list shows the rule at once; the configuration is built from the database, written after.
+        ASSERT_TRUE(h.until([&] {
+            const std::optional<SetupState> setup = h.read(currentSetupStateProvider);
+            return rules.ruleList().size() == 1 && setup && setup->addedRules.size() == 1;
+        }));
         const std::optional<std::string> built = h.drive(override.previewText());
         ASSERT_TRUE(built);
         EXPECT_NE(built->find("DOMAIN-SUFFIX,blocked.test,REJECT"), std::string::npos);
