@@ -162,6 +162,10 @@ TEST_F(ProfileFlows, AddEditCheckPreviewSyncExportAndDelete)
     EXPECT_EQ(current(h).autoUpdateDuration, std::chrono::minutes(90));
     EXPECT_EQ(h.read(currentProfileProvider)->id, id);
 
+    // Some time later (virtual time stands still while the core and the workers are busy, and a
+    // new setup is told apart by the stored file's date, in milliseconds).
+    h.advance(std::chrono::seconds(5));
+
     // The stored document in the editor: a text the core refuses keeps the editor open with the
     // core's message; an accepted one becomes the pending document, stored on save.
     {

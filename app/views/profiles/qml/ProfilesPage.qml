@@ -1,6 +1,8 @@
-pragma ComponentBehavior: Bound
 // The profiles page: one card per profile in a grid (280 px per column), sync all, the sort
 // sheet, and the floating button that opens the add page.
+// Not a bound-components file: Qt 6.4's Loader makes its item in a context of its own, which a
+// bound inline component refuses ("Cannot instantiate bound component outside its creation
+// context"), and the page's content would never appear.
 import QtQuick
 import Orvane.Widgets
 import Orvane.Theme
