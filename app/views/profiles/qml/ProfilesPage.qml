@@ -54,6 +54,8 @@ CommonScaffold {
         onClicked: page.openAdd()
     }
 
+    // The loaded item reaches the page and the model by their ids.
+    // qmllint disable unqualified
     Loader {
         id: loader
         anchors.fill: parent
@@ -96,4 +98,5 @@ CommonScaffold {
             }
         }
     }
+    // qmllint enable unqualified
 }
