@@ -82,11 +82,13 @@ public:
     // The same outcome as a QCoro task (for APIs that take tasks).
     QCoro::Task<T> task() const
     {
-        auto state = m_state;
+        // Named, not braced inside the co_await: g++ 12 would destroy that temporary twice and
+        // drop the state's count by one (common/await_temporaries.h).
+        Awaiter awaiter{m_state};
         if constexpr (std::is_void_v<T>)
-            co_await Awaiter{state};
+            co_await awaiter;
         else
-            co_return co_await Awaiter{state};
+            co_return co_await awaiter;
     }
 
 private:

@@ -222,7 +222,14 @@ void installPrelude(Session &s)
 void callMain(Session &s, const std::string &configJson)
 {
     JSValue global = JS_GetGlobalObject(s.ctx);
-    JSValue mainFn = JS_GetPropertyStr(s.ctx, global, "main");
+    // Looked up by name in the global scope, not as a property of the global object: the default
+    // script declares it with `const`, a binding the global object does not carry.
+    static constexpr char kMainLookup[] = "typeof main === 'function' ? main : undefined";
+    JSValue mainFn = JS_Eval(s.ctx, kMainLookup, sizeof kMainLookup - 1, "<main>", JS_EVAL_TYPE_GLOBAL);
+    if (JS_IsException(mainFn)) {
+        JS_FreeValue(s.ctx, global);
+        throw AppError(s.takeException());
+    }
     // The configuration goes in as data, parsed by the engine, never as script text.
     JSValue config = JS_ParseJSON(s.ctx, configJson.c_str(), configJson.size(), "<configuration>");
     if (JS_IsException(config)) {

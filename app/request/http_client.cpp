@@ -160,6 +160,11 @@ HttpClient::HttpClient(Options options)
 
 HttpClient::~HttpClient() = default;
 
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url)
+{
+    return get(std::move(url), HttpRequestOptions());
+}
+
 QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpRequestOptions request)
 {
     request.method = "GET";

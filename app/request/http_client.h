@@ -78,7 +78,10 @@ public:
     HttpClient &operator=(const HttpClient &) = delete;
 
     QCoro::Task<HttpResponse> send(HttpRequestOptions request);
-    QCoro::Task<HttpResponse> get(QUrl url, HttpRequestOptions request = {});
+    // No braced default for the options: made inside the caller's co_await expression, g++ 12 would
+    // destroy that temporary twice (common/await_temporaries.h).
+    QCoro::Task<HttpResponse> get(QUrl url);
+    QCoro::Task<HttpResponse> get(QUrl url, HttpRequestOptions request);
 
     // Requests of every client still waiting for their answer (harnesses hold virtual time while
     // a real server is working).

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <vector>
 
 #include "l10n/app_localizations.h"
 #include "screen_kit.h"
@@ -85,10 +84,28 @@ Measured run(const QByteArray &host, const QString &content)
     Measured result;
     ScreenKit::Scene scene({1200, 800});
     QElapsedTimer clock;
+    // A frame lasts from the start of its work on the GUI thread (after the animations step,
+    // before polish and sync) to its swap; the idle time between frames (a cursor blink's wait)
+    // is no part of it. Swaps may come from the render thread.
     std::atomic<qint64> lastSwap{-1};
-    std::vector<qint64> swaps;
-    QObject::connect(scene.window(), &QQuickWindow::frameSwapped, scene.window(),
-                     [&] { lastSwap = clock.nsecsElapsed(); }, Qt::DirectConnection);
+    std::atomic<qint64> frameStart{-1};
+    std::atomic<qint64> longestFrame{0};
+    std::atomic<bool> measuring{false};
+    QObject::connect(scene.window(), &QQuickWindow::afterAnimating, scene.window(),
+                     [&] { frameStart = clock.nsecsElapsed(); }, Qt::DirectConnection);
+    QObject::connect(
+        scene.window(), &QQuickWindow::frameSwapped, scene.window(),
+        [&] {
+            const qint64 now = clock.nsecsElapsed();
+            lastSwap = now;
+            const qint64 start = frameStart.load();
+            if (measuring && start >= 0) {
+                qint64 longest = longestFrame.load();
+                while (now - start > longest && !longestFrame.compare_exchange_weak(longest, now - start)) {
+                }
+            }
+        },
+        Qt::DirectConnection);
     clock.start();
     if (!scene.loadSource(host, {{QStringLiteral("content"), content}})) {
         std::fprintf(stderr, "%s\n", qPrintable(scene.errors().join('\n')));
@@ -105,30 +122,27 @@ Measured run(const QByteArray &host, const QString &content)
     if (!field)
         return result;
     field->forceActiveFocus();
-    QMetaObject::invokeMethod(field, "forceActiveFocus");
     field->setProperty("cursorPosition", content.size() / 2);
     scene.settle(500, 60000);
 
-    // The keystroke: from the key event to each frame after it, for one second.
+    // The keystroke: from the key event to the first frame that shows it, then every frame of the
+    // following second.
     lastSwap = -1;
+    frameStart = -1;
     const qint64 pressed = clock.nsecsElapsed();
     QTest::keyClick(scene.window(), Qt::Key_Z);
-    qint64 previous = pressed;
-    qint64 seen = -1;
+    // The key is handled inside keyClick: the work it caused counts from the press on.
+    frameStart = pressed;
+    measuring = true;
     QElapsedTimer window;
     window.start();
     while (window.elapsed() < 1000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const qint64 swap = lastSwap.load();
-        if (swap >= 0 && swap != seen) {
-            const double frame = (swap - previous) / 1e6;
-            if (seen < 0)
-                result.keystrokeFrameMs = frame;
-            result.longestFrameMs = std::max(result.longestFrameMs, frame);
-            previous = swap;
-            seen = swap;
-        }
+        if (result.keystrokeFrameMs == 0 && lastSwap.load() >= 0)
+            result.keystrokeFrameMs = (lastSwap.load() - pressed) / 1e6;
     }
+    measuring = false;
+    result.longestFrameMs = std::max(result.keystrokeFrameMs, longestFrame.load() / 1e6);
     if (field->property("length").toInt() != content.size() + 1)
         std::fprintf(stderr, "the keystroke did not reach the text\n");
     return result;
@@ -152,7 +166,9 @@ int main(int argc, char **argv)
     std::printf("%-22s %14s %20s %20s\n", "", "first frame ms", "keystroke->frame ms", "longest frame ms");
     std::printf("%-22s %14.1f %20.1f %20.1f\n", "plain TextEdit", plain.firstFrameMs, plain.keystrokeFrameMs, plain.longestFrameMs);
     std::printf("%-22s %14.1f %20.1f %20.1f\n", "code editor", editor.firstFrameMs, editor.keystrokeFrameMs, editor.longestFrameMs);
-    std::printf("ratio first frame: %.2f (goal <= 2.0); longest frame after keystroke: %.1f ms (goal <= 50)\n",
-                editor.firstFrameMs / std::max(plain.firstFrameMs, 0.001), editor.longestFrameMs);
+    std::printf("ratio first frame: %.2f, ratio longest frame after the keystroke: %.2f (goal <= 2.0 each); "
+                "longest frame after the keystroke: %.1f ms (goal <= 50)\n",
+                editor.firstFrameMs / std::max(plain.firstFrameMs, 0.001),
+                editor.longestFrameMs / std::max(plain.longestFrameMs, 0.001), editor.longestFrameMs);
     return 0;
 }

@@ -22,6 +22,18 @@ TEST(Completer, EveryWaiterGetsTheValueAndASecondCompleteThrows)
     EXPECT_EQ(runTask(completer.future().task()), 7);
 }
 
+// The task form keeps the shared state alive and counted right, however often it is taken: a
+// miscounted state is freed while the completer still holds it.
+TEST(Completer, TheTaskFormCanBeTakenAgainAndAgain)
+{
+    Completer<std::string> completer;
+    const std::string value(100, 'v');
+    completer.complete(value);
+    for (int round = 0; round < 4; ++round)
+        EXPECT_EQ(runTask(completer.future().task()), value) << round;
+    EXPECT_TRUE(completer.future().isCompleted());
+}
+
 TEST(Completer, ErrorsReachEveryWaiter)
 {
     Completer<void> completer;

@@ -69,6 +69,20 @@ TEST(ScriptEvaluator, MainChangesTheConfigurationAndKeyOrderSurvives)
     EXPECT_EQ(result.dump(), R"({"mode":"rule","proxies":[{"name":"a"}],"rules":["DOMAIN,example.com,REJECT","MATCH,DIRECT"],"proxy-providers":{},"mixed-port":7890})");
 }
 
+// However the script declares main (the scripts page's default text uses `const`), it is called.
+TEST(ScriptEvaluator, MainIsFoundHoweverItIsDeclared)
+{
+    const ScriptEvaluator evaluator;
+    const auto config = ordered_json::parse(R"({"mode":"rule"})");
+    for (const char *script : {"function main(config) { config.mode = 'global'; return config; }",
+                               "const main = (config) => {\n  config.mode = 'global';\n  return config;\n}",
+                               "let main = function (config) { config.mode = 'global'; return config; };",
+                               "var main = async (config) => ({...config, mode: 'global'});"}) {
+        const auto result = runTask(evaluator.evaluate(script, config));
+        EXPECT_EQ(result.value("mode", ""), "global") << script;
+    }
+}
+
 TEST(ScriptEvaluator, FailuresCarryTheEngineMessage)
 {
     const ScriptEvaluator evaluator(ScriptEvaluator::directFetcher(), {.memoryBytes = 32u * 1024 * 1024, .stackBytes = 256u * 1024, .runDeadline = 300ms});

@@ -172,7 +172,8 @@ TEST(GlobalRules, SelectionDeleteAndOrderPersistAcrossARestart)
             return false;
         }));
         moved = {edited.value, kept[0]};
-        waitUntil([] { return false; }, std::chrono::milliseconds(200)); // the writes reach the file
+        // The writes reach the file before the next run opens it.
+        ASSERT_TRUE(e.settle([&] { return e.db->jobsInFlight() == 0; }));
     }
     e.restart();
     GlobalRulesViewModel again(*e.c);

@@ -1,6 +1,8 @@
-pragma ComponentBehavior: Bound
 // The profiles page: one card per profile in a grid (280 px per column), sync all, the sort
 // sheet, and the floating button that opens the add page.
+// Not a bound-components file: Qt 6.4's Loader makes its item in a context of its own, which a
+// bound inline component refuses ("Cannot instantiate bound component outside its creation
+// context"), and the page's content would never appear.
 import QtQuick
 import Orvane.Widgets
 import Orvane.Theme
@@ -52,6 +54,8 @@ CommonScaffold {
         onClicked: page.openAdd()
     }
 
+    // The loaded item reaches the page and the model by their ids.
+    // qmllint disable unqualified
     Loader {
         id: loader
         anchors.fill: parent
@@ -71,7 +75,7 @@ CommonScaffold {
                 objectName: "profilesGrid"
                 anchors.fill: parent
                 visible: profilesModel.profiles.length > 0
-                readonly property int columns: Math.max(1, Math.floor((width - 32) / 280))
+                readonly property int columns: Math.max(1, profilesModel.columns)
                 readonly property real cellWidth: (width - 32 - (columns - 1) * 14) / columns
                 contentHeight: flow.height + 16 + 88
                 boundsBehavior: Flickable.StopAtBounds
@@ -94,4 +98,5 @@ CommonScaffold {
             }
         }
     }
+    // qmllint enable unqualified
 }

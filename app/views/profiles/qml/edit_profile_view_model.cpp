@@ -126,9 +126,13 @@ QCoro::Task<std::string> EditProfileViewModel::storedText()
 {
     if (!m_cachedText) {
         const QString path = co_await appPath().getProfilePath(QString::number(m_profile.id));
-        m_cachedText = QFileInfo::exists(path) ? co_await ProfileStorage::readProfile(path) : std::string();
+        std::string text;
+        if (QFileInfo::exists(path))
+            text = co_await ProfileStorage::readProfile(path);
+        m_cachedText = std::move(text);
     }
-    co_return *m_cachedText;
+    // A copy: a task's co_return of a non-const lvalue moves from it, which would empty the cache.
+    co_return std::string(*m_cachedText);
 }
 
 QCoro::Task<std::optional<std::string>> EditProfileViewModel::saveEdited(std::string text)
@@ -142,14 +146,14 @@ QCoro::Task<std::optional<std::string>> EditProfileViewModel::saveEdited(std::st
         co_await m_controller.safeRun<std::string>(std::move(check), false, appLocalizations().tip());
     if (alive.expired())
         co_return std::nullopt;
-    if (answer && !answer->empty()) {
+    if (!answer) // the call itself failed (already shown): the text is not taken
+        co_return std::string("failed");
+    if (!answer->empty()) {
         const std::string message =
             *answer == CoreHandlerInterface::noAnswerText(ActionMethod::validateConfig) ? kValidationTimedOut : *answer;
         co_await globalState().showMessage(message, appLocalizations().tip());
         co_return message;
     }
-    if (!answer) // the call itself failed (already shown): the text is not taken
-        co_return std::string("failed");
     m_cachedText = text;
     m_pending = QByteArray::fromStdString(text);
     if (m_fileInfo)

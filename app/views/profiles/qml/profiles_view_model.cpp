@@ -12,6 +12,7 @@
 #include "controller/app_controller.h"
 #include "controller/global_state.h"
 #include "l10n/app_localizations.h"
+#include "plugins/picker.h"
 #include "profile/profile_update.h"
 #include "providers/database_providers.h"
 #include "providers/family_providers.h"
@@ -23,7 +24,7 @@ std::string exportFileName(const std::string &label)
 {
     std::string name;
     for (unsigned char c : label) {
-        if (c < 0x20 || c == 0x7F || std::string_view("<>:\"/\\|?*").find(char(c)) != std::string_view::npos)
+        if (c < 0x20 || c == 0x7F || std::string_view(Picker::kForbiddenNameCharacters).find(char(c)) != std::string_view::npos)
             continue;
         name.push_back(char(c));
     }
@@ -45,10 +46,20 @@ std::optional<std::int64_t> idOf(const QString &text)
     const std::int64_t id = text.toLongLong(&ok);
     return ok ? std::optional(id) : std::nullopt;
 }
+
+// The save dialog of the running application: the picker writes the bytes where the user chose.
+QCoro::Task<bool> saveThroughPicker(QString suggestedName, QByteArray bytes)
+{
+    Picker *files = picker();
+    if (!files)
+        co_return false;
+    const std::optional<std::string> path = co_await files->saveFile(suggestedName.toStdString(), std::move(bytes));
+    co_return path.has_value();
+}
 } // namespace
 
 ProfilesViewModel::ProfilesViewModel(AppController &controller, state::ProviderContainer &container, QObject *parent)
-    : QObject(parent), m_controller(controller), m_container(container)
+    : QObject(parent), m_controller(controller), m_container(container), m_saveFile(saveThroughPicker)
 {
     m_profilesSub = m_container.listen(profilesStateProvider, [this](const ProfilesState &) {
         watchUpdating();
@@ -74,6 +85,8 @@ std::optional<Profile> ProfilesViewModel::profile(std::int64_t id) const
 {
     return ProfilesExt::getProfile(profileList(), id);
 }
+
+int ProfilesViewModel::columns() const { return m_container.read(profilesStateProvider).columns; }
 
 bool ProfilesViewModel::loading() const { return m_container.read(loadingProvider(LoadingTag::profiles)); }
 

@@ -37,9 +37,12 @@ class ProfilesViewModel : public QObject
     Q_PROPERTY(QVariantList profiles READ profiles NOTIFY profilesChanged FINAL)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged FINAL)
     Q_PROPERTY(bool updatingAll READ updatingAll NOTIFY updatingAllChanged FINAL)
+    // The grid's columns: one per 280 logical pixels of the content width.
+    Q_PROPERTY(int columns READ columns NOTIFY profilesChanged FINAL)
 
 public:
     // Offers the bytes under the suggested name; true when the user chose a place and it was written.
+    // The application's save dialog (the installed picker) unless a test sets another.
     using SaveFile = std::function<QCoro::Task<bool>(QString suggestedName, QByteArray bytes)>;
 
     ProfilesViewModel(AppController &controller, state::ProviderContainer &container, QObject *parent = nullptr);
@@ -50,6 +53,7 @@ public:
     QVariantList profiles() const;
     bool loading() const;
     bool updatingAll() const { return m_updatingAll; }
+    int columns() const;
     std::vector<Profile> profileList() const;
     std::optional<Profile> profile(std::int64_t id) const;
 
