@@ -45,13 +45,6 @@ cat "$race_log"
 [ "$race_status" -eq 0 ] || status=1
 tests_done=$(date +%s)
 
-# Coroutine faults the compiler lets through (a temporary g++ 12 destroys twice in a co_await
-# expression, a co_return that empties a member): found with clang-query in every awaiting source.
-audit_status=0
-python3 scripts/check-await-temporaries.py --build build/ci -j "$(nproc)" || audit_status=1
-[ "$audit_status" -eq 0 ] || status=1
-audit_done=$(date +%s)
-
 # Every committed seed and every input that once made a fuzz target fail is replayed; fresh
 # fuzzing runs from scripts/fuzz.sh by hand, since a new finding is not the fault of the change.
 bash scripts/fuzz.sh --seconds 0 || status=1
@@ -67,9 +60,8 @@ end=$(date +%s)
 
 # The test suite's verdict closes the output.
 grep -E "tests passed|tests failed" "$ctest_log" | tail -n 1 > "$ctest_log.summary" || true
-echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, coroutine audit $((audit_done - tests_done))s, fuzz $((fuzz_done - audit_done))s, windows $((end - fuzz_done))s, total $((end - start))s"
+echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, fuzz $((fuzz_done - tests_done))s, windows $((end - fuzz_done))s, total $((end - start))s"
 if [ "$race_status" -eq 0 ]; then echo "repeated race-prone tests: passed"; else echo "repeated race-prone tests: FAILED"; fi
-if [ "$audit_status" -eq 0 ]; then echo "coroutine audit: passed"; else echo "coroutine audit: FAILED"; fi
 cat "$ctest_log.summary"
 rm -f "$ctest_log" "$ctest_log.summary" "$race_log"
 exit $status

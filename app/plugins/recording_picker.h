@@ -19,7 +19,7 @@ public:
     {
         checkSuggestedName(suggestedName);
         saved.push_back(PickedFile{suggestedName, content});
-        co_return savePath;
+        co_return std::optional<std::string>(savePath);
     }
 
     std::deque<std::optional<PickedFile>> picks;

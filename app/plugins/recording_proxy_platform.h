@@ -20,14 +20,14 @@ public:
         calls.push_back(call + ")");
         co_await gate();
         applied = port;
-        co_return answer;
+        co_return std::optional<bool>(answer);
     }
     QCoro::Task<std::optional<bool>> stopProxy() override
     {
         calls.push_back("StopProxy()");
         co_await gate();
         applied.reset();
-        co_return answer;
+        co_return std::optional<bool>(answer);
     }
 
     // Lets every held call answer, in the order they were made.

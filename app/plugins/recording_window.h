@@ -21,7 +21,7 @@ public:
         visible = false;
         co_return;
     }
-    QCoro::Task<std::optional<bool>> isVisible() override { co_return visible; }
+    QCoro::Task<std::optional<bool>> isVisible() override { co_return std::optional<bool>(visible); }
 
     std::vector<std::string> calls;
     std::optional<bool> visible = false;

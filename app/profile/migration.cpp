@@ -30,7 +30,7 @@ QCoro::Task<Config> Migration::migrationIfNeeded(std::optional<Json> configMap, 
             convert = true;
         }
         if (current)
-            co_return *current;
+            co_return std::move(*current);
     } else if (version == 0) {
         // Only a document of the legacy form is converted; a current-form document under
         // version 0 is restored unchanged rather than having its settings reset.

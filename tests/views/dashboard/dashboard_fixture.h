@@ -68,7 +68,7 @@ struct DashboardWorld
         services.debouncer = &debounce;
         services.confirm = [this](std::string title, std::string message) -> QCoro::Task<std::optional<bool>> {
             questions.push_back(title + ": " + message);
-            co_return answer;
+            co_return std::optional<bool>(answer);
         };
         services.notify = [this](const std::string &text) { notices.push_back(text); };
     }

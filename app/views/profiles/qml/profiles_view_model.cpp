@@ -166,7 +166,7 @@ QCoro::Task<std::vector<UpdatingMessage>> ProfilesViewModel::updateProfiles(std:
         m_updatingAll = false;
         emit updatingAllChanged();
     }
-    co_return *failures;
+    co_return std::vector<UpdatingMessage>(*failures);
 }
 
 QCoro::Task<void> ProfilesViewModel::sync(std::int64_t id)
