@@ -49,6 +49,9 @@ QCoro::Task<void> AppController::handleClear()
     removeTree(co_await appPath().scriptsDirPath());
     try {
         secureStore().remove(ProfileStorage::kSecretItem);
+        // A profile written before the exit must not be sealed with the key of the removed secret:
+        // nothing could open it at the next start.
+        ProfileStorage::forgetKey();
     } catch (...) {
         commonPrint().log("Clear data: the device secret could not be removed: "
                           + describeException(std::current_exception()));

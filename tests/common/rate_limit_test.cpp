@@ -10,22 +10,11 @@
 #include "common/render.h"
 #include "common/scheduler.h"
 #include "common/throttler.h"
+#include "support/log_capture.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// Collects commonPrint lines for the duration of a test.
-struct PrintCapture
-{
-    std::vector<std::string> lines;
-    CommonPrint::Sink previous;
-    PrintCapture()
-    {
-        previous = commonPrint().setSink([this](const std::string &line) { lines.push_back(line); });
-    }
-    ~PrintCapture() { commonPrint().setSink(previous); }
-};
 
 struct FakeWindow : RenderTarget
 {
@@ -71,7 +60,7 @@ TEST(Debouncer, TagsAreIndependentAndDurationsHonoured)
 TEST(Debouncer, FailuresAreLoggedNeverPassedOn)
 {
     ScopedVirtualScheduler clock;
-    PrintCapture print;
+    LogCapture log;
     Debouncer debouncer;
     debouncer.call(FunctionTag::applyProfile, [] { throw AppError("profile broken"); });
     Completer<void> gate;
@@ -81,11 +70,11 @@ TEST(Debouncer, FailuresAreLoggedNeverPassedOn)
         throw AppError("core gone " + message.substr(0, 3));
     });
     EXPECT_NO_THROW(clock->advance(600ms));
-    ASSERT_EQ(print.lines.size(), 1u);
-    EXPECT_EQ(print.lines[0].rfind("Debouncer[FunctionTag.applyProfile] failed: profile broken", 0), 0u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].rfind("Debouncer[FunctionTag.applyProfile] failed: profile broken", 0), 0u);
     gate.complete();
-    ASSERT_EQ(print.lines.size(), 2u);
-    EXPECT_EQ(print.lines[1].rfind("Debouncer[FunctionTag.updateGroups] async failed: core gone xxx", 0), 0u);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[1].rfind("Debouncer[FunctionTag.updateGroups] async failed: core gone xxx", 0), 0u);
 
     // The tag is free when the action runs: a failing action does not block the next call.
     int runs = 0;
@@ -112,7 +101,7 @@ TEST(Throttler, BusyTagIgnoresCallsUntilItsActionRan)
 TEST(Throttler, FireRunsAtOnceAndBlocksForTheDuration)
 {
     ScopedVirtualScheduler clock;
-    PrintCapture print;
+    LogCapture log;
     Throttler throttler;
     int runs = 0;
     EXPECT_FALSE(throttler.call(FunctionTag::updateConfig, [&] { ++runs; }, 1s, true));
@@ -122,8 +111,8 @@ TEST(Throttler, FireRunsAtOnceAndBlocksForTheDuration)
     clock->advance(1ms);
     EXPECT_FALSE(throttler.call(FunctionTag::updateConfig, [] { throw AppError("x"); }, 1s, true));
     EXPECT_EQ(runs, 1);
-    ASSERT_EQ(print.lines.size(), 1u);
-    EXPECT_EQ(print.lines[0].rfind("Throttler[FunctionTag.updateConfig] failed: x", 0), 0u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].rfind("Throttler[FunctionTag.updateConfig] failed: x", 0), 0u);
 }
 
 TEST(Render, PauseTakesEffectFiveSecondsAfterTheFirstRequest)

@@ -13,19 +13,9 @@
 #include "common/preference_file_store.h"
 #include "common/write_behind_file.h"
 #include "support/test_files.h"
+#include "support/log_capture.h"
 
 namespace {
-
-struct PrintCapture
-{
-    std::vector<std::string> lines;
-    CommonPrint::Sink previous;
-    PrintCapture()
-    {
-        previous = commonPrint().setSink([this](const std::string &line) { lines.push_back(line); });
-    }
-    ~PrintCapture() { commonPrint().setSink(previous); }
-};
 
 // Every change of a burst reaches the file, in order, whether the owner waits or simply goes.
 TEST(WriteBehindFile, TheLastOfABurstIsWhatTheFileHolds)
@@ -53,14 +43,14 @@ TEST(WriteBehindFile, AFailedWriteIsLoggedAndTheNextOneRecovers)
     const QString path = dir.filePath("state.json");
     // A folder in the file's place (with an entry, so it cannot be replaced): every write fails.
     ASSERT_TRUE(QDir().mkpath(path + "/occupied"));
-    PrintCapture print;
+    LogCapture log;
     WriteBehindFile file(path);
     file.write("first");
     file.waitForWrites();
-    EXPECT_TRUE(print.lines.empty()) << "told on the event loop, not on the writer's thread";
+    EXPECT_TRUE(log.lines.empty()) << "told on the event loop, not on the writer's thread";
     QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(print.lines.size(), 1u);
-    EXPECT_NE(print.lines[0].find("writing state.json failed"), std::string::npos) << print.lines[0];
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("writing state.json failed"), std::string::npos) << log.lines[0];
 
     ASSERT_TRUE(QDir(path).removeRecursively());
     file.write("second");

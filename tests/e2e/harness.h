@@ -27,6 +27,7 @@
 #include "common/preferences.h"
 #include "common/scheduler.h"
 #include "common/secure_store.h"
+#include "profile/profile_storage.h"
 #include "controller/app_controller.h"
 #include "core/core_controller.h"
 #include "core/core_service.h"
@@ -128,6 +129,8 @@ public:
     {
         setAppPath(m_paths.get());
         setSecureStore(&m_secrets);
+        // The derived key is cached per process; each run has a store of its own.
+        ProfileStorage::forgetKey();
         setProxyPlatform(&proxyPlatform);
         setSystemFacade(&system);
         setWindow(&window);
@@ -159,6 +162,7 @@ public:
         setSystemFacade(nullptr);
         setProxyPlatform(nullptr);
         setSecureStore(nullptr);
+        ProfileStorage::forgetKey();
         setAppPath(nullptr);
         m_cloud.stop();
     }

@@ -9,6 +9,7 @@
 #include "plugins/file_auto_launch.h"
 #include "plugins/registry_auto_launch.h"
 #include "support/async_test.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ FakeRegistry hive(bool approvalKey = true)
         registry.addKey(RegistryAutoLaunch::kApprovalKey);
     return registry;
 }
-
-// Collects what the facade logs while it lives.
-struct LogCapture
-{
-    LogCapture() { previous = commonPrint().setSink([this](const std::string &line) { lines.push_back(line); }); }
-    ~LogCapture() { commonPrint().setSink(previous); }
-    std::vector<std::string> lines;
-    CommonPrint::Sink previous;
-};
 
 } // namespace
 

@@ -13,39 +13,12 @@
 #include "plugins/local_system.h"
 #include "plugins/windows_facade.h"
 #include "support/async_test.h"
+#include "support/log_capture.h"
+#include "support/task_outcome.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-template<typename T>
-struct Outcome
-{
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-    std::string errorText() const { return error ? describeException(error) : std::string(); }
-};
-
-template<typename T>
-QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
-{
-    try {
-        out->value.emplace(co_await std::move(task));
-    } catch (...) {
-        out->error = std::current_exception();
-    }
-    out->done = true;
-}
-
-// Starts the task; its outcome shows once it ends.
-template<typename T>
-std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
-{
-    auto out = std::make_shared<Outcome<T>>();
-    capture(std::move(task), out);
-    return out;
-}
 
 // The service manager of a machine, as the service-control program and the helper report it.
 // An elevated start runs the registration script's effect when the script is set to work.
@@ -116,18 +89,6 @@ struct Installation
     FakeServiceControl control;
 };
 
-struct LogCapture
-{
-    LogCapture() { previous = commonPrint().setSink([this](const std::string &line) { lines.push_back(line); }); }
-    ~LogCapture() { commonPrint().setSink(previous); }
-    bool has(const std::string &prefix) const
-    {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string &l) { return l.rfind(prefix, 0) == 0; });
-    }
-    std::vector<std::string> lines;
-    CommonPrint::Sink previous;
-};
-
 } // namespace
 
 TEST(HelperService, StatusDecision)
@@ -165,7 +126,7 @@ TEST(HelperService, StatusDecision)
         control.pingAnswer = c.ping;
         WindowsFacade windows(control, helper, "C:\\Program Files\\Orvane\\VantorCore.exe");
         EXPECT_EQ(runTask(windows.checkService()), c.status) << c.name;
-        EXPECT_EQ(log.has("Windows helper service path is stale; expected " + helper), std::string(c.name) == "another folder")
+        EXPECT_EQ(log.hasLineStartingWith("Windows helper service path is stale; expected " + helper), std::string(c.name) == "another folder")
             << c.name;
 
         LocalSystem system(windows);
@@ -272,7 +233,7 @@ TEST(HelperService, AuthorisationRegistersOnceAndWatchesTheServiceComeUp)
             EXPECT_EQ(install.control.pings, WindowsFacade::kServiceChecks) << "every check asks the helper";
         }
         if (std::string(c.name) == "core missing") {
-            EXPECT_TRUE(log.has("Windows TUN components are missing: helper=" + install.helper + ", core=" + install.core));
+            EXPECT_TRUE(log.hasLineStartingWith("Windows TUN components are missing: helper=" + install.helper + ", core=" + install.core));
         }
     }
 }
@@ -345,6 +306,6 @@ TEST(LocalServiceControl, ServiceStateFollowsTheHelperOnItsLoopbackPort)
     LogCapture log;
     LocalServiceControl noElevation(port, self, ping, "/nonexistent/pkexec");
     EXPECT_FALSE(noElevation.runElevated(noElevation.powerShellPath(), "-NoProfile"));
-    EXPECT_TRUE(log.has("Elevation unsupported"));
+    EXPECT_TRUE(log.hasLineStartingWith("Elevation unsupported"));
     EXPECT_EQ(noElevation.powerShellPath().front(), '/');
 }

@@ -17,6 +17,8 @@
 #include "request/http_response.h"
 #include "request/vantor_http_overrides.h"
 #include "support/test_ports.h"
+#include "support/log_capture.h"
+#include "support/task_outcome.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -26,36 +28,6 @@ inline StandinResponse answer(std::string body, int status = 200)
     response.body = std::move(body);
     response.status = status;
     return response;
-}
-
-// The outcome of a task started in the background, for tests that run several at once.
-template<typename T>
-struct Outcome
-{
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-
-    std::string errorText() const { return error ? describeException(error) : std::string(); }
-};
-
-template<typename T>
-QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
-{
-    try {
-        out->value.emplace(co_await std::move(task));
-    } catch (...) {
-        out->error = std::current_exception();
-    }
-    out->done = true;
-}
-
-template<typename T>
-std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
-{
-    auto out = std::make_shared<Outcome<T>>();
-    capture(std::move(task), out);
-    return out;
 }
 
 // Installs the process-wide proxy decision with a test's local-proxy state.
@@ -70,34 +42,6 @@ public:
     ~ScopedOverrides() { VantorHttpOverrides::install(nullptr); }
 };
 
-// Collects the debug lines written while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_previous = commonPrint().setSink([this](const std::string &line) { lines.push_back(line); });
-    }
-    ~LogCapture() { commonPrint().setSink(m_previous); }
-    bool contains(const std::string &text) const
-    {
-        for (const auto &line : lines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    int count(const std::string &text) const
-    {
-        int n = 0;
-        for (const auto &line : lines)
-            n += line.find(text) != std::string::npos ? 1 : 0;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-private:
-    CommonPrint::Sink m_previous;
-};
 
 // A loopback listener whose accept queue is full, so new connections hang in the handshake.
 class StalledListener

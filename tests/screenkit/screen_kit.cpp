@@ -278,4 +278,18 @@ bool Scene::save(const QString &basePath)
     return grab().save(basePath + QStringLiteral(".png"));
 }
 
+QQuickItem *findBelow(QQuickItem *root, const QString &objectName)
+{
+    if (!root)
+        return nullptr;
+    QList<QQuickItem *> queue = root->childItems();
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        if (item->objectName() == objectName)
+            return item;
+        queue.append(item->childItems());
+    }
+    return nullptr;
+}
+
 } // namespace ScreenKit

@@ -72,6 +72,10 @@ private:
     std::atomic<int> m_frames{0};
 };
 
+// The first item below `root` (not `root` itself) with the object name, breadth first, so the
+// nearest of several same-named items wins. Null when there is none or `root` is null.
+QQuickItem *findBelow(QQuickItem *root, const QString &objectName);
+
 // One item and everything below it: objectName, type, geometry in scene coordinates, visible,
 // opacity, and where the item has them: text, colours, checked, enabled.
 QJsonObject dumpItem(const QQuickItem *item);

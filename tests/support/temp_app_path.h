@@ -6,6 +6,7 @@
 
 #include "common/app_path.h"
 #include "common/secure_store.h"
+#include "profile/profile_storage.h"
 
 // Points the process-wide file locations into a fresh temporary folder (roaming data, temp and
 // downloads below it; the executable beside the test binary) for the lifetime of the object.
@@ -45,7 +46,16 @@ private:
 class ScopedSecureStore
 {
 public:
-    ScopedSecureStore() { setSecureStore(&store); }
-    ~ScopedSecureStore() { setSecureStore(nullptr); }
+    // The derived profile key is cached per process: it must not outlive the store it came from.
+    ScopedSecureStore()
+    {
+        setSecureStore(&store);
+        ProfileStorage::forgetKey();
+    }
+    ~ScopedSecureStore()
+    {
+        setSecureStore(nullptr);
+        ProfileStorage::forgetKey();
+    }
     InMemorySecureStore store;
 };

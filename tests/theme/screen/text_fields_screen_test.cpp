@@ -16,22 +16,12 @@
 
 namespace {
 
+using ScreenKit::findBelow;
+
 QString shotPath(const QString &name)
 {
     const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/orvane-screenshots"));
     return dir + QStringLiteral("/text-fields/") + name;
-}
-
-QQuickItem *child(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> queue{root};
-    while (!queue.isEmpty()) {
-        QQuickItem *item = queue.takeFirst();
-        if (item->objectName() == name)
-            return item;
-        queue.append(item->childItems());
-    }
-    return nullptr;
 }
 
 QRectF sceneRect(const QQuickItem *item)
@@ -127,8 +117,8 @@ Rectangle {
             for (const auto &c : cases) {
                 SCOPED_TRACE(std::string(c.field) + " " + mode + " " + std::to_string(size.width()));
                 QQuickItem *field = scene.find(QString::fromLatin1(c.field));
-                QQuickItem *frame = child(field, QStringLiteral("background"));
-                QQuickItem *label = child(field, QStringLiteral("label"));
+                QQuickItem *frame = findBelow(field, QStringLiteral("background"));
+                QQuickItem *label = findBelow(field, QStringLiteral("label"));
                 ASSERT_TRUE(frame && label);
                 ASSERT_TRUE(field->property("floating").toBool());
                 const QRectF labelRect = sceneRect(label), clipRect = sceneRect(c.clip), frameRect = sceneRect(frame);
@@ -146,8 +136,8 @@ Rectangle {
             // A field without a label keeps no room above its frame, and shows its hint.
             QQuickItem *plain = scene.find(QStringLiteral("plainField"));
             EXPECT_NEAR(plain->height(), 56, 1e-6);
-            EXPECT_NEAR(child(plain, QStringLiteral("background"))->y(), 0, 1e-6);
-            QQuickItem *hint = child(plain, QStringLiteral("placeholder"));
+            EXPECT_NEAR(findBelow(plain, QStringLiteral("background"))->y(), 0, 1e-6);
+            QQuickItem *hint = findBelow(plain, QStringLiteral("placeholder"));
             ASSERT_TRUE(hint && hint->isVisible());
             const QRectF hintRect = sceneRect(plain).adjusted(16, 16, -16, -16);
             EXPECT_TRUE(inkRows(image, hintRect.toAlignedRect(), image.pixelColor(hintRect.right() - 2, hintRect.top())).has_value())
@@ -182,9 +172,9 @@ Rectangle {
         EXPECT_DOUBLE_EQ(lineHeight, 24);
         // The boxes: one line as tall as the one-line field, each further line 24 more.
         EXPECT_NEAR(area->height(), line->height(), 1e-6);
-        EXPECT_NEAR(child(three, QStringLiteral("background"))->height(), 56 + 2 * lineHeight, 1e-6);
+        EXPECT_NEAR(findBelow(three, QStringLiteral("background"))->height(), 56 + 2 * lineHeight, 1e-6);
         // The text itself is laid out at that height (not only the box around it).
-        QQuickItem *text = child(three, QStringLiteral("textArea"));
+        QQuickItem *text = findBelow(three, QStringLiteral("textArea"));
         EXPECT_EQ(text->property("lineCount").toInt(), 3);
         EXPECT_NEAR(text->property("contentHeight").toDouble(), 3 * lineHeight, 0.5);
 
@@ -192,7 +182,7 @@ Rectangle {
         // in the middle of a 56 frame).
         const QImage image = scene.grab().convertToFormat(QImage::Format_RGB32);
         const auto band = [&](QQuickItem *field, int lineIndex) {
-            const QRectF frame = sceneRect(child(field, QStringLiteral("background")));
+            const QRectF frame = sceneRect(findBelow(field, QStringLiteral("background")));
             const QRect row(int(frame.left()) + 16, int(frame.top() + 16 + lineIndex * lineHeight), 60, int(lineHeight));
             return inkRows(image, row, image.pixelColor(int(frame.right()) - 4, int(frame.center().y())));
         };

@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "l10n/app_localizations.h"
-#include "screen_kit.h"
+#include "navigator_screen.h"
 #include "shots.h"
-#include "theme/qml/theme.h"
-#include "widgets/qml/base_navigator.h"
 
 namespace {
+
+using ScreenKit::findBelow;
 
 const QByteArray kHost = R"(
 import QtQuick
@@ -33,46 +32,19 @@ const QString kInputDialog = QStringLiteral("qrc:/Orvane/Widgets/InputDialog.qml
 const QString kAddDialog = QStringLiteral("qrc:/Orvane/Widgets/AddDialog.qml");
 const QString kOptionsDialog = QStringLiteral("qrc:/Orvane/Widgets/OptionsDialog.qml");
 
-class DialogFieldsScreen : public ::testing::Test
+class DialogFieldsScreen : public NavigatorScreen
 {
 protected:
-    void SetUp() override
-    {
-        AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
-        Theme::instance()->setAnimationDuration(0);
-        ASSERT_TRUE(scene.loadSource(kHost)) << scene.errors().join('\n').toStdString();
-        nav = qobject_cast<BaseNavigator *>(scene.find(QStringLiteral("navigator")));
-        ASSERT_TRUE(nav);
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
-        Theme::instance()->setThemeMode(QStringLiteral("light"));
-    }
+    DialogFieldsScreen() : NavigatorScreen(kHost, QSize(800, 600)) {}
 
     QQuickItem *openDialog(const QString &url, const QVariantMap &properties)
     {
-        const QJSValue record = scene.engine().toScriptValue(scene.page()).property(QStringLiteral("record"));
+        const QJSValue record = hostFunction("record");
         PageRoute *route = nav->openDialog(QUrl(url), properties, record);
         scene.settle();
         return route ? route->content() : nullptr;
     }
     QVariantList results() const { return scene.page()->property("results").toList(); }
-    static QQuickItem *child(QQuickItem *root, const QString &name)
-    {
-        QList<QQuickItem *> queue{root};
-        while (!queue.isEmpty()) {
-            QQuickItem *item = queue.takeFirst();
-            if (item->objectName() == name)
-                return item;
-            queue.append(item->childItems());
-        }
-        return nullptr;
-    }
-
-    ScreenKit::WarningTrap trap;
-    ScreenKit::Scene scene{QSize(800, 600)};
-    BaseNavigator *nav = nullptr;
 };
 
 TEST_F(DialogFieldsScreen, FieldsGrowWithTheirTextUpToTheirLineCapThenScrollWithTheCaretInView)
@@ -95,11 +67,11 @@ TEST_F(DialogFieldsScreen, FieldsGrowWithTheirTextUpToTheirLineCapThenScrollWith
         const qsizetype before = results().size();
         QQuickItem *dialog = openDialog(c.url, c.properties);
         ASSERT_TRUE(dialog);
-        QQuickItem *field = child(dialog, c.field);
+        QQuickItem *field = findBelow(dialog, c.field);
         ASSERT_TRUE(field) << trap.warnings().join('\n').toStdString();
-        QQuickItem *area = child(field, QStringLiteral("textArea"));
-        QQuickItem *scroller = child(field, QStringLiteral("scroller"));
-        QQuickItem *frame = child(field, QStringLiteral("background"));
+        QQuickItem *area = findBelow(field, QStringLiteral("textArea"));
+        QQuickItem *scroller = findBelow(field, QStringLiteral("scroller"));
+        QQuickItem *frame = findBelow(field, QStringLiteral("background"));
         ASSERT_TRUE(area && scroller && frame);
         EXPECT_NEAR(frame->height(), 56, 1e-6) << "one line is as tall as the one-line field";
         // The body style's line, as the toolkit's fields have it (not the font's natural ~19).
@@ -157,8 +129,8 @@ TEST_F(DialogFieldsScreen, FieldsGrowWithTheirTextUpToTheirLineCapThenScrollWith
 
     // A value that holds line breaks opens as tall as its lines (still at most five).
     QQuickItem *dialog = openDialog(kInputDialog, {{QStringLiteral("value"), QStringLiteral("a\nb\nc")}});
-    QQuickItem *field = child(dialog, QStringLiteral("field"));
-    EXPECT_NEAR(child(field, QStringLiteral("background"))->height(), 56 + 2 * field->property("lineHeight").toDouble(), 1e-6);
+    QQuickItem *field = findBelow(dialog, QStringLiteral("field"));
+    EXPECT_NEAR(findBelow(field, QStringLiteral("background"))->height(), 56 + 2 * field->property("lineHeight").toDouble(), 1e-6);
     nav->back();
     scene.settle();
 }
@@ -170,25 +142,25 @@ TEST_F(DialogFieldsScreen, SingleLineCallersKeepTheirSuffixHintAndReset)
                                                    {QStringLiteral("suffixText"), QStringLiteral("ms")},
                                                    {QStringLiteral("resetValue"), QStringLiteral("7891")}});
     ASSERT_TRUE(dialog);
-    QQuickItem *field = child(dialog, QStringLiteral("field"));
-    QQuickItem *suffix = child(field, QStringLiteral("suffix"));
-    QQuickItem *scroller = child(field, QStringLiteral("scroller"));
+    QQuickItem *field = findBelow(dialog, QStringLiteral("field"));
+    QQuickItem *suffix = findBelow(field, QStringLiteral("suffix"));
+    QQuickItem *scroller = findBelow(field, QStringLiteral("scroller"));
     ASSERT_TRUE(suffix && scroller);
     EXPECT_TRUE(suffix->isVisible());
-    EXPECT_NEAR(child(field, QStringLiteral("background"))->height(), 56, 1e-6);
+    EXPECT_NEAR(findBelow(field, QStringLiteral("background"))->height(), 56, 1e-6);
     // The suffix sits right of the text, on its line, and the text never runs under it.
     EXPECT_LE(scroller->x() + scroller->width(), suffix->x() - 8);
     const double textMiddle = scroller->y() + field->property("lineHeight").toDouble() / 2;
     EXPECT_NEAR(suffix->y() + suffix->height() / 2, textMiddle, 1.0);
-    EXPECT_TRUE(child(dialog, QStringLiteral("resetButton"))->isVisible());
-    QMetaObject::invokeMethod(child(dialog, QStringLiteral("resetButton")), "clicked");
+    EXPECT_TRUE(findBelow(dialog, QStringLiteral("resetButton"))->isVisible());
+    QMetaObject::invokeMethod(findBelow(dialog, QStringLiteral("resetButton")), "clicked");
     scene.settle();
     ASSERT_EQ(results().size(), 1);
     EXPECT_EQ(results().last().toString(), QStringLiteral("7891"));
 
     // The hint shows in an empty field without a label.
     dialog = openDialog(kInputDialog, {{QStringLiteral("hintText"), QStringLiteral("https://example.com")}});
-    QQuickItem *hint = child(child(dialog, QStringLiteral("field")), QStringLiteral("placeholder"));
+    QQuickItem *hint = findBelow(findBelow(dialog, QStringLiteral("field")), QStringLiteral("placeholder"));
     ASSERT_TRUE(hint);
     EXPECT_TRUE(hint->isVisible());
     EXPECT_EQ(hint->property("text").toString(), QStringLiteral("https://example.com"));
@@ -221,8 +193,8 @@ TEST_F(DialogFieldsScreen, OptionsDialogOpensScrolledToTheCurrentOption)
                                                          {QStringLiteral("options"), options(c.count)},
                                                          {QStringLiteral("value"), QStringLiteral("Option %1").arg(c.current)}});
         ASSERT_TRUE(dialog);
-        QQuickItem *content = child(dialog, QStringLiteral("content"));
-        QQuickItem *row = child(dialog, QStringLiteral("option%1").arg(c.current));
+        QQuickItem *content = findBelow(dialog, QStringLiteral("content"));
+        QQuickItem *row = findBelow(dialog, QStringLiteral("option%1").arg(c.current));
         ASSERT_TRUE(content && row);
         EXPECT_TRUE(row->property("radioChecked").toBool());
         const double contentY = content->property("contentY").toDouble();
@@ -267,7 +239,7 @@ TEST_F(DialogFieldsScreen, DialogsInLightAndDarkNarrowAndWide)
                                                            {QStringLiteral("labelText"), QStringLiteral("URL")},
                                                            {QStringLiteral("value"), address}});
             ASSERT_TRUE(dialog);
-            EXPECT_GT(child(dialog, QStringLiteral("field"))->height(), 56) << "a long address wraps";
+            EXPECT_GT(findBelow(dialog, QStringLiteral("field"))->height(), 56) << "a long address wraps";
             ASSERT_TRUE(scene.save(shot(QStringLiteral("dialogs/input-long") + suffix)));
             nav->back();
             scene.settle();

@@ -10,13 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "l10n/app_localizations.h"
-#include "screen_kit.h"
+#include "navigator_screen.h"
 #include "shots.h"
-#include "theme/qml/theme.h"
-#include "widgets/qml/base_navigator.h"
 
 namespace {
+
+using ScreenKit::findBelow;
 
 const QByteArray kHost = R"(
 import QtQuick
@@ -42,41 +41,14 @@ QVariantMap entry(const QString &key, const QString &value)
     return {{QStringLiteral("key"), key}, {QStringLiteral("value"), value}};
 }
 
-// The item below `root` with the object name, breadth first.
-QQuickItem *child(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> queue;
-    if (root)
-        queue.append(root->childItems());
-    while (!queue.isEmpty()) {
-        QQuickItem *item = queue.takeFirst();
-        if (item->objectName() == name)
-            return item;
-        queue.append(item->childItems());
-    }
-    return nullptr;
-}
-
-class ListPagesScreen : public ::testing::Test
+class ListPagesScreen : public NavigatorScreen
 {
 protected:
-    void SetUp() override
-    {
-        AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
-        Theme::instance()->setAnimationDuration(0);
-        ASSERT_TRUE(scene.loadSource(kHost)) << scene.errors().join('\n').toStdString();
-        nav = qobject_cast<BaseNavigator *>(scene.find(QStringLiteral("navigator")));
-        ASSERT_TRUE(nav);
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
-        Theme::instance()->setThemeMode(QStringLiteral("light"));
-    }
+    ListPagesScreen() : NavigatorScreen(kHost, QSize(420, 760)) {}
 
     QQuickItem *open(const QString &page, const QVariant &items)
     {
-        const QJSValue record = scene.engine().toScriptValue(scene.page()).property(QStringLiteral("record"));
+        const QJSValue record = hostFunction("record");
         PageRoute *route = nav->push(page, {{QStringLiteral("title"), QStringLiteral("Hosts")}, {QStringLiteral("items"), items}},
                                      record);
         scene.settle();
@@ -158,7 +130,7 @@ protected:
     {
         QQuickItem *r = row(key);
         ASSERT_TRUE(r);
-        click(child(r, QStringLiteral("check")));
+        click(findBelow(r, QStringLiteral("check")));
     }
     // Fills the open add dialog and confirms; the dialog's shown messages afterwards.
     QStringList fillAndConfirm(const QString &value, const std::optional<QString> &key = std::nullopt)
@@ -193,9 +165,6 @@ protected:
         scene.settle();
     }
 
-    ScreenKit::WarningTrap trap;
-    ScreenKit::Scene scene{QSize(420, 760)};
-    BaseNavigator *nav = nullptr;
 };
 
 TEST_F(ListPagesScreen, ListPageAddsEditsAndRefusesDuplicatesAndEmptyTexts)
@@ -207,7 +176,7 @@ TEST_F(ListPagesScreen, ListPageAddsEditsAndRefusesDuplicatesAndEmptyTexts)
     EXPECT_EQ(shownActions(), QStringList{"addButton"}) << "unchanged and nothing selected: only Add";
 
     clickNamed(QStringLiteral("addButton"));
-    EXPECT_EQ(child(scene.find(QStringLiteral("AddDialog")), QStringLiteral("title"))->property("text").toString(),
+    EXPECT_EQ(findBelow(scene.find(QStringLiteral("AddDialog")), QStringLiteral("title"))->property("text").toString(),
               QStringLiteral("Add"));
     EXPECT_FALSE(scene.find(QStringLiteral("keyField"))->isVisible()) << "a list page asks for the value only";
     EXPECT_EQ(fillAndConfirm(QStringLiteral("b")), QStringList{"Current Value already exists"});
@@ -219,7 +188,7 @@ TEST_F(ListPagesScreen, ListPageAddsEditsAndRefusesDuplicatesAndEmptyTexts)
 
     // A tap edits: the dialog holds the text; keeping it unchanged is accepted.
     click(row(QStringLiteral("c")));
-    EXPECT_EQ(child(scene.find(QStringLiteral("AddDialog")), QStringLiteral("title"))->property("text").toString(),
+    EXPECT_EQ(findBelow(scene.find(QStringLiteral("AddDialog")), QStringLiteral("title"))->property("text").toString(),
               QStringLiteral("Edit"));
     EXPECT_EQ(scene.find(QStringLiteral("valueField"))->property("text").toString(), QStringLiteral("c"));
     EXPECT_EQ(fillAndConfirm(QStringLiteral("c")), QStringList());
@@ -279,7 +248,7 @@ TEST_F(ListPagesScreen, SelectionSelectAllDeleteResetAndBackClearingTheSelection
     clickNamed(QStringLiteral("resetButton"));
     QQuickItem *question = scene.find(QStringLiteral("ConfirmDialog"));
     ASSERT_TRUE(question);
-    EXPECT_EQ(child(question, QStringLiteral("messageText"))->property("text").toString(),
+    EXPECT_EQ(findBelow(question, QStringLiteral("messageText"))->property("text").toString(),
               QStringLiteral("The current page has changes. Are you sure you want to reset?"));
     ASSERT_TRUE(scene.save(shot(QStringLiteral("list-pages/reset-question"))));
     clickNamed(QStringLiteral("cancelButton"));
@@ -308,7 +277,7 @@ TEST_F(ListPagesScreen, SelectionSelectAllDeleteResetAndBackClearingTheSelection
     EXPECT_TRUE(rows().isEmpty());
     QQuickItem *empty = shown(QStringLiteral("NullStatus"));
     ASSERT_TRUE(empty);
-    EXPECT_EQ(child(empty, QStringLiteral("label"))->property("text").toString(), QStringLiteral("No data"));
+    EXPECT_EQ(findBelow(empty, QStringLiteral("label"))->property("text").toString(), QStringLiteral("No data"));
     nav->back();
     scene.settle();
     EXPECT_EQ(result().toStringList(), QStringList());
@@ -342,7 +311,7 @@ TEST_F(ListPagesScreen, MapPageChecksKeysEditsEntriesAndHandsBackTheEntriesInOrd
     ASSERT_TRUE(page);
     EXPECT_EQ(page->objectName(), QStringLiteral("MapInputPage"));
     EXPECT_EQ(keys(), (QStringList{"x", "y"}));
-    EXPECT_EQ(child(row(QStringLiteral("y")), QStringLiteral("subtitle"))->property("text").toString(),
+    EXPECT_EQ(findBelow(row(QStringLiteral("y")), QStringLiteral("subtitle"))->property("text").toString(),
               QStringLiteral("2"));
 
     clickNamed(QStringLiteral("addButton"));
@@ -384,7 +353,7 @@ TEST_F(ListPagesScreen, ActionsAreCompactTonalIconButtonsThenCompactFilledButton
         EXPECT_EQ(QSizeF(iconButton->width(), iconButton->height()), QSizeF(32, 32));
         EXPECT_EQ(iconButton->property("iconSize").toDouble(), 20);
         EXPECT_EQ(iconButton->property("leftPadding").toDouble(), 4);
-        EXPECT_EQ(child(iconButton, QStringLiteral("background"))->property("color").value<QColor>(),
+        EXPECT_EQ(findBelow(iconButton, QStringLiteral("background"))->property("color").value<QColor>(),
                   Theme::instance()->property("secondaryContainer").value<QColor>());
         // The compact filled theme: 32 high, 8 px across.
         EXPECT_EQ(filledButton->height(), 32);

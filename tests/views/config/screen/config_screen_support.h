@@ -73,19 +73,7 @@ inline void tap(QQuickItem *row)
 }
 
 // The item below `root` with the object name, breadth first.
-inline QQuickItem *child(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    QList<QQuickItem *> queue{root};
-    while (!queue.isEmpty()) {
-        QQuickItem *item = queue.takeFirst();
-        if (item != root && item->objectName() == name)
-            return item;
-        queue.append(item->childItems());
-    }
-    return nullptr;
-}
+inline QQuickItem *child(QQuickItem *root, const QString &name) { return ScreenKit::findBelow(root, name); }
 
 inline QString text(QQuickItem *item)
 {

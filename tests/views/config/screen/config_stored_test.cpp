@@ -225,6 +225,7 @@ TEST_F(ConfigStored, ClearDataLeavesNoProfileScriptSecretOrStoreFileAndTheAppRun
     script.write("const main = (config) => config;\n");
     script.close();
     ASSERT_TRUE(secureStore().read(ProfileStorage::kSecretItem).has_value());
+    const QByteArray keyBefore = ProfileStorage::deviceKey();
 
     prepare(QStringLiteral("en"));
     ScreenKit::Scene scene({900, 900});
@@ -243,6 +244,9 @@ TEST_F(ConfigStored, ClearDataLeavesNoProfileScriptSecretOrStoreFileAndTheAppRun
     EXPECT_EQ(filesUnder(QStringLiteral("scripts")), QStringList());
     EXPECT_FALSE(QFile::exists(h.home() + QStringLiteral("/database.sqlite")));
     EXPECT_FALSE(secureStore().read(ProfileStorage::kSecretItem).has_value());
+    // Whatever is sealed from now on uses a new secret, which the store then holds.
+    EXPECT_NE(ProfileStorage::deviceKey(), keyBefore);
+    EXPECT_TRUE(secureStore().read(ProfileStorage::kSecretItem).has_value());
     // No settings document is left to read at the next start.
     EXPECT_EQ(storedConfig(h.home()), Config{});
     // The process is still here and the scene still answers.
