@@ -11,6 +11,7 @@
 #include "e2e/harness.h"
 #include "l10n/app_localizations.h"
 #include "providers/database_providers.h"
+#include "providers/navigation_state_providers.h"
 #include "providers/profile_state_providers.h"
 #include "screen_kit.h"
 #include "shell/qml/shell.h"
@@ -68,9 +69,12 @@ protected:
             ASSERT_TRUE(h.until([&] { return h.read(currentProfileProvider).has_value(); }));
         }
     }
-    // The profiles page as the first page of the navigator the application's dialogs open on.
-    void open(ScreenKit::Scene &scene)
+    // The profiles page as the first page of the navigator the application's dialogs open on; the
+    // application hears the window's size (no side bar), as the shell's window tells it.
+    void open(Harness &h, ScreenKit::Scene &scene)
     {
+        h.controller().updateViewSize(QSizeF(scene.window()->size()));
+        ASSERT_TRUE(h.until([&] { return h.read(contentWidthProvider) == scene.window()->width(); }));
         const QByteArray qml = "import QtQuick\nimport Orvane.Widgets\n"
                                "BaseNavigator { objectName: \"rootNavigator\"; animated: false;"
                                " initialPage: \"qrc:/Orvane/Profiles/ProfilesPage.qml\" }\n";
@@ -157,8 +161,12 @@ TEST_F(ProfilesScreen, EveryPageInBothThemesAndWidths)
     boot(h);
     const std::int64_t id = h.read(currentProfileProvider)->id;
     const QString profileId = QString::number(id);
-    // Something on every list: a global rule, an added rule of the profile, a script.
+    // Something on every list: a global rule, an added rule of the profile, a script. The lists
+    // are dropped when nobody watches them, so the wait watches the global one (a bare read would
+    // build it afresh every turn and never see the stored row arrive).
     {
+        const state::Subscription watching =
+            h.container().listen(globalRulesProvider, [](const notifiers::GlobalRules::Async &) {});
         h.container().notifier(globalRulesProvider).put(Rule::fromLine("DOMAIN-KEYWORD,ads,REJECT"));
         h.container().notifier(profileAddedRulesProvider(id)).put(Rule::fromLine("IP-CIDR,10.0.0.0/8,DIRECT,no-resolve"));
         ASSERT_TRUE(h.until([&] {
@@ -215,7 +223,7 @@ TEST_F(ProfilesScreen, EveryPageInBothThemesAndWidths)
             for (const Page &page : pages) {
                 SCOPED_TRACE(std::string(page.name) + " " + mode.toStdString() + " " + std::to_string(size.width()));
                 ScreenKit::Scene scene(size);
-                open(scene);
+                open(h, scene);
                 page.open(nav(scene));
                 scene.settle(50, 3000);
                 for (const QString &part : page.parts) {
@@ -241,7 +249,7 @@ TEST_F(ProfilesScreen, EmptyListAndGridColumns)
     boot(h, false);
     {
         ScreenKit::Scene scene({800, 700});
-        open(scene);
+        open(h, scene);
         EXPECT_TRUE(shown(scene, QStringLiteral("NullStatus")));
         EXPECT_TRUE(shown(scene, QStringLiteral("addProfileButton")));
         EXPECT_FALSE(shown(scene, QStringLiteral("syncAllButton")));
@@ -257,9 +265,10 @@ TEST_F(ProfilesScreen, EmptyListAndGridColumns)
     } widths[] = {{560, 2}, {839, 2}, {840, 3}, {270, 1}};
     for (const auto &c : widths) {
         ScreenKit::Scene scene({c.width, 600});
-        open(scene);
+        open(h, scene);
         QQuickItem *grid = scene.find(QStringLiteral("profilesGrid"));
         ASSERT_TRUE(grid);
+        settleUntil(h, scene, [&] { return grid->property("columns").toInt() == c.columns; });
         EXPECT_EQ(grid->property("columns").toInt(), c.columns) << c.width;
         EXPECT_FALSE(shown(scene, QStringLiteral("NullStatus")));
     }
@@ -272,7 +281,7 @@ TEST_F(ProfilesScreen, CardMenusOfAddressAndFileProfiles)
     Harness h;
     boot(h);
     ScreenKit::Scene scene({900, 700});
-    open(scene);
+    open(h, scene);
     QQuickItem *card = scene.find(QStringLiteral("ProfileItem"));
     ASSERT_TRUE(card);
     EXPECT_EQ(menuLabels(card), QStringList({"Edit", "Preview", "Sync", "More", "  Override", "  Copy link", "  Export file", "Delete"}));
@@ -297,7 +306,7 @@ TEST_F(ProfilesScreen, AddFromAnAddressValidatesThenAdds)
     boot(h, false);
     const std::string url = h.serveSubscription("/new", kDocument);
     ScreenKit::Scene scene({1200, 800});
-    open(scene);
+    open(h, scene);
     nav(scene)->openExtend(QStringLiteral("qrc:/Orvane/Profiles/AddProfileSheet.qml"));
     scene.settle(50, 2000);
     QMetaObject::invokeMethod(scene.find(QStringLiteral("AddProfileView")), "toAdd");
@@ -342,7 +351,7 @@ TEST_F(ProfilesScreen, EditFormAndTheEditorRoundTrip)
     boot(h);
     const Profile before = *h.read(currentProfileProvider);
     ScreenKit::Scene scene({1200, 800});
-    open(scene);
+    open(h, scene);
     nav(scene)->openExtend(QStringLiteral("qrc:/Orvane/Profiles/EditProfileSheet.qml"),
                            {{"profileId", QString::number(before.id)}});
     ASSERT_TRUE(settleUntil(h, scene, [&] { return shown(scene, QStringLiteral("storedFileRow")); }));
@@ -375,12 +384,15 @@ TEST_F(ProfilesScreen, EditFormAndTheEditorRoundTrip)
     EXPECT_EQ(answerMessage(h, scene, true), QStringLiteral("proxies is not a list"));
     EXPECT_TRUE(shown(scene, QStringLiteral("EditorPage")));
 
-    // An accepted text closes the editor; the stored-file row shows the new size.
+    // An accepted text closes the editor; the stored-file row shows the new size. (A renamed proxy
+    // would be refused: its group still names the old one.)
     QString accepted = QString::fromLatin1(kDocument);
-    accepted.replace(QStringLiteral("name: hk"), QStringLiteral("name: hk-edited"));
+    accepted.replace(QStringLiteral("port: 9,"), QStringLiteral("port: 19,"));
+    ASSERT_NE(accepted, QString::fromLatin1(kDocument));
     document->replaceAll(accepted);
     QMetaObject::invokeMethod(editor, "saveDocument");
-    ASSERT_TRUE(settleUntil(h, scene, [&] { return !scene.find(QStringLiteral("EditorPage")); }));
+    ASSERT_TRUE(settleUntil(h, scene, [&] { return !scene.find(QStringLiteral("EditorPage")); }))
+        << "still open; message shown: " << textOf(scene, QStringLiteral("messageText")).toStdString();
     EXPECT_TRUE(textOf(scene, QStringLiteral("fileInfo")).startsWith(QStringLiteral("%1").arg(accepted.size()).left(1)));
     EXPECT_TRUE(form->property("hasPendingContent").toBool());
 
@@ -402,7 +414,7 @@ TEST_F(ProfilesScreen, OverridePageRulesSelectionAndKinds)
     boot(h);
     const std::int64_t id = h.read(currentProfileProvider)->id;
     ScreenKit::Scene scene({1200, 800});
-    open(scene);
+    open(h, scene);
     nav(scene)->push(QStringLiteral("qrc:/Orvane/Profiles/OverwriteView.qml"), {{"profileId", QString::number(id)}});
     scene.settle(50, 2000);
     EXPECT_TRUE(shown(scene, QStringLiteral("addButton")));
