@@ -1,5 +1,6 @@
-// Opens a 5 MB YAML profile in the code editor page and types one character in the middle of it;
-// the same with a plain TextEdit holding the same text without highlighting, in the same run.
+// Opens a 5 MB YAML profile (or the size given) in the code editor page and types one character
+// in the middle of it; the same with a plain TextEdit holding the same text without highlighting,
+// in the same run.
 // Prints the time to the first frame and the longest frame after the keystroke for both, and the
 // ratios. Run under xvfb-run so frames are really drawn.
 #include <QElapsedTimer>
@@ -7,8 +8,10 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #include "l10n/app_localizations.h"
 #include "screen_kit.h"
@@ -156,7 +159,10 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
     Theme::instance()->setAnimationDuration(0);
-    const QString content = makeProfile(5 * 1024 * 1024);
+    // `editor_bench [megabytes]`: the size of the profile (5 by default; a smaller one shows where
+    // the time goes without waiting for the full figure).
+    const double megabytes = argc > 1 ? std::max(0.1, std::atof(argv[1])) : 5.0;
+    const QString content = makeProfile(qsizetype(megabytes * 1024 * 1024));
     std::printf("document: %.1f MB, %lld lines\n", content.toUtf8().size() / 1048576.0,
                 static_cast<long long>(content.count(QLatin1Char('\n'))));
     // Warm-up: fonts and QML caches are loaded once for both runs.

@@ -1,5 +1,6 @@
 #include "editor_document.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include <qcoro/qcorotask.h>
@@ -81,6 +82,7 @@ void EditorDocument::load(const QString &text)
         // The highlighter colours the text while it is inserted, so the layout runs once.
         doc->setPlainText(text);
         doc->clearUndoRedoStacks();
+        doc->setModified(false);
     }
     refreshChanged();
 }
@@ -100,9 +102,37 @@ int EditorDocument::replaceAll(const QString &text)
     return 0;
 }
 
+// Runs on every keystroke, so it never builds the whole text: a document back at its saved
+// undo state, or of another length, answers at once; only an equal length is compared, block by
+// block against the opening text.
+bool EditorDocument::differsFromInitial() const
+{
+    const QTextDocument *doc = document();
+    if (!doc)
+        return false;
+    if (!doc->isModified())
+        return false;
+    // The count includes the paragraph separator after the last block.
+    if (doc->characterCount() - 1 != m_initial.size())
+        return true;
+    qsizetype at = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QString line = block.text();
+        if (QStringView(m_initial).mid(at, line.size()) != line)
+            return true;
+        at += line.size();
+        if (block.next().isValid()) {
+            if (at >= m_initial.size() || m_initial.at(at) != QLatin1Char('\n'))
+                return true;
+            ++at;
+        }
+    }
+    return at != m_initial.size();
+}
+
 void EditorDocument::refreshChanged()
 {
-    const bool changed = text() != m_initial;
+    const bool changed = differsFromInitial();
     if (changed != m_changed) {
         m_changed = changed;
         emit changedChanged();

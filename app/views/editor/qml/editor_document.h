@@ -66,6 +66,7 @@ signals:
 private:
     void attach();
     void refreshChanged();
+    bool differsFromInitial() const;
     void setImporting(bool on);
 
     QPointer<QQuickTextDocument> m_quickDocument;

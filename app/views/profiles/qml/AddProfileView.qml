@@ -2,6 +2,7 @@
 // downloads, checks and stores it, closes the sheet and shows the profiles.
 import QtQuick
 import Orvane.Widgets
+import Orvane.Theme
 import Orvane.L10n
 import Orvane.Profiles
 
@@ -29,6 +30,14 @@ Column {
         })
     }
 
+    // The rows' symbols: one width, so the titles line up, in the theme's colour (dark included).
+    component RowGlyph: Text {
+        width: 24
+        horizontalAlignment: Text.AlignHCenter
+        font.pixelSize: 22
+        color: Theme.onSurfaceVariant
+    }
+
     AddProfileModel { id: adder }
 
     ListItem {
@@ -36,7 +45,7 @@ Column {
         width: view.width
         title: L10n.qrcode
         subtitle: L10n.qrcodeDesc
-        leading: Component { Text { text: "\u25A6"; font.pixelSize: 22 } }
+        leading: Component { RowGlyph { text: "\u25A6" } }
         onTapped: adder.addFromQrCode()
     }
     ListItem {
@@ -44,7 +53,7 @@ Column {
         width: view.width
         title: L10n.file
         subtitle: L10n.fileDesc
-        leading: Component { Text { text: "\u21EA"; font.pixelSize: 22 } }
+        leading: Component { RowGlyph { text: "\u21EA" } }
         onTapped: adder.addFromFile()
     }
     ListItem {
@@ -52,7 +61,7 @@ Column {
         width: view.width
         title: L10n.url
         subtitle: L10n.urlDesc
-        leading: Component { Text { text: "\u2601"; font.pixelSize: 22 } }
+        leading: Component { RowGlyph { text: "\u2601" } }
         onTapped: view.toAdd()
     }
 }

@@ -42,7 +42,7 @@ CommonCard {
         const edit = { label: L10n.edit, icon: "\u270E", action: () => card.edit() }
         const preview = { label: L10n.preview, icon: "\u25C9", action: () => card.preview() }
         const sync = { label: L10n.sync, icon: "\u21BB", action: () => card.model.syncProfile(id) }
-        const remove = { label: L10n["delete"], icon: "\u2715", danger: true, action: () => card.model.deleteProfileAsked(id) }
+        const remove = { label: L10n.delete_, icon: "\u2715", danger: true, action: () => card.model.deleteProfileAsked(id) }
         if (card.profile.isUrl)
             return [edit, preview, sync, { label: L10n.more, icon: "\u2733", subItems: [override, copy, exportFile] }, remove]
         return [edit, preview, { label: L10n.more, icon: "\u2733", subItems: [override, exportFile] }, remove]

@@ -48,9 +48,11 @@ AdaptiveSheetScaffold {
         }
     ]
 
+    // Its own height, not the sheet's: a bottom sheet takes its height from the body, so a body
+    // that filled the sheet would size itself from itself.
     Column {
-        anchors.fill: parent
-        anchors.margins: 16
+        width: parent.width
+        padding: 16
         spacing: 2
         Repeater {
             model: sheet.order
@@ -59,7 +61,7 @@ AdaptiveSheetScaffold {
                 required property var modelData
                 required property int index
                 objectName: "sortRow"
-                width: parent.width
+                width: parent.width - 32
                 height: 56
                 radius: index === 0 || index === sheet.order.length - 1 ? 16 : 4
                 color: sheet.dragFrom === index ? Theme.secondaryContainer : Theme.surfaceContainer
@@ -89,7 +91,7 @@ AdaptiveSheetScaffold {
                             if (sheet.dragFrom < 0)
                                 return
                             const y = mapToItem(row.parent, mouse.x, mouse.y).y
-                            sheet.dragTo = Math.max(0, Math.min(sheet.order.length - 1, Math.floor(y / 58)))
+                            sheet.dragTo = Math.max(0, Math.min(sheet.order.length - 1, Math.floor((y - 16) / 58)))
                         }
                         onReleased: {
                             const from = sheet.dragFrom

@@ -19,6 +19,21 @@ std::optional<std::int64_t> idOf(const QString &text)
     const std::int64_t id = text.toLongLong(&ok);
     return ok ? std::optional(id) : std::nullopt;
 }
+
+QVariantList scriptEntries(const std::vector<Script> &scripts)
+{
+    QVariantList list;
+    for (const Script &script : scripts)
+        list.append(QVariantMap{{QStringLiteral("id"), QString::number(script.id)},
+                                {QStringLiteral("label"), QString::fromStdString(script.label)}});
+    return list;
+}
+
+QString typeName(OverwriteType type)
+{
+    const std::string_view name = enumName(type);
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
 } // namespace
 
 OverrideViewModel::OverrideViewModel(AppController &controller, state::ProviderContainer &container,
@@ -47,46 +62,58 @@ void OverrideViewModel::setProfileId(std::int64_t id)
 void OverrideViewModel::watch()
 {
     m_subs.clear();
-    m_subs.push_back(m_container.listen(profileProvider(m_profileId), [this](const std::optional<Profile> &) { emit profileChanged(); }));
-    m_subs.push_back(m_container.listen(overwriteTypeProvider(m_profileId), [this](const OverwriteType &) { emit profileChanged(); }));
-    m_subs.push_back(m_container.listen(scriptsProvider, [this](const notifiers::Scripts::Async &) { emit scriptsChanged(); }));
-    m_subs.push_back(
-        m_container.listen(globalRulesProvider, [this](const notifiers::GlobalRules::Async &) { emit globalRulesChanged(); }));
+    m_subs.push_back(m_container.listen(profileProvider(m_profileId), [this](const std::optional<Profile> &profile) {
+        takeProfile(profile);
+        emit profileChanged();
+    }));
+    m_subs.push_back(m_container.listen(overwriteTypeProvider(m_profileId), [this](const OverwriteType &type) {
+        m_overwriteType = typeName(type);
+        emit profileChanged();
+    }));
+    m_subs.push_back(m_container.listen(scriptsProvider, [this](const notifiers::Scripts::Async &scripts) {
+        m_scripts = scriptEntries(scripts.valueOrNull() ? *scripts.valueOrNull() : std::vector<Script>{});
+        emit scriptsChanged();
+    }));
+    m_subs.push_back(m_container.listen(globalRulesProvider, [this](const notifiers::GlobalRules::Async &rules) {
+        m_globalRules = rules.valueOrNull() ? *rules.valueOrNull() : std::vector<Rule>{};
+        emit globalRulesChanged();
+    }));
     m_subs.push_back(m_container.listen(profileDisabledRuleIdsProvider(m_profileId),
-                                        [this](const notifiers::ProfileDisabledRuleIds::Async &) { emit globalRulesChanged(); }));
+                                        [this](const notifiers::ProfileDisabledRuleIds::Async &ids) {
+                                            m_disabledRuleIds = ids.valueOrNull() ? *ids.valueOrNull()
+                                                                                  : std::vector<std::int64_t>{};
+                                            emit globalRulesChanged();
+                                        }));
+    // The values as they stand now; from here on the listeners keep them.
+    takeProfile(m_container.read(profileProvider(m_profileId)));
+    m_overwriteType = typeName(m_container.read(overwriteTypeProvider(m_profileId)));
+    m_scripts = scriptEntries(m_container.notifier(scriptsProvider).value());
+    m_globalRules = m_container.notifier(globalRulesProvider).value();
+    m_disabledRuleIds = m_container.notifier(profileDisabledRuleIdsProvider(m_profileId)).value();
 }
 
-QString OverrideViewModel::overwriteType() const
+void OverrideViewModel::takeProfile(const std::optional<Profile> &profile)
 {
-    const std::string_view name = enumName(m_container.read(overwriteTypeProvider(m_profileId)));
-    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+    m_exists = profile.has_value();
+    m_scriptId = profile && profile->scriptId ? QString::number(*profile->scriptId) : QString();
 }
 
-QString OverrideViewModel::scriptId() const
-{
-    const std::optional<Profile> profile = m_container.read(profileProvider(m_profileId));
-    return profile && profile->scriptId ? QString::number(*profile->scriptId) : QString();
-}
+QString OverrideViewModel::overwriteType() const { return m_overwriteType; }
 
-bool OverrideViewModel::exists() const { return m_container.read(profileProvider(m_profileId)).has_value(); }
+QString OverrideViewModel::scriptId() const { return m_scriptId; }
 
-QVariantList OverrideViewModel::scripts() const
-{
-    QVariantList list;
-    for (const Script &script : m_container.notifier(scriptsProvider).value())
-        list.append(QVariantMap{{QStringLiteral("id"), QString::number(script.id)},
-                                {QStringLiteral("label"), QString::fromStdString(script.label)}});
-    return list;
-}
+bool OverrideViewModel::exists() const { return m_exists; }
+
+QVariantList OverrideViewModel::scripts() const { return m_scripts; }
 
 QVariantList OverrideViewModel::globalRules() const
 {
-    const std::vector<std::int64_t> disabled = m_container.notifier(profileDisabledRuleIdsProvider(m_profileId)).value();
     QVariantList list;
-    for (const Rule &rule : m_container.notifier(globalRulesProvider).value())
+    for (const Rule &rule : m_globalRules)
         list.append(QVariantMap{{QStringLiteral("id"), QString::number(rule.id)},
                                 {QStringLiteral("value"), QString::fromStdString(rule.value)},
-                                {QStringLiteral("enabled"), std::find(disabled.begin(), disabled.end(), rule.id) == disabled.end()}});
+                                {QStringLiteral("enabled"), std::find(m_disabledRuleIds.begin(), m_disabledRuleIds.end(),
+                                                                       rule.id) == m_disabledRuleIds.end()}});
     return list;
 }
 

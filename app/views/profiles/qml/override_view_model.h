@@ -13,6 +13,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "models/profile.h"
+#include "models/rule.h"
 #include "state/subscription.h"
 
 class AppController;
@@ -62,11 +64,22 @@ signals:
 
 private:
     void watch();
+    void takeProfile(const std::optional<Profile> &profile);
+
+    // What the properties show, kept by the listeners: a getter that read the container would
+    // recompute it inside a QML binding, and the listener's signal then re-entered that binding
+    // (a binding loop on every property that depends on these).
 
     AppController &m_controller;
     state::ProviderContainer &m_container;
     std::int64_t m_profileId;
     std::vector<state::Subscription> m_subs;
+    QString m_overwriteType;
+    QString m_scriptId;
+    bool m_exists = false;
+    QVariantList m_scripts;
+    std::vector<Rule> m_globalRules;
+    std::vector<std::int64_t> m_disabledRuleIds;
     bool m_closedOnce = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -283,6 +283,14 @@ TEST_F(EditorScreen, AnImportIsUndoneInOneStepAndTheSaveIconFollowsTheText)
     QTest::keyClick(scene.window(), Qt::Key_Backspace);
     EXPECT_EQ(text(scene), original);
     EXPECT_FALSE(save->isEnabled());
+    // A character typed over another keeps the length and is still a change; its undo is not.
+    QMetaObject::invokeMethod(field, "select", Q_ARG(int, 0), Q_ARG(int, 1));
+    QTest::keyClick(scene.window(), Qt::Key_K);
+    EXPECT_EQ(text(scene), QStringLiteral("k") + original.mid(1));
+    EXPECT_TRUE(save->isEnabled());
+    QMetaObject::invokeMethod(field, "undo");
+    EXPECT_EQ(text(scene), original);
+    EXPECT_FALSE(save->isEnabled());
 
     EditorDocument *doc = document(scene);
     QVariantList items = moreItems(scene);
