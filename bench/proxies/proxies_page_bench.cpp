@@ -2,7 +2,7 @@
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/ci/bench/proxies_page_bench
 // (1) The list layout, every group unfolded, scrolled from top to bottom 200 px a frame, beside
 //     the same scroll over a plain ListView of 10,000 text rows in the same window: the longest
-//     frame and the 99th percentile of each. A frame is the scroll step (bindings, delegates)
+//     frame and the 99th percentile of each, and the process's CPU time per frame. A frame is the scroll step (bindings, delegates)
 //     plus polish, sync, render and swap, all on the GUI thread.
 // (2) Latency results for all 10,000 proxies landing in batches of 100, a batch every 5 ms, while
 //     the page shows: the longest stall of the event loop (the longest gap between two ticks of a
@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -110,12 +111,14 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = processCpuMs();
         m_swapped = false;
         step();
         m_scene.window()->update();
         while (!m_swapped && timer.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         m_frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+        m_cpu += processCpuMs() - cpuBefore;
     }
 
     void report(benchmark::State &state, const char *prefix)
@@ -126,12 +129,25 @@ public:
         state.counters[std::string(prefix) + "p99_frame_ms"] = at(0.99);
         state.counters[std::string(prefix) + "median_frame_ms"] = at(0.5);
         state.counters[std::string(prefix) + "frames"] = double(m_frames.size());
+        state.counters[std::string(prefix) + "cpu_per_frame_ms"] = m_frames.empty() ? 0.0 : m_cpu / double(m_frames.size());
         m_frames.clear();
+        m_cpu = 0;
     }
 
 private:
+    // The whole process's CPU time: the software rasteriser draws on threads of its own, and on a
+    // loaded machine their work is a steadier figure than the wall clock, which includes waiting
+    // for a core.
+    static double processCpuMs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+
     ScreenKit::Scene &m_scene;
     bool m_swapped = false;
+    double m_cpu = 0;
     std::vector<double> m_frames;
 };
 

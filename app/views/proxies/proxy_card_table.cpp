@@ -23,16 +23,21 @@ bool isGroupType(const std::string &type)
 
 } // namespace
 
+std::optional<std::int64_t> ProxyCardTable::lookup(const DelayMap::mapped_type &byName, const Card &card)
+{
+    const auto own = byName.find(card.name);
+    if (own != byName.end() && own->second)
+        return own->second;
+    if (card.reached == card.name)
+        return std::nullopt;
+    const auto reached = byName.find(card.reached);
+    return reached == byName.end() ? std::nullopt : reached->second;
+}
+
 std::optional<std::int64_t> ProxyCardTable::lookup(const DelayMap &delays, const Card &card)
 {
     const auto byUrl = delays.find(card.url);
-    if (byUrl == delays.end())
-        return std::nullopt;
-    const auto own = byUrl->second.find(card.name);
-    if (own != byUrl->second.end() && own->second)
-        return own->second;
-    const auto reached = byUrl->second.find(card.reached);
-    return reached == byUrl->second.end() ? std::nullopt : reached->second;
+    return byUrl == delays.end() ? std::nullopt : lookup(byUrl->second, card);
 }
 
 std::vector<ProxyCardTable::Position> ProxyCardTable::refresh(const ProxiesSnapshot &s, const DelayMap &delays)
@@ -86,11 +91,21 @@ std::vector<ProxyCardTable::Position> ProxyCardTable::refresh(const ProxiesSnaps
 
 std::vector<ProxyCardTable::Position> ProxyCardTable::refreshDelays(const DelayMap &delays)
 {
+    // Runs after every batch of results for every shown card: the cards of a group nearly always
+    // share one address, so the address is looked up once per run of equal addresses, and a
+    // card whose name reaches itself needs one name lookup, not two.
     std::vector<Position> changed;
+    const std::string *lastUrl = nullptr;
+    const DelayMap::mapped_type *byUrl = nullptr;
     for (std::size_t g = 0; g < m_cards.size(); ++g)
         for (std::size_t p = 0; p < m_cards[g].size(); ++p) {
             Card &card = m_cards[g][p];
-            const auto value = lookup(delays, card);
+            if (!lastUrl || *lastUrl != card.url) {
+                const auto it = delays.find(card.url);
+                byUrl = it == delays.end() ? nullptr : &it->second;
+                lastUrl = &card.url;
+            }
+            const auto value = byUrl ? lookup(*byUrl, card) : std::nullopt;
             if (value != card.view.delay) {
                 card.view.delay = value;
                 changed.emplace_back(int(g), int(p));

@@ -77,6 +77,8 @@ private:
         ProxyCardView view;
     };
     static std::optional<std::int64_t> lookup(const DelayMap &delays, const Card &card);
+    // Within the latencies stored for the card's address.
+    static std::optional<std::int64_t> lookup(const DelayMap::mapped_type &byName, const Card &card);
 
     std::vector<std::vector<Card>> m_cards;
     std::vector<std::string> m_selectedNames;

@@ -344,3 +344,73 @@ TEST(ProxiesListPlaces, EveryEntryInViewHasOnePlaceAndAStepRepaintsOnlyWhatCameI
     places.setViewport(0, kHeight, kPadding);
     EXPECT_TRUE(check(0).empty());
 }
+
+// The delays-only refresh (run for every shown card after every batch of results) must agree with
+// a full refresh, including in groups whose cards alternate between test addresses (a nested
+// group is tested at its own address, through the proxy it reaches), and name exactly the cards
+// whose latency changed.
+TEST(ProxyCardTable, ALatencyRefreshAgreesWithAFullRefreshAndNamesOnlyTheChangedCards)
+{
+    const std::string app = "http://app.test/";
+    const std::string autoUrl = "http://auto.test/";
+    const std::string farUrl = "http://far.test/";
+    Group main = group("Main", GroupType::Selector, 0);
+    main.all = {node("a1"), node("a2"), node("Auto", "URLTest"), node("a3")};
+    Group automatic = group("Auto", GroupType::URLTest, 0, std::string("b2"));
+    automatic.testUrl = autoUrl;
+    automatic.all = {node("b1"), node("b2")};
+    Group far = group("Far", GroupType::Selector, 0);
+    far.testUrl = farUrl;
+    far.all = {node("c1"), node("Auto", "URLTest")};
+    ProxiesSnapshot snapshot;
+    snapshot.shown = {main, automatic, far};
+    snapshot.all = snapshot.shown;
+    snapshot.selected = {{"Main", "a1"}};
+    snapshot.appTestUrl = app;
+
+    struct Step
+    {
+        const char *what;
+        DelayMap delays;
+    };
+    const std::vector<Step> steps{
+        {"nothing stored", {}},
+        {"plain cards at the app's address", {{app, {{"a1", 100}, {"a3", 300}}}}},
+        {"the value a nested group reaches, at its address",
+         {{app, {{"a1", 100}, {"a3", 300}}}, {autoUrl, {{"b2", 50}, {"b1", 70}}}}},
+        {"a test running (no value) on a plain card",
+         {{app, {{"a1", std::nullopt}, {"a3", 300}}}, {autoUrl, {{"b2", 50}, {"b1", 70}}}}},
+        {"the nested group's own value wins over the one it reaches",
+         {{app, {{"a3", 300}}}, {autoUrl, {{"b2", 50}, {"Auto", 44}}}, {farUrl, {{"c1", 9}}}}},
+        {"a value at an address no card uses changes nothing",
+         {{app, {{"a3", 300}}}, {autoUrl, {{"b2", 50}, {"Auto", 44}}}, {farUrl, {{"c1", 9}}}, {"http://other/", {{"a3", 1}}}}},
+        {"everything gone", {}},
+    };
+
+    ProxyCardTable table;
+    table.refresh(snapshot, {});
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        ProxyCardTable before = table;
+        ProxyCardTable fresh;
+        fresh.refresh(snapshot, step.delays);
+        const auto changed = table.refreshDelays(step.delays);
+        std::vector<ProxyCardTable::Position> expected;
+        for (int g = 0; g < fresh.groupCount(); ++g)
+            for (int p = 0; p < fresh.proxyCount(g); ++p) {
+                EXPECT_EQ(table.view(g, p), fresh.view(g, p)) << g << "/" << p;
+                if (before.view(g, p).delay != fresh.view(g, p).delay)
+                    expected.emplace_back(g, p);
+            }
+        EXPECT_EQ(changed, expected);
+    }
+    // The last steps by value: what a nested card and a plain card beside it show.
+    table.refreshDelays(steps[4].delays);
+    EXPECT_EQ(table.view(0, 2).delay, std::optional<std::int64_t>(44)) << "Auto in Main, own value";
+    EXPECT_EQ(table.view(0, 3).delay, std::optional<std::int64_t>(300)) << "a3 after the nested card";
+    EXPECT_EQ(table.view(2, 0).delay, std::optional<std::int64_t>(9)) << "c1 at its group's address";
+    table.refreshDelays(steps[2].delays);
+    EXPECT_EQ(table.view(0, 2).delay, std::optional<std::int64_t>(50)) << "Auto in Main reaches b2";
+    EXPECT_EQ(table.view(2, 1).delay, std::optional<std::int64_t>(50)) << "Auto in Far reaches b2 at its own address";
+    EXPECT_EQ(table.view(0, 1).delay, std::nullopt) << "a2 never tested";
+}
