@@ -119,11 +119,13 @@ Measured run(const QByteArray &host, const QString &content)
     result.firstFrameMs = lastSwap.load() / 1e6;
     scene.settle(500, 60000);
 
-    QQuickItem *field = nullptr;
-    for (QQuickItem *item : scene.window()->contentItem()->findChildren<QQuickItem *>(QStringLiteral("codeField")))
-        field = item;
-    if (!field)
+    // The visual tree: the page's items are not QObject children of the window's content item, so
+    // a search of the QObject children found nothing and no keystroke was ever measured.
+    QQuickItem *field = scene.find(QStringLiteral("codeField"));
+    if (!field) {
+        std::fprintf(stderr, "no text field was found\n");
         return result;
+    }
     field->forceActiveFocus();
     field->setProperty("cursorPosition", content.size() / 2);
     scene.settle(500, 60000);

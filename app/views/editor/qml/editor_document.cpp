@@ -36,12 +36,8 @@ void EditorDocument::attach()
     if (!doc)
         return;
     connect(doc, &QTextDocument::contentsChanged, this, &EditorDocument::refreshChanged);
-    connect(doc, &QTextDocument::blockCountChanged, this, [this] {
-        if (lineCount() != m_lastLineCount) {
-            m_lastLineCount = lineCount();
-            emit lineCountChanged();
-        }
-    });
+    connect(doc, &QTextDocument::blockCountChanged, this, &EditorDocument::setLineCount);
+    setLineCount(doc->blockCount());
 }
 
 void EditorDocument::setLanguages(const QStringList &languages)
@@ -73,14 +69,29 @@ QString EditorDocument::languageId() const
     return {};
 }
 
-int EditorDocument::lineCount() const { return document() ? document()->blockCount() : 1; }
+void EditorDocument::setLineCount(int count)
+{
+    if (count != m_lastLineCount) {
+        m_lastLineCount = count;
+        emit lineCountChanged();
+    }
+}
 
 void EditorDocument::load(const QString &text)
 {
     m_initial = text;
     if (QTextDocument *doc = document()) {
-        // The highlighter colours the text while it is inserted, so the layout runs once.
-        doc->setPlainText(text);
+        // The gutter takes its width from the line count, and the text's width follows it: told
+        // before the text goes in, a long text is laid out once instead of again for the new width.
+        setLineCount(int(text.count(QLatin1Char('\n'))) + 1);
+        // The highlighter colours the text while it is inserted, so the layout runs once. The
+        // text goes in through the field that owns the document (its `text`), not through the
+        // document: a field whose whole text was set on its document from outside took several
+        // times longer to its first frame and hundreds of milliseconds for every keystroke after
+        // it on a long text (the editor benchmark).
+        QObject *field = m_quickDocument->parent();
+        if (!field || !field->setProperty("text", text))
+            doc->setPlainText(text);
         doc->clearUndoRedoStacks();
         doc->setModified(false);
     }

@@ -35,7 +35,7 @@ public:
     CodeLanguage language() const { return m_highlighter.language(); }
     FindController *find() { return &m_find; }
     bool changed() const { return m_changed; }
-    int lineCount() const;
+    int lineCount() const { return m_lastLineCount; }
     bool importing() const { return m_importing; }
     QTextDocument *document() const;
 
@@ -67,6 +67,7 @@ private:
     void attach();
     void refreshChanged();
     bool differsFromInitial() const;
+    void setLineCount(int count);
     void setImporting(bool on);
 
     QPointer<QQuickTextDocument> m_quickDocument;

@@ -115,6 +115,9 @@ CommonScaffold {
             Text {
                 objectName: "kindDescription"
                 width: parent.width
+                // In line with the headers' text.
+                leftPadding: 16
+                rightPadding: 16
                 wrapMode: Text.Wrap
                 text: page.standard ? L10n.standardModeDesc : L10n.scriptModeDesc
                 font: Theme.bodySmall.font
