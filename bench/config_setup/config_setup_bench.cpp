@@ -156,7 +156,8 @@ BENCHMARK(BM_BareYamlParseEmit)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 constexpr const char *kChildFlag = "--apply-child";
 
-// A fresh process: start on a one-proxy profile, then apply the large one twice.
+// A fresh process: start on a one-proxy document, then store the large document in its place (the
+// application keeps a single profile, as a subscription update would) and apply it twice.
 int runApplyChild()
 {
     Harness h(Harness::Clock::realTime);
@@ -164,18 +165,17 @@ int runApplyChild()
     small.proxyCount = 1;
     const std::string smallText = small.document();
     const std::string bigText = profileDocument();
-    Profile first = Profile::normal("small", h.serveSubscription("/small", smallText));
-    Profile second = Profile::normal("large", h.serveSubscription("/large", bigText));
-    second.id = first.id + 1;
-    h.drive(h.app().database().profilesDao().setAll({first, second}));
-    for (const auto &[profile, text] : {std::pair{first, smallText}, std::pair{second, bigText}}) {
-        const QString file = h.drive(appPath().getProfilePath(QString::number(profile.id)));
-        h.drive(ProfileStorage::writeProfile(file, text));
-    }
-    h.editSettings([&](Config &c) { c.currentProfileId = first.id; });
+    const std::string url = h.serveSubscription("/sub", smallText);
+    const Profile profile = seedStoredProfile(h, url, smallText);
     h.boot();
     h.drive(h.controller().waitForProfileSetup());
-    h.container().notifier(currentProfileIdProvider).setState(second.id);
+    const auto current = h.controller().currentProfile();
+    if (!current || current->id != profile.id) {
+        std::fprintf(stderr, "the stored profile is not the current one after the start\n");
+        return 1;
+    }
+    const QString file = h.drive(appPath().getProfilePath(QString::number(profile.id)));
+    h.drive(ProfileStorage::writeProfile(file, bigText));
     StallMeter meter;
     bool ok = true;
     for (const char *name : {"cold", "warm"}) {
@@ -184,7 +184,12 @@ int runApplyChild()
         meter.reset();
         h.drive(h.controller().applyProfile(true));
         // The group refresh the apply starts belongs to it.
-        ok = ok && h.until([&] { return h.read(groupsProvider).size() >= std::size_t(kGroups); }, std::chrono::seconds(60));
+        // Waited for even after a failed cold apply, so the warm figure is never a skipped wait.
+        const bool shown =
+            h.until([&] { return h.read(groupsProvider).size() >= std::size_t(kGroups); }, std::chrono::seconds(60));
+        if (!shown)
+            std::fprintf(stderr, "%s apply: %zu groups shown after 60 s\n", name, h.read(groupsProvider).size());
+        ok = ok && shown;
         const qint64 took = clock.elapsed();
         const auto worst = meter.worst();
         std::printf("%s_ms=%lld %s_stall_ms=%.2f %s_run_ms=%.2f %s_queued_ms=%.2f %s_asleep_ms=%.2f %s_max_run_ms=%.2f\n",

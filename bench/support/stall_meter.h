@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -74,7 +75,12 @@ public:
         }
     };
 
-    StallMeter() : m_schedstat(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC))
+    // ORVANE_STALL_TRACE=<ms> prints every gap in which the loop's thread ran at least that long,
+    // with its CLOCK_MONOTONIC bounds, so a profile recorded on that clock (`perf record -k
+    // monotonic`) can be cut to the samples of exactly those gaps.
+    StallMeter()
+        : m_schedstat(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)),
+          m_traceRunNs(std::getenv("ORVANE_STALL_TRACE") ? qint64(std::atof(std::getenv("ORVANE_STALL_TRACE")) * 1e6) : 0)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { beat(); });
@@ -109,6 +115,13 @@ private:
         m_last = times;
         const auto ms = [](qint64 ns) { return double(ns) / 1e6; };
         m_worst.maxRunMs = std::max(m_worst.maxRunMs, ms(run));
+        if (m_traceRunNs > 0 && run >= m_traceRunNs) {
+            timespec end{};
+            ::clock_gettime(CLOCK_MONOTONIC, &end);
+            const double endS = double(end.tv_sec) + double(end.tv_nsec) / 1e9;
+            std::fprintf(stderr, "stall-trace from=%.6f to=%.6f run_ms=%.2f gap_ms=%.2f\n", endS - double(gap) / 1e9,
+                         endS, ms(run), ms(gap));
+        }
         if (ms(gap) > m_worst.stallMs) {
             m_worst.stallMs = ms(gap);
             m_worst.runMs = ms(run);
@@ -117,6 +130,7 @@ private:
         }
     }
     int m_schedstat;
+    qint64 m_traceRunNs;
     QTimer m_timer;
     QElapsedTimer m_sinceBeat;
     ThreadTimes m_last;
