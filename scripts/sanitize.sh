@@ -3,15 +3,17 @@
 # `asan` preset, build/asan) and runs each of them once, all at the same time. Exits non-zero when
 # a program fails or a sanitizer reports (no recovery: the first report ends its program).
 #
-# The screen programs (shell, widgets, theme, their QML scenes) and the windowed host are left
-# out: they would double the build for code that is mostly QML, and the engine below them runs
-# here through the controller, e2e and request programs. Usage: scripts/sanitize.sh [program...]
+# The programs that link QML modules (the screens, widgets, theme, catalogs' QML scenes, the plan
+# purchase of e2e_store_tests) and the windowed host are left out: the modules would make the
+# build more than three times as large for code that is mostly QML; the engine below them runs here
+# through the controller, e2e and request programs. Name programs to run those instead:
+# scripts/sanitize.sh [program...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 programs=("$@")
 if [ "${#programs[@]}" -eq 0 ]; then
-  programs=(common_tests models_tests enum_tests l10n_tests state_tests database_tests profile_tests
+  programs=(common_tests models_tests enum_tests state_tests database_tests profile_tests
             request_tests core_tests manager_tests providers_tests plugins_tests cloud_tests
             controller_tests standin_tests e2e_tests service_tests)
 fi
