@@ -21,12 +21,16 @@ fi
 bash scripts/build.sh asan "${programs[@]}"
 
 # Leak detection stays off: Qt keeps process-lifetime caches that would drown real reports.
-export ASAN_OPTIONS="detect_leaks=0:check_initialization_order=1:strict_init_order=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Every report goes to a file of its own: the processes the tests start (the stand-in core, the
+# helper) are sanitized too, and their error output is not kept once they run, so a report of
+# theirs on stderr would be lost and at most show as a test waiting for an answer.
+logs=$(mktemp -d)
+mkdir "$logs/reports"
+export ASAN_OPTIONS="detect_leaks=0:check_initialization_order=1:strict_init_order=1:log_path=$logs/reports/asan"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$logs/reports/ubsan"
 export QT_QPA_PLATFORM=offscreen
 export ORVANE_BIN_DIR="$PWD/build/asan/bin"
 
-logs=$(mktemp -d)
 pids=()
 for program in "${programs[@]}"; do
   # A hung program fails the stage instead of holding the whole run. The DDNS loop's tests pace
@@ -43,8 +47,16 @@ for i in "${!programs[@]}"; do
   else
     status=1
     echo "sanitizers: $program FAILED"
-    grep -E "^\[  FAILED  \]|ERROR: AddressSanitizer|runtime error:|SUMMARY:" "$logs/$program.log" | head -n 40 || true
+    grep -E "^\[  FAILED  \]" "$logs/$program.log" | head -n 40 || true
+    tail -n 5 "$logs/$program.log"
   fi
+done
+# A report fails the run even when the test that caused it passed (a child process's report).
+for report in "$logs"/reports/*; do
+  [ -e "$report" ] || continue
+  status=1
+  echo "sanitizers: report $(basename "$report"):"
+  head -n 40 "$report"
 done
 rm -rf "$logs"
 exit $status
