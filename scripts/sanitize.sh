@@ -21,13 +21,15 @@ fi
 bash scripts/build.sh asan "${programs[@]}"
 
 # Leak detection stays off: Qt keeps process-lifetime caches that would drown real reports.
-# Every report goes to a file of its own: the processes the tests start (the stand-in core, the
-# helper) are sanitized too, and their error output is not kept once they run, so a report of
-# theirs on stderr would be lost and at most show as a test waiting for an answer.
+# Every AddressSanitizer report goes to a file of its own: the processes the tests start (the
+# stand-in core, the helper) are sanitized too, and their error output is not kept once they run,
+# so a report of theirs on stderr would be lost and at most show as a test waiting for an answer.
+# (gcc's UndefinedBehaviorSanitizer, beside AddressSanitizer, ignores log_path and always writes
+# to the error output: a started process's report shows only as that process ending.)
 logs=$(mktemp -d)
 mkdir "$logs/reports"
 export ASAN_OPTIONS="detect_leaks=0:check_initialization_order=1:strict_init_order=1:log_path=$logs/reports/asan"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$logs/reports/ubsan"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 export ORVANE_BIN_DIR="$PWD/build/asan/bin"
 
@@ -47,7 +49,7 @@ for i in "${!programs[@]}"; do
   else
     status=1
     echo "sanitizers: $program FAILED"
-    grep -E "^\[  FAILED  \]" "$logs/$program.log" | head -n 40 || true
+    grep -E "^\[  FAILED  \]|runtime error:" "$logs/$program.log" | head -n 40 || true
     tail -n 5 "$logs/$program.log"
   fi
 done
