@@ -3,15 +3,17 @@
 # `asan` preset, build/asan) and runs each of them once, all at the same time. Exits non-zero when
 # a program fails or a sanitizer reports (no recovery: the first report ends its program).
 #
-# The screen programs (shell, widgets, theme, their QML scenes) and the windowed host are left
-# out: they would double the build for code that is mostly QML, and the engine below them runs
-# here through the controller, e2e and request programs. Usage: scripts/sanitize.sh [program...]
+# The programs that link QML modules (the screens, widgets, theme, catalogs' QML scenes, the plan
+# purchase of e2e_store_tests) and the windowed host are left out: the modules would make the
+# build more than three times as large for code that is mostly QML; the engine below them runs here
+# through the controller, e2e and request programs. Name programs to run those instead:
+# scripts/sanitize.sh [program...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 programs=("$@")
 if [ "${#programs[@]}" -eq 0 ]; then
-  programs=(common_tests models_tests enum_tests l10n_tests state_tests database_tests profile_tests
+  programs=(common_tests models_tests enum_tests state_tests database_tests profile_tests
             request_tests core_tests manager_tests providers_tests plugins_tests cloud_tests
             controller_tests standin_tests e2e_tests service_tests)
 fi
@@ -19,12 +21,18 @@ fi
 bash scripts/build.sh asan "${programs[@]}"
 
 # Leak detection stays off: Qt keeps process-lifetime caches that would drown real reports.
-export ASAN_OPTIONS="detect_leaks=0:check_initialization_order=1:strict_init_order=1"
+# Every AddressSanitizer report goes to a file of its own: the processes the tests start (the
+# stand-in core, the helper) are sanitized too, and their error output is not kept once they run,
+# so a report of theirs on stderr would be lost and at most show as a test waiting for an answer.
+# (gcc's UndefinedBehaviorSanitizer, beside AddressSanitizer, ignores log_path and always writes
+# to the error output: a started process's report shows only as that process ending.)
+logs=$(mktemp -d)
+mkdir "$logs/reports"
+export ASAN_OPTIONS="detect_leaks=0:check_initialization_order=1:strict_init_order=1:log_path=$logs/reports/asan"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 export ORVANE_BIN_DIR="$PWD/build/asan/bin"
 
-logs=$(mktemp -d)
 pids=()
 for program in "${programs[@]}"; do
   # A hung program fails the stage instead of holding the whole run. The DDNS loop's tests pace
@@ -41,8 +49,16 @@ for i in "${!programs[@]}"; do
   else
     status=1
     echo "sanitizers: $program FAILED"
-    grep -E "^\[  FAILED  \]|ERROR: AddressSanitizer|runtime error:|SUMMARY:" "$logs/$program.log" | head -n 40 || true
+    grep -E "^\[  FAILED  \]|runtime error:" "$logs/$program.log" | head -n 40 || true
+    tail -n 5 "$logs/$program.log"
   fi
+done
+# A report fails the run even when the test that caused it passed (a child process's report).
+for report in "$logs"/reports/*; do
+  [ -e "$report" ] || continue
+  status=1
+  echo "sanitizers: report $(basename "$report"):"
+  head -n 40 "$report"
 done
 rm -rf "$logs"
 exit $status

@@ -50,8 +50,16 @@ tests_done=$(date +%s)
 bash scripts/fuzz.sh --seconds 0 || status=1
 fuzz_done=$(date +%s)
 
-# The sanitizer run (scripts/sanitize.sh) is a second full build of the engine's programs; it
-# runs by hand before engine changes land, so this command stays well inside the CI budget.
+# The programs that exercise the engine's concurrency and parsing once more, built with
+# AddressSanitizer and UndefinedBehaviorSanitizer in a folder of their own and each run once as a
+# whole process: a use after free, an overflow or undefined behaviour fails here even where the
+# optimised build happens to pass. They link no QML module, so this build costs about half of the
+# one above (docs/architecture.md); the script's default adds seven smaller unit programs.
+sanitize_status=0
+bash scripts/sanitize.sh state_tests database_tests providers_tests core_tests request_tests \
+  controller_tests e2e_tests service_tests cloud_tests || sanitize_status=1
+[ "$sanitize_status" -eq 0 ] || status=1
+sanitize_done=$(date +%s)
 
 if [ -x scripts/test-windows.sh ]; then
   bash scripts/test-windows.sh || status=$?
@@ -60,8 +68,9 @@ end=$(date +%s)
 
 # The test suite's verdict closes the output.
 grep -E "tests passed|tests failed" "$ctest_log" | tail -n 1 > "$ctest_log.summary" || true
-echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, fuzz $((fuzz_done - tests_done))s, windows $((end - fuzz_done))s, total $((end - start))s"
+echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, fuzz $((fuzz_done - tests_done))s, sanitizers $((sanitize_done - fuzz_done))s, windows $((end - sanitize_done))s, total $((end - start))s"
 if [ "$race_status" -eq 0 ]; then echo "repeated race-prone tests: passed"; else echo "repeated race-prone tests: FAILED"; fi
+if [ "$sanitize_status" -eq 0 ]; then echo "sanitizer run: passed"; else echo "sanitizer run: FAILED"; fi
 cat "$ctest_log.summary"
 rm -f "$ctest_log" "$ctest_log.summary" "$race_log"
 exit $status

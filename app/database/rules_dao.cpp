@@ -7,7 +7,12 @@
 
 namespace {
 
-const std::set<std::string> kTables{Tables::rules.name, Tables::profileRuleLinks.name};
+// Built at each call, not at load: the table descriptions are globals of another file, and a
+// global here would read them before their own initialisation when the linker orders the two so.
+std::set<std::string> watchedTables()
+{
+    return {Tables::rules.name, Tables::profileRuleLinks.name};
+}
 
 std::vector<Rule> readRules(SQLite::Statement &statement)
 {
@@ -28,7 +33,7 @@ SqlValue sceneValue(std::optional<RuleScene> scene)
 
 Query<Rule> RulesDao::_get(std::optional<std::int64_t> profileId, std::optional<RuleScene> scene)
 {
-    return Query<Rule>(&m_database, kTables, [profileId, scene](SQLite::Database &db) {
+    return Query<Rule>(&m_database, watchedTables(), [profileId, scene](SQLite::Database &db) {
         std::string sql = "SELECT r.\"id\", r.\"value\", m.\"order\" FROM \"rules\" r "
                           "INNER JOIN \"profile_rule_mapping\" m ON m.\"rule_id\" = r.\"id\" WHERE ";
         sql += profileId ? "m.\"profile_id\" = ? AND m.\"scene\" IS NOT NULL AND m.\"scene\" = ?" : "m.\"profile_id\" IS NULL";
@@ -44,7 +49,7 @@ Query<Rule> RulesDao::_get(std::optional<std::int64_t> profileId, std::optional<
 
 Query<Rule> RulesDao::allAddedRules(std::int64_t profileId)
 {
-    return Query<Rule>(&m_database, kTables, [profileId](SQLite::Database &db) {
+    return Query<Rule>(&m_database, watchedTables(), [profileId](SQLite::Database &db) {
         SQLite::Statement statement(
             db, "SELECT r.\"id\", r.\"value\", m.\"order\" FROM \"rules\" r "
                 "INNER JOIN \"profile_rule_mapping\" m ON m.\"rule_id\" = r.\"id\" "

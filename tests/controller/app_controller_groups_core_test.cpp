@@ -25,7 +25,10 @@ struct CoreGroupsFixture : CoreAppFixture
 {
     using CoreAppFixture::CoreAppFixture;
 
-    // Real waits for the core, with the app's own clock moving a little on every turn.
+    // Real waits for the core, with the app's own clock moving a little on every turn in which
+    // the core owes no answer. Turns come far faster than real milliseconds, so a clock that
+    // also ran while the core worked passed the app's 15 s deadline in about a second of real
+    // time, and a slow core (a loaded machine, the sanitizer build) lost its calls.
     template<typename T>
     T drive(QCoro::Task<T> &&task)
     {
@@ -35,7 +38,8 @@ struct CoreGroupsFixture : CoreAppFixture
             if (real.elapsed() > 20000)
                 throw std::runtime_error("task did not finish");
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-            time->advance(Millis(2));
+            if (service->pendingRequestCount() == 0)
+                time->advance(Millis(2));
         });
     }
 
