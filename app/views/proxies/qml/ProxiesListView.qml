@@ -119,9 +119,10 @@ Item {
                     readonly property var frame: parent
                     readonly property var host: frame ? frame.host : null
                     visible: shown
-                    x: host ? host.padding + column * (host.cardWidth + 8) : 0
+                    // Whole pixels: the card's corners are pictures, sharp only on the pixel grid.
+                    x: host ? Math.round(host.padding + column * (host.cardWidth + 8)) : 0
                     y: host ? host.padding + entryTop : 0
-                    width: host ? host.cardWidth : 0
+                    width: host ? Math.round(host.padding + column * (host.cardWidth + 8) + host.cardWidth) - x : 0
                     height: host ? host.itemHeight : 0
                     screen: host ? host.screen : null
                     cardType: host && host.screen ? host.screen.cardType : "expand"

@@ -25,16 +25,40 @@ Item {
     readonly property real bodySmallLine: Theme.bodySmall.lineHeight
     readonly property real labelSmallLine: Theme.labelSmall.lineHeight
 
-    CommonCard {
+    // The plain card's look (the widget library's card), drawn by a frame the software renderer
+    // fills cheaply: a page shows dozens of cards and repaints all of them on every scroll step.
+    readonly property bool active: area.containsMouse || area.pressed
+    readonly property bool selected: root.card.selected === true
+    ProxyCardFrame {
         id: frame
         anchors.fill: parent
-        type: "plain"
-        selected: root.card.selected === true
+        radius: 14
+        borderWidth: 1
+        color: root.selected ? Theme.secondaryContainer : Theme.surfaceContainerLow
+        borderColor: root.selected ? (root.active ? Theme.withAlpha(Theme.primary, 204 / 255) : Theme.primary)
+                                   : (root.active ? Theme.withAlpha(Theme.primary, 153 / 255) : Theme.surfaceContainerHighest)
+    }
+    StateLayer {
+        anchors.fill: parent
+        radius: 14
+        tint: root.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+        hovered: area.containsMouse
+        pressed: area.pressed
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
         onClicked: if (root.screen) root.screen.pressCard(root.groupName, root.card.name)
+    }
+
+    Item {
+        anchors.fill: parent
 
         Item {
-            width: frame.width
-            height: frame.height
+            width: parent.width
+            height: parent.height
 
             // Row form: name and latency side by side.
             Row {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickItem>
+#include <QtQml/qqml.h>
+
+// A card's rounded, bordered background drawn so that the software renderer pays for it like a
+// plain rectangle: the straight parts are opaque flat rectangles (drawn without blending, and
+// what lies under them is never shaded), and only the four corners are small anti-aliased
+// pictures, cut from one image shared by every frame of the same colours. A rounded rectangle
+// with a border is otherwise one blended shape over the whole card, which made drawing a page
+// full of cards cost several times a page of plain rows.
+class ProxyCardFrame : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY borderColorChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    Q_PROPERTY(qreal borderWidth READ borderWidth WRITE setBorderWidth NOTIFY borderWidthChanged)
+
+public:
+    explicit ProxyCardFrame(QQuickItem *parent = nullptr);
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    QColor borderColor() const { return m_borderColor; }
+    void setBorderColor(const QColor &color);
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+    qreal borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(qreal width);
+
+    // The corner picture for these colours at this scale: a rounded square of twice the radius.
+    static QImage cornerImage(const QColor &fill, const QColor &border, qreal radius, qreal borderWidth, qreal scale);
+
+signals:
+    void colorChanged();
+    void borderColorChanged();
+    void radiusChanged();
+    void borderWidthChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    void changed();
+
+    QColor m_color = Qt::white;
+    QColor m_borderColor = Qt::transparent;
+    qreal m_radius = 0;
+    qreal m_borderWidth = 0;
+    bool m_lookChanged = true;
+};
