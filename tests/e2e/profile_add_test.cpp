@@ -18,14 +18,6 @@
 
 namespace {
 
-std::string nodes(int count)
-{
-    SubscriptionProfile profile;
-    profile.proxyCount = count;
-    profile.autoMembers = 0;
-    return profile.document();
-}
-
 // Whether the running core reports exactly these proxies (groups aside).
 bool coreHasNodes(Harness &h, int count)
 {
@@ -40,7 +32,8 @@ struct ProfileAdd : ::testing::Test
 {
     void SetUp() override
     {
-        old = seedStoredProfile(h, h.serveSubscription("/old", nodes(3)), nodes(3));
+        const std::string document = SubscriptionProfile::plainNodes(3);
+        old = seedStoredProfile(h, h.serveSubscription("/old", document), document);
         h.editSettings([](Config &c) { c.networkProps.systemProxy = true; });
         h.load();
         globalState().setScreenHost(&screen);
@@ -67,7 +60,7 @@ struct ProfileAdd : ::testing::Test
 TEST_F(ProfileAdd, ANewSubscriptionReplacesTheRunningProfileAndItsFiles)
 {
     StandinResponse served;
-    served.body = nodes(7);
+    served.body = SubscriptionProfile::plainNodes(7);
     served.userinfo = SubscriptionProfile::userinfo(1024, 2048, 1 << 30, 1900000000);
     served.contentDisposition = "attachment; filename=\"Tokyo.yaml\"";
     h.cloud().setResponse("/new", served);

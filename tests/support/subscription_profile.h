@@ -56,6 +56,15 @@ struct SubscriptionProfile
         return text;
     }
 
+    // The document of `count` nodes in the one selector group, with no url-test group.
+    static std::string plainNodes(int count)
+    {
+        SubscriptionProfile profile;
+        profile.proxyCount = count;
+        profile.autoMembers = 0;
+        return profile.document();
+    }
+
     // The "subscription-userinfo" header of a provider reporting these figures (bytes, seconds).
     static std::string userinfo(std::int64_t upload, std::int64_t download, std::int64_t total, std::int64_t expire)
     {

@@ -31,14 +31,6 @@
 
 namespace {
 
-std::string nodes(int count)
-{
-    SubscriptionProfile profile;
-    profile.proxyCount = count;
-    profile.autoMembers = 0;
-    return profile.document();
-}
-
 // The user's answer to the save dialog: a path in a folder of the test (or a cancel); what the
 // dialog was offered is kept.
 class ChosenPathDialogs final : public FileDialogs
@@ -116,7 +108,7 @@ TEST_F(ProfileFlows, AddEditCheckPreviewSyncExportAndDelete)
 {
     Harness h;
     boot(h);
-    const std::string url = h.serveSubscription("/sub", nodes(3));
+    const std::string url = h.serveSubscription("/sub", SubscriptionProfile::plainNodes(3));
     AddProfileModel add;
     EXPECT_FALSE(add.isUrl(QStringLiteral(" ") + QString::fromStdString(url)));
     add.addFromUrl(QString::fromStdString(url));
@@ -240,7 +232,7 @@ TEST_F(ProfileFlows, OverrideByAnAddedRuleAndByAScriptReachesTheCore)
 {
     Harness h;
     boot(h);
-    const std::string url = h.serveSubscription("/sub", nodes(2));
+    const std::string url = h.serveSubscription("/sub", SubscriptionProfile::plainNodes(2));
     h.drive(h.controller().addProfileFormURL(url));
     ASSERT_TRUE(h.until([&] { return h.read(currentProfileProvider).has_value(); }));
     const std::int64_t id = current(h).id;
@@ -299,7 +291,8 @@ TEST_F(ProfileFlows, AValidationWithoutAnAnswerIsAnError)
     setMode("late=validateConfig:600000");
     Harness h;
     // Stored already: adding it would need the check that gets no answer.
-    seedStoredProfile(h, h.serveSubscription("/sub", nodes(2)), nodes(2));
+    const std::string document = SubscriptionProfile::plainNodes(2);
+    seedStoredProfile(h, h.serveSubscription("/sub", document), document);
     boot(h);
     ASSERT_TRUE(h.until([&] { return h.read(currentProfileProvider).has_value(); }));
     EditProfileViewModel edit(h.controller(), h.container(), current(h));
