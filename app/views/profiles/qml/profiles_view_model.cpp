@@ -61,11 +61,17 @@ QCoro::Task<bool> saveThroughPicker(QString suggestedName, QByteArray bytes)
 ProfilesViewModel::ProfilesViewModel(AppController &controller, state::ProviderContainer &container, QObject *parent)
     : QObject(parent), m_controller(controller), m_container(container), m_saveFile(saveThroughPicker)
 {
-    m_profilesSub = m_container.listen(profilesStateProvider, [this](const ProfilesState &) {
+    m_state = m_container.read(profilesStateProvider);
+    m_loading = m_container.read(loadingProvider(LoadingTag::profiles));
+    m_profilesSub = m_container.listen(profilesStateProvider, [this](const ProfilesState &state) {
+        m_state = state;
         watchUpdating();
         emit profilesChanged();
     });
-    m_loadingSub = m_container.listen(loadingProvider(LoadingTag::profiles), [this](bool) { emit loadingChanged(); });
+    m_loadingSub = m_container.listen(loadingProvider(LoadingTag::profiles), [this](bool loading) {
+        m_loading = loading;
+        emit loadingChanged();
+    });
     watchUpdating();
 }
 
@@ -74,25 +80,29 @@ ProfilesViewModel::~ProfilesViewModel() { *m_alive = false; }
 void ProfilesViewModel::watchUpdating()
 {
     m_updatingSubs.clear();
-    for (const Profile &profile : profileList())
-        m_updatingSubs.push_back(
-            m_container.listen(isUpdatingProvider(profile.updatingKey()), [this](bool) { emit profilesChanged(); }));
+    m_updating.clear();
+    for (const Profile &profile : m_state.profiles) {
+        const std::int64_t id = profile.id;
+        if (m_container.read(isUpdatingProvider(profile.updatingKey())))
+            m_updating.insert(id);
+        m_updatingSubs.push_back(m_container.listen(isUpdatingProvider(profile.updatingKey()), [this, id](bool updating) {
+            if (updating)
+                m_updating.insert(id);
+            else
+                m_updating.erase(id);
+            emit profilesChanged();
+        }));
+    }
 }
-
-std::vector<Profile> ProfilesViewModel::profileList() const { return m_container.read(profilesStateProvider).profiles; }
 
 std::optional<Profile> ProfilesViewModel::profile(std::int64_t id) const
 {
     return ProfilesExt::getProfile(profileList(), id);
 }
 
-int ProfilesViewModel::columns() const { return m_container.read(profilesStateProvider).columns; }
-
-bool ProfilesViewModel::loading() const { return m_container.read(loadingProvider(LoadingTag::profiles)); }
-
 QVariantList ProfilesViewModel::profiles() const
 {
-    const ProfilesState state = m_container.read(profilesStateProvider);
+    const ProfilesState &state = m_state;
     QVariantList list;
     for (const Profile &p : state.profiles) {
         QVariantMap map{{QStringLiteral("id"), QString::number(p.id)},
@@ -102,7 +112,7 @@ QVariantList ProfilesViewModel::profiles() const
                         {QStringLiteral("current"), state.currentProfileId == p.id},
                         {QStringLiteral("age"), p.lastUpdateDate ? QString::fromStdString(DateTimeExtension::lastUpdateTimeDesc(*p.lastUpdateDate))
                                                                  : QString()},
-                        {QStringLiteral("updating"), m_container.read(isUpdatingProvider(p.updatingKey()))}};
+                        {QStringLiteral("updating"), m_updating.contains(p.id)}};
         if (p.subscriptionInfo)
             map.insert(QStringLiteral("info"), QVariantMap{{QStringLiteral("upload"), qint64(p.subscriptionInfo->upload)},
                                                            {QStringLiteral("download"), qint64(p.subscriptionInfo->download)},

@@ -10,12 +10,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
 
 #include "models/profile.h"
+#include "models/selector_states.h"
 #include "models/view_records.h"
 #include "state/subscription.h"
 
@@ -51,10 +53,10 @@ public:
     void setSaveFile(SaveFile saveFile) { m_saveFile = std::move(saveFile); }
 
     QVariantList profiles() const;
-    bool loading() const;
+    bool loading() const { return m_loading; }
     bool updatingAll() const { return m_updatingAll; }
-    int columns() const;
-    std::vector<Profile> profileList() const;
+    int columns() const { return m_state.columns; }
+    const std::vector<Profile> &profileList() const { return m_state.profiles; }
     std::optional<Profile> profile(std::int64_t id) const;
 
     Q_INVOKABLE void select(const QString &id);
@@ -95,6 +97,12 @@ private:
     void watchUpdating();
 
     SaveFile m_saveFile;
+    // What the getters answer, kept by the listeners: a getter that read the container would
+    // recompute a marked provider inside the QML binding asking, whose listener then signals a
+    // change within that binding (a binding loop).
+    ProfilesState m_state;
+    bool m_loading = false;
+    std::set<std::int64_t> m_updating;
     bool m_updatingAll = false;
     state::Subscription m_profilesSub;
     state::Subscription m_loadingSub;
