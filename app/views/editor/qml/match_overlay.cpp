@@ -9,7 +9,7 @@ MatchOverlay::MatchOverlay(QQuickItem *parent) : EditorViewportItem(parent) {}
 void MatchOverlay::documentAttached()
 {
     if (document())
-        connect(document()->find(), &FindController::resultChanged, this, &QQuickItem::update, Qt::UniqueConnection);
+        connect(document()->find(), &FindController::resultChanged, this, &MatchOverlay::refresh, Qt::UniqueConnection);
 }
 
 void MatchOverlay::setMatchColor(const QColor &color)
