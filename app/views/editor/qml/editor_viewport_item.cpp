@@ -56,6 +56,10 @@ void EditorViewportItem::geometryChange(const QRectF &newGeometry, const QRectF 
 
 void EditorViewportItem::refresh()
 {
+    const bool blank = paintsNothing();
+    if (blank && m_blank)
+        return;
+    m_blank = blank;
     // Laying out a block while polishing announces a new document size, which lands here again:
     // that pass already covers it.
     if (!m_polishing)

@@ -48,10 +48,13 @@ protected:
     void updatePolish() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     virtual void documentAttached() {}
+    // Whether there is nothing to draw now: a strip already painted blank is then left alone.
+    virtual bool paintsNothing() const { return false; }
 
 private:
     QPointer<EditorDocument> m_document;
     qreal m_viewportY = 0;
     qreal m_textTop = 0;
     bool m_polishing = false;
+    bool m_blank = false;
 };

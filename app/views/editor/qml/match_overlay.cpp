@@ -12,6 +12,8 @@ void MatchOverlay::documentAttached()
         connect(document()->find(), &FindController::resultChanged, this, &MatchOverlay::refresh, Qt::UniqueConnection);
 }
 
+bool MatchOverlay::paintsNothing() const { return !document() || !document()->find()->hasResult(); }
+
 void MatchOverlay::setMatchColor(const QColor &color)
 {
     m_matchColor = color;
