@@ -162,7 +162,6 @@ CommonScaffold {
 
     EditorDocument {
         id: doc
-        textDocument: edit.textDocument
         languages: page.languages
         Component.onCompleted: load(page.content)
         onImported: replaced => { if (replaced) edit.cursorPosition = 0 }
@@ -210,36 +209,44 @@ CommonScaffold {
                 height: flick.height
                 document: doc
                 viewportY: flick.contentY
-                textTop: edit.y + edit.topPadding
+                textTop: edit.y
                 font: edit.font
             }
             MatchOverlay {
                 objectName: "MatchOverlay"
-                x: edit.x + edit.leftPadding
+                x: edit.x
                 y: flick.contentY
                 width: edit.width
                 height: flick.height
                 document: doc
                 viewportY: flick.contentY
-                textTop: edit.y + edit.topPadding
+                textTop: edit.y
             }
-            TextEdit {
+            CodeText {
+                objectName: "CodeText"
+                x: edit.x
+                y: flick.contentY
+                width: edit.width
+                height: flick.height
+                document: doc
+                view: edit
+                viewportY: flick.contentY
+                textTop: edit.y
+            }
+            CodeView {
                 id: edit
                 objectName: "codeField"
                 x: gutter.width
                 y: findPanel.preferredHeight
                 width: flick.width - x
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                document: doc
                 readOnly: page.readOnly
                 activeFocusOnPress: !page.readOnly
-                selectByMouse: true
-                persistentSelection: true
+                pageHeight: flick.height
                 font.family: "JetBrains Mono"
                 font.pixelSize: Theme.bodyLarge.font.pixelSize
                 color: "#383A42"
                 selectionColor: Theme.withAlpha(Theme.primary, 0.3)
-                selectedTextColor: "#383A42"
                 onCursorRectangleChanged: {
                     if (!activeFocus)
                         return

@@ -69,12 +69,10 @@ void CodeGutter::paint(QPainter *painter)
     painter->setFont(m_font);
     const qreal numbers = numbersWidth();
     const CodeLanguage language = document() ? document()->language() : CodeLanguage::Plain;
-    const QFontMetricsF metrics(m_font);
     painter->setRenderHint(QPainter::Antialiasing);
     forVisibleBlocks([&](const QTextBlock &block, const QRectF &rect) {
         // The number sits on the block's first line, whatever the wrapping below it.
-        const qreal lineHeight = block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineAt(0).height()
-                                                                                   : metrics.height();
+        const qreal lineHeight = document()->layout().lineHeight();
         const QRectF numberRect(0, rect.top(), numbers - 8, lineHeight);
         painter->setPen(m_numberColor);
         painter->drawText(numberRect, Qt::AlignRight | Qt::AlignVCenter, QString::number(block.blockNumber() + 1));

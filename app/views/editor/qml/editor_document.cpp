@@ -9,35 +9,39 @@
 #include "plugins/picker.h"
 #include "request/request.h"
 #include "views/editor/editor_rules.h"
+#include "views/editor/qml/code_document_layout.h"
 
-EditorDocument::EditorDocument(QObject *parent) : QObject(parent) {}
-
-QTextDocument *EditorDocument::document() const
+EditorDocument::EditorDocument(QObject *parent) : QObject(parent)
 {
-    return m_quickDocument ? m_quickDocument->textDocument() : nullptr;
+    m_document.setDocumentLayout(new CodeDocumentLayout(&m_document));
+    QTextOption option = m_document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_document.setDefaultTextOption(option);
+    m_document.setUndoRedoEnabled(true);
+    // Attached while the document is empty, the highlighter colours the text while it goes in.
+    m_highlighter.setDocument(&m_document);
+    m_find.setDocument(&m_document);
+    connect(&m_document, &QTextDocument::contentsChanged, this, &EditorDocument::refreshChanged);
+    connect(&m_document, &QTextDocument::blockCountChanged, this, &EditorDocument::setLineCount);
 }
 
-void EditorDocument::setTextDocument(QQuickTextDocument *document)
+void EditorDocument::setFont(const QFont &font)
 {
-    if (m_quickDocument == document)
+    if (font == m_document.defaultFont())
         return;
-    if (QTextDocument *old = this->document())
-        disconnect(old, nullptr, this, nullptr);
-    m_quickDocument = document;
-    attach();
-    emit textDocumentChanged();
+    m_document.setDefaultFont(font);
+    m_layout.refreshMetrics();
+    emit layoutChanged();
 }
 
-void EditorDocument::attach()
+void EditorDocument::setTextWidth(qreal width)
 {
-    QTextDocument *doc = document();
-    m_find.setDocument(doc);
-    m_highlighter.setDocument(doc);
-    if (!doc)
+    auto *layout = qobject_cast<CodeDocumentLayout *>(m_document.documentLayout());
+    if (!layout || qFuzzyCompare(layout->textWidth(), width))
         return;
-    connect(doc, &QTextDocument::contentsChanged, this, &EditorDocument::refreshChanged);
-    connect(doc, &QTextDocument::blockCountChanged, this, &EditorDocument::setLineCount);
-    setLineCount(doc->blockCount());
+    layout->setTextWidth(width);
+    m_layout.setWidth(width);
+    emit layoutChanged();
 }
 
 void EditorDocument::setLanguages(const QStringList &languages)
@@ -48,7 +52,7 @@ void EditorDocument::setLanguages(const QStringList &languages)
     const CodeLanguage language = firstCodeLanguage(languages);
     if (language != m_highlighter.language()) {
         m_highlighter.setLanguage(language);
-        if (document() && !document()->isEmpty())
+        if (!m_document.isEmpty())
             m_highlighter.rehighlight();
     }
     emit languagesChanged();
@@ -80,32 +84,21 @@ void EditorDocument::setLineCount(int count)
 void EditorDocument::load(const QString &text)
 {
     m_initial = text;
-    if (QTextDocument *doc = document()) {
-        // The gutter takes its width from the line count, and the text's width follows it: told
-        // before the text goes in, a long text is laid out once instead of again for the new width.
-        setLineCount(int(text.count(QLatin1Char('\n'))) + 1);
-        // The highlighter colours the text while it is inserted, so the layout runs once. The
-        // text goes in through the field that owns the document (its `text`), not through the
-        // document: a field whose whole text was set on its document from outside took several
-        // times longer to its first frame and hundreds of milliseconds for every keystroke after
-        // it on a long text (the editor benchmark).
-        QObject *field = m_quickDocument->parent();
-        if (!field || !field->setProperty("text", text))
-            doc->setPlainText(text);
-        doc->clearUndoRedoStacks();
-        doc->setModified(false);
-    }
+    // The gutter takes its width from the line count, and the text's width follows it: told
+    // before the text goes in, the rows are not counted again for another width.
+    setLineCount(int(text.count(QLatin1Char('\n'))) + 1);
+    m_document.setPlainText(text);
+    m_document.clearUndoRedoStacks();
+    m_document.setModified(false);
     refreshChanged();
+    emit loaded();
 }
 
-QString EditorDocument::text() const { return document() ? document()->toPlainText() : m_initial; }
+QString EditorDocument::text() const { return m_document.toPlainText(); }
 
 int EditorDocument::replaceAll(const QString &text)
 {
-    QTextDocument *doc = document();
-    if (!doc)
-        return 0;
-    QTextCursor cursor(doc);
+    QTextCursor cursor(&m_document);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.insertText(text);
@@ -118,9 +111,7 @@ int EditorDocument::replaceAll(const QString &text)
 // block against the opening text.
 bool EditorDocument::differsFromInitial() const
 {
-    const QTextDocument *doc = document();
-    if (!doc)
-        return false;
+    const QTextDocument *doc = &m_document;
     if (!doc->isModified())
         return false;
     // The count includes the paragraph separator after the last block.

@@ -1,22 +1,23 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
-#include <QPointer>
-#include <QQuickTextDocument>
 #include <QStringList>
+#include <QTextDocument>
 #include <QtQml/qqmlregistration.h>
 
 #include "views/editor/qml/code_highlighter.h"
+#include "views/editor/qml/code_layout.h"
 #include "views/editor/qml/find_controller.h"
 
-// The text behind one editor page: it highlights the document of the page's TextEdit, owns its
-// find controller, loads the initial text without an undo history, replaces the whole text as one
-// undoable step (imports), and says whether the text differs from what the page was opened with.
+// The text behind one editor page: it owns the document (laid out line by line, see CodeLayout),
+// highlights it, owns its find controller, loads the initial text without an undo history,
+// replaces the whole text as one undoable step (imports), and says whether the text differs from
+// what the page was opened with.
 class EditorDocument : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickTextDocument *textDocument READ textDocument WRITE setTextDocument NOTIFY textDocumentChanged FINAL)
     Q_PROPERTY(QStringList languages READ languages WRITE setLanguages NOTIFY languagesChanged FINAL)
     Q_PROPERTY(QString language READ languageId NOTIFY languagesChanged FINAL)
     Q_PROPERTY(FindController *find READ find CONSTANT FINAL)
@@ -27,8 +28,6 @@ class EditorDocument : public QObject
 public:
     explicit EditorDocument(QObject *parent = nullptr);
 
-    QQuickTextDocument *textDocument() const { return m_quickDocument; }
-    void setTextDocument(QQuickTextDocument *document);
     QStringList languages() const { return m_languages; }
     void setLanguages(const QStringList &languages);
     QString languageId() const;
@@ -37,7 +36,12 @@ public:
     bool changed() const { return m_changed; }
     int lineCount() const { return m_lastLineCount; }
     bool importing() const { return m_importing; }
-    QTextDocument *document() const;
+    QTextDocument *document() { return &m_document; }
+    const QTextDocument *document() const { return &m_document; }
+    const CodeLayout &layout() const { return m_layout; }
+    // The text's font and the width its rows wrap at (the view's).
+    void setFont(const QFont &font);
+    void setTextWidth(qreal width);
 
     // The page's initial text: shown without an undo history (an empty text is one empty line).
     Q_INVOKABLE void load(const QString &text);
@@ -55,22 +59,25 @@ public:
     Q_INVOKABLE int titleMaxLength() const;
 
 signals:
-    void textDocumentChanged();
+    // The rows moved or changed height (another font or width).
+    void layoutChanged();
     void languagesChanged();
     void changedChanged();
     void lineCountChanged();
     void importingChanged();
+    // The opening text went in (views put their cursor at its start).
+    void loaded();
     // An import ended: whether it replaced the text.
     void imported(bool replaced);
 
 private:
-    void attach();
     void refreshChanged();
     bool differsFromInitial() const;
     void setLineCount(int count);
     void setImporting(bool on);
 
-    QPointer<QQuickTextDocument> m_quickDocument;
+    QTextDocument m_document;
+    CodeLayout m_layout{&m_document};
     QStringList m_languages;
     CodeHighlighter m_highlighter;
     FindController m_find;

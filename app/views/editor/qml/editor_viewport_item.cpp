@@ -9,34 +9,24 @@ void EditorViewportItem::setDocument(EditorDocument *document)
 {
     if (m_document == document)
         return;
-    if (m_document)
+    if (m_document) {
         disconnect(m_document, nullptr, this, nullptr);
-    m_document = document;
-    if (m_document)
-        connect(m_document, &EditorDocument::textDocumentChanged, this, &EditorViewportItem::reattach);
-    reattach();
-    emit documentChanged();
-}
-
-void EditorViewportItem::reattach()
-{
-    if (m_textDocument) {
-        disconnect(m_textDocument, nullptr, this, nullptr);
-        if (m_textDocument->documentLayout())
-            disconnect(m_textDocument->documentLayout(), nullptr, this, nullptr);
+        disconnect(m_document->document(), nullptr, this, nullptr);
+        disconnect(m_document->document()->documentLayout(), nullptr, this, nullptr);
     }
-    m_textDocument = m_document ? m_document->document() : nullptr;
-    if (m_textDocument) {
-        auto repaint = [this] { update(); };
-        connect(m_textDocument, &QTextDocument::contentsChanged, this, repaint);
-        connect(m_textDocument, &QTextDocument::documentLayoutChanged, this, &EditorViewportItem::reattach);
-        if (QAbstractTextDocumentLayout *layout = m_textDocument->documentLayout()) {
-            connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, repaint);
-            connect(layout, &QAbstractTextDocumentLayout::update, this, repaint);
-        }
+    m_document = document;
+    if (m_document) {
+        auto repaint = [this] { refresh(); };
+        connect(m_document, &EditorDocument::layoutChanged, this, repaint);
+        connect(m_document->document(), &QTextDocument::contentsChanged, this, repaint);
+        QAbstractTextDocumentLayout *layout = m_document->document()->documentLayout();
+        connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, repaint);
+        connect(layout, &QAbstractTextDocumentLayout::update, this, repaint);
+        connect(layout, &QAbstractTextDocumentLayout::updateBlock, this, repaint);
     }
     documentAttached();
-    update();
+    refresh();
+    emit documentChanged();
 }
 
 void EditorViewportItem::setViewportY(qreal y)
@@ -45,7 +35,7 @@ void EditorViewportItem::setViewportY(qreal y)
         return;
     m_viewportY = y;
     emit viewportChanged();
-    update();
+    refresh();
 }
 
 void EditorViewportItem::setTextTop(qreal y)
@@ -54,29 +44,50 @@ void EditorViewportItem::setTextTop(qreal y)
         return;
     m_textTop = y;
     emit viewportChanged();
+    refresh();
+}
+
+void EditorViewportItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        refresh();
+}
+
+void EditorViewportItem::refresh()
+{
+    const bool blank = paintsNothing();
+    if (blank && m_blank)
+        return;
+    m_blank = blank;
+    // Laying out a block while polishing announces a new document size, which lands here again:
+    // that pass already covers it.
+    if (!m_polishing)
+        polish();
     update();
+}
+
+void EditorViewportItem::updatePolish()
+{
+    m_polishing = true;
+    forVisibleBlocks([](const QTextBlock &, const QRectF &) {});
+    m_polishing = false;
 }
 
 void EditorViewportItem::forVisibleBlocks(const std::function<void(const QTextBlock &, const QRectF &)> &fn) const
 {
-    if (!m_textDocument)
+    if (!m_document)
         return;
-    QAbstractTextDocumentLayout *layout = m_textDocument->documentLayout();
-    if (!layout)
-        return;
+    const CodeLayout &layout = m_document->layout();
     const qreal docTop = m_viewportY - m_textTop;
     const qreal docBottom = docTop + height();
-    const int position = layout->hitTest(QPointF(1, std::max<qreal>(0, docTop)), Qt::FuzzyHit);
-    QTextBlock block = m_textDocument->findBlock(std::max(0, position));
-    // The hit can land on the line below a block's top edge: step back while the block above
-    // still reaches into the viewport.
-    while (block.previous().isValid() && layout->blockBoundingRect(block.previous()).bottom() > docTop)
-        block = block.previous();
-    for (; block.isValid(); block = block.next()) {
-        const QRectF rect = layout->blockBoundingRect(block);
+    for (QTextBlock block = layout.blockAt(std::max<qreal>(0, docTop)); block.isValid(); block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        const QRectF rect = layout.blockRect(block);
         if (rect.top() > docBottom)
             break;
-        if (!block.isVisible())
+        if (rect.bottom() <= docTop)
             continue;
         fn(block, rect.translated(0, m_textTop - m_viewportY));
     }
@@ -84,20 +95,10 @@ void EditorViewportItem::forVisibleBlocks(const std::function<void(const QTextBl
 
 QRectF EditorViewportItem::lineRect(int position, int length) const
 {
-    if (!m_textDocument)
+    if (!m_document)
         return {};
-    const QTextBlock block = m_textDocument->findBlock(position);
-    QTextLayout *textLayout = block.layout();
-    if (!block.isValid() || !textLayout || textLayout->lineCount() == 0)
+    const QRectF rect = m_document->layout().rowRect(position, length);
+    if (rect.isNull())
         return {};
-    const QRectF blockRect = m_textDocument->documentLayout()->blockBoundingRect(block);
-    const int inBlock = position - block.position();
-    const QTextLine line = textLayout->lineForTextPosition(inBlock);
-    if (!line.isValid())
-        return {};
-    const qreal x1 = line.cursorToX(inBlock);
-    const int end = std::min(inBlock + length, line.textStart() + line.textLength());
-    const qreal x2 = line.cursorToX(end);
-    return QRectF(blockRect.left() + x1, blockRect.top() + line.y() + m_textTop - m_viewportY, std::max<qreal>(2, x2 - x1),
-                  line.height());
+    return QRectF(rect.x(), toItemY(rect.y()), std::max<qreal>(2, rect.width()), rect.height());
 }

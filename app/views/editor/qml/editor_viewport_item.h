@@ -12,6 +12,8 @@
 // A painted strip that follows the visible part of an editor's document: it stands at the
 // viewport (y = the scroll position) and paints only the blocks inside it, so its cost does not
 // grow with the document. `textTop` is where the document's first line starts in the content.
+// The blocks in view are laid out while the item is polished (on the GUI thread), so painting
+// only reads them.
 class EditorViewportItem : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -37,15 +39,22 @@ signals:
 protected:
     // Calls fn for every block that meets the viewport, with its rectangle in item coordinates.
     void forVisibleBlocks(const std::function<void(const QTextBlock &, const QRectF &)> &fn) const;
-    // The item rectangle of a document position's line (empty when not laid out).
+    // The item rectangle of the row part from a document position (empty when outside).
     QRectF lineRect(int position, int length) const;
+    // Document coordinates to item coordinates, vertically.
+    qreal toItemY(qreal documentY) const { return documentY + m_textTop - m_viewportY; }
+    // Repaints, after laying out what came into view.
+    void refresh();
+    void updatePolish() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     virtual void documentAttached() {}
+    // Whether there is nothing to draw now: a strip already painted blank is then left alone.
+    virtual bool paintsNothing() const { return false; }
 
 private:
-    void reattach();
-
     QPointer<EditorDocument> m_document;
-    QPointer<QTextDocument> m_textDocument;
     qreal m_viewportY = 0;
     qreal m_textTop = 0;
+    bool m_polishing = false;
+    bool m_blank = false;
 };

@@ -9,8 +9,10 @@ MatchOverlay::MatchOverlay(QQuickItem *parent) : EditorViewportItem(parent) {}
 void MatchOverlay::documentAttached()
 {
     if (document())
-        connect(document()->find(), &FindController::resultChanged, this, &QQuickItem::update, Qt::UniqueConnection);
+        connect(document()->find(), &FindController::resultChanged, this, &MatchOverlay::refresh, Qt::UniqueConnection);
 }
+
+bool MatchOverlay::paintsNothing() const { return !document() || !document()->find()->hasResult(); }
 
 void MatchOverlay::setMatchColor(const QColor &color)
 {

@@ -31,6 +31,8 @@ signals:
 
 protected:
     void documentAttached() override;
+    // Without matches the strip stays blank while the text changes under it.
+    bool paintsNothing() const override;
 
 private:
     template<typename Fn>

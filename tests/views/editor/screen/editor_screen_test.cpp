@@ -2,13 +2,16 @@
 // line numbers, find with its options, an import undone in one step, the 20-character title, the
 // save icon's rule, and the guarded leave.
 #include <QQuickItem>
-#include <QQuickTextDocument>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 #include "l10n/app_localizations.h"
 #include "plugins/recording_picker.h"
@@ -136,7 +139,7 @@ QColor foregroundAt(QTextDocument *doc, int position)
 TEST_F(EditorScreen, YamlIsColouredAndTheGutterFollowsWrappedLines)
 {
     for (const bool dark : {false, true}) {
-        for (const QSize size : {QSize(420, 760), QSize(1200, 760)}) {
+        for (const QSize size : {QSize(420, 760), QSize(1280, 760)}) {
             Theme::instance()->setThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
             ScreenKit::WarningTrap trap;
             ScreenKit::Scene scene(size);
@@ -329,6 +332,162 @@ TEST_F(EditorScreen, AnImportIsUndoneInOneStepAndTheSaveIconFollowsTheText)
     ASSERT_EQ(saves.size(), 1);
     EXPECT_EQ(saves.at(0).toList().at(1).toString(), QStringLiteral("const main = (c) => c;\n// imported\n"));
     ASSERT_TRUE(scene.save(shot(QStringLiteral("editor/script-1000-light"))));
+    EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+}
+
+TEST_F(EditorScreen, TheTextTakesKeysMouseClipboardAndInputMethod)
+{
+    ScreenKit::WarningTrap trap;
+    ScreenKit::Scene scene({600, 500});
+    ASSERT_TRUE(scene.loadSource(kHost)) << scene.errors().join(QLatin1Char(10)).toStdString();
+    // One word too long for a row: it wraps anywhere, so its rows are full.
+    const QString longLine = QStringLiteral("k:") + QString(200, QLatin1Char('x'));
+    const QString original = QStringLiteral("short line\n") + longLine + QStringLiteral("\nend");
+    ASSERT_TRUE(open(scene, "openEditable", {{"title", "t"}, {"content", original}, {"languages", QStringList{"yaml"}}}));
+    QQuickItem *field = child(scene, "codeField");
+    ASSERT_TRUE(field);
+    QWindow *window = scene.window();
+    const auto position = [&] { return field->property("cursorPosition").toInt(); };
+    const auto selected = [&] { return field->property("selectedText").toString(); };
+    const int longStart = int(original.indexOf(longLine));
+    field->forceActiveFocus();
+    field->setProperty("cursorPosition", 0);
+
+    // Rows, not lines: End stops at the end of the row, Down walks the wrapped rows one by one.
+    struct Step
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<bool(int)> lands;
+        const char *what;
+    };
+    const std::vector<Step> moves = {
+        {Qt::Key_End, Qt::NoModifier, [](int p) { return p == 10; }, "End: the end of the first line"},
+        {Qt::Key_Down, Qt::NoModifier, [&](int p) { return p > longStart && p < longStart + 40; }, "Down: the first row of the long line"},
+        {Qt::Key_Down, Qt::NoModifier, [&](int p) { return p > longStart + 40 && p < longStart + int(longLine.size()); }, "Down: its second row"},
+        {Qt::Key_End, Qt::ControlModifier, [&](int p) { return p == original.size(); }, "Ctrl+End: the end"},
+        {Qt::Key_Home, Qt::ControlModifier, [](int p) { return p == 0; }, "Ctrl+Home: the start"},
+        {Qt::Key_Right, Qt::ControlModifier, [](int p) { return p == 6; }, "Ctrl+Right: the next word"},
+    };
+    for (const Step &step : moves) {
+        QTest::keyClick(window, Qt::Key(step.key), step.modifiers);
+        EXPECT_TRUE(step.lands(position())) << step.what << ": " << position();
+    }
+    EXPECT_GT(field->property("cursorRectangle").toRectF().y(), 0);
+    QTest::keyClick(window, Qt::Key_Home);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(window, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), QStringLiteral("short"));
+
+    // Typing replaces the selection; Return splits the line, Backspace joins it again; undo and
+    // redo step through the edits with the document's history.
+    typeText(window, QStringLiteral("tiny"));
+    EXPECT_EQ(text(scene), QStringLiteral("tiny line\n") + longLine + QStringLiteral("\nend"));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(document(scene)->lineCount(), 4);
+    QTest::keyClick(window, Qt::Key_Backspace);
+    EXPECT_EQ(document(scene)->lineCount(), 3);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(scene), original);
+    EXPECT_TRUE(field->property("canRedo").toBool());
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NE(text(scene), original);
+    QMetaObject::invokeMethod(field, "undo");
+    EXPECT_EQ(text(scene), original);
+
+    // The clipboard: copy a word, paste it at the end; cut takes it away again.
+    QMetaObject::invokeMethod(field, "select", Q_ARG(int, 0), Q_ARG(int, 5));
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(scene), original + QStringLiteral("short"));
+    QMetaObject::invokeMethod(field, "select", Q_ARG(int, int(original.size())), Q_ARG(int, int(original.size()) + 5));
+    QTest::keyClick(window, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(text(scene), original);
+
+    // The mouse: a click puts the cursor where it lands (in the second row of the long line), a
+    // drag selects, a double click takes the word.
+    QRectF target;
+    QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, target), Q_ARG(int, longStart + 150));
+    const QPoint inWindow = field->mapToScene(target.center() + QPointF(1, 0)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inWindow);
+    EXPECT_EQ(position(), longStart + 150);
+    QRectF first;
+    QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, first), Q_ARG(int, 0));
+    const QPoint docStart = field->mapToScene(first.center()).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, docStart);
+    QTest::mouseMove(window, field->mapToScene(QPointF(first.x() + 500, first.center().y())).toPoint());
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, field->mapToScene(QPointF(first.x() + 500, first.center().y())).toPoint());
+    EXPECT_EQ(selected(), QStringLiteral("short line"));
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, field->mapToScene(QPointF(first.x() + 8, first.center().y())).toPoint());
+    EXPECT_EQ(selected(), QStringLiteral("short"));
+
+    // The input method: composing shows but does not change the text; the commit inserts it.
+    field->setProperty("cursorPosition", 0);
+    QInputMethodEvent compose(QStringLiteral("ni"), {});
+    QCoreApplication::sendEvent(field, &compose);
+    EXPECT_EQ(text(scene), original);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("你"));
+    QCoreApplication::sendEvent(field, &commit);
+    EXPECT_EQ(text(scene), QStringLiteral("你") + original);
+    EXPECT_EQ(field->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("你short line"));
+    ASSERT_TRUE(scene.save(shot(QStringLiteral("editor/typing-600-light"))));
+
+    // Read-only: the keys move and copy but do not edit.
+    ScreenKit::Scene viewer({600, 500});
+    ASSERT_TRUE(viewer.loadSource(kHost)) << viewer.errors().join(QLatin1Char(10)).toStdString();
+    ASSERT_TRUE(open(viewer, "open", {{"title", "v"}, {"content", original}, {"languages", QStringList{"yaml"}}}));
+    QQuickItem *view = child(viewer, "codeField");
+    viewer.window()->requestActivate();
+    view->forceActiveFocus();
+    // The view follows the cursor only while it has the active focus, which a window gets once it
+    // is activated.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasActiveFocus(); }, 5000));
+    typeText(viewer.window(), QStringLiteral("abc"));
+    QTest::keyClick(viewer.window(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(viewer), original);
+    QTest::keyClick(viewer.window(), Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(view->property("selectedText").toString(), QStringLiteral("short line"));
+    EXPECT_FALSE(view->inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+}
+
+// A long document is laid out only where it is seen: the rows far below the view are not
+// touched on opening, the end is reached at once, and a keystroke there lays out its own block.
+TEST_F(EditorScreen, ALongDocumentIsLaidOutOnlyWhereItIsSeen)
+{
+    ScreenKit::WarningTrap trap;
+    ScreenKit::Scene scene({900, 600});
+    ASSERT_TRUE(scene.loadSource(kHost)) << scene.errors().join(QLatin1Char(10)).toStdString();
+    QString yaml;
+    for (int i = 0; i < 20000; ++i)
+        yaml += QStringLiteral("  - name: \"node %1\"\n").arg(i);
+    ASSERT_TRUE(open(scene, "openEditable", {{"title", "big"}, {"content", yaml}, {"languages", QStringList{"yaml"}}}));
+    QTextDocument *doc = document(scene)->document();
+    const auto laidOut = [&](int blockNumber) { return doc->findBlockByNumber(blockNumber).layout()->lineCount() > 0; };
+    EXPECT_TRUE(laidOut(0));
+    EXPECT_FALSE(laidOut(10000)) << "a block far below the view waits until it is seen";
+    EXPECT_EQ(foregroundAt(doc, int(yaml.indexOf(QStringLiteral("\"node 15000\"")))), CodePalette::kString)
+        << "colours cover the whole text";
+
+    QQuickItem *field = child(scene, "codeField");
+    field->forceActiveFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 5000));
+    QTest::keyClick(scene.window(), Qt::Key_End, Qt::ControlModifier);
+    scene.settle();
+    QVariantList lines;
+    QMetaObject::invokeMethod(child(scene, "CodeGutter"), "visibleLines", Q_RETURN_ARG(QVariantList, lines));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last().toMap().value("line").toInt(), 20001) << "the view followed the cursor to the last line";
+    EXPECT_FALSE(laidOut(10000)) << "scrolling to the end skipped the middle";
+    QTest::keyClick(scene.window(), Qt::Key_Up);
+    QTest::keyClick(scene.window(), Qt::Key_End);
+    typeText(scene.window(), QStringLiteral("z"));
+    EXPECT_TRUE(document(scene)->document()->findBlockByNumber(19999).text().endsWith(QStringLiteral("\"z")));
+    EXPECT_FALSE(laidOut(10000));
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
 }
 
