@@ -160,7 +160,6 @@ public:
     QCoro::Task<bool> _getNodedetail();
     QCoro::Task<void> _ensureDdnsDomainsConfigLoaded();
     std::string _resolveDdnsDomainsUrl() const;
-    static std::optional<TextMap> _parseDdnsDomainsPayload(const QByteArray &body);
     void _recordDdnsMapChanges(const TextMap &oldMap, const TextMap &newMap);
     void _showDdnsMapChangedDebugDialog(const std::vector<DdnsDomainMap::Change> &changes, std::size_t entryCount);
     // The text of the open debug dialog (none while no dialog is open).

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "cloud/login_state.h"
+#include "common/background.h"
 #include "common/common_print.h"
 #include "common/operator_settings.h"
 #include "common/preferences.h"
@@ -43,6 +44,29 @@ Json mapJson(const TextMap &map)
     return json;
 }
 
+struct FetchedMap
+{
+    std::optional<TextMap> parsed;
+    DdnsDomainMap::Canonical canonical;
+    // The stored map in canonical form, to compare with.
+    TextMap previous;
+    // The canonical map as the settings keep it.
+    std::string stored;
+};
+
+FetchedMap decodeFetchedMap(const QByteArray &body, const std::string &key, const TextMap &previous)
+{
+    FetchedMap out;
+    out.parsed = DdnsDomainMap::parsePayload(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), key);
+    if (!out.parsed)
+        return out;
+    out.previous = DdnsDomainMap::canonicalize(previous).map;
+    out.canonical = DdnsDomainMap::canonicalize(*out.parsed);
+    if (!out.canonical.map.empty())
+        out.stored = mapJson(out.canonical.map).dump();
+    return out;
+}
+
 } // namespace
 
 std::string CloudRequest::_resolveDdnsDomainsUrl() const
@@ -53,12 +77,6 @@ std::string CloudRequest::_resolveDdnsDomainsUrl() const
             return configured;
     }
     return operatorSettings().string("ddnsDomainsUrl");
-}
-
-std::optional<TextMap> CloudRequest::_parseDdnsDomainsPayload(const QByteArray &body)
-{
-    return DdnsDomainMap::parsePayload(std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
-                                       operatorSettings().string("ddnsKey"));
 }
 
 QCoro::Task<void> CloudRequest::_ensureDdnsDomainsConfigLoaded()
@@ -115,30 +133,36 @@ QCoro::Task<bool> CloudRequest::_getNodedetail()
         };
         auto request = _safeRequest(send);
         const HttpResponse response = co_await std::move(request);
-        const auto parsed = _parseDdnsDomainsPayload(response.body);
+        // Decoding, both canonical forms and the stored text run on a worker: a map of thousands
+        // of domains held the event loop for several frames.
+        auto decoding = runInBackground([body = response.body, key = operatorSettings().string("ddnsKey"),
+                                         previous = CloudVersionStorage::instance().ddnsDomainMap] {
+            return decodeFetchedMap(body, key, previous);
+        });
+        FetchedMap fetched = co_await std::move(decoding);
         lastDdnsFetchSucceeded = true;
-        if (!parsed) {
+        if (!fetched.parsed) {
             commonPrint().log(std::string(kLogPrefix) + " ddns map empty in answer, clearing state");
             auto clear = clearDdnsState();
             result = co_await std::move(clear);
             co_return result;
         }
         auto &storage = CloudVersionStorage::instance();
-        const TextMap oldMap = DdnsDomainMap::canonicalize(storage.ddnsDomainMap).map;
-        const auto canonical = DdnsDomainMap::canonicalize(*parsed);
-        for (const auto &[domain, candidate] : canonical.dropped)
+        for (const auto &[domain, candidate] : fetched.canonical.dropped)
             commonPrint().log(std::string(kLogPrefix) + " dropped unusable candidate of " + printable(domain) + ": " +
                               printable(candidate));
-        const TextMap &newMap = canonical.map;
+        const TextMap &oldMap = fetched.previous;
+        const TextMap &newMap = fetched.canonical.map;
         result = DdnsDomainMap::hasAssignedIpOutsideGoodPool(newMap, storage.ddnsNodeAssignedHosts,
                                                              storage.ddnsNodeDomainBindings) ||
                  !DdnsDomainMap::sameEntries(oldMap, newMap);
         if (result)
             _recordDdnsMapChanges(oldMap, newMap);
-        storage.ddnsDomainMap = newMap;
-        if (!newMap.empty()) {
+        const bool filled = !newMap.empty();
+        storage.ddnsDomainMap = std::move(fetched.canonical.map);
+        if (filled) {
             if (auto store = co_await preferences().getInstance())
-                store->setString("ddns_domain_map", mapJson(newMap).dump());
+                store->setString("ddns_domain_map", fetched.stored);
         }
     } catch (...) {
         lastDdnsFetchSucceeded = false;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -33,4 +34,17 @@ QCoro::Task<std::invoke_result_t<Fn &>> runInBackground(Fn fn)
     if (*error)
         std::rethrow_exception(*error);
     co_return std::move(**slot);
+}
+
+// Frees values on a background worker, without waiting: a container of thousands of nodes freed
+// node by node on the event loop is itself a stall.
+template<typename... T>
+void discardInBackground(T &&...values)
+{
+    static_assert((!std::is_lvalue_reference_v<T> && ...), "hand the values over by move");
+    QFuture<void> done = QtConcurrent::run([... owned = std::move(values)]() mutable {
+        // Taken out of the task here, so they are freed on the worker whoever destroys the task.
+        std::tuple<std::decay_t<T>...> gone(std::move(owned)...);
+    });
+    (void)done;
 }

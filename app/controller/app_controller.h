@@ -216,7 +216,7 @@ public:
     void setProvider(std::optional<ExternalProvider> provider);
     void setDelay(Delay delay);
     void setDelays(const std::vector<Delay> &delays);
-    void clearDelayNames(std::set<std::string> names);
+    void clearDelayNames(const std::set<std::string> &names);
     std::int64_t addSortNum();
     // In global mode the GLOBAL selector must hold a real proxy, not DIRECT or REJECT.
     QCoro::Task<void> ensureGlobalProxySelected();

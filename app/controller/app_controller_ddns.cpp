@@ -39,10 +39,13 @@ struct RewriteInput
 struct RewriteOutput
 {
     std::string text;
+    // A second copy of a changed text for the validation, which consumes its own: made here, since
+    // copying a document of thousands of proxies on the event loop is itself a stall.
+    std::string validationText;
     bool same = false;
     // Whether the unchanged document already uses map addresses.
     bool effective = false;
-    std::vector<std::string> changedNames;
+    std::set<std::string> changedNames;
     std::map<std::string, std::string> assignedHosts;
     std::map<std::string, std::string> bindings;
     std::map<std::string, int> positions;
@@ -57,8 +60,11 @@ RewriteOutput rewriteDocument(RewriteInput in)
     out.same = out.text == in.text;
     if (out.same)
         out.effective = ProxyServerRewrite::hasEffectiveDdnsProxyServer(in.text, in.map, in.protocols);
-    else
-        out.changedNames = std::move(rewrite.changedNames);
+    else {
+        out.validationText = out.text;
+        out.changedNames = std::set<std::string>(std::make_move_iterator(rewrite.changedNames.begin()),
+                                                 std::make_move_iterator(rewrite.changedNames.end()));
+    }
     out.assignedHosts = std::move(in.assignedHosts);
     out.bindings = std::move(in.bindings);
     out.positions = std::move(in.positions);
@@ -137,9 +143,9 @@ QCoro::Task<void> AppController::replaceCurrentProfileByDdnsForTest(bool forceRo
         co_return;
     }
     auto read = ProfileStorage::readProfile(path);
-    const std::string before = co_await std::move(read);
+    std::string before = co_await std::move(read);
 
-    RewriteInput input{before,
+    RewriteInput input{std::move(before),
                        storage.ddnsDomainMap,
                        storage.ddnsNodeAssignedHosts,
                        storage.ddnsNodeDomainBindings,
@@ -149,10 +155,12 @@ QCoro::Task<void> AppController::replaceCurrentProfileByDdnsForTest(bool forceRo
                        std::move(targetProxyNames)};
     auto rewriting = runInBackground([input = std::move(input)]() mutable { return rewriteDocument(std::move(input)); });
     RewriteOutput out = co_await std::move(rewriting);
-    // The working maps follow every rewrite, whatever the core says of the text.
-    storage.ddnsNodeAssignedHosts = std::move(out.assignedHosts);
-    storage.ddnsNodeDomainBindings = std::move(out.bindings);
-    storage.ddnsRoundRobinPositions = std::move(out.positions);
+    // The working maps follow every rewrite, whatever the core says of the text. The previous
+    // ones are freed on a worker.
+    std::swap(storage.ddnsNodeAssignedHosts, out.assignedHosts);
+    std::swap(storage.ddnsNodeDomainBindings, out.bindings);
+    std::swap(storage.ddnsRoundRobinPositions, out.positions);
+    discardInBackground(std::move(out.assignedHosts), std::move(out.bindings), std::move(out.positions));
 
     const bool fetchOk = CloudRequest::instance().lastDdnsFetchSucceeded;
     if (out.same) {
@@ -164,7 +172,7 @@ QCoro::Task<void> AppController::replaceCurrentProfileByDdnsForTest(bool forceRo
 
     std::string refusal;
     try {
-        auto validate = m_deps.core->validateConfigWithData(out.text);
+        auto validate = m_deps.core->validateConfigWithData(std::move(out.validationText));
         refusal = co_await std::move(validate);
     } catch (...) {
         // A core that cannot be asked has not accepted the text either.
@@ -178,10 +186,10 @@ QCoro::Task<void> AppController::replaceCurrentProfileByDdnsForTest(bool forceRo
         co_return;
     }
 
-    auto write = ProfileStorage::writeProfile(path, out.text);
+    auto write = ProfileStorage::writeProfile(path, std::move(out.text));
     co_await std::move(write);
 
-    const std::set<std::string> changed(out.changedNames.begin(), out.changedNames.end());
+    std::set<std::string> changed = std::move(out.changedNames);
     clearDelayNames(changed);
     if (!changed.empty() && CloudRequest::instance().lastDdnsFetchSucceeded) {
         auto again = verifyCurrentProfileDdnsEffective();
@@ -190,7 +198,7 @@ QCoro::Task<void> AppController::replaceCurrentProfileByDdnsForTest(bool forceRo
     ddnsLog(" profile rewritten with ddns map, profile=" + std::to_string(id));
     if (m_deps.store->currentProfileId() == id) {
         applyProfileDebounce(kDdnsReapplyDelay, true);
-        _triggerSilentDelayTestAfterDdnsReplace(changed, id);
+        _triggerSilentDelayTestAfterDdnsReplace(std::move(changed), id);
     }
 }
 

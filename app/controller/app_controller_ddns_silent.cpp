@@ -34,7 +34,12 @@ struct DelayJob
 
 void AppController::_triggerSilentDelayTestAfterDdnsReplace(std::set<std::string> changedNames, std::int64_t profileId)
 {
-    m_ddns.pendingSilentDelayProxyNames.merge(changedNames);
+    // Taken over whole when nothing waits (the usual case): merging thousands of names node by
+    // node would hold the event loop.
+    if (m_ddns.pendingSilentDelayProxyNames.empty())
+        m_ddns.pendingSilentDelayProxyNames.swap(changedNames);
+    else
+        m_ddns.pendingSilentDelayProxyNames.merge(changedNames);
     m_ddns.pendingSilentDelayProfileId = profileId;
     if (m_ddns.silentDelayTestTimer.isActive())
         return;

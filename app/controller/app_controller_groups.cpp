@@ -334,7 +334,7 @@ void AppController::setDelays(const std::vector<Delay> &delays)
     m_deps.store->setDelays(delays);
 }
 
-void AppController::clearDelayNames(std::set<std::string> names)
+void AppController::clearDelayNames(const std::set<std::string> &names)
 {
     m_deps.store->removeDelayNames(names);
 }

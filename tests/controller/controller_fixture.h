@@ -232,7 +232,7 @@ public:
     // ----- DDNS
     QCoro::Task<std::string> validateConfigWithData(std::string text) override
     {
-        validatedTexts.push_back(text);
+        validatedTexts.push_back(std::move(text));
         if (validateHold) {
             auto held = validateHold->future();
             co_await held;
