@@ -523,7 +523,8 @@ TEST_F(CoreChannelTest, AnswerOfManyReadSlicesArrivesWholeBesideShortOnes)
     shortCalls();
     ASSERT_TRUE(waitUntil([&] { return config.has_value() && !memoryAfter.empty(); }));
     ASSERT_TRUE(config->isSuccess()) << config->message;
-    const Json &proxies = config->data["proxies"];
+    ASSERT_TRUE(config->data.has_value());
+    const Json &proxies = (*config->data)["proxies"];
     ASSERT_EQ(proxies.size(), std::size_t(kProxies));
     EXPECT_GT(proxies.dump().size(), std::size_t(8 * CoreService::kReadSliceBytes));
     for (int i : {0, 1, kProxies / 2, kProxies - 1})
