@@ -4,9 +4,9 @@
 
 namespace CoreMessageDecoder {
 
-std::optional<QByteArrayView> lineText(const QByteArray &line)
+std::optional<QByteArrayView> lineText(QByteArrayView line)
 {
-    if (!QByteArrayView(line).isValidUtf8())
+    if (!line.isValidUtf8())
         return std::nullopt;
     auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     qsizetype first = 0;
@@ -32,7 +32,7 @@ ActionResult result(Json json)
     return result;
 }
 
-DecodedLine decode(const QByteArray &line)
+DecodedLine decode(QByteArrayView line)
 {
     DecodedLine out;
     const std::optional<QByteArrayView> text = lineText(line);

@@ -14,7 +14,7 @@ namespace CoreMessageDecoder {
 
 // The line as text: strict UTF-8 (a malformed sequence gives none, never a replacement),
 // without surrounding white space. A view into `line`.
-std::optional<QByteArrayView> lineText(const QByteArray &line);
+std::optional<QByteArrayView> lineText(QByteArrayView line);
 
 // The answer or event held by a decoded line; its `data` is moved out of `json`, never copied
 // (a configuration answer runs to megabytes). Throws AppError when the line is not an object or
@@ -30,7 +30,7 @@ struct DecodedLine
     std::string readError;
     std::string parseError;
 };
-DecodedLine decode(const QByteArray &line);
+DecodedLine decode(QByteArrayView line);
 
 // An answer with an empty id is an event; its data must be an object holding one.
 bool isEvent(const ActionResult &result);

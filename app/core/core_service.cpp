@@ -11,7 +11,6 @@
 #include "common/string_extension.h"
 #include "common/utils.h"
 #include "core/core_event_manager.h"
-#include "core/core_line_reader.h"
 #include "core/core_message_decoder.h"
 #include "core/core_process_guard.h"
 #include "core/log_redaction.h"
@@ -214,10 +213,15 @@ void CoreService::attachSocketInternal(QTcpSocket *socket)
         return;
     }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // An answer of megabytes is taken in slices, one per turn of the event loop, and joined on a
+    // worker: one whole read (and its copy) would hold the loop for as long as it takes.
+    socket->setReadBufferSize(kReadSliceBytes);
     auto reader = std::make_shared<CoreLineReader>();
     auto readAvailable = [this, alive = m_alive, reader, socket]() {
+        // Never more than the read buffer holds; read(max) would allocate the whole slice per answer.
         const QByteArray bytes = socket->readAll();
-        reader->feed(bytes, [&](QByteArray line) {
+        m_wroteAtOnce = false;
+        reader->feed(bytes, [&](CoreLine line) {
             if (*alive)
                 onLine(std::move(line));
         });
@@ -235,25 +239,28 @@ void CoreService::attachSocketInternal(QTcpSocket *socket)
 }
 
 namespace {
-// Lines this long are checked and parsed on a worker (a configuration answer runs to megabytes).
+// Lines this long are joined, checked and parsed on a worker (a configuration answer runs to
+// megabytes).
 constexpr qsizetype kBackgroundLineBytes = 32 * 1024;
 } // namespace
 
-void CoreService::onLine(QByteArray line)
+void CoreService::onLine(CoreLine line)
 {
     if (line.size() >= kBackgroundLineBytes) {
         handleLargeLine(std::move(line));
         return;
     }
-    deliverLine(CoreMessageDecoder::decode(line));
+    deliverLine(line.withBytes([](QByteArrayView bytes) { return CoreMessageDecoder::decode(bytes); }));
 }
 
-QCoro::Task<void> CoreService::handleLargeLine(QByteArray line)
+QCoro::Task<void> CoreService::handleLargeLine(CoreLine line)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    // Checked and parsed on a worker, so it may finish after later short lines; the parsed value
-    // is handed over, never copied.
-    auto decoding = runInBackground([owned = std::move(line)] { return CoreMessageDecoder::decode(owned); });
+    // On a worker, so it may finish after later short lines; the parsed value is handed over,
+    // never copied.
+    auto decoding = runInBackground([owned = std::move(line)] {
+        return owned.withBytes([](QByteArrayView bytes) { return CoreMessageDecoder::decode(bytes); });
+    });
     CoreMessageDecoder::DecodedLine decoded = co_await std::move(decoding);
     if (*alive)
         deliverLine(std::move(decoded));
@@ -342,14 +349,19 @@ QCoro::Task<std::optional<ActionResult>> CoreService::invoke(ActionMethod method
     id += Utils::id();
     Pending pending{Completer<std::optional<ActionResult>>(), kind};
     const Completer<std::optional<ActionResult>> result = pending.completer;
-    m_pendingRequests.emplace(id, pending);
+    m_pendingRequests.emplace(id, std::move(pending));
     const std::shared_ptr<bool> alive = m_alive;
     std::string line = toJson(Action{method, std::move(data), id}).dump();
     std::optional<std::string> sendError;
-    try {
-        co_await sendMessage(std::move(line));
-    } catch (...) {
-        sendError = describeException(std::current_exception());
+    if (!m_closed && m_attached && m_attached->state() == QAbstractSocket::ConnectedState) {
+        // The usual case, a core attached: written without the send's own waiting.
+        queueLine(m_attached.data(), line);
+    } else {
+        try {
+            co_await sendMessage(std::move(line));
+        } catch (...) {
+            sendError = describeException(std::current_exception());
+        }
     }
     if (sendError) {
         commonPrint().log("Core request " + id + " send failed: " + *sendError);
@@ -442,23 +454,34 @@ QCoro::Task<void> CoreService::sendMessage(std::string text)
         throw AppError("TimeoutException: no core attached within 5 s");
     if (!*socket || (*socket)->state() != QAbstractSocket::ConnectedState)
         throw AppError("SocketException: the core socket is closed");
-    if (m_outgoingSocket.data() != socket->data()) {
+    queueLine(socket->data(), text);
+}
+
+void CoreService::queueLine(QTcpSocket *socket, std::string_view text)
+{
+    if (m_outgoingSocket.data() != socket) {
         flushOutgoing();
-        m_outgoingSocket = *socket;
+        m_outgoingSocket = socket;
     }
     m_outgoing.append(text.data(), qsizetype(text.size()));
     m_outgoing.append('\n');
     if (m_flushPosted)
-        co_return;
-    // The first line of a turn goes out at once, so a lone call waits for no turn of the loop;
-    // the lines that follow it in the same turn are gathered and written by one posted flush.
-    flushOutgoing();
+        return;
+    // The first line goes out at once, so a lone call waits for no turn of the loop; the lines
+    // that follow it before the channel reads again are gathered and written by one posted flush.
+    if (!m_wroteAtOnce) {
+        m_wroteAtOnce = true;
+        flushOutgoing();
+        return;
+    }
     m_flushPosted = true;
     QMetaObject::invokeMethod(
         &m_flushContext,
         [this, alive = m_alive] {
-            if (*alive)
-                flushOutgoing();
+            if (!*alive)
+                return;
+            m_wroteAtOnce = false;
+            flushOutgoing();
         },
         Qt::QueuedConnection);
 }

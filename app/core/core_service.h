@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 #include <string>
+#include <string_view>
 
 #include <QPointer>
 #include <QProcess>
@@ -18,6 +19,7 @@
 #include "common/completer.h"
 #include "common/scheduler.h"
 #include "core/core_handler_interface.h"
+#include "core/core_line_reader.h"
 #include "core/core_message_decoder.h"
 #include "core/helper_service_client.h"
 #include "models/core_messages.h"
@@ -42,6 +44,8 @@ public:
     static constexpr Millis kSocketCloseWait{3000};
     static constexpr Millis kProcessExitWait{3000};
     static constexpr Millis kLateCleanup{300};
+    // The most the channel reads from its socket in one turn of the event loop.
+    static constexpr qsizetype kReadSliceBytes = 128 * 1024;
 
     struct Dependencies
     {
@@ -118,9 +122,12 @@ private:
     bool isStartedCore(const QTcpSocket &socket) const;
     QCoro::Task<void> attachSocket(QPointer<QTcpSocket> socket);
     void attachSocketInternal(QTcpSocket *socket);
-    void onLine(QByteArray line);
-    QCoro::Task<void> handleLargeLine(QByteArray line);
+    void onLine(CoreLine line);
+    QCoro::Task<void> handleLargeLine(CoreLine line);
     void deliverLine(CoreMessageDecoder::DecodedLine decoded);
+    // Sends one line on the attached socket: written at once when it is the first since the
+    // channel last read or flushed, else gathered into the one posted flush of this turn.
+    void queueLine(QTcpSocket *socket, std::string_view text);
     void flushOutgoing();
     void onSocketEnd(QTcpSocket *socket);
     void destroySocket();
@@ -150,6 +157,9 @@ private:
     QByteArray m_outgoing;
     QPointer<QTcpSocket> m_outgoingSocket;
     bool m_flushPosted = false;
+    // A line went out at once since the channel last read or flushed: the next ones are gathered.
+    // A lone call per answer (the usual traffic) so costs no posted flush, no extra wake-up.
+    bool m_wroteAtOnce = false;
     QObject m_flushContext;
     std::set<QTcpSocket *> m_destroyedSockets;
     QProcess *m_ownedProcess = nullptr;

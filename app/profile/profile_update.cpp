@@ -6,6 +6,7 @@
 #include "cloud/cloud_version_storage.h"
 #include "common/app_error.h"
 #include "common/app_path.h"
+#include "common/background.h"
 #include "common/scheduler.h"
 #include "common/string_extension.h"
 #include "common/utils.h"
@@ -65,12 +66,14 @@ std::string applyServerReplacementIfEnabled(const std::string &text)
 
 QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, bool applyServerReplacement, CoreController &core)
 {
-    // Checked as bytes: decoding a subscription of megabytes to UTF-16 only to look for errors
-    // held the event loop.
-    if (!QByteArrayView(bytes).isValidUtf8())
-        throw AppError("FormatException: the profile is not valid UTF-8");
-    std::string text = bytes.toStdString();
-    bytes = QByteArray();
+    // Checked as bytes and converted on a worker: a subscription runs to megabytes, and its check
+    // and copies (into fresh pages) held the event loop.
+    auto preparing = runInBackground([owned = std::move(bytes)] {
+        if (!QByteArrayView(owned).isValidUtf8())
+            throw AppError("FormatException: the profile is not valid UTF-8");
+        return owned.toStdString();
+    });
+    std::string text = co_await std::move(preparing);
     if (applyServerReplacement)
         text = applyServerReplacementIfEnabled(text);
 

@@ -7,6 +7,7 @@
 
 #include "common/common_print.h"
 #include "common/app_path.h"
+#include "common/background.h"
 #include "common/private_files.h"
 #include "common/operator_settings.h"
 #include "l10n/app_localizations.h"
@@ -224,7 +225,9 @@ QCoro::Task<HttpResponse> Request::downloadSubscription(QString url, CancelToken
         try {
             auto get = routes[i].client->get(QUrl(url), options);
             HttpResponse response = co_await std::move(get);
-            response.body = takeDownloadedFile(options.bodyFile);
+            // Read back (megabytes) on a worker, not on the event loop.
+            auto reading = runInBackground([path = options.bodyFile] { return takeDownloadedFile(path); });
+            response.body = co_await std::move(reading);
             co_return response;
         } catch (const HttpError &error) {
             const auto status = error.statusCode();

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     CoreLineReader reader;
     Split got;
-    auto collect = [&got](QByteArray line) { got.lines.push_back(std::move(line)); };
+    auto collect = [&got](const CoreLine &line) { got.lines.push_back(line.joined()); };
     // Each read in a heap block of exactly its size, without the terminator QByteArray keeps
     // behind its data: a read one byte past the end is then caught.
     auto feed = [&](qsizetype offset, qsizetype length) {

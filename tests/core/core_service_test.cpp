@@ -492,6 +492,48 @@ TEST_F(CoreChannelTest, CallsWithoutCoreEndWithTheirDefaultsAfterTheSocketWait)
     EXPECT_EQ(countDebug("Invoke pre "), 6u);
 }
 
+TEST_F(CoreChannelTest, AnswerOfManyReadSlicesArrivesWholeBesideShortOnes)
+{
+    // A configuration whose answer spans many read slices, with names of two- and three-byte
+    // characters, so slices end inside characters as well as between lines.
+    constexpr int kProxies = 20000;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("large.yaml"));
+    std::string yaml = "proxies:\n";
+    auto name = [](int i) { return "n\xc3\xa9\xe7\xaf\x80-" + std::to_string(i) + std::string(40, 'x'); };
+    for (int i = 0; i < kProxies; ++i)
+        yaml += "  - {name: " + name(i) + ", type: socks5, server: 127.0.0.1, port: " + std::to_string(1000 + i % 60000) + "}\n";
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(yaml.data(), qint64(yaml.size()));
+    out.close();
+
+    startCore();
+    std::optional<Result<Json>> config;
+    std::string memoryBefore;
+    std::string memoryAfter;
+    auto calls = [&]() -> QCoro::Task<void> {
+        config = co_await service->getConfig(file);
+    };
+    calls();
+    auto shortCalls = [&]() -> QCoro::Task<void> {
+        memoryBefore = co_await service->getMemory();
+        memoryAfter = co_await service->getMemory();
+    };
+    shortCalls();
+    ASSERT_TRUE(waitUntil([&] { return config.has_value() && !memoryAfter.empty(); }));
+    ASSERT_TRUE(config->isSuccess()) << config->message;
+    ASSERT_TRUE(config->data.has_value());
+    const Json &proxies = (*config->data)["proxies"];
+    ASSERT_EQ(proxies.size(), std::size_t(kProxies));
+    EXPECT_GT(proxies.dump().size(), std::size_t(8 * CoreService::kReadSliceBytes));
+    for (int i : {0, 1, kProxies / 2, kProxies - 1})
+        EXPECT_EQ(proxies[std::size_t(i)]["name"], name(i));
+    EXPECT_FALSE(memoryBefore.empty());
+    EXPECT_EQ(countDebug("Core socket read failed: "), 0u);
+    EXPECT_EQ(countDebug("Core response parse failed: "), 0u);
+}
+
 TEST_F(CoreChannelTest, UnansweredDecisionsFailWithTheirOwnText)
 {
     setModes({"late=validateConfig", "late=updateConfig", "late=deleteFile", "late=updateExternalProvider",
