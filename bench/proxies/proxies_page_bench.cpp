@@ -1,7 +1,8 @@
 // The proxies page with a profile of 10,000 proxies in 50 groups, run under xvfb-run for GL frames:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/ci/bench/proxies_page_bench
 // (1) The list layout, every group unfolded, scrolled from top to bottom 200 px a frame, beside
-//     the same scroll over a plain ListView of 10,000 text rows in the same window: the longest
+//     the same scroll over a plain ListView of 10,000 text rows in the same window, each after one
+//     unmeasured pass of the same scroll: the longest
 //     frame and the 99th percentile of each, and the process's CPU time per frame. A frame is the scroll step (bindings, delegates)
 //     plus polish, sync, render and swap, all on the GUI thread.
 // (2) Latency results for all 10,000 proxies landing in batches of 100, a batch every 5 ms, while
@@ -121,6 +122,13 @@ public:
         m_cpu += processCpuMs() - cpuBefore;
     }
 
+    // Forgets what was measured so far.
+    void discard()
+    {
+        m_frames.clear();
+        m_cpu = 0;
+    }
+
     void report(benchmark::State &state, const char *prefix)
     {
         std::sort(m_frames.begin(), m_frames.end());
@@ -172,6 +180,11 @@ void BM_ScrollProxiesList10k(benchmark::State &state)
     if (!list)
         qFatal("no list");
     Frames frames(scene);
+    // One unmeasured pass first, for both lists alike: the first frames that show a glyph, a
+    // corner picture or a delegate's type upload or compile them once per process, a cost of the
+    // renderer's start rather than of scrolling.
+    scrollThrough(scene, list, frames);
+    frames.discard();
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -189,6 +202,11 @@ void BM_ScrollPlainListView10k(benchmark::State &state)
     scene.settle();
     QQuickItem *list = scene.page();
     Frames frames(scene);
+    // One unmeasured pass first, for both lists alike: the first frames that show a glyph, a
+    // corner picture or a delegate's type upload or compile them once per process, a cost of the
+    // renderer's start rather than of scrolling.
+    scrollThrough(scene, list, frames);
+    frames.discard();
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();

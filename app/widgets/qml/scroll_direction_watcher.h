@@ -24,13 +24,12 @@ public:
 
     // A scroll by `delta` (positive: the content moves up): the direction rule itself.
     void onScrolled(double delta);
+    // A watched scrollable's content moved.
+    void contentYChanged(QQuickItem *source);
 
 signals:
     void targetChanged();
     void extendedChanged();
-
-private slots:
-    void contentYChanged();
 
 private:
     void watch(QQuickItem *item);

@@ -20,6 +20,12 @@ Item {
 
     readonly property bool computed: groupType === "URLTest" || groupType === "Fallback"
     readonly property bool rowForm: !testAccount && cardType !== "expand"
+    // Which of the hidden parts show. A hidden part reads the card only while it shows (each
+    // binding below asks first), so a card entering view lays out only the texts it draws.
+    readonly property bool expandForm: !rowForm && cardType === "expand"
+    readonly property bool compactForm: !rowForm && cardType !== "expand"
+    readonly property bool showDesc: expandForm && testAccount
+    readonly property var noCard: ({})
     readonly property bool showServer: testAccount && String(card.server || "").length > 0
     readonly property real bodyMediumLine: Theme.bodyMedium.lineHeight
     readonly property real bodySmallLine: Theme.bodySmall.lineHeight
@@ -71,7 +77,7 @@ Item {
                     objectName: "name"
                     width: parent.width - 8 - delayRow.width
                     height: (root.cardType === "min" ? 1 : 2) * root.bodyMediumLine
-                    plainText: root.card.name || ""
+                    plainText: root.rowForm ? root.card.name || "" : ""
                     font: Theme.bodyMedium.font
                     color: Theme.onSurface
                     maximumLineCount: root.cardType === "min" ? 1 : 2
@@ -83,7 +89,7 @@ Item {
                     width: Math.max(40, implicitWidth)
                     anchors.verticalCenter: parent.verticalCenter
                     screen: root.screen
-                    card: root.card
+                    card: root.rowForm ? root.card : root.noCard
                     groupName: root.groupName
                     alignRight: true
                     visible: root.rowForm
@@ -100,7 +106,7 @@ Item {
                     objectName: "name"
                     width: parent.width
                     height: (root.cardType === "min" ? 1 : 2) * root.bodyMediumLine
-                    plainText: root.card.name || ""
+                    plainText: root.rowForm ? "" : root.card.name || ""
                     font: Theme.bodyMedium.font
                     color: Theme.onSurface
                     maximumLineCount: root.cardType === "min" ? 1 : 2
@@ -112,7 +118,7 @@ Item {
                     visible: root.showServer
                     width: parent.width
                     height: root.bodySmallLine
-                    text: root.card.server || ""
+                    text: root.showServer ? root.card.server : ""
                     font: Theme.bodySmall.font
                     color: Theme.withAlpha(Theme.onSurface, 0.8)
                     elide: Text.ElideRight
@@ -120,20 +126,20 @@ Item {
                 Item { width: 1; height: 8 }
                 EmojiText {
                     objectName: "desc"
-                    visible: root.cardType === "expand" && root.testAccount
+                    visible: root.showDesc
                     width: parent.width
                     height: root.bodySmallLine
-                    plainText: root.card.desc || ""
+                    plainText: root.showDesc ? root.card.desc || "" : ""
                     font: Theme.bodySmall.font
                     color: Theme.withAlpha(Theme.onSurface, 0.8)
                     maximumLineCount: 1
                 }
-                Item { width: 1; height: 6; visible: root.cardType === "expand" && root.testAccount }
+                Item { width: 1; height: 6; visible: root.showDesc }
                 DelayLabel {
                     visible: root.cardType === "expand"
                     width: parent.width
                     screen: root.screen
-                    card: root.card
+                    card: root.expandForm ? root.card : root.noCard
                     groupName: root.groupName
                 }
                 Item {
@@ -146,7 +152,7 @@ Item {
                         anchors.right: protocolDelay.left
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
-                        text: root.card.type || ""
+                        text: root.compactForm ? root.card.type || "" : ""
                         font: Theme.bodySmall.font
                         color: Theme.withAlpha(Theme.onSurface, 0.8)
                         elide: Text.ElideRight
@@ -157,7 +163,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.max(40, implicitWidth)
                         screen: root.screen
-                        card: root.card
+                        card: root.compactForm ? root.card : root.noCard
                         groupName: root.groupName
                         alignRight: true
                     }
