@@ -117,11 +117,8 @@ void CodeView::setDocument(EditorDocument *document)
 {
     if (m_document == document)
         return;
-    if (m_document) {
-        disconnect(m_document, nullptr, this, nullptr);
-        disconnect(m_document->document(), nullptr, this, nullptr);
-        disconnect(m_document->document()->documentLayout(), nullptr, this, nullptr);
-    }
+    if (m_document)
+        m_document->detach(this);
     m_document = document;
     m_cursor = m_document ? QTextCursor(m_document->document()) : QTextCursor();
     if (m_document) {

@@ -206,3 +206,10 @@ QStringList EditorDocument::selectionMenuEntries(bool hasSelection, bool allSele
 }
 
 int EditorDocument::titleMaxLength() const { return EditorRules::kTitleMaxLength; }
+
+void EditorDocument::detach(QObject *receiver)
+{
+    disconnect(this, nullptr, receiver, nullptr);
+    m_document.disconnect(receiver);
+    m_document.documentLayout()->disconnect(receiver);
+}

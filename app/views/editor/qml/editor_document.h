@@ -37,6 +37,8 @@ public:
     int lineCount() const { return m_lastLineCount; }
     bool importing() const { return m_importing; }
     QTextDocument *document() { return &m_document; }
+    // Drops every connection the receiver holds to this document, its text and its layout.
+    void detach(QObject *receiver);
     const QTextDocument *document() const { return &m_document; }
     const CodeLayout &layout() const { return m_layout; }
     // The text's font and the width its rows wrap at (the view's).

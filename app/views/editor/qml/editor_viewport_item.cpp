@@ -9,11 +9,8 @@ void EditorViewportItem::setDocument(EditorDocument *document)
 {
     if (m_document == document)
         return;
-    if (m_document) {
-        disconnect(m_document, nullptr, this, nullptr);
-        disconnect(m_document->document(), nullptr, this, nullptr);
-        disconnect(m_document->document()->documentLayout(), nullptr, this, nullptr);
-    }
+    if (m_document)
+        m_document->detach(this);
     m_document = document;
     if (m_document) {
         auto repaint = [this] { refresh(); };
