@@ -28,7 +28,7 @@ packages=(
   qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebchannel
   # libraries
   qcoro-qt6-dev libyaml-cpp-dev nlohmann-json3-dev libssl-dev
-  libsqlite3-dev sqlite3 libsqlitecpp-dev libcpp-httplib-dev
+  libsqlite3-dev sqlite3 libsqlitecpp-dev libcpp-httplib-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev python3
   # fuzzing: clang with its sanitizer and libFuzzer runtimes (the fuzz preset)

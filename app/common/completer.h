@@ -26,13 +26,27 @@ struct CompleterState
     std::optional<Stored> value;
     std::exception_ptr error;
     bool done = false;
+    // The first waiter is held inline: nearly every future has exactly one (a core call's
+    // caller), and a list of its own would cost an allocation per call.
+    std::coroutine_handle<> first;
     std::vector<std::coroutine_handle<>> waiters;
+
+    void wait(std::coroutine_handle<> handle)
+    {
+        if (!first)
+            first = handle;
+        else
+            waiters.push_back(handle);
+    }
 
     void finish()
     {
         done = true;
+        const std::coroutine_handle<> head = std::exchange(first, nullptr);
         auto waiting = std::move(waiters);
         waiters.clear();
+        if (head)
+            head.resume();
         for (auto handle : waiting)
             handle.resume();
     }
@@ -53,7 +67,7 @@ public:
     {
         std::shared_ptr<State> state;
         bool await_ready() const noexcept { return state->done; }
-        void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
+        void await_suspend(std::coroutine_handle<> handle) { state->wait(handle); }
         T await_resume() const
         {
             if (state->error)

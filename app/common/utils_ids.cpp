@@ -36,12 +36,15 @@ void appendUtf8(std::string &out, char32_t code)
 
 std::string Utils::id()
 {
-    auto &random = threadGenerator();
-    std::uniform_int_distribution<int> letter(0, 25);
     // A steady stamp: the wall clock in local time looked up the time zone file on every call.
     std::string result = std::to_string(scheduler().stampMs() * 1000);
-    for (int i = 0; i < 8; ++i)
-        result.push_back(char('a' + letter(random)));
+    // The eight letters come from one draw (26^8 is far below 2^64, so the letters stay evenly
+    // spread): a draw per letter was a visible share of a core call.
+    std::uint64_t draw = threadGenerator()();
+    for (int i = 0; i < 8; ++i) {
+        result.push_back(char('a' + draw % 26));
+        draw /= 26;
+    }
     return result;
 }
 

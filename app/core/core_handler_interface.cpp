@@ -27,10 +27,14 @@ QCoro::Task<std::optional<ActionResult>> CoreHandlerInterface::invokeCall(Action
 {
     // The future is taken now: a clean-up that replaces the completer meanwhile leaves this call
     // waiting on the old one until its own limit.
-    auto socket = co_await waitForSocket(socketFuture(), kSocketWait);
-    if (!socket) {
-        commonPrint().log("Invoke pre " + methodName(method) + " timeout no core attached within 10 s");
-        co_return std::nullopt;
+    Future<QPointer<QTcpSocket>> attached = socketFuture();
+    // An attached core (the usual case) needs no wait of its own.
+    if (!attached.isCompleted()) {
+        auto socket = co_await waitForSocket(std::move(attached), kSocketWait);
+        if (!socket) {
+            commonPrint().log("Invoke pre " + methodName(method) + " timeout no core attached within 10 s");
+            co_return std::nullopt;
+        }
     }
     co_return co_await invokeAttached(method, std::move(data), timeout, kind);
 }

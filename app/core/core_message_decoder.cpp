@@ -27,8 +27,17 @@ ActionResult result(Json json)
         data = std::move(*it);
         *it = nullptr;
     }
+    // The id is moved out too (the reader would copy it); an id of another type stays for the
+    // reader to refuse.
+    std::optional<std::string> id;
+    if (auto it = json.find("id"); it != json.end() && it->is_string()) {
+        id = std::move(it->get_ref<std::string &>());
+        *it = nullptr;
+    }
     ActionResult result = fromJson<ActionResult>(json);
     result.data = std::move(data);
+    if (id)
+        result.id = std::move(id);
     return result;
 }
 

@@ -34,10 +34,6 @@ QCoro::Task<bool> completesWithin(Future<void> future, Millis limit)
         limit, []() { return false; });
 }
 
-std::string methodName(ActionMethod method)
-{
-    return std::string(enumName(method));
-}
 } // namespace
 
 CoreService::CoreService(Dependencies dependencies)
@@ -298,7 +294,7 @@ void CoreService::handleResult(ActionResult result)
     }
     Pending pending = std::move(it->second);
     m_pendingRequests.erase(it);
-    dropDeadline(pending, *result.id);
+    dropAnsweredDeadline(pending.queue, *result.id);
     if (!pending.completer.isCompleted())
         pending.completer.complete(std::move(result));
 }
@@ -344,67 +340,85 @@ void CoreService::clearCompleter()
 QCoro::Task<std::optional<ActionResult>> CoreService::invoke(ActionMethod method, Json data, Millis timeout,
                                                              AnswerKind kind)
 {
-    std::string id = methodName(method);
+    std::string id(enumText(method));
     id += '#';
     id += Utils::id();
-    Pending pending{Completer<std::optional<ActionResult>>(), kind};
-    const Completer<std::optional<ActionResult>> result = pending.completer;
-    m_pendingRequests.emplace(id, std::move(pending));
-    const std::shared_ptr<bool> alive = m_alive;
-    std::string line = toJson(Action{method, std::move(data), id}).dump();
-    std::optional<std::string> sendError;
+    const Completer<std::optional<ActionResult>> result;
+    const qint64 queue = std::max<qint64>(0, timeout.count());
     if (!m_closed && m_attached && m_attached->state() == QAbstractSocket::ConnectedState) {
-        // The usual case, a core attached: written without the send's own waiting.
-        queueLine(m_attached.data(), line);
-    } else {
-        try {
-            co_await sendMessage(std::move(line));
-        } catch (...) {
-            sendError = describeException(std::current_exception());
-        }
+        // The usual case, a core attached: the line is built straight into the outgoing buffer
+        // and goes without the send's own waiting. Data that cannot be written throws before
+        // anything is registered.
+        appendActionLine(outgoingFor(m_attached.data()), method, data, id);
+        m_pendingRequests.emplace(id, Pending{result, kind, queue});
+        endLine();
+        addDeadline(queue, id);
+        // The only waiter: the answer is moved out, not copied.
+        co_return co_await result.future().take();
+    }
+
+    std::string line;
+    appendActionLine(line, method, data, id);
+    m_pendingRequests.emplace(id, Pending{result, kind, queue});
+    const std::shared_ptr<bool> alive = m_alive;
+    std::optional<std::string> sendError;
+    try {
+        co_await sendMessage(std::move(line));
+    } catch (...) {
+        sendError = describeException(std::current_exception());
     }
     if (sendError) {
         commonPrint().log("Core request " + id + " send failed: " + *sendError);
-        if (*alive) {
-            if (auto it = m_pendingRequests.find(id); it != m_pendingRequests.end()) {
-                dropDeadline(it->second, id);
-                m_pendingRequests.erase(it);
-            }
-        }
+        if (*alive)
+            m_pendingRequests.erase(id);
         co_return std::nullopt;
     }
     // At the deadline (counted from the send) the caller gets nothing; 300 ms later the entry
     // goes, so an answer in between still finds (and drops) it.
-    if (*alive && !result.isCompleted()) {
-        if (auto it = m_pendingRequests.find(id); it != m_pendingRequests.end()) {
-            it->second.deadline = scheduler().monotonicMs() + std::max<qint64>(0, timeout.count());
-            addDeadline(it->second.deadline, id);
-        }
-    }
-    // The only waiter: the answer is moved out, not copied.
+    if (*alive && !result.isCompleted() && m_pendingRequests.contains(id))
+        addDeadline(queue, id);
     co_return co_await result.future().take();
 }
 
-void CoreService::addDeadline(qint64 deadline, const std::string &id)
+void CoreService::addDeadline(qint64 queue, const std::string &id)
 {
-    m_deadlines.emplace(deadline, id);
-    if (m_deadlineTimerAt == 0 || deadline < m_deadlineTimerAt)
+    const qint64 at = scheduler().monotonicMs() + queue;
+    m_deadlines[queue].entries.push_back(Deadline{at, id});
+    if (m_deadlineTimerAt == 0 || at < m_deadlineTimerAt)
         armDeadlineTimer();
 }
 
-void CoreService::dropDeadline(const Pending &pending, const std::string &id)
+void CoreService::dropAnsweredDeadline(qint64 queue, const std::string &id)
 {
-    // The timer stays armed: when it fires with nothing due it re-arms for the next deadline.
-    m_deadlines.erase({pending.deadline, id});
+    // Answers mostly come in send order, so the answered entry is usually the front one and no
+    // look-up is needed. The timer stays armed: when it fires with nothing due it re-arms for the
+    // next deadline.
+    auto it = m_deadlines.find(queue);
+    if (it == m_deadlines.end())
+        return;
+    DeadlineQueue &q = it->second;
+    if (q.entries.empty() || q.entries.front().id != id) {
+        ++q.answeredBehind;
+        return;
+    }
+    q.entries.pop_front();
+    while (q.answeredBehind > 0 && !q.entries.empty() && !m_pendingRequests.contains(q.entries.front().id)) {
+        q.entries.pop_front();
+        --q.answeredBehind;
+    }
 }
 
 void CoreService::armDeadlineTimer()
 {
     m_deadlineTimer.cancel();
     m_deadlineTimerAt = 0;
-    if (m_deadlines.empty())
+    std::optional<qint64> earliest;
+    for (const auto &[key, queue] : m_deadlines)
+        if (!queue.entries.empty() && (!earliest || queue.entries.front().at < *earliest))
+            earliest = queue.entries.front().at;
+    if (!earliest)
         return;
-    const qint64 at = m_deadlines.begin()->first;
+    const qint64 at = *earliest;
     m_deadlineTimerAt = at;
     m_deadlineTimer = scheduler().singleShot(Millis(std::max<qint64>(0, at - scheduler().monotonicMs())),
                                              [this, alive = m_alive] {
@@ -418,20 +432,27 @@ void CoreService::onDeadlineTimer()
     m_deadlineTimerAt = 0;
     const qint64 now = scheduler().monotonicMs();
     std::vector<Completer<std::optional<ActionResult>>> due;
-    while (!m_deadlines.empty() && m_deadlines.begin()->first <= now) {
-        const std::string id = m_deadlines.begin()->second;
-        m_deadlines.erase(m_deadlines.begin());
-        auto it = m_pendingRequests.find(id);
-        if (it == m_pendingRequests.end())
-            continue;
-        due.push_back(it->second.completer);
-        if (it->second.expired) {
-            m_pendingRequests.erase(it);
-            continue;
+    // The late queue comes first (its key is the smallest), so the entries moved into it below
+    // wait their full 300 ms.
+    for (auto &[key, queue] : m_deadlines) {
+        while (!queue.entries.empty() && queue.entries.front().at <= now) {
+            Deadline entry = std::move(queue.entries.front());
+            queue.entries.pop_front();
+            auto it = m_pendingRequests.find(entry.id);
+            if (it == m_pendingRequests.end()) {
+                queue.answeredBehind -= std::min<std::size_t>(queue.answeredBehind, 1);
+                continue;
+            }
+            due.push_back(it->second.completer);
+            if (it->second.expired) {
+                m_pendingRequests.erase(it);
+                continue;
+            }
+            it->second.expired = true;
+            it->second.queue = kLateQueue;
+            // Fired in time order, so the late queue stays in order too.
+            m_deadlines[kLateQueue].entries.push_back(Deadline{now + kLateCleanup.count(), std::move(entry.id)});
         }
-        it->second.expired = true;
-        it->second.deadline += kLateCleanup.count();
-        m_deadlines.emplace(it->second.deadline, id);
     }
     armDeadlineTimer();
     // Callers resume inside safeComplete and may send again: the tables are consistent first.
@@ -459,12 +480,22 @@ QCoro::Task<void> CoreService::sendMessage(std::string text)
 
 void CoreService::queueLine(QTcpSocket *socket, std::string_view text)
 {
+    outgoingFor(socket).append(text);
+    endLine();
+}
+
+std::string &CoreService::outgoingFor(QTcpSocket *socket)
+{
     if (m_outgoingSocket.data() != socket) {
         flushOutgoing();
         m_outgoingSocket = socket;
     }
-    m_outgoing.append(text.data(), qsizetype(text.size()));
-    m_outgoing.append('\n');
+    return m_outgoing;
+}
+
+void CoreService::endLine()
+{
+    m_outgoing += '\n';
     if (m_flushPosted)
         return;
     // The first line goes out at once, so a lone call waits for no turn of the loop; the lines
@@ -489,12 +520,16 @@ void CoreService::queueLine(QTcpSocket *socket, std::string_view text)
 void CoreService::flushOutgoing()
 {
     m_flushPosted = false;
-    QByteArray lines = std::exchange(m_outgoing, QByteArray());
     // Lines for a socket that has gone since are dropped: their callers end at their deadlines.
-    if (lines.isEmpty() || !m_outgoingSocket || m_outgoingSocket->state() != QAbstractSocket::ConnectedState)
-        return;
-    m_outgoingSocket->write(lines);
-    m_outgoingSocket->flush();
+    if (!m_outgoing.empty() && m_outgoingSocket && m_outgoingSocket->state() == QAbstractSocket::ConnectedState) {
+        m_outgoingSocket->write(m_outgoing.data(), qint64(m_outgoing.size()));
+        m_outgoingSocket->flush();
+    }
+    // The buffer is kept for the next lines, unless one of them was large (a whole setup).
+    if (m_outgoing.capacity() > std::size_t(kReadSliceBytes))
+        std::string().swap(m_outgoing);
+    else
+        m_outgoing.clear();
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------

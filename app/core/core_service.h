@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -104,13 +105,27 @@ private:
     {
         Completer<std::optional<ActionResult>> completer;
         AnswerKind kind = AnswerKind::any;
-        // When the caller gives up (monotonic ms); after that, when the entry goes.
-        qint64 deadline = 0;
+        // The queue of m_deadlines holding this call's deadline.
+        qint64 queue = 0;
         bool expired = false;
     };
+    struct Deadline
+    {
+        qint64 at = 0; // monotonic ms
+        std::string id;
+    };
+    struct DeadlineQueue
+    {
+        std::deque<Deadline> entries;
+        // Entries whose call was answered while not at the front: only then does taking the
+        // front off need a look into the table.
+        std::size_t answeredBehind = 0;
+    };
+    // The queue of the entries kept past their caller's deadline for a late answer.
+    static constexpr qint64 kLateQueue = -1;
 
-    void addDeadline(qint64 deadline, const std::string &id);
-    void dropDeadline(const Pending &pending, const std::string &id);
+    void addDeadline(qint64 timeout, const std::string &id);
+    void dropAnsweredDeadline(qint64 queue, const std::string &id);
     void armDeadlineTimer();
     void onDeadlineTimer();
     QCoro::Task<void> initServer();
@@ -128,6 +143,10 @@ private:
     // Sends one line on the attached socket: written at once when it is the first since the
     // channel last read or flushed, else gathered into the one posted flush of this turn.
     void queueLine(QTcpSocket *socket, std::string_view text);
+    // The same in two steps, for a line built straight into the buffer: the buffer to append the
+    // line to, then the line's end.
+    std::string &outgoingFor(QTcpSocket *socket);
+    void endLine();
     void flushOutgoing();
     void onSocketEnd(QTcpSocket *socket);
     void destroySocket();
@@ -147,14 +166,16 @@ private:
     Future<void> m_attachChain;
     Completer<bool> m_socketDoneCompleter;
     std::unordered_map<std::string, Pending> m_pendingRequests;
-    // Every pending call's next deadline, earliest first; one scheduler timer stands for the
-    // earliest, so thousands of calls in flight cost one timer, not one each.
-    std::set<std::pair<qint64, std::string>> m_deadlines;
+    // Every pending call's next deadline, one queue per time-out (and one for the late entries),
+    // each in send order and so earliest first: a call adds to the back, an answer takes the
+    // answered entries off the front, and one scheduler timer stands for the earliest front, so
+    // thousands of calls in flight cost one timer and no ordered insert each.
+    std::map<qint64, DeadlineQueue> m_deadlines;
     TimerHandle m_deadlineTimer;
     qint64 m_deadlineTimerAt = 0;
     // Lines sent in one turn of the event loop go out together, in one write, at the start of the
     // next turn: a burst of calls costs one wake-up and one system call.
-    QByteArray m_outgoing;
+    std::string m_outgoing;
     QPointer<QTcpSocket> m_outgoingSocket;
     bool m_flushPosted = false;
     // A line went out at once since the channel last read or flushed: the next ones are gathered.

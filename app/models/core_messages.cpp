@@ -96,6 +96,50 @@ Json toJson(const Action &a)
     return o;
 }
 
+namespace {
+// A text made only of characters JSON writes as they are, so it needs no escaping pass.
+bool plainJsonText(std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+void appendJsonText(std::string &out, std::string_view text)
+{
+    if (plainJsonText(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+    } else {
+        out += Json(text).dump();
+    }
+}
+} // namespace
+
+void appendActionLine(std::string &out, ActionMethod method, const Json &data, std::string_view id)
+{
+    const std::size_t mark = out.size();
+    try {
+        out += "{\"method\":";
+        appendJsonText(out, enumText(method));
+        out += ",\"data\":";
+        if (data.is_null())
+            out += "null";
+        else
+            out += data.dump();
+        out += ",\"id\":";
+        appendJsonText(out, id);
+        out += '}';
+    } catch (...) {
+        out.resize(mark);
+        throw;
+    }
+}
+
 Json toJson(const ActionResult &r)
 {
     using JsonWrite::value;

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The records that travel over the core control channel. Their JSON forms are the exact wire
@@ -149,6 +150,10 @@ template <>
 ExternalProvider fromJson<ExternalProvider>(const Json &json);
 
 Json toJson(const Action &action);
+// Appends the wire line of a request (toJson(Action).dump(), byte for byte, without its line end)
+// straight to `out`: a call then builds no JSON object and no text of its own. When the data
+// cannot be written (a text that is not UTF-8) it throws and leaves `out` as it was.
+void appendActionLine(std::string &out, ActionMethod method, const Json &data, std::string_view id);
 Json toJson(const ActionResult &result);
 Json toJson(const CoreEvent &event);
 Json toJson(const InitParams &params);

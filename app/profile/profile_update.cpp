@@ -49,41 +49,110 @@ QCoro::Task<Profile> update(Profile profile, bool applyServerReplacement, CoreCo
     co_return co_await saveFile(std::move(profile), response.body, applyServerReplacement, core);
 }
 
+namespace {
+
+// What the server replacement reads from the cloud storage, copied on the event loop so the
+// rewrite of a document of thousands of proxies runs on a worker. The working maps come back
+// with the rewrite's changes.
+struct ServerReplacement
+{
+    bool enabled = false;
+    std::vector<std::string> protocols;
+    std::vector<std::string> nodeNames;
+    TextMap map;
+    std::map<std::string, std::string> assignedHosts;
+    std::map<std::string, std::string> bindings;
+    std::map<std::string, int> positions;
+
+    static ServerReplacement fromStorage(bool wanted)
+    {
+        ServerReplacement r;
+        r.enabled = wanted && ddnsFeatureEnabled();
+        if (!r.enabled)
+            return r;
+        const auto &storage = CloudVersionStorage::instance();
+        r.protocols = storage.replaceNodeDomainProtocols();
+        if (storage.ddnsDomainMap.empty()) {
+            r.nodeNames = storage.nodeNames();
+            return r;
+        }
+        r.map = storage.ddnsDomainMap;
+        r.assignedHosts = storage.ddnsNodeAssignedHosts;
+        r.bindings = storage.ddnsNodeDomainBindings;
+        r.positions = storage.ddnsRoundRobinPositions;
+        return r;
+    }
+
+    bool usesMap() const { return enabled && !map.empty(); }
+
+    std::string apply(std::string text)
+    {
+        if (!enabled)
+            return text;
+        if (map.empty())
+            return nodeNames.empty() ? text : ProxyServerRewrite::replaceAllProxyServer(text, nodeNames, protocols);
+        return ProxyServerRewrite::applyDdnsDomainMapToProxies(text, map, assignedHosts, bindings, positions,
+                                                               protocols);
+    }
+
+    // The maps the rewrite changed become the storage's working maps again; the replaced ones
+    // are freed on a worker.
+    void storeMaps()
+    {
+        if (!usesMap())
+            return;
+        auto &storage = CloudVersionStorage::instance();
+        std::swap(storage.ddnsNodeAssignedHosts, assignedHosts);
+        std::swap(storage.ddnsNodeDomainBindings, bindings);
+        std::swap(storage.ddnsRoundRobinPositions, positions);
+        discardInBackground(std::move(assignedHosts), std::move(bindings), std::move(positions));
+    }
+};
+
+struct PreparedText
+{
+    std::string text;
+    // A second copy for the validation, which consumes its own: made on the worker, since
+    // copying megabytes on the event loop is itself a stall.
+    std::string validationText;
+    ServerReplacement replacement;
+};
+
+} // namespace
+
 std::string applyServerReplacementIfEnabled(const std::string &text)
 {
-    if (!ddnsFeatureEnabled())
-        return text;
-    auto &storage = CloudVersionStorage::instance();
-    const auto protocols = storage.replaceNodeDomainProtocols();
-    if (storage.ddnsDomainMap.empty()) {
-        const auto names = storage.nodeNames();
-        return names.empty() ? text : ProxyServerRewrite::replaceAllProxyServer(text, names, protocols);
-    }
-    return ProxyServerRewrite::applyDdnsDomainMapToProxies(text, storage.ddnsDomainMap, storage.ddnsNodeAssignedHosts,
-                                                           storage.ddnsNodeDomainBindings,
-                                                           storage.ddnsRoundRobinPositions, protocols);
+    ServerReplacement replacement = ServerReplacement::fromStorage(true);
+    std::string replaced = replacement.apply(text);
+    replacement.storeMaps();
+    return replaced;
 }
 
 QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, bool applyServerReplacement, CoreController &core)
 {
-    // Checked as bytes and converted on a worker: a subscription runs to megabytes, and its check
-    // and copies (into fresh pages) held the event loop.
-    auto preparing = runInBackground([owned = std::move(bytes)] {
+    // Checked as bytes, converted, rewritten and copied for the validation on a worker: a
+    // subscription runs to megabytes, and each of these passes (into fresh pages) held the event
+    // loop.
+    auto preparing = runInBackground([owned = std::move(bytes),
+                                      replacement = ServerReplacement::fromStorage(applyServerReplacement)]() mutable {
         if (!QByteArrayView(owned).isValidUtf8())
             throw AppError("FormatException: the profile is not valid UTF-8");
-        return owned.toStdString();
+        PreparedText prepared;
+        prepared.text = replacement.apply(owned.toStdString());
+        prepared.validationText = prepared.text;
+        prepared.replacement = std::move(replacement);
+        return prepared;
     });
-    std::string text = co_await std::move(preparing);
-    if (applyServerReplacement)
-        text = applyServerReplacementIfEnabled(text);
+    PreparedText prepared = co_await std::move(preparing);
+    prepared.replacement.storeMaps();
 
-    const std::string message = co_await core.validateConfigWithData(text);
+    const std::string message = co_await core.validateConfigWithData(std::move(prepared.validationText));
     if (!message.empty())
         throw AppError(message);
 
     // Written through the store's atomic replace: no empty file is ever left behind.
     const QString path = co_await getFile(profile);
-    co_await ProfileStorage::writeProfile(path, std::move(text));
+    co_await ProfileStorage::writeProfile(path, std::move(prepared.text));
     profile.lastUpdateDate = scheduler().now();
     co_return profile;
 }

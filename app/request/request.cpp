@@ -11,6 +11,7 @@
 #include "common/private_files.h"
 #include "common/operator_settings.h"
 #include "l10n/app_localizations.h"
+#include "request/content_decoding.h"
 #include "request/redact_url.h"
 #include "request/vantor_http_overrides.h"
 
@@ -215,6 +216,9 @@ QCoro::Task<HttpResponse> Request::downloadSubscription(QString url, CancelToken
         const std::string ua = subscriptionUserAgent();
         if (!ua.empty())
             options.headers.emplace_back("User-Agent", ua);
+        // Asked for in encodings inflated on the worker below: the network layer decompresses
+        // the encodings it asks for itself on the event loop, a body of megabytes in one turn.
+        options.headers.emplace_back("Accept-Encoding", ContentDecoding::kAcceptedEncodings);
         options.receiveTimeout = kSubscriptionReceiveTimeout;
         options.connectTimeout = kSubscriptionConnectTimeout;
         options.totalTimeout = Millis(std::max<qint64>(0, deadline - scheduler().monotonicMs()));
@@ -225,8 +229,13 @@ QCoro::Task<HttpResponse> Request::downloadSubscription(QString url, CancelToken
         try {
             auto get = routes[i].client->get(QUrl(url), options);
             HttpResponse response = co_await std::move(get);
-            // Read back (megabytes) on a worker, not on the event loop.
-            auto reading = runInBackground([path = options.bodyFile] { return takeDownloadedFile(path); });
+            // Read back (megabytes) and inflated on a worker, not on the event loop; the cap
+            // counts the inflated bytes as it counted the received ones.
+            auto reading = runInBackground([path = options.bodyFile,
+                                            encoding = response.singleHeader("content-encoding").value_or(""),
+                                            limit = options.maxBodyBytes] {
+                return ContentDecoding::decode(takeDownloadedFile(path), encoding, limit);
+            });
             response.body = co_await std::move(reading);
             co_return response;
         } catch (const HttpError &error) {

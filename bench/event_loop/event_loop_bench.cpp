@@ -101,9 +101,11 @@ int runChild()
         return groupsShown();
     });
     phase("proxy_change", [&] { return h.drive(h.controller().changeProxy("Proxy", SubscriptionProfile::nodeName(5))); });
+    // The provider now serves the nodes on other ports: the stored document changes. Made and
+    // handed to the stand-in before the phase: writing megabytes of test text is the
+    // measurement's own work, not the application's.
+    h.serveSubscription("/sub", profile(30000).document());
     phase("subscription_update", [&] {
-        // The provider now serves the nodes on other ports: the stored document changes.
-        h.serveSubscription("/sub", profile(30000).document());
         const auto current = h.controller().currentProfile();
         if (!current)
             return false;

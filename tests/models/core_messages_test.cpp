@@ -57,6 +57,31 @@ TEST(CoreMessagesTest, ActionResultCodeAndMethodRules)
     EXPECT_EQ(fromJson<ActionResult>(toJson(read)), read);
 }
 
+TEST(CoreMessagesTest, RequestLineWrittenInPlaceMatchesTheRecordsWireForm)
+{
+    const struct
+    {
+        ActionMethod method;
+        Json data;
+        std::string id;
+    } cases[] = {
+        {ActionMethod::forceGc, nullptr, "forceGc#1734300000000000abcdefgh"},
+        {ActionMethod::validateConfig, "/tmp/a \"b\"\\c\n\u00e9.yaml", "validateConfig#1x"},
+        {ActionMethod::changeProxy, Json::parse(R"({"group-name":"G","proxy-name":"中"})"), "changeProxy#2"},
+        {ActionMethod::asyncTestDelay, Json::array({1, 2.5, false, "x"}), "id with \"quote\" and \u00e9"},
+        {ActionMethod::getMemory, Json::object(), ""},
+    };
+    for (const auto &c : cases) {
+        std::string out = "kept|";
+        appendActionLine(out, c.method, c.data, c.id);
+        EXPECT_EQ(out, "kept|" + toJson(Action{c.method, c.data, c.id}).dump()) << c.id;
+    }
+    // Data that cannot be written leaves the buffer as it was (lines before it stay whole).
+    std::string out = "kept|";
+    EXPECT_ANY_THROW(appendActionLine(out, ActionMethod::validateConfig, Json(std::string("bad \xff")), "v#1"));
+    EXPECT_EQ(out, "kept|");
+}
+
 TEST(CoreMessagesTest, WritersEmitWireFormsInOrder)
 {
     Action action{ActionMethod::changeProxy, Json("{\"group-name\":\"G\"}"), "changeProxy#9"};
