@@ -16,19 +16,17 @@ void Subscription::close()
 }
 
 ElementBase::ElementBase(ProviderContainer &container, ProviderKey key, std::string name, Lifetime lifetime)
-    : m_container(container), m_key(std::move(key)), m_name(std::move(name)), m_lifetime(lifetime)
+    : m_container(container), m_lifetime(lifetime), m_key(std::move(key)), m_name(std::move(name))
 {}
 
 ElementBase::~ElementBase() = default;
 
-void ElementBase::ensureFresh()
+void ElementBase::refresh()
 {
     if (!m_built) {
         rebuild();
         return;
     }
-    if (m_freshness == Freshness::clean)
-        return;
     if (m_freshness == Freshness::check) {
         // Bring the inputs up to date first; one that really changed marks this element dirty.
         for (std::size_t i = 0; i < m_dependencies.size() && m_freshness == Freshness::check; ++i)

@@ -73,7 +73,12 @@ public:
     ProviderContainer &container() const { return m_container; }
 
     // Builds on first use; recomputes when a watched input changed since the last build.
-    void ensureFresh();
+    void ensureFresh()
+    {
+        if (m_built && m_freshness == Freshness::clean)
+            return;
+        refresh();
+    }
     // Marks the element for recomputation (Ref::invalidateSelf).
     void invalidate();
 
@@ -113,6 +118,7 @@ private:
     friend class ProviderContainer;
     enum class Freshness { clean, check, dirty };
 
+    void refresh();
     void rebuild();
     void markDirty();
     void markCheck();
@@ -123,9 +129,9 @@ private:
     void dispose();
     void removeDependent(Edge *edge);
 
+    // What an update touches comes first, the identity last: an update walks many elements and
+    // reads only their first cache lines.
     ProviderContainer &m_container;
-    ProviderKey m_key;
-    std::string m_name;
     Lifetime m_lifetime;
     Freshness m_freshness = Freshness::clean;
     bool m_built = false;
@@ -143,6 +149,8 @@ private:
     std::size_t m_reuseCursor = 0;
     std::size_t m_reuseEnd = 0;
     std::shared_ptr<Computation> m_computation;
+    ProviderKey m_key;
+    std::string m_name;
 };
 
 // A typed listener: told (previous, next) on every published change; previous is null for the
