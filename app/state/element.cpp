@@ -16,19 +16,17 @@ void Subscription::close()
 }
 
 ElementBase::ElementBase(ProviderContainer &container, ProviderKey key, std::string name, Lifetime lifetime)
-    : m_container(container), m_key(std::move(key)), m_name(std::move(name)), m_lifetime(lifetime)
+    : m_container(container), m_lifetime(lifetime), m_key(std::move(key)), m_name(std::move(name))
 {}
 
 ElementBase::~ElementBase() = default;
 
-void ElementBase::ensureFresh()
+void ElementBase::refresh()
 {
     if (!m_built) {
         rebuild();
         return;
     }
-    if (m_freshness == Freshness::clean)
-        return;
     if (m_freshness == Freshness::check) {
         // Bring the inputs up to date first; one that really changed marks this element dirty.
         for (std::size_t i = 0; i < m_dependencies.size() && m_freshness == Freshness::check; ++i)
@@ -53,7 +51,7 @@ void ElementBase::rebuild()
         throw AppError("circular dependency on " + m_name);
     // The previous run's record is reused when no Ref of it is left (the common case: a build
     // that did not keep its Ref), so a rebuild allocates nothing for it.
-    std::shared_ptr<Computation> previous = endComputation(true);
+    std::shared_ptr<Computation> previous = endComputation();
     if (previous && previous.use_count() == 1) {
         previous->element = this;
         previous->container = &m_container;
@@ -63,46 +61,40 @@ void ElementBase::rebuild()
         m_computation->element = this;
         m_computation->container = &m_container;
     }
+    // The previous run's edges stay in place, dormant, for the build to read again.
+    for (auto &edge : m_dependencies)
+        edge->dormant = true;
+    m_reuseCursor = 0;
+    m_reuseEnd = m_dependencies.size();
     m_freshness = Freshness::clean;
     m_building = true;
-    Ref ref(m_computation);
+    Ref ref(*m_computation);
     try {
         runBuild(ref);
     } catch (...) {
         m_building = false;
         m_freshness = Freshness::dirty;
-        releaseSpareEdges();
+        dropUnmatchedEdges();
         throw;
     }
     m_building = false;
     m_built = true;
-    releaseSpareEdges();
+    dropUnmatchedEdges();
 }
 
-std::shared_ptr<Computation> ElementBase::endComputation(bool keepEdges)
+std::shared_ptr<Computation> ElementBase::endComputation()
 {
     if (!m_computation)
         return nullptr;
     auto ending = std::move(m_computation);
     ending->element = nullptr;
-    auto disposers = std::move(ending->disposers);
-    auto listens = std::move(ending->listens);
-    ending->disposers.clear();
-    ending->listens.clear();
-    if (keepEdges) {
-        releaseSpareEdges();
-        // Swapped, not moved: both lists keep their storage from run to run, so a rebuild that
-        // watches what it watched before allocates nothing.
-        std::swap(m_spareEdges, m_dependencies);
-        for (auto &edge : m_spareEdges)
-            edge->dormant = true;
-        m_spareCursor = 0;
-    } else {
-        auto dependencies = std::move(m_dependencies);
-        m_dependencies.clear();
-        for (auto &edge : dependencies)
-            edge->dependency->removeDependent(edge.get());
-    }
+    // Taken out before running: a disposer may end up here again. Most runs registered nothing.
+    std::vector<std::function<void()>> disposers;
+    std::vector<Subscription> listens;
+    if (!ending->disposers.empty())
+        disposers.swap(ending->disposers);
+    if (!ending->listens.empty())
+        listens.swap(ending->listens);
     listens.clear();
     for (auto &fn : disposers)
         fn();
@@ -111,30 +103,36 @@ std::shared_ptr<Computation> ElementBase::endComputation(bool keepEdges)
 
 Edge *ElementBase::reuseDependency(const ProviderKey &key)
 {
-    if (m_spareCursor >= m_spareEdges.size())
+    if (m_reuseCursor == m_reuseEnd)
         return nullptr;
-    auto &spare = m_spareEdges[m_spareCursor];
-    if (!spare || spare->selectionChanged || !(spare->dependency->key() == key))
+    Edge *edge = m_dependencies[m_reuseCursor].get();
+    if (edge->selectionChanged || !(edge->dependency->key() == key)) {
+        // The build took another path: what it reads from here on gets new edges.
+        dropUnmatchedEdges();
         return nullptr;
-    ++m_spareCursor;
-    Edge *edge = spare.get();
-    m_dependencies.push_back(std::move(spare));
+    }
+    ++m_reuseCursor;
     return edge;
 }
 
-void ElementBase::releaseSpareEdges()
+void ElementBase::dropUnmatchedEdges()
 {
+    if (m_reuseCursor == m_reuseEnd)
+        return;
+    const auto first = m_dependencies.begin() + static_cast<std::ptrdiff_t>(m_reuseCursor);
+    const auto last = m_dependencies.begin() + static_cast<std::ptrdiff_t>(m_reuseEnd);
     // Taking an edge off its dependency only queues that dependency's disposal, so the list
-    // cannot change under the loop; cleared, not moved, it keeps its storage.
-    for (auto &edge : m_spareEdges)
-        if (edge)
-            edge->dependency->removeDependent(edge.get());
-    m_spareEdges.clear();
-    m_spareCursor = 0;
+    // cannot change under the loop.
+    for (auto it = first; it != last; ++it)
+        (*it)->dependency->removeDependent(it->get());
+    m_dependencies.erase(first, last);
+    m_reuseEnd = m_reuseCursor;
 }
 
 void ElementBase::addDependency(std::unique_ptr<Edge> edge)
 {
+    // New edges follow the ones this run has read so far.
+    dropUnmatchedEdges();
     edge->dependency->m_dependents.push_back(edge.get());
     m_dependencies.push_back(std::move(edge));
 }
@@ -153,6 +151,11 @@ void ElementBase::listenerRemoved()
     m_container.releaseIfUnobserved(this);
 }
 
+void ElementBase::notifyingEnded()
+{
+    m_container.releaseIfUnobserved(this);
+}
+
 void ElementBase::publishChange()
 {
     for (std::size_t i = 0; i < m_dependents.size(); ++i) {
@@ -167,8 +170,11 @@ void ElementBase::publishChange()
 
 void ElementBase::markDirty()
 {
-    if (m_freshness == Freshness::dirty)
+    if (m_freshness == Freshness::dirty) {
+        // Left dirty by a build that failed: a new change to its inputs is a new try.
+        m_container.markPending(this);
         return;
+    }
     const bool wasClean = m_freshness == Freshness::clean;
     m_freshness = Freshness::dirty;
     m_container.markPending(this);
@@ -193,8 +199,12 @@ void ElementBase::markCheck()
 void ElementBase::dispose()
 {
     auto computation = m_computation;
-    endComputation(false);
-    releaseSpareEdges();
+    endComputation();
+    auto dependencies = std::move(m_dependencies);
+    m_dependencies.clear();
+    m_reuseCursor = m_reuseEnd = 0;
+    for (auto &edge : dependencies)
+        edge->dependency->removeDependent(edge.get());
     if (computation)
         computation->container = nullptr;
     onDispose();

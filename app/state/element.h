@@ -49,7 +49,7 @@ struct Edge
 
 // One run of an element's build: it ends when the element is built again or disposed, and then runs
 // what the build registered (disposers, listeners it opened).
-struct Computation
+struct Computation : std::enable_shared_from_this<Computation>
 {
     ElementBase *element = nullptr;         // null once the run is over
     ProviderContainer *container = nullptr; // null once the element is disposed
@@ -73,7 +73,12 @@ public:
     ProviderContainer &container() const { return m_container; }
 
     // Builds on first use; recomputes when a watched input changed since the last build.
-    void ensureFresh();
+    void ensureFresh()
+    {
+        if (m_built && m_freshness == Freshness::clean)
+            return;
+        refresh();
+    }
     // Marks the element for recomputation (Ref::invalidateSelf).
     void invalidate();
 
@@ -99,24 +104,34 @@ protected:
     void publishChange();
     // The element goes away: fail waiters, drop listeners.
     virtual void onDispose() {}
+    // The outermost round of telling ended with listeners closed meanwhile: the element may now be
+    // unobserved (its disposal waited for the round).
+    void notifyingEnded();
+
+    // Rounds of telling listeners in progress (nested when a listener assigns again). While one
+    // runs, the list of listeners keeps its shape and the element is not disposed: the one being
+    // told runs out of that list.
+    int m_notifying = 0;
+    bool m_closedWhileNotifying = false;
 
 private:
     friend class ProviderContainer;
     enum class Freshness { clean, check, dirty };
 
+    void refresh();
     void rebuild();
     void markDirty();
     void markCheck();
-    // Ends the current run; gives its computation back. With `keepEdges` the run's edges wait in
-    // m_spareEdges for the next run to reuse them.
-    std::shared_ptr<Computation> endComputation(bool keepEdges);
-    void releaseSpareEdges();
+    // Ends the current run (its disposers run, its listeners close); gives its record back.
+    std::shared_ptr<Computation> endComputation();
+    // The previous run's edges that the build did not read again are taken off their dependencies.
+    void dropUnmatchedEdges();
     void dispose();
     void removeDependent(Edge *edge);
 
+    // What an update touches comes first, the identity last: an update walks many elements and
+    // reads only their first cache lines.
     ProviderContainer &m_container;
-    ProviderKey m_key;
-    std::string m_name;
     Lifetime m_lifetime;
     Freshness m_freshness = Freshness::clean;
     bool m_built = false;
@@ -128,11 +143,14 @@ private:
     bool m_pendingQueued = false;
     std::size_t m_listenerCount = 0;
     std::vector<Edge *> m_dependents;
+    // While a rebuild runs, the previous run's edges not yet read again stay where they were, in
+    // [m_reuseCursor, m_reuseEnd) (dormant); the ones before the cursor belong to the new run.
     std::vector<std::unique_ptr<Edge>> m_dependencies;
-    // The previous run's edges while a rebuild runs; the next one to match is at m_spareCursor.
-    std::vector<std::unique_ptr<Edge>> m_spareEdges;
-    std::size_t m_spareCursor = 0;
+    std::size_t m_reuseCursor = 0;
+    std::size_t m_reuseEnd = 0;
     std::shared_ptr<Computation> m_computation;
+    ProviderKey m_key;
+    std::string m_name;
 };
 
 // A typed listener: told (previous, next) on every published change; previous is null for the
@@ -229,21 +247,21 @@ private:
         ++m_notifying;
         const std::size_t count = m_listeners.size();
         for (std::size_t i = 0; i < count && i < m_listeners.size(); ++i) {
-            // Held for the call: the element may be disposed (and its list cleared) inside it.
-            const std::shared_ptr<Listener<T>> listener = m_listeners[i];
-            if (listener->active())
-                listener->fn(previous, *m_value);
+            // Not copied for the call: the list still owns it when it closes itself, and the
+            // element is not disposed during a round, so nothing frees it under its own call.
+            Listener<T> &listener = *m_listeners[i];
+            if (listener.active())
+                listener.fn(previous, *m_value);
         }
         if (--m_notifying == 0 && m_closedWhileNotifying) {
             m_closedWhileNotifying = false;
             std::erase_if(m_listeners, [](const auto &listener) { return !listener->active(); });
+            notifyingEnded();
         }
     }
 
     std::optional<T> m_value;
     std::vector<std::shared_ptr<Listener<T>>> m_listeners;
-    int m_notifying = 0;
-    bool m_closedWhileNotifying = false;
 };
 
 } // namespace state

@@ -81,11 +81,12 @@ void ProviderContainer::flush()
     m_flushing = true;
     while (!m_pending.empty() || !m_disposals.empty()) {
         while (!m_pending.empty()) {
-            auto pending = std::move(m_pending);
-            m_pending.clear();
-            for (ElementBase *element : pending)
+            // Swapped with a second list, not moved out: both keep their storage from flush to
+            // flush, so an update's marks allocate nothing.
+            std::swap(m_pending, m_pendingInFlush);
+            for (ElementBase *element : m_pendingInFlush)
                 element->m_pendingQueued = false;
-            for (ElementBase *element : pending) {
+            for (ElementBase *element : m_pendingInFlush) {
                 // Providers that only others watch are brought up to date by those; ones nobody
                 // observes wait for their next read.
                 if (!element->hasListeners())
@@ -96,12 +97,15 @@ void ProviderContainer::flush()
                     commonPrint().log("[STATE] " + element->name() + ": " + describeException(std::current_exception()));
                 }
             }
+            m_pendingInFlush.clear();
         }
         auto disposals = std::move(m_disposals);
         m_disposals.clear();
         for (ElementBase *element : disposals) {
             element->m_disposalQueued = false;
-            if (element->observerCount() == 0)
+            // One whose listeners are being told (a listener ran this flush) is asked again once
+            // that round is over.
+            if (element->observerCount() == 0 && element->m_notifying == 0)
                 disposeElement(element);
         }
     }

@@ -141,6 +141,8 @@ private:
     std::unordered_map<ProviderKey, std::unique_ptr<ElementBase>, ProviderKeyHash> m_elements;
     // Elements to bring up to date at the next flush, each once (its flag says it is listed).
     std::vector<ElementBase *> m_pending;
+    // The pending list a flush is working through (kept to reuse its storage).
+    std::vector<ElementBase *> m_pendingInFlush;
     std::vector<ElementBase *> m_disposals;
     std::vector<Subscription> m_pins;
     QObject m_context;

@@ -42,16 +42,35 @@ auto dataOf(ProviderContainer &container, P provider) -> QCoro::Task<typename P:
 class Ref
 {
 public:
-    explicit Ref(std::shared_ptr<Computation> computation) : m_computation(std::move(computation)) {}
+    // A copy keeps the run's record alive (a build may keep its Ref past its end, e.g. across an
+    // await) and can always tell whether that run is over.
+    Ref(const Ref &o) : m_run(o.m_run), m_owner(o.owner()) {}
+    Ref(Ref &&o) : m_run(o.m_run), m_owner(o.m_owner ? std::move(o.m_owner) : o.owner()) {}
+    Ref &operator=(const Ref &o)
+    {
+        if (this != &o) {
+            m_owner = o.owner();
+            m_run = o.m_run;
+        }
+        return *this;
+    }
+    Ref &operator=(Ref &&o)
+    {
+        if (this != &o) {
+            m_owner = o.m_owner ? std::move(o.m_owner) : o.owner();
+            m_run = o.m_run;
+        }
+        return *this;
+    }
 
-    bool mounted() const { return m_computation->alive(); }
+    bool mounted() const { return m_run->alive(); }
     // The element of the run in force (null once it is over).
-    ElementBase *element() const { return m_computation->element; }
+    ElementBase *element() const { return m_run->element; }
     ProviderContainer &container() const
     {
-        if (!m_computation->container)
+        if (!m_run->container)
             throw AppError("the provider was disposed");
-        return *m_computation->container;
+        return *m_run->container;
     }
 
     // The value, and a dependency: this provider is recomputed when it changes.
@@ -61,7 +80,7 @@ public:
         ProviderContainer &owner = container();
         // A rebuild watching what its previous run watched keeps that edge.
         if (mounted()) {
-            if (Edge *kept = m_computation->element->reuseDependency(provider.key())) {
+            if (Edge *kept = m_run->element->reuseDependency(provider.key())) {
                 typename P::Value value = static_cast<typename P::ElementType *>(kept->dependency)->value();
                 kept->dormant = false;
                 return value;
@@ -112,7 +131,7 @@ public:
     {
         auto subscription = container().listen(provider, std::move(callback), fireImmediately);
         if (mounted())
-            m_computation->listens.push_back(std::move(subscription));
+            m_run->listens.push_back(std::move(subscription));
     }
 
     // Waits for the data of a provider whose value is an AsyncValue (the current data, or the next
@@ -133,7 +152,7 @@ public:
     void onDispose(std::function<void()> fn) const
     {
         if (mounted())
-            m_computation->disposers.push_back(std::move(fn));
+            m_run->disposers.push_back(std::move(fn));
         else
             fn();
     }
@@ -142,7 +161,7 @@ public:
     void invalidateSelf() const
     {
         if (mounted())
-            m_computation->element->invalidate();
+            m_run->element->invalidate();
     }
 
 private:
@@ -151,13 +170,20 @@ private:
         if (!mounted())
             return;
         auto edge = std::make_unique<Edge>();
-        edge->dependent = m_computation->element;
+        edge->dependent = m_run->element;
         edge->dependency = element;
         edge->selectionChanged = std::move(selectionChanged);
-        m_computation->element->addDependency(std::move(edge));
+        m_run->element->addDependency(std::move(edge));
     }
 
-    std::shared_ptr<Computation> m_computation;
+    friend class ElementBase;
+    // The Ref handed to a build: the element holds the run's record for the whole call, so this one
+    // does not share its ownership (no reference count touched per rebuild). Copies own it.
+    explicit Ref(Computation &run) : m_run(&run) {}
+    std::shared_ptr<Computation> owner() const { return m_owner ? m_owner : m_run->shared_from_this(); }
+
+    Computation *m_run = nullptr;
+    std::shared_ptr<Computation> m_owner;
 };
 
 } // namespace state

@@ -84,6 +84,22 @@ void SignalSlotFanOut(benchmark::State &s)
 }
 BENCHMARK(SignalSlotFanOut);
 
+// The event loop's share of ProviderFanOut: one queued call posted and delivered the same way.
+// Posting wakes the loop (with the GLib dispatcher, a write to its wake-up descriptor every time),
+// a system call whose price is the machine's, not the state layer's.
+void QueuedCallAlone(benchmark::State &s)
+{
+    QObject context;
+    std::int64_t sink = 0;
+    for (auto _ : s) {
+        QMetaObject::invokeMethod(&context, [&sink] { ++sink; }, Qt::QueuedConnection);
+        QCoreApplication::sendPostedEvents();
+    }
+    benchmark::DoNotOptimize(sink);
+    s.SetItemsProcessed(s.iterations());
+}
+BENCHMARK(QueuedCallAlone);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -161,6 +161,144 @@ TEST(ProviderLibrary, ADiamondRecomputesOncePerRealChange)
     EXPECT_EQ(seen.size(), 2u);
 }
 
+// A rebuild keeps the edges its build reads again in the same order and moves the rest: an input
+// it stopped reading no longer recomputes it (and is dropped), one it started reading does, and a
+// failed build still follows what it read before failing.
+TEST(ProviderLibrary, ARebuildFollowsTheInputsItReadThisTime)
+{
+    NotifierProvider<Holder<bool>> useA("useA", Lifetime::keepAlive);
+    NotifierProvider<Holder<int>> a("a", Lifetime::autoDispose);
+    NotifierProvider<Holder<int>> b("b", Lifetime::autoDispose);
+    NotifierProvider<Holder<int>> scale("scale", Lifetime::keepAlive);
+    int builds = 0;
+    Provider<int> pick("pick", [&](Ref &ref) {
+        ++builds;
+        const int picked = ref.watch(useA) ? ref.watch(a) : ref.watch(b) + 100;
+        if (picked < 0)
+            throw AppError("negative input");
+        return picked * ref.watch(scale, [](const int &s) { return s == 0 ? 1 : s; });
+    });
+    ProviderContainer c;
+    std::vector<int> seen;
+    auto sub = c.listen(pick, [&](const int &v) { seen.push_back(v); });
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        std::vector<int> seen;
+        int builds;
+        bool aExists, bExists;
+    };
+    const std::vector<Step> steps = {
+        {"the input it reads", [&] { c.notifier(b).setState(2); }, {102}, 2, false, true},
+        {"the selected input", [&] { c.notifier(scale).setState(2); }, {102, 204}, 3, false, true},
+        {"the selection changes back", [&] { c.notifier(scale).setState(1); }, {102, 204, 102}, 4, false, true},
+        {"a change the selection hides", [&] { c.notifier(scale).setState(0); }, {102, 204, 102}, 4, false, true},
+        {"switch to a", [&] { c.notifier(useA).setState(true); }, {102, 204, 102, 0}, 5, true, false},
+        {"the new input", [&] { c.notifier(a).setState(5); }, {102, 204, 102, 0, 5}, 6, true, false},
+        {"a failed build", [&] { c.notifier(a).setState(-1); }, {102, 204, 102, 0, 5}, 7, true, false},
+        {"its input after the failure", [&] { c.notifier(a).setState(7); }, {102, 204, 102, 0, 5, 7}, 8, true, false},
+        {"switch back to b", [&] { c.notifier(useA).setState(false); }, {102, 204, 102, 0, 5, 7, 100}, 9, false, true},
+    };
+    for (const auto &step : steps) {
+        step.change();
+        c.flush();
+        c.flush(); // the dropped input goes at the flush after the one that stopped reading it
+        EXPECT_EQ(seen, step.seen) << step.what;
+        EXPECT_EQ(builds, step.builds) << step.what;
+        EXPECT_EQ(c.exists(a), step.aExists) << step.what;
+        EXPECT_EQ(c.exists(b), step.bExists) << step.what;
+    }
+}
+
+// Listeners told of a change may close others or themselves, open new ones and assign again: the
+// ones there when telling began are told in order, skipping the ones closed meanwhile; a new one
+// hears from the next change on; an assignment from a listener is told to everyone at once.
+TEST(ProviderLibrary, ListenersChangingTheListWhileBeingToldSeeOneOrder)
+{
+    NotifierProvider<Holder<int>> p("p", Lifetime::keepAlive);
+    ProviderContainer c;
+    std::vector<std::string> log;
+    Subscription first, second, third, fourth;
+    auto logger = [&](std::string name) {
+        return [&log, name](const int &v) { log.push_back(name + ":" + std::to_string(v)); };
+    };
+    first = c.listen(p, [&](const int &v) {
+        log.push_back("first:" + std::to_string(v));
+        if (v == 1) {
+            third.close();
+            fourth = c.listen(p, logger("fourth"));
+        }
+    });
+    second = c.listen(p, [&](const int &v) {
+        log.push_back("second:" + std::to_string(v));
+        if (v == 1)
+            c.notifier(p).setState(2);
+        if (v == 3)
+            second.close();
+    });
+    third = c.listen(p, logger("third"));
+    c.notifier(p).setState(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:1", "second:1", "first:2", "second:2", "fourth:2"}));
+    log.clear();
+    c.notifier(p).setState(3);
+    c.notifier(p).setState(4);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:3", "second:3", "fourth:3", "first:4", "fourth:4"}));
+}
+
+// A flush run by a listener (here directly; in the application a nested event loop) while the
+// last listeners of an auto-dispose provider close must not drop the provider under the listener
+// being told: it goes at the next flush.
+TEST(ProviderLibrary, AProviderIsNotDroppedWhileItsListenersAreBeingTold)
+{
+    NotifierProvider<Holder<int>> p("p", Lifetime::autoDispose);
+    ProviderContainer c;
+    std::vector<std::string> log;
+    Subscription first, second;
+    first = c.listen(p, [&](const int &v) {
+        const std::string tag = "first:" + std::to_string(v);
+        first.close();
+        second.close();
+        c.flush();
+        log.push_back(tag + (c.exists(p) ? " kept" : " dropped"));
+    });
+    second = c.listen(p, [&](const int &) { log.push_back("second"); });
+    c.notifier(p).setState(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:1 kept"}));
+    c.flush();
+    EXPECT_FALSE(c.exists(p));
+}
+
+// A build may keep its Ref past its run (an async build does, across its awaits): the copy tells
+// that the run is over and adds no dependency, while the next run gets a fresh record.
+TEST(ProviderLibrary, ARefKeptPastItsRunKnowsItIsOver)
+{
+    NotifierProvider<Holder<int>> source("source", Lifetime::keepAlive);
+    NotifierProvider<Holder<int>> other("other", Lifetime::keepAlive);
+    std::vector<Ref> kept;
+    int builds = 0;
+    Provider<int> p("p", [&](Ref &ref) {
+        ++builds;
+        kept.push_back(ref);
+        return ref.watch(source);
+    });
+    ProviderContainer c;
+    auto sub = c.listen(p, [](const int &) {});
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].mounted());
+    c.notifier(source).setState(1);
+    c.flush();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_FALSE(kept[0].mounted());
+    EXPECT_TRUE(kept[1].mounted());
+    EXPECT_EQ(kept[0].watch(other), 0);
+    c.notifier(other).setState(1);
+    c.flush();
+    EXPECT_EQ(builds, 2) << "a watch through an ended run adds no dependency";
+    Ref moved = std::move(kept[1]);
+    EXPECT_TRUE(moved.mounted());
+}
+
 TEST(ProviderLibrary, AnEqualRecomputedValueIsNotPublished)
 {
     NotifierProvider<Holder<int>> source("source", Lifetime::keepAlive);
