@@ -127,6 +127,8 @@ Item {
                     screen: host ? host.screen : null
                     cardType: host && host.screen ? host.screen.cardType : "expand"
                     testAccount: host && host.screen ? host.screen.testAccount : false
+                    // The page's own colour lies under the whole list.
+                    backdrop: Theme.surface
                 }
             }
         }

@@ -17,6 +17,8 @@ Item {
     property string groupType: "Selector"
     property string cardType: "expand"
     property bool testAccount: false
+    // The one colour the card lies on, when it does (see ProxyCardFrame.backdrop).
+    property color backdrop: "transparent"
 
     readonly property bool computed: groupType === "URLTest" || groupType === "Fallback"
     readonly property bool rowForm: !testAccount && cardType !== "expand"
@@ -40,6 +42,7 @@ Item {
         anchors.fill: parent
         radius: 14
         borderWidth: 1
+        backdrop: root.backdrop
         color: root.selected ? Theme.secondaryContainer : Theme.surfaceContainerLow
         borderColor: root.selected ? (root.active ? Theme.withAlpha(Theme.primary, 204 / 255) : Theme.primary)
                                    : (root.active ? Theme.withAlpha(Theme.primary, 153 / 255) : Theme.surfaceContainerHighest)

@@ -24,6 +24,9 @@ CommonCard {
     type: "filled"
     selected: false
     radius: 18
+    // Everything inside keeps its margins: a clip here (the card's own default) only cut the
+    // header's nodes from the list's batches, a scissor of their own per header.
+    clip: false
     onClicked: header.toggle(header.groupName)
 
     Item {
@@ -44,7 +47,6 @@ CommonCard {
                 height: left.height
                 radius: 12
                 color: Theme.secondaryContainer
-                clip: true
                 CommonTargetIcon {
                     anchors.centerIn: parent
                     source: header.groupIcon

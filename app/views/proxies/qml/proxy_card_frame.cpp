@@ -79,25 +79,26 @@ public:
 // texture are drawn together in a single call, and a texture per card would make one call per
 // card. Windows may render on threads of their own.
 std::shared_ptr<QSGTexture> sharedCorners(QQuickWindow *window, const QColor &fill, const QColor &border, qreal radius,
-                                          qreal borderWidth)
+                                          qreal borderWidth, const QColor &backdrop)
 {
     static QMutex mutex;
     static QHash<QString, std::weak_ptr<QSGTexture>> cache;
     const QMutexLocker lock(&mutex);
     const qreal scale = window->effectiveDevicePixelRatio();
-    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6/%7")
                             .arg(quintptr(window))
                             .arg(fill.rgba())
                             .arg(border.rgba())
                             .arg(radius)
                             .arg(borderWidth)
-                            .arg(scale);
+                            .arg(scale)
+                            .arg(backdrop.alpha() == 255 ? backdrop.rgba() : 0);
     if (auto texture = cache.value(key).lock())
         return texture;
     for (auto it = cache.begin(); it != cache.end();)
         it = it->expired() ? cache.erase(it) : std::next(it);
     std::shared_ptr<QSGTexture> texture(
-        window->createTextureFromImage(ProxyCardFrame::cornerImage(fill, border, radius, borderWidth, scale)));
+        window->createTextureFromImage(ProxyCardFrame::cornerImage(fill, border, radius, borderWidth, scale, backdrop)));
     cache.insert(key, texture);
     return texture;
 }
@@ -151,6 +152,15 @@ void ProxyCardFrame::setBorderWidth(qreal width)
     emit borderWidthChanged();
 }
 
+void ProxyCardFrame::setBackdrop(const QColor &color)
+{
+    if (m_backdrop == color)
+        return;
+    m_backdrop = color;
+    changed();
+    emit backdropChanged();
+}
+
 void ProxyCardFrame::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -158,11 +168,15 @@ void ProxyCardFrame::geometryChange(const QRectF &newGeometry, const QRectF &old
         update();
 }
 
-QImage ProxyCardFrame::cornerImage(const QColor &fill, const QColor &border, qreal radius, qreal borderWidth, qreal scale)
+QImage ProxyCardFrame::cornerImage(const QColor &fill, const QColor &border, qreal radius, qreal borderWidth, qreal scale,
+                                   const QColor &backdrop)
 {
     const int side = std::max(1, int(std::ceil(2 * radius * scale)));
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    // On an opaque backdrop the picture has no alpha channel, so its texture draws without
+    // blending, in the renderer's opaque pass with the straight parts.
+    const bool opaque = backdrop.alpha() == 255;
+    QImage image(side, side, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    image.fill(opaque ? backdrop : QColor(Qt::transparent));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(scale, scale);
@@ -221,7 +235,7 @@ QSGNode *ProxyCardFrame::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (m_lookChanged || !node->texture) {
         // The old picture lives until no corner draws it any more: setting a corner's texture
         // compares it with its neighbours, the other corners included.
-        std::shared_ptr<QSGTexture> texture = sharedCorners(window(), m_color, m_borderColor, r, b);
+        std::shared_ptr<QSGTexture> texture = sharedCorners(window(), m_color, m_borderColor, r, b, m_backdrop);
         for (auto *corner : node->corners)
             corner->setTexture(texture.get());
         node->texture = std::move(texture);

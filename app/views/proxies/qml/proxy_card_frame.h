@@ -18,6 +18,9 @@ class ProxyCardFrame : public QQuickItem
     Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY borderColorChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(qreal borderWidth READ borderWidth WRITE setBorderWidth NOTIFY borderWidthChanged)
+    // What the card lies on, when that is one opaque colour: the corners are then opaque
+    // pictures with it around the arc, and the whole card is drawn without blending.
+    Q_PROPERTY(QColor backdrop READ backdrop WRITE setBackdrop NOTIFY backdropChanged)
 
 public:
     explicit ProxyCardFrame(QQuickItem *parent = nullptr);
@@ -30,15 +33,20 @@ public:
     void setRadius(qreal radius);
     qreal borderWidth() const { return m_borderWidth; }
     void setBorderWidth(qreal width);
+    QColor backdrop() const { return m_backdrop; }
+    void setBackdrop(const QColor &color);
 
-    // The corner picture for these colours at this scale: a rounded square of twice the radius.
-    static QImage cornerImage(const QColor &fill, const QColor &border, qreal radius, qreal borderWidth, qreal scale);
+    // The corner picture for these colours at this scale: a rounded square of twice the radius,
+    // on the backdrop when that is opaque (an image without alpha), else on transparency.
+    static QImage cornerImage(const QColor &fill, const QColor &border, qreal radius, qreal borderWidth, qreal scale,
+                              const QColor &backdrop = Qt::transparent);
 
 signals:
     void colorChanged();
     void borderColorChanged();
     void radiusChanged();
     void borderWidthChanged();
+    void backdropChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
@@ -51,5 +59,6 @@ private:
     QColor m_borderColor = Qt::transparent;
     qreal m_radius = 0;
     qreal m_borderWidth = 0;
+    QColor m_backdrop = Qt::transparent;
     bool m_lookChanged = true;
 };
