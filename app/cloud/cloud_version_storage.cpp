@@ -7,6 +7,7 @@
 
 #include "cloud/aes_util.h"
 #include "cloud/cloud_errors.h"
+#include "common/background.h"
 #include "common/string_extension.h"
 
 namespace {
@@ -252,6 +253,19 @@ bool CloudVersionStorage::hasDdnsState() const
 {
     return !ddnsDomainMap.empty() || !ddnsNodeDomainBindings.empty() || !ddnsNodeAssignedHosts.empty() ||
            !ddnsRoundRobinPositions.empty() || !ddnsMapChanges.empty();
+}
+
+DdnsWorkingMaps CloudVersionStorage::copyDdnsWorkingMaps() const
+{
+    return {ddnsNodeAssignedHosts, ddnsNodeDomainBindings, ddnsRoundRobinPositions};
+}
+
+void CloudVersionStorage::restoreDdnsWorkingMaps(DdnsWorkingMaps maps)
+{
+    std::swap(ddnsNodeAssignedHosts, maps.assignedHosts);
+    std::swap(ddnsNodeDomainBindings, maps.bindings);
+    std::swap(ddnsRoundRobinPositions, maps.positions);
+    discardInBackground(std::move(maps.assignedHosts), std::move(maps.bindings), std::move(maps.positions));
 }
 
 void CloudVersionStorage::clearDdnsMaps()

@@ -72,6 +72,14 @@ Json toJson(const CloudVersionModel &model);
 // The process-wide state of the cloud client that the profile side shares: the loaded remote
 // configuration, the DDNS domain map, its working maps and its last changes. Only the cloud
 // client fills the domain map and empties the working maps.
+// The DDNS rewrite's working maps, copied out of the storage so a rewrite can run on a worker.
+struct DdnsWorkingMaps
+{
+    std::map<std::string, std::string> assignedHosts;
+    std::map<std::string, std::string> bindings;
+    std::map<std::string, int> positions;
+};
+
 class CloudVersionStorage
 {
 public:
@@ -92,6 +100,10 @@ public:
     std::vector<std::string> nodeNames() const;
     // Whether any of the five DDNS maps holds something.
     bool hasDdnsState() const;
+    DdnsWorkingMaps copyDdnsWorkingMaps() const;
+    // A rewrite's maps become the working ones again; the replaced ones are freed on a worker
+    // (maps of thousands of nodes).
+    void restoreDdnsWorkingMaps(DdnsWorkingMaps maps);
     void clearDdnsMaps();
     // Forgets the configuration and empties the five maps (the preferences are not touched).
     void clear();

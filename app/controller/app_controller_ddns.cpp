@@ -28,9 +28,7 @@ struct RewriteInput
 {
     std::string text;
     TextMap map;
-    std::map<std::string, std::string> assignedHosts;
-    std::map<std::string, std::string> bindings;
-    std::map<std::string, int> positions;
+    DdnsWorkingMaps working;
     std::vector<std::string> protocols;
     bool forceRotatePool = false;
     std::optional<std::set<std::string>> targets;
@@ -46,16 +44,15 @@ struct RewriteOutput
     // Whether the unchanged document already uses map addresses.
     bool effective = false;
     std::set<std::string> changedNames;
-    std::map<std::string, std::string> assignedHosts;
-    std::map<std::string, std::string> bindings;
-    std::map<std::string, int> positions;
+    DdnsWorkingMaps working;
 };
 
 RewriteOutput rewriteDocument(RewriteInput in)
 {
     RewriteOutput out;
     auto rewrite = ProxyServerRewrite::applyDdnsDomainMapReportingChanges(
-        in.text, in.map, in.assignedHosts, in.bindings, in.positions, in.protocols, in.forceRotatePool, in.targets);
+        in.text, in.map, in.working.assignedHosts, in.working.bindings, in.working.positions, in.protocols,
+        in.forceRotatePool, in.targets);
     out.text = std::move(rewrite.text);
     out.same = out.text == in.text;
     if (out.same)
@@ -65,9 +62,7 @@ RewriteOutput rewriteDocument(RewriteInput in)
         out.changedNames = std::set<std::string>(std::make_move_iterator(rewrite.changedNames.begin()),
                                                  std::make_move_iterator(rewrite.changedNames.end()));
     }
-    out.assignedHosts = std::move(in.assignedHosts);
-    out.bindings = std::move(in.bindings);
-    out.positions = std::move(in.positions);
+    out.working = std::move(in.working);
     return out;
 }
 
@@ -147,20 +142,14 @@ QCoro::Task<void> AppController::replaceCurrentProfileByDdnsForTest(bool forceRo
 
     RewriteInput input{std::move(before),
                        storage.ddnsDomainMap,
-                       storage.ddnsNodeAssignedHosts,
-                       storage.ddnsNodeDomainBindings,
-                       storage.ddnsRoundRobinPositions,
+                       storage.copyDdnsWorkingMaps(),
                        protocols,
                        forceRotatePool,
                        std::move(targetProxyNames)};
     auto rewriting = runInBackground([input = std::move(input)]() mutable { return rewriteDocument(std::move(input)); });
     RewriteOutput out = co_await std::move(rewriting);
-    // The working maps follow every rewrite, whatever the core says of the text. The previous
-    // ones are freed on a worker.
-    std::swap(storage.ddnsNodeAssignedHosts, out.assignedHosts);
-    std::swap(storage.ddnsNodeDomainBindings, out.bindings);
-    std::swap(storage.ddnsRoundRobinPositions, out.positions);
-    discardInBackground(std::move(out.assignedHosts), std::move(out.bindings), std::move(out.positions));
+    // The working maps follow every rewrite, whatever the core says of the text.
+    storage.restoreDdnsWorkingMaps(std::move(out.working));
 
     const bool fetchOk = CloudRequest::instance().lastDdnsFetchSucceeded;
     if (out.same) {

@@ -60,9 +60,7 @@ struct ServerReplacement
     std::vector<std::string> protocols;
     std::vector<std::string> nodeNames;
     TextMap map;
-    std::map<std::string, std::string> assignedHosts;
-    std::map<std::string, std::string> bindings;
-    std::map<std::string, int> positions;
+    DdnsWorkingMaps working;
 
     static ServerReplacement fromStorage(bool wanted)
     {
@@ -77,9 +75,7 @@ struct ServerReplacement
             return r;
         }
         r.map = storage.ddnsDomainMap;
-        r.assignedHosts = storage.ddnsNodeAssignedHosts;
-        r.bindings = storage.ddnsNodeDomainBindings;
-        r.positions = storage.ddnsRoundRobinPositions;
+        r.working = storage.copyDdnsWorkingMaps();
         return r;
     }
 
@@ -91,21 +87,15 @@ struct ServerReplacement
             return text;
         if (map.empty())
             return nodeNames.empty() ? text : ProxyServerRewrite::replaceAllProxyServer(text, nodeNames, protocols);
-        return ProxyServerRewrite::applyDdnsDomainMapToProxies(text, map, assignedHosts, bindings, positions,
-                                                               protocols);
+        return ProxyServerRewrite::applyDdnsDomainMapToProxies(text, map, working.assignedHosts, working.bindings,
+                                                               working.positions, protocols);
     }
 
-    // The maps the rewrite changed become the storage's working maps again; the replaced ones
-    // are freed on a worker.
+    // The maps the rewrite changed become the storage's working maps again.
     void storeMaps()
     {
-        if (!usesMap())
-            return;
-        auto &storage = CloudVersionStorage::instance();
-        std::swap(storage.ddnsNodeAssignedHosts, assignedHosts);
-        std::swap(storage.ddnsNodeDomainBindings, bindings);
-        std::swap(storage.ddnsRoundRobinPositions, positions);
-        discardInBackground(std::move(assignedHosts), std::move(bindings), std::move(positions));
+        if (usesMap())
+            CloudVersionStorage::instance().restoreDdnsWorkingMaps(std::move(working));
     }
 };
 
@@ -119,14 +109,6 @@ struct PreparedText
 };
 
 } // namespace
-
-std::string applyServerReplacementIfEnabled(const std::string &text)
-{
-    ServerReplacement replacement = ServerReplacement::fromStorage(true);
-    std::string replaced = replacement.apply(text);
-    replacement.storeMaps();
-    return replaced;
-}
 
 QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, bool applyServerReplacement, CoreController &core)
 {

@@ -34,8 +34,4 @@ QCoro::Task<Profile> update(Profile profile, bool applyServerReplacement = true,
 QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, bool applyServerReplacement = true,
                              CoreController &core = coreController());
 
-// The text after the DDNS rewrite, when the operator's feature is on (the working maps of the
-// cloud storage are updated in place).
-std::string applyServerReplacementIfEnabled(const std::string &text);
-
 } // namespace ProfileUpdate
