@@ -15,6 +15,7 @@
 #include "app_services.h"
 #include "common/app_error.h"
 #include "common/string_extension.h"
+#include "event_loop_choice.h"
 #include "controller/app_controller.h"
 #include "enum/enum_traits.h"
 #include "models/copy_with.h"
@@ -351,7 +352,9 @@ int runHeadlessHost(int argc, char **argv)
     // Nothing is drawn: without a platform chosen by the caller, none is needed from the desktop.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    EventLoopChoice loopChoice;
     QGuiApplication app(argc, argv);
+    loopChoice.release();
     QGuiApplication::setApplicationName(QStringLiteral("Orvane"));
     int code = 0;
     const auto options = HeadlessHost::parse(QCoreApplication::arguments(), code);

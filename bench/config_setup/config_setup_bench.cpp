@@ -29,6 +29,7 @@
 #include "e2e/harness.h"
 #include "providers/app_state_providers.h"
 #include "providers/settings_providers.h"
+#include "shell/event_loop_choice.h"
 #include "support/async_test.h"
 #include "support/qt_benchmarks.h"
 #include "support/stall_meter.h"
@@ -242,7 +243,9 @@ BENCHMARK(BM_HarnessApply)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit
 int main(int argc, char **argv)
 {
     if (argc == 2 && std::string(argv[1]) == kChildFlag) {
+        EventLoopChoice loopChoice;
         QCoreApplication app(argc, argv);
+        loopChoice.release();
         return runApplyChild();
     }
     return runQtBenchmarks(argc, argv);

@@ -22,6 +22,7 @@
 
 #include "core/core_event_manager.h"
 #include "core/core_service.h"
+#include "shell/event_loop_choice.h"
 #include "support/qt_benchmarks.h"
 
 namespace {
@@ -287,7 +288,9 @@ BENCHMARK(BM_EchoPipelined10k)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    EventLoopChoice loopChoice;
     QCoreApplication app(argc, argv);
+    loopChoice.release();
     initializeBenchmarks(argc, argv);
     CoreService &service = core();
     benchmark::RunSpecifiedBenchmarks();

@@ -24,6 +24,7 @@
 #include "e2e/harness.h"
 #include "providers/app_state_providers.h"
 #include "providers/tray_state_providers.h"
+#include "shell/event_loop_choice.h"
 #include "support/stall_meter.h"
 #include "support/subscription_profile.h"
 
@@ -176,7 +177,9 @@ int runParent(int runs)
 
 int main(int argc, char **argv)
 {
+    EventLoopChoice loopChoice;
     QCoreApplication app(argc, argv);
+    loopChoice.release();
     if (argc >= 2 && std::string(argv[1]) == kChildFlag)
         return runChild();
     return runParent(argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5);

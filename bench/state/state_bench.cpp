@@ -85,8 +85,8 @@ void SignalSlotFanOut(benchmark::State &s)
 BENCHMARK(SignalSlotFanOut);
 
 // The event loop's share of ProviderFanOut: one queued call posted and delivered the same way.
-// Posting wakes the loop (with the GLib dispatcher, a write to its wake-up descriptor every time),
-// a system call whose price is the machine's, not the state layer's.
+// Posting wakes the loop unless a wake-up is already pending (Qt's own dispatcher, which the
+// application runs); GLib's writes to its wake-up descriptor every time, a system call per post.
 void QueuedCallAlone(benchmark::State &s)
 {
     QObject context;

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "shell/event_loop_choice.h"
+
 // Hands the command line to the benchmark library. Unless it says otherwise, each benchmark runs
 // five times and only the aggregates are reported: quote the median. A program that is not a
 // Release build says so (the figures of other builds are not the ones to quote).
@@ -33,10 +35,12 @@ inline void initializeBenchmarks(int argc, char **argv)
 }
 
 // The main of a benchmark program over Qt code: the measured code drives Qt's event loop, which
-// needs an application object for the whole run.
+// needs an application object for the whole run, made with the dispatcher the application runs.
 inline int runQtBenchmarks(int argc, char **argv)
 {
+    EventLoopChoice loopChoice;
     QCoreApplication app(argc, argv);
+    loopChoice.release();
     initializeBenchmarks(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
