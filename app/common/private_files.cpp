@@ -50,6 +50,14 @@ void writeAll(int fd, const QByteArray &data, const QString &path)
         fail(QStringLiteral("Cannot close"), path, errno);
 }
 
+int openNewFile(const QByteArray &native, const QString &path)
+{
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        fail(QStringLiteral("Cannot create"), path, errno);
+    return fd;
+}
+
 } // namespace
 
 void ensurePrivateDir(const QString &path)
@@ -86,12 +94,21 @@ QString randomHex(int bytes)
     return QString::fromLatin1(raw.toHex());
 }
 
+void createNewFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = openNewFile(native, path);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(native.constData());
+        fail(QStringLiteral("Cannot close"), path, error);
+    }
+}
+
 void writeNewFile(const QString &path, const QByteArray &data)
 {
-    QByteArray native = QFile::encodeName(path);
-    int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        fail(QStringLiteral("Cannot create"), path, errno);
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = openNewFile(native, path);
     try {
         writeAll(fd, data, path);
     } catch (...) {

@@ -19,6 +19,11 @@ QString randomHex(int bytes);
 // Creates `path` exclusively (fails if anything exists there) with mode 0600 and writes `data`.
 void writeNewFile(const QString &path, const QByteArray &data);
 
+// Creates `path` exclusively (fails if anything exists there) with mode 0600 and leaves it empty,
+// for a writer that fills it afterwards. Not flushed: an empty file has nothing to keep, and the
+// flush, a journal commit that waits for the disk, held the event loop for tens of milliseconds.
+void createNewFile(const QString &path);
+
 // Creates a new file named prefix + random hex + suffix inside the private folder `folder`
 // (created 0700 when missing), writes `data`, and returns its full path.
 QString writeNewTempFile(const QString &folder, const QString &prefix, const QString &suffix,

@@ -6,6 +6,7 @@
 #include "common/background.h"
 #include "common/background_tasks.h"
 #include "common/common_print.h"
+#include "common/private_file_removal.h"
 #include "common/private_files.h"
 #include "common/real_profile.h"
 #include "common/yaml.h"
@@ -135,14 +136,17 @@ QCoro::Task<void> AppController::runSetupOnce(CoreControl::PreloadInvoke preload
     std::optional<std::string> answer;
     if (!preloadInvoke && m_deferredStart)
         preloadInvoke = std::exchange(m_deferredStart, nullptr);
+    std::exception_ptr failure;
     try {
         auto setup = m_deps.core->setupConfig(setupParams(), std::move(preloadInvoke));
         answer = co_await std::move(setup);
     } catch (...) {
-        PrivateFiles::safeDelete(path);
-        throw;
+        failure = std::current_exception();
     }
-    PrivateFiles::safeDelete(path);
+    auto removing = PrivateFiles::removeInBackground(path);
+    co_await std::move(removing);
+    if (failure)
+        std::rethrow_exception(failure);
     if (!answer)
         throw AppError("The core did not answer the configuration setup");
     if (!answer->empty())

@@ -7,6 +7,7 @@
 #include "common/app_path.h"
 #include "common/common_print.h"
 #include "common/group_building.h"
+#include "common/private_file_removal.h"
 #include "common/private_files.h"
 #include "common/string_extension.h"
 #include "controller/geo_data.h"
@@ -111,7 +112,8 @@ QCoro::Task<std::string> CoreController::validateConfigWithData(std::string text
     } catch (...) {
         error = std::current_exception();
     }
-    PrivateFiles::safeDelete(path);
+    auto removing = PrivateFiles::removeInBackground(path);
+    co_await std::move(removing);
     if (error)
         std::rethrow_exception(error);
     co_return answer;

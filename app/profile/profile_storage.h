@@ -14,6 +14,7 @@
 
 #include "common/app_path.h"
 #include "common/background.h"
+#include "common/private_file_removal.h"
 #include "common/private_files.h"
 #include "common/scheduler.h"
 
@@ -92,7 +93,8 @@ QCoro::Task<T> ProfileStorage::withTemporaryPlainProfile(QString path, std::func
         } catch (...) {
             error = std::current_exception();
         }
-        PrivateFiles::safeDelete(copy);
+        auto removing = PrivateFiles::removeInBackground(copy);
+        co_await std::move(removing);
         if (error)
             std::rethrow_exception(error);
     } else {
@@ -102,7 +104,8 @@ QCoro::Task<T> ProfileStorage::withTemporaryPlainProfile(QString path, std::func
         } catch (...) {
             error = std::current_exception();
         }
-        PrivateFiles::safeDelete(copy);
+        auto removing = PrivateFiles::removeInBackground(copy);
+        co_await std::move(removing);
         if (error)
             std::rethrow_exception(error);
         co_return std::move(*result);

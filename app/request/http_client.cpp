@@ -242,7 +242,7 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
     };
     auto sink = std::make_shared<BodySink>();
     if (!options.bodyFile.isEmpty()) {
-        PrivateFiles::writeNewFile(options.bodyFile, {});
+        PrivateFiles::createNewFile(options.bodyFile);
         sink->file = std::make_unique<QFile>(options.bodyFile);
         // Unbuffered: the file holds what has arrived, not what a buffer will write later.
         if (!sink->file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {

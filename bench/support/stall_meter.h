@@ -17,6 +17,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include "support/stall_watchdog.h"
+
 // The calling thread's time on a processor and waiting for one, both in nanoseconds.
 struct ThreadTimes
 {
@@ -97,10 +99,16 @@ public:
         m_worst = {};
         m_sinceBeat.restart();
         m_last = ThreadTimes::now(m_schedstat);
+        if (m_watchdog) {
+            m_watchdog->beat();
+            StallWatchdog::mark("reset");
+        }
     }
     Worst worst()
     {
         beat();
+        if (m_watchdog)
+            StallWatchdog::mark("worst");
         return m_worst;
     }
 
@@ -109,6 +117,8 @@ private:
     {
         const qint64 gap = m_sinceBeat.nsecsElapsed();
         m_sinceBeat.restart();
+        if (m_watchdog)
+            m_watchdog->beat();
         const ThreadTimes times = ThreadTimes::now(m_schedstat);
         const qint64 run = times.runNs - m_last.runNs;
         const qint64 queued = times.queuedNs - m_last.queuedNs;
@@ -135,4 +145,6 @@ private:
     QElapsedTimer m_sinceBeat;
     ThreadTimes m_last;
     Worst m_worst;
+    // ORVANE_STALL_WATCH=<ms>: what the thread does while a beat is that late (stall_watchdog.h).
+    std::unique_ptr<StallWatchdog> m_watchdog = StallWatchdog::fromEnvironment();
 };
