@@ -20,6 +20,7 @@ CommonScaffold {
 
     title: L10n.proxies
     loading: screen ? screen.loading : false
+    bodyBackdrop: !(body.item && body.item.paintsBackdrop === true)
 
     function openSettings() {
         const navigator = BaseNavigator.navigator
