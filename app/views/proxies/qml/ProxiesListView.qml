@@ -141,6 +141,7 @@ Item {
                     height: host ? host.headerHeight : 0
                     screen: host ? host.screen : null
                     iconStyle: host && host.screen ? host.screen.iconStyle : "standard"
+                    backdrop: Theme.surface
                     onToggle: name => host.toggle(name)
                     onLocate: name => host.locate(name)
                 }
@@ -202,6 +203,7 @@ Item {
                 selectedName: view.pinned.selectedName || ""
                 unfolded: view.pinned.unfolded === true
                 iconStyle: view.screen ? view.screen.iconStyle : "standard"
+                backdrop: Theme.surface
                 onToggle: name => view.toggle(name)
                 onLocate: name => view.locate(name)
             }
