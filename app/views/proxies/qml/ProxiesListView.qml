@@ -114,10 +114,12 @@ Item {
                 Rectangle {
                     required property bool shown
                     required property real entryTop
+                    readonly property var frame: parent
+                    readonly property var host: frame ? frame.host : null
                     visible: shown
-                    y: view.padding + entryTop
-                    width: view.width
-                    height: view.headerHeight + 8
+                    y: host ? host.padding + entryTop : 0
+                    width: host ? host.width : 0
+                    height: host ? host.headerHeight + 8 : 0
                     color: Theme.surface
                 }
             }
