@@ -101,6 +101,8 @@ QVariant ProxiesPlaceModel::data(const QModelIndex &index, int role) const
         return valid ? m_list.entryStart(place.entry) : 0.0;
     case ColumnRole:
         return place.column;
+    case RowEndRole:
+        return valid && place.column == m_list.entries()[std::size_t(place.entry)].count - 1;
     case CardRole:
         return valid ? QVariant(m_list.cardAt(place.entry, place.column)) : QVariant(QVariantMap());
     default:
@@ -126,6 +128,7 @@ QHash<int, QByteArray> ProxiesPlaceModel::roleNames() const
     return {{ShownRole, "shown"},
             {TopRole, "entryTop"},
             {ColumnRole, "column"},
+            {RowEndRole, "rowEnd"},
             {CardRole, "card"},
             {GroupNameRole, "groupName"},
             {GroupTypeRole, "groupType"},

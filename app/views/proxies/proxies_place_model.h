@@ -22,6 +22,7 @@ public:
         ShownRole = Qt::UserRole + 1,
         TopRole,
         ColumnRole,
+        RowEndRole,
         CardRole,
         GroupNameRole,
         GroupTypeRole,

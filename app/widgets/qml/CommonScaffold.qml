@@ -6,9 +6,15 @@ import Orvane.Widgets
 import Orvane.Theme
 import Orvane.Controls
 
-Rectangle {
+Item {
     id: scaffold
     objectName: "CommonScaffold"
+
+    // The page's colour: under the top area, and under the body unless the body paints it itself.
+    property color color: Theme.surface
+    // False for a body that paints the page colour itself wherever it shows: the software
+    // renderer pays for every pixel of a fill even where opaque content hides it.
+    property bool bodyBackdrop: true
 
     property string title: ""
     // Shown in place of the title text when given.
@@ -24,9 +30,17 @@ Rectangle {
     readonly property alias fabExtended: watcher.extended
     property bool resizeToAvoidBottomInset: true
 
-    color: Theme.surface
     implicitWidth: 360
     implicitHeight: 640
+
+    Rectangle {
+        objectName: "pageBackdrop"
+        // The top bar paints its own.
+        visible: scaffold.bodyBackdrop || scaffold.appBar !== null
+        width: parent.width
+        height: scaffold.bodyBackdrop ? parent.height : topArea.height
+        color: scaffold.color
+    }
 
     Item {
         id: topArea

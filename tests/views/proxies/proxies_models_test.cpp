@@ -279,6 +279,7 @@ TEST(ProxiesListPlaces, EveryEntryInViewHasOnePlaceAndAStepRepaintsOnlyWhatCameI
                 const auto &row = model.entries()[std::size_t(entry)];
                 const QString name = set.data(at, ProxiesPlaceModel::CardRole).toMap().value("name").toString();
                 EXPECT_EQ(name, group + "-" + QString::number(row.first + column));
+                EXPECT_EQ(set.data(at, ProxiesPlaceModel::RowEndRole).toBool(), column == row.count - 1);
             }
         }
         return keys;

@@ -27,6 +27,9 @@ Item {
     readonly property int columns: screen ? Math.max(1, screen.columns) : 1
     readonly property real cardWidth: (flick.width - 2 * padding - (columns - 1) * 8) / columns
     readonly property var pinned: places ? places.pinned : ({ currentIndex: -1 })
+    // While the list shows, it paints the page colour itself wherever no card or header lies, so
+    // the page need not fill under it (see the page frame's bodyBackdrop).
+    readonly property bool paintsBackdrop: flick.visible
 
     function placeEntries() {
         if (view.places)
@@ -58,6 +61,14 @@ Item {
         illustration: "proxy"
     }
 
+    // The page colour left of the scrolled content, where no header or card reaches.
+    Rectangle {
+        visible: flick.visible
+        width: view.padding
+        height: parent.height
+        color: Theme.surface
+    }
+
     Flickable {
         id: flick
         objectName: "proxiesList"
@@ -83,6 +94,35 @@ Item {
             height: flick.contentHeight
             property var host: view
 
+            // The page colour where no card lies: the top and bottom margins (and below a short
+            // list), and under each header's row with the gap after it (its rounded corners blend
+            // over it); the cards paint the space beside and below them, the strip on the left
+            // lies outside the scrolled content. The page leaves its own fill out under the list.
+            Rectangle {
+                width: parent.width
+                height: view.padding
+                color: Theme.surface
+            }
+            Rectangle {
+                y: flick.contentHeight - view.padding
+                width: parent.width
+                height: view.padding + Math.max(0, flick.height - flick.contentHeight)
+                color: Theme.surface
+            }
+            Repeater {
+                model: view.places ? view.places.headers : null
+                Rectangle {
+                    required property bool shown
+                    required property real entryTop
+                    readonly property var frame: parent
+                    readonly property var host: frame ? frame.host : null
+                    visible: shown
+                    y: host ? host.padding + entryTop : 0
+                    width: host ? host.width : 0
+                    height: host ? host.headerHeight + 8 : 0
+                    color: Theme.surface
+                }
+            }
             Repeater {
                 model: view.places ? view.places.headers : null
                 ProxyGroupHeader {
@@ -103,6 +143,7 @@ Item {
                     height: host ? host.headerHeight : 0
                     screen: host ? host.screen : null
                     iconStyle: host && host.screen ? host.screen.iconStyle : "standard"
+                    backdrop: Theme.surface
                     onToggle: name => host.toggle(name)
                     onLocate: name => host.locate(name)
                 }
@@ -113,6 +154,7 @@ Item {
                     required property bool shown
                     required property real entryTop
                     required property int column
+                    required property bool rowEnd
                     required card
                     required groupName
                     required groupType
@@ -127,8 +169,11 @@ Item {
                     screen: host ? host.screen : null
                     cardType: host && host.screen ? host.screen.cardType : "expand"
                     testAccount: host && host.screen ? host.screen.testAccount : false
-                    // The page's own colour lies under the whole list.
+                    // The card lies on the page's own colour and paints it up to the next card
+                    // (after a row's last card up to the view's edge) and in the gap below.
                     backdrop: Theme.surface
+                    spaceRight: host ? (rowEnd ? host.width : Math.round(host.padding + (column + 1) * (host.cardWidth + 8))) - x - width : 0
+                    spaceBelow: 8
                 }
             }
         }
@@ -160,6 +205,7 @@ Item {
                 selectedName: view.pinned.selectedName || ""
                 unfolded: view.pinned.unfolded === true
                 iconStyle: view.screen ? view.screen.iconStyle : "standard"
+                backdrop: Theme.surface
                 onToggle: name => view.toggle(name)
                 onLocate: name => view.locate(name)
             }

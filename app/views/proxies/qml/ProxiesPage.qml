@@ -20,6 +20,7 @@ CommonScaffold {
 
     title: L10n.proxies
     loading: screen ? screen.loading : false
+    bodyBackdrop: page.readOn(body.item, "paintsBackdrop") !== true
 
     function openSettings() {
         const navigator = BaseNavigator.navigator
@@ -38,6 +39,10 @@ CommonScaffold {
     // Calls a function of the loaded layout (which the frame knows only as an item).
     function callOn(target, name) {
         return target && target[name] ? target[name]() : undefined
+    }
+    // Reads a property of the loaded layout (which the frame knows only as an item).
+    function readOn(target, name) {
+        return target ? target[name] : undefined
     }
     function isActive(application) {
         return application.state === Qt.ApplicationActive

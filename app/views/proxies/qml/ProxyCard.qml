@@ -19,6 +19,9 @@ Item {
     property bool testAccount: false
     // The one colour the card lies on, when it does (see ProxyCardFrame.backdrop).
     property color backdrop: "transparent"
+    // The page space the card paints with its backdrop (see ProxyCardFrame.spaceRight).
+    property real spaceRight: 0
+    property real spaceBelow: 0
 
     readonly property bool computed: groupType === "URLTest" || groupType === "Fallback"
     readonly property bool rowForm: !testAccount && cardType !== "expand"
@@ -43,6 +46,8 @@ Item {
         radius: 14
         borderWidth: 1
         backdrop: root.backdrop
+        spaceRight: root.spaceRight
+        spaceBelow: root.spaceBelow
         color: root.selected ? Theme.secondaryContainer : Theme.surfaceContainerLow
         borderColor: root.selected ? (root.active ? Theme.withAlpha(Theme.primary, 204 / 255) : Theme.primary)
                                    : (root.active ? Theme.withAlpha(Theme.primary, 153 / 255) : Theme.surfaceContainerHighest)

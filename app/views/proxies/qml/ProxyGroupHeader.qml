@@ -21,13 +21,30 @@ CommonCard {
     signal toggle(string name)
     signal locate(string name)
 
+    // The one colour the header lies on, when it does: its background is then drawn like a proxy
+    // card's, opaque on that colour, instead of one blended shape over the whole header.
+    property color backdrop: "transparent"
+    readonly property bool framed: backdrop.a === 1
+
     type: "filled"
     selected: false
     radius: 18
+    color: framed ? "transparent" : containerColor
     // Everything inside keeps its margins: a clip here (the card's own default) only cut the
     // header's nodes from the list's batches, a scissor of their own per header.
     clip: false
     onClicked: header.toggle(header.groupName)
+
+    ProxyCardFrame {
+        // Beneath the card's own state layer and content.
+        parent: header
+        z: -1
+        visible: header.framed
+        anchors.fill: parent
+        radius: header.radius
+        color: header.containerColor
+        backdrop: header.backdrop
+    }
 
     Item {
         width: header.width

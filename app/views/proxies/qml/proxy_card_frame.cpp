@@ -56,7 +56,7 @@ private:
     QSGFlatColorMaterial m_material;
 };
 
-// The frame: fill and border rectangles, then the four corners over them.
+// The frame: the space around the card, fill and border rectangles, then the four corners.
 class FrameNode final : public QSGNode
 {
 public:
@@ -69,6 +69,7 @@ public:
         }
     }
 
+    FlatNode *space = nullptr;
     FlatNode *fill = nullptr;
     FlatNode *border = nullptr;
     std::array<QSGImageNode *, 4> corners{};
@@ -101,6 +102,17 @@ std::shared_ptr<QSGTexture> sharedCorners(QQuickWindow *window, const QColor &fi
         window->createTextureFromImage(ProxyCardFrame::cornerImage(fill, border, radius, borderWidth, scale, backdrop)));
     cache.insert(key, texture);
     return texture;
+}
+
+// The colour drawn over an opaque backdrop, as one opaque colour: a see-through border (a hovered
+// card's) then needs nothing under it and draws without blending.
+QColor over(const QColor &color, const QColor &backdrop)
+{
+    if (backdrop.alpha() != 255 || color.alpha() == 255)
+        return color;
+    const qreal a = color.alphaF();
+    return QColor::fromRgbF(float(color.redF() * a + backdrop.redF() * (1 - a)), float(color.greenF() * a + backdrop.greenF() * (1 - a)),
+                            float(color.blueF() * a + backdrop.blueF() * (1 - a)));
 }
 
 } // namespace
@@ -161,6 +173,24 @@ void ProxyCardFrame::setBackdrop(const QColor &color)
     emit backdropChanged();
 }
 
+void ProxyCardFrame::setSpaceRight(qreal space)
+{
+    if (qFuzzyCompare(m_spaceRight, space))
+        return;
+    m_spaceRight = space;
+    update();
+    emit spaceChanged();
+}
+
+void ProxyCardFrame::setSpaceBelow(qreal space)
+{
+    if (qFuzzyCompare(m_spaceBelow, space))
+        return;
+    m_spaceBelow = space;
+    update();
+    emit spaceChanged();
+}
+
 void ProxyCardFrame::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -210,8 +240,10 @@ QSGNode *ProxyCardFrame::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     auto *node = static_cast<FrameNode *>(old);
     if (!node) {
         node = new FrameNode;
+        node->space = new FlatNode;
         node->fill = new FlatNode;
         node->border = new FlatNode;
+        node->appendChildNode(node->space);
         node->appendChildNode(node->fill);
         node->appendChildNode(node->border);
         for (auto &corner : node->corners) {
@@ -222,15 +254,26 @@ QSGNode *ProxyCardFrame::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         m_lookChanged = true;
     }
 
+    // The space beside and below, only on an opaque backdrop (on anything else what lies under
+    // the card shows there).
+    const qreal right = std::max(0.0, m_spaceRight), below = std::max(0.0, m_spaceBelow);
+    std::vector<QRectF> space;
+    if (m_backdrop.alpha() == 255) {
+        if (right > 0)
+            space.emplace_back(w, 0, right, h + below);
+        if (below > 0)
+            space.emplace_back(0, h, w, below);
+    }
+    node->space->set(space, m_backdrop);
     // Fill: the middle column between the corners and the two side bands, inside the border.
     node->fill->set({QRectF(r, b, w - 2 * r, h - 2 * b), QRectF(b, r, r - b, h - 2 * r), QRectF(w - r, r, r - b, h - 2 * r)},
-                    m_color);
+                    over(m_color, m_backdrop));
     // Border: the four straight edges between the corners.
     const bool hasBorder = b > 0 && m_borderColor.alpha() > 0;
     node->border->set(hasBorder ? std::vector<QRectF>{QRectF(r, 0, w - 2 * r, b), QRectF(r, h - b, w - 2 * r, b),
                                                       QRectF(0, r, b, h - 2 * r), QRectF(w - b, r, b, h - 2 * r)}
                                 : std::vector<QRectF>{},
-                      m_borderColor);
+                      over(m_borderColor, m_backdrop));
 
     if (m_lookChanged || !node->texture) {
         // The old picture lives until no corner draws it any more: setting a corner's texture

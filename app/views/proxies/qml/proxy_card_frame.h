@@ -21,6 +21,11 @@ class ProxyCardFrame : public QQuickItem
     // What the card lies on, when that is one opaque colour: the corners are then opaque
     // pictures with it around the arc, and the whole card is drawn without blending.
     Q_PROPERTY(QColor backdrop READ backdrop WRITE setBackdrop NOTIFY backdropChanged)
+    // The page space the card answers for beside it (up to the next card) and below it (the gap
+    // to the next row), painted with an opaque backdrop: a list of such cards needs no page fill
+    // under it, which the software renderer would pay for again under every card.
+    Q_PROPERTY(qreal spaceRight READ spaceRight WRITE setSpaceRight NOTIFY spaceChanged)
+    Q_PROPERTY(qreal spaceBelow READ spaceBelow WRITE setSpaceBelow NOTIFY spaceChanged)
 
 public:
     explicit ProxyCardFrame(QQuickItem *parent = nullptr);
@@ -35,6 +40,10 @@ public:
     void setBorderWidth(qreal width);
     QColor backdrop() const { return m_backdrop; }
     void setBackdrop(const QColor &color);
+    qreal spaceRight() const { return m_spaceRight; }
+    void setSpaceRight(qreal space);
+    qreal spaceBelow() const { return m_spaceBelow; }
+    void setSpaceBelow(qreal space);
 
     // The corner picture for these colours at this scale: a rounded square of twice the radius,
     // on the backdrop when that is opaque (an image without alpha), else on transparency.
@@ -47,6 +56,7 @@ signals:
     void radiusChanged();
     void borderWidthChanged();
     void backdropChanged();
+    void spaceChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
@@ -60,5 +70,7 @@ private:
     qreal m_radius = 0;
     qreal m_borderWidth = 0;
     QColor m_backdrop = Qt::transparent;
+    qreal m_spaceRight = 0;
+    qreal m_spaceBelow = 0;
     bool m_lookChanged = true;
 };

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 
 #include "proxies_page_scene.h"
+#include "theme/qml/theme.h"
+#include "views/proxies/qml/proxy_card_frame.h"
 
 namespace {
 
@@ -83,6 +85,80 @@ TEST_F(ProxiesPageScreen, ThePinnedHeaderIsPushedOutByTheNextOne)
     scene.settle(100);
     EXPECT_DOUBLE_EQ(pinned->y(), 0.0);
     EXPECT_EQ(pinned->findChild<QQuickItem *>("ListHeader")->property("groupName").toString(), "Auto");
+}
+
+TEST_F(ProxiesPageScreen, TheListPaintsThePageColourWhereverNoCardOrHeaderLies)
+{
+    // The page leaves its own fill out under the list layout: on a window of a colour no page
+    // uses, any spot the list leaves unpainted (or a see-through part with nothing under it)
+    // shows that colour.
+    // Magenta, whole or blended over half way (coloured text edges lean to it only slightly).
+    const auto showsThrough = [](QRgb p) {
+        return qRed(p) - qGreen(p) > 100 && qBlue(p) - qGreen(p) > 100 && std::abs(qRed(p) - qBlue(p)) < 48;
+    };
+    struct Case
+    {
+        const char *name;
+        int width;
+        std::set<std::string> unfolded;
+    };
+    // 750 px holds three columns: the eight fallback proxies leave a row of two.
+    const Case cases[] = {
+        {"two columns, one group folded between", 500, {"Main", "Fallback"}},
+        {"three columns, a short last row", 750, {"Auto", "Fallback"}},
+        {"every group folded: shorter than the view", 750, {}},
+    };
+    style([](ProxiesStyleProps &p) { p.type = ProxiesType::list; });
+    for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        Theme::instance()->setThemeMode(mode);
+        for (const Case &c : cases) {
+            SCOPED_TRACE((mode + " " + c.name).toStdString());
+            controller->updateCurrentUnfoldSet(c.unfolded);
+            ScreenKit::Scene scene(QSize(c.width, 800));
+            scene.window()->setColor(Qt::magenta);
+            ASSERT_TRUE(load(scene, c.width));
+            QQuickItem *list = scene.find("ProxiesListView");
+            QQuickItem *flick = scene.find("proxiesList");
+            ASSERT_TRUE(list && flick);
+            const double bottom = list->property("maxExtent").toDouble();
+            for (const double at : {0.0, bottom / 2, bottom}) {
+                flick->setProperty("contentY", at);
+                scene.settle(100);
+                const QImage image = scene.grab();
+                int through = 0;
+                QPoint first;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (showsThrough(image.pixel(x, y)) && through++ == 0)
+                            first = QPoint(x, y);
+                EXPECT_EQ(through, 0) << "scrolled to " << at << ", first at " << first.x() << "," << first.y();
+            }
+
+            // A hovered card's see-through border, laid over the page colour.
+            flick->setProperty("contentY", 0);
+            scene.settle(100);
+            QQuickItem *card = nullptr;
+            for (QQuickItem *shown : visibleItems(scene.window()->contentItem(), "ProxyCard"))
+                if (sceneRect(shown).top() > 0 && sceneRect(shown).bottom() < 800 &&
+                    (!card || sceneRect(shown).top() < sceneRect(card).top()))
+                    card = shown;
+            if (!card)
+                continue;
+            auto *frame = card->findChild<ProxyCardFrame *>();
+            ASSERT_TRUE(frame);
+            const QColor border = Theme::instance()->withAlpha(Theme::instance()->primary(), 153 / 255.0);
+            frame->setBorderColor(border);
+            scene.settle(100);
+            const QRectF r = sceneRect(card);
+            const QRgb edge = scene.grab().pixel(int(r.center().x()), int(std::floor(r.top() + 0.5)));
+            const QColor page = Theme::instance()->surface();
+            const double a = border.alphaF();
+            const auto blended = [&](double top, double under) { return int(std::lround(top * a * 255 + under * (1 - a) * 255)); };
+            EXPECT_NEAR(qRed(edge), blended(border.redF(), page.redF()), 2);
+            EXPECT_NEAR(qGreen(edge), blended(border.greenF(), page.greenF()), 2);
+            EXPECT_NEAR(qBlue(edge), blended(border.blueF(), page.blueF()), 2);
+        }
+    }
 }
 
 TEST_F(ProxiesPageScreen, LocateScrollsTheSelectedCardIntoView)
