@@ -2,12 +2,13 @@
 
 #include <QByteArray>
 
-// Which event dispatcher the application object gets. Qt on Linux runs its loop on GLib's unless
-// QT_NO_GLIB is set, and GLib's loop writes to its wake-up descriptor on every post: each queued
-// call pays a system call, and every state update queues its flush. Qt's own dispatcher, like the
-// Windows one the product ships with, skips a wake-up that is already pending. Nothing of ours needs
-// GLib's loop: the tray speaks D-Bus, which Qt drives on any loop, and the file dialogs are Qt's own
-// unless a GTK platform theme is installed (its dialogs run on GLib's loop, so then GLib stays).
+// Which event dispatcher the headless host's application object gets. Qt on Linux runs its loop
+// on GLib's unless QT_NO_GLIB is set, and GLib's loop writes to its wake-up descriptor on every
+// post: each queued call pays a system call, and every state update queues its flush. Qt's own
+// dispatcher, like the Windows one the product ships with, skips a wake-up that is already pending.
+// The windowed host keeps Qt's default: on the X11 platform, drawing the proxies list cost about a
+// third more per frame on Qt's own dispatcher than on GLib's, and a GTK platform theme's dialogs run
+// on GLib's loop (when one is installed, GLib stays here too).
 //
 //     EventLoopChoice loopChoice;
 //     QApplication app(argc, argv);

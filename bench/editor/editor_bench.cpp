@@ -16,7 +16,6 @@
 #include "l10n/app_localizations.h"
 #include "screen_kit.h"
 #include "screen_platform.h"
-#include "shell/event_loop_choice.h"
 #include "theme/qml/theme.h"
 
 namespace {
@@ -159,9 +158,7 @@ Measured run(const QByteArray &host, const QString &content)
 int main(int argc, char **argv)
 {
     ScreenKit::choosePlatform();
-    EventLoopChoice loopChoice;
     QGuiApplication app(argc, argv);
-    loopChoice.release();
     AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
     Theme::instance()->setAnimationDuration(0);
     // `editor_bench [megabytes]`: the size of the profile (5 by default; a smaller one shows where

@@ -10,7 +10,6 @@
 
 #include <memory>
 
-#include "shell/event_loop_choice.h"
 #include "views/proxies/delay_test_runner.h"
 #include "views/proxies/proxies_fixture.h"
 
@@ -93,9 +92,7 @@ BENCHMARK(BM_DelayTest1000LoopbackNodes)->UseManualTime()->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-    EventLoopChoice loopChoice;
     QGuiApplication app(argc, argv);
-    loopChoice.release();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -24,7 +24,6 @@
 #include "l10n/app_localizations.h"
 #include "screen_kit.h"
 #include "screen_platform.h"
-#include "shell/event_loop_choice.h"
 #include "theme/qml/theme.h"
 #include "views/proxies/proxies_environment.h"
 #include "views/proxies/proxies_state.h"
@@ -286,9 +285,7 @@ int main(int argc, char **argv)
     // Frames on the GUI thread, so one clock sees the whole frame.
     qputenv("QSG_RENDER_LOOP", "basic");
     ScreenKit::choosePlatform();
-    EventLoopChoice loopChoice;
     QGuiApplication app(argc, argv);
-    loopChoice.release();
     AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
     Theme::instance()->setAnimationDuration(0);
     benchmark::Initialize(&argc, argv);

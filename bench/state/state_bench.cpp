@@ -86,7 +86,7 @@ BENCHMARK(SignalSlotFanOut);
 
 // The event loop's share of ProviderFanOut: one queued call posted and delivered the same way.
 // Posting wakes the loop unless a wake-up is already pending (Qt's own dispatcher, which the
-// application runs); GLib's writes to its wake-up descriptor every time, a system call per post.
+// headless host runs); GLib's writes to its wake-up descriptor every time, a system call per post.
 void QueuedCallAlone(benchmark::State &s)
 {
     QObject context;

@@ -35,7 +35,7 @@ inline void initializeBenchmarks(int argc, char **argv)
 }
 
 // The main of a benchmark program over Qt code: the measured code drives Qt's event loop, which
-// needs an application object for the whole run, made with the dispatcher the application runs.
+// needs an application object for the whole run, made with the dispatcher the headless host runs.
 inline int runQtBenchmarks(int argc, char **argv)
 {
     EventLoopChoice loopChoice;

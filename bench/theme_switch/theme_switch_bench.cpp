@@ -17,7 +17,6 @@
 
 #include "screen_kit.h"
 #include "screen_platform.h"
-#include "shell/event_loop_choice.h"
 #include "theme/qml/theme.h"
 
 namespace {
@@ -175,9 +174,7 @@ int main(int argc, char **argv)
     // Frames on the GUI thread, so one clock sees the whole frame.
     qputenv("QSG_RENDER_LOOP", "basic");
     ScreenKit::choosePlatform();
-    EventLoopChoice loopChoice;
     QGuiApplication app(argc, argv);
-    loopChoice.release();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -33,7 +33,6 @@
 #include "controller/app_controller.h"
 #include "controller/global_state.h"
 #include "enum/enum_traits.h"
-#include "shell/event_loop_choice.h"
 #include "shell/main_window_events.h"
 #include "shell/windowed/desktop_facades.h"
 #include "models/copy_with.h"
@@ -545,9 +544,7 @@ int runHost(int argc, char **argv)
         return runHeadlessHost(restCount, rest.data());
 
     ErrorHooks::install();
-    EventLoopChoice loopChoice;
     GuardedApplication app(restCount, rest.data());
-    loopChoice.release();
     QGuiApplication::setApplicationName(QStringLiteral("Orvane"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("OV"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
