@@ -26,6 +26,11 @@ Item {
     readonly property real itemHeight: screen ? screen.itemHeight : 0
     readonly property int columns: screen ? Math.max(1, screen.columns) : 1
     readonly property real cardWidth: (flick.width - 2 * padding - (columns - 1) * 8) / columns
+    // Where a column's card starts, before rounding: cards lie on whole pixels, their corners are
+    // pictures, sharp only on the pixel grid.
+    function columnLeft(column) {
+        return padding + column * (cardWidth + 8)
+    }
     readonly property var pinned: places ? places.pinned : ({ currentIndex: -1 })
     // While the list shows, it paints the page colour itself wherever no card or header lies, so
     // the page need not fill under it (see the page frame's bodyBackdrop).
@@ -161,10 +166,9 @@ Item {
                     readonly property var frame: parent
                     readonly property var host: frame ? frame.host : null
                     visible: shown
-                    // Whole pixels: the card's corners are pictures, sharp only on the pixel grid.
-                    x: host ? Math.round(host.padding + column * (host.cardWidth + 8)) : 0
+                    x: host ? Math.round(host.columnLeft(column)) : 0
                     y: host ? host.padding + entryTop : 0
-                    width: host ? Math.round(host.padding + column * (host.cardWidth + 8) + host.cardWidth) - x : 0
+                    width: host ? Math.round(host.columnLeft(column) + host.cardWidth) - x : 0
                     height: host ? host.itemHeight : 0
                     screen: host ? host.screen : null
                     cardType: host && host.screen ? host.screen.cardType : "expand"
@@ -172,7 +176,7 @@ Item {
                     // The card lies on the page's own colour and paints it up to the next card
                     // (after a row's last card up to the view's edge) and in the gap below.
                     backdrop: Theme.surface
-                    spaceRight: host ? (rowEnd ? host.width : Math.round(host.padding + (column + 1) * (host.cardWidth + 8))) - x - width : 0
+                    spaceRight: host ? (rowEnd ? host.width : Math.round(host.columnLeft(column + 1))) - x - width : 0
                     spaceBelow: 8
                 }
             }
