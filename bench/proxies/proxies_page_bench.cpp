@@ -2,13 +2,15 @@
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/ci/bench/proxies_page_bench
 // (1) The list layout, every group unfolded, scrolled from top to bottom 200 px a frame, beside
 //     the same scroll over a plain ListView of 10,000 text rows in the same window, each after one
-//     unmeasured pass of the same scroll: the longest
-//     frame and the 99th percentile of each, and the process's CPU time per frame. A frame is the scroll step (bindings, delegates)
-//     plus polish, sync, render and swap, all on the GUI thread.
+//     unmeasured pass of the same scroll: the longest frame and the 99th percentile of each, and
+//     the process's CPU time per frame. A frame is the scroll step (bindings, delegates) plus
+//     polish, sync, render and swap, all on the GUI thread. Then one more pass, unmeasured, counts
+//     the script engine's collections.
 // (2) Latency results for all 10,000 proxies landing in batches of 100, a batch every 5 ms, while
 //     the page shows: the longest stall of the event loop (the longest gap between two ticks of a
 //     1 ms timer), beside the same page waiting as long without any result.
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -97,6 +100,45 @@ struct Profile10k
     }
 };
 
+// Counts the script engine's collections from the message each one logs while its statistics
+// category is on. A collection marks every script object at once, a pause in the frame it falls
+// in. Counting makes the engine walk its heap for statistics in each collection, so it is done
+// in a scene of its own, after the measured passes.
+class ScriptCollections
+{
+public:
+    ScriptCollections()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.gc.allocatorStats.debug=true"));
+        s_count = 0;
+        s_previous = qInstallMessageHandler(handle);
+    }
+    ~ScriptCollections()
+    {
+        qInstallMessageHandler(s_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    ScriptCollections(const ScriptCollections &) = delete;
+    ScriptCollections &operator=(const ScriptCollections &) = delete;
+
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (context.category && std::strcmp(context.category, "qt.qml.gc.allocatorStats") == 0) {
+            if (message.contains(QLatin1String("========== GC")))
+                ++s_count;
+            return;
+        }
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+
+    static inline int s_count = 0;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 class Frames
 {
 public:
@@ -169,6 +211,24 @@ void scrollThrough(ScreenKit::Scene &scene, QQuickItem *flickable, Frames &frame
         frames.frame([&] { flickable->setProperty("contentY", std::min(y, bottom)); });
 }
 
+// The script engine's collections in one pass of the same scroll, in a scene of its own (after
+// a first pass, like the measured ones): an engine reads whether to count when it is made.
+template <typename FindList>
+void countCollections(benchmark::State &state, const char *source, FindList findList)
+{
+    const ScriptCollections collections;
+    ScreenKit::Scene scene(kWindow);
+    if (!scene.loadSource(source))
+        qFatal("scene did not load: %s", qPrintable(scene.errors().join(QLatin1Char('\n'))));
+    scene.settle();
+    QQuickItem *list = findList(scene);
+    Frames frames(scene);
+    scrollThrough(scene, list, frames);
+    const int before = collections.count();
+    scrollThrough(scene, list, frames);
+    state.counters["script_collections_per_pass"] = collections.count() - before;
+}
+
 void BM_ScrollProxiesList10k(benchmark::State &state)
 {
     Profile10k profile;
@@ -192,6 +252,7 @@ void BM_ScrollProxiesList10k(benchmark::State &state)
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
     frames.report(state, "");
+    countCollections(state, kProxiesPage, [](ScreenKit::Scene &s) { return s.find(QStringLiteral("proxiesList")); });
 }
 
 void BM_ScrollPlainListView10k(benchmark::State &state)
@@ -214,6 +275,7 @@ void BM_ScrollPlainListView10k(benchmark::State &state)
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
     frames.report(state, "");
+    countCollections(state, kPlainList, [](ScreenKit::Scene &s) { return s.page(); });
 }
 
 // With land false, the same page and wait without any result: the machine's own stalls, beside.

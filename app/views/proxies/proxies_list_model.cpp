@@ -212,15 +212,15 @@ int ProxiesListModel::headerEntry(int group) const
     return group >= 0 && group < int(m_headerEntries.size()) ? m_headerEntries[std::size_t(group)] : -1;
 }
 
-QVariantMap ProxiesListModel::cardAt(int row, int column) const
+QVariant ProxiesListModel::cardField(int row, int column, ProxyCardField field) const
 {
     if (row < 0 || row >= int(m_entries.size()))
-        return {};
+        return ProxyCardTable::field(field, nullptr, nullptr);
     const Entry &entry = m_entries[std::size_t(row)];
     if (entry.kind != Kind::row || column < 0 || column >= entry.count || std::size_t(entry.group) >= m_snapshot.shown.size())
-        return {};
+        return ProxyCardTable::field(field, nullptr, nullptr);
     const int p = entry.first + column;
-    return ProxyCardTable::toVariant(m_snapshot.shown[std::size_t(entry.group)].all[std::size_t(p)], m_table.view(entry.group, p));
+    return ProxyCardTable::field(field, &m_snapshot.shown[std::size_t(entry.group)].all[std::size_t(p)], &m_table.view(entry.group, p));
 }
 
 double ProxiesListModel::entryStart(int row) const

@@ -83,10 +83,11 @@ public:
     Q_INVOKABLE double entryStart(int index) const;
     Q_INVOKABLE int indexAt(double position) const;
     // A header's group index or a row's index among all rows (-1 for a spacer), the entry of a
-    // group's header, and the card in a column of a row (empty past the row's end).
+    // group's header, and a field of the card in a column of a row (an empty card's past the
+    // row's end).
     int ordinal(int index) const { return index >= 0 && index < int(m_ordinals.size()) ? m_ordinals[std::size_t(index)] : -1; }
     int headerEntry(int group) const;
-    QVariantMap cardAt(int index, int column) const;
+    QVariant cardField(int index, int column, ProxyCardField field) const;
 
     // Header offset of the group of that name (the first group's when there is none).
     double headerOffsetOf(const std::string &groupName) const;

@@ -103,11 +103,11 @@ QVariant ProxiesPlaceModel::data(const QModelIndex &index, int role) const
         return place.column;
     case RowEndRole:
         return valid && place.column == m_list.entries()[std::size_t(place.entry)].count - 1;
-    case CardRole:
-        return valid ? QVariant(m_list.cardAt(place.entry, place.column)) : QVariant(QVariantMap());
     default:
         break;
     }
+    if (role >= CardFieldRole && role < CardFieldRole + kProxyCardFieldCount)
+        return m_list.cardField(valid ? place.entry : -1, place.column, ProxyCardField(role - CardFieldRole));
     static const std::pair<Role, ProxiesListModel::Role> forwarded[] = {
         {GroupNameRole, ProxiesListModel::GroupNameRole},       {GroupTypeRole, ProxiesListModel::GroupTypeRole},
         {GroupIconRole, ProxiesListModel::GroupIconRole},       {SelectedNameRole, ProxiesListModel::SelectedNameRole},
@@ -125,14 +125,15 @@ QVariant ProxiesPlaceModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ProxiesPlaceModel::roleNames() const
 {
-    return {{ShownRole, "shown"},
-            {TopRole, "entryTop"},
-            {ColumnRole, "column"},
-            {RowEndRole, "rowEnd"},
-            {CardRole, "card"},
-            {GroupNameRole, "groupName"},
-            {GroupTypeRole, "groupType"},
-            {GroupIconRole, "groupIcon"},
-            {SelectedNameRole, "selectedName"},
-            {UnfoldedRole, "unfolded"}};
+    QHash<int, QByteArray> roles{{ShownRole, "shown"},
+                                 {TopRole, "entryTop"},
+                                 {ColumnRole, "column"},
+                                 {RowEndRole, "rowEnd"},
+                                 {GroupNameRole, "groupName"},
+                                 {GroupTypeRole, "groupType"},
+                                 {GroupIconRole, "groupIcon"},
+                                 {SelectedNameRole, "selectedName"},
+                                 {UnfoldedRole, "unfolded"}};
+    ProxyCardTable::addFieldRoles(roles, CardFieldRole);
+    return roles;
 }

@@ -4,6 +4,8 @@
 
 #include <QAbstractListModel>
 
+#include "views/proxies/proxy_card_table.h"
+
 class ProxiesListModel;
 
 // A fixed set of delegate places for one kind of entry of the list layout: group headers or
@@ -23,13 +25,15 @@ public:
         TopRole,
         ColumnRole,
         RowEndRole,
-        CardRole,
         GroupNameRole,
         GroupTypeRole,
         GroupIconRole,
         SelectedNameRole,
         UnfoldedRole,
+        // The card's fields (ProxyCardField order), for card places.
+        CardFieldRole,
     };
+    static constexpr int cardRole(ProxyCardField field) { return CardFieldRole + int(field); }
 
     ProxiesPlaceModel(Kind kind, const ProxiesListModel &list, QObject *parent = nullptr);
 

@@ -114,18 +114,52 @@ std::vector<ProxyCardTable::Position> ProxyCardTable::refreshDelays(const DelayM
     return changed;
 }
 
-QVariantMap ProxyCardTable::toVariant(const Proxy &proxy, const ProxyCardView &view)
+QVariant ProxyCardTable::field(ProxyCardField field, const Proxy *proxy, const ProxyCardView *view)
 {
     static const char *const tones[] = {"none", "testing", "failed", "good", "slow"};
-    QVariantMap map;
-    map.insert(QStringLiteral("name"), QString::fromStdString(proxy.name));
-    map.insert(QStringLiteral("type"), QString::fromStdString(proxy.type));
-    map.insert(QStringLiteral("server"), QString::fromStdString(StringExtension::trimSpaces(proxy.server.value_or(""))));
-    map.insert(QStringLiteral("delay"), view.delay ? QVariant(qint64(*view.delay)) : QVariant());
-    map.insert(QStringLiteral("delayText"), QString::fromStdString(ProxyGeometry::delayText(view.delay)));
-    map.insert(QStringLiteral("delayTone"), QString::fromLatin1(tones[int(ProxyGeometry::delayTone(view.delay))]));
-    map.insert(QStringLiteral("selected"), view.selected);
-    map.insert(QStringLiteral("marked"), view.marked);
-    map.insert(QStringLiteral("desc"), QString::fromStdString(view.desc));
-    return map;
+    static const Proxy noProxy;
+    static const ProxyCardView noView;
+    const Proxy &p = proxy ? *proxy : noProxy;
+    const ProxyCardView &v = view ? *view : noView;
+    switch (field) {
+    case ProxyCardField::name:
+        return QString::fromStdString(p.name);
+    case ProxyCardField::proxyType:
+        return QString::fromStdString(p.type);
+    case ProxyCardField::server:
+        return QString::fromStdString(StringExtension::trimSpaces(p.server.value_or("")));
+    case ProxyCardField::desc:
+        return QString::fromStdString(v.desc);
+    case ProxyCardField::delayText:
+        return QString::fromStdString(ProxyGeometry::delayText(v.delay));
+    case ProxyCardField::delayTone:
+        return QString::fromLatin1(tones[int(ProxyGeometry::delayTone(v.delay))]);
+    case ProxyCardField::selected:
+        return v.selected;
+    case ProxyCardField::marked:
+        return v.marked;
+    }
+    return {};
+}
+
+void ProxyCardTable::addFieldRoles(QHash<int, QByteArray> &roles, int firstRole)
+{
+    static const char *const names[kProxyCardFieldCount] = {"name",      "proxyType", "server",   "desc",
+                                                            "delayText", "delayTone", "selected", "marked"};
+    for (int f = 0; f < kProxyCardFieldCount; ++f)
+        roles.insert(firstRole + f, names[f]);
+}
+
+QVariantMap ProxyCardTable::toVariant(const Proxy &proxy, const ProxyCardView &view)
+{
+    const auto get = [&](ProxyCardField f) { return field(f, &proxy, &view); };
+    return {{QStringLiteral("name"), get(ProxyCardField::name)},
+            {QStringLiteral("type"), get(ProxyCardField::proxyType)},
+            {QStringLiteral("server"), get(ProxyCardField::server)},
+            {QStringLiteral("delay"), view.delay ? QVariant(qint64(*view.delay)) : QVariant()},
+            {QStringLiteral("delayText"), get(ProxyCardField::delayText)},
+            {QStringLiteral("delayTone"), get(ProxyCardField::delayTone)},
+            {QStringLiteral("selected"), get(ProxyCardField::selected)},
+            {QStringLiteral("marked"), get(ProxyCardField::marked)},
+            {QStringLiteral("desc"), get(ProxyCardField::desc)}};
 }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
 
@@ -45,6 +47,13 @@ struct ProxyCardView
     bool operator==(const ProxyCardView &) const = default;
 };
 
+// What a card shows, one model role each, which the QML card keeps in C++ properties: a card
+// filled from a single map role made a script object and its strings for every card that came
+// into view, and a scroll through thousands of cards left the script heap that much garbage to
+// collect, a pause of several milliseconds every few dozen frames.
+enum class ProxyCardField { name, proxyType, server, desc, delayText, delayTone, selected, marked };
+inline constexpr int kProxyCardFieldCount = int(ProxyCardField::marked) + 1;
+
 // The card state of every shown proxy, by (group index, proxy index). Refreshing compares with
 // the previous state and names the cards that changed, so models repaint those rows only.
 class ProxyCardTable
@@ -64,8 +73,12 @@ public:
     // The group's selected name ("" for none).
     const std::string &selectedName(int group) const { return m_selectedNames[std::size_t(group)]; }
 
-    // The card as the QML card reads it.
+    // The card as one map (with its latency as a number too).
     static QVariantMap toVariant(const Proxy &proxy, const ProxyCardView &view);
+    // One field of the card as its role returns it; without a card, the field of an empty one.
+    static QVariant field(ProxyCardField field, const Proxy *proxy, const ProxyCardView *view);
+    // The roles of the fields, numbered from firstRole in field order.
+    static void addFieldRoles(QHash<int, QByteArray> &roles, int firstRole);
 
 private:
     struct Card

@@ -17,7 +17,10 @@ void ProxyGridModel::reset(int groupIndex)
 
 void ProxyGridModel::cardsChanged(const std::vector<int> &proxies)
 {
-    static const QList<int> roles{CardRole};
+    // What a card's view holds (ProxyCardView); its proxy's own fields stay.
+    static const QList<int> roles{cardRole(ProxyCardField::desc), cardRole(ProxyCardField::delayText),
+                                  cardRole(ProxyCardField::delayTone), cardRole(ProxyCardField::selected),
+                                  cardRole(ProxyCardField::marked)};
     for (const int p : proxies)
         if (p < m_count)
             emit dataChanged(index(p), index(p), roles);
@@ -32,15 +35,16 @@ QVariant ProxyGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_count || m_groupIndex < 0)
         return {};
-    const Proxy &proxy = m_snapshot.shown[std::size_t(m_groupIndex)].all[std::size_t(index.row())];
-    if (role == NameRole)
-        return QString::fromStdString(proxy.name);
-    if (role == CardRole)
-        return ProxyCardTable::toVariant(proxy, m_table.view(m_groupIndex, index.row()));
-    return {};
+    const int field = role - cardRole(ProxyCardField::name);
+    if (field < 0 || field >= kProxyCardFieldCount)
+        return {};
+    return ProxyCardTable::field(ProxyCardField(field), &m_snapshot.shown[std::size_t(m_groupIndex)].all[std::size_t(index.row())],
+                                 &m_table.view(m_groupIndex, index.row()));
 }
 
 QHash<int, QByteArray> ProxyGridModel::roleNames() const
 {
-    return {{CardRole, "card"}, {NameRole, "name"}};
+    QHash<int, QByteArray> roles;
+    ProxyCardTable::addFieldRoles(roles, cardRole(ProxyCardField::name));
+    return roles;
 }

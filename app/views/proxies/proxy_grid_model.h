@@ -16,7 +16,8 @@ class ProxyGridModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { CardRole = Qt::UserRole + 1, NameRole };
+    // The card's fields (ProxyCardField order).
+    static constexpr int cardRole(ProxyCardField field) { return Qt::UserRole + 1 + int(field); }
 
     ProxyGridModel(std::string groupName, const ProxiesSnapshot &snapshot, const ProxyCardTable &table,
                    QObject *parent = nullptr);

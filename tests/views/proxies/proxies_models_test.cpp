@@ -157,7 +157,7 @@ TEST(ProxiesListModel, EntriesFoldByRowsAndADelayRepaintsOneRow)
                 rows.insert(r);
     EXPECT_EQ(rows, (std::set<int>{2, 6}));
     EXPECT_EQ(gridChanged.count(), 2);
-    EXPECT_TRUE(grid->data(grid->index(4), ProxyGridModel::CardRole).toMap().value("selected").toBool());
+    EXPECT_TRUE(grid->data(grid->index(4), ProxyGridModel::cardRole(ProxyCardField::selected)).toBool());
 }
 
 TEST(ProxiesScreen, CardPressesSelectAfterTheDebounceOrExplainAutomaticGroups)
@@ -277,7 +277,7 @@ TEST(ProxiesListPlaces, EveryEntryInViewHasOnePlaceAndAStepRepaintsOnlyWhatCameI
             EXPECT_EQ(group, model.data(model.index(entry), ProxiesListModel::GroupNameRole).toString());
             if (cardPlaces) {
                 const auto &row = model.entries()[std::size_t(entry)];
-                const QString name = set.data(at, ProxiesPlaceModel::CardRole).toMap().value("name").toString();
+                const QString name = set.data(at, ProxiesPlaceModel::cardRole(ProxyCardField::name)).toString();
                 EXPECT_EQ(name, group + "-" + QString::number(row.first + column));
                 EXPECT_EQ(set.data(at, ProxiesPlaceModel::RowEndRole).toBool(), column == row.count - 1);
             }
@@ -328,8 +328,9 @@ TEST(ProxiesListPlaces, EveryEntryInViewHasOnePlaceAndAStepRepaintsOnlyWhatCameI
     ASSERT_EQ(repainted.count(), 2);
     QStringList texts;
     for (const auto &signal : repainted) {
-        const QVariantMap card = cards.data(signal.at(0).toModelIndex(), ProxiesPlaceModel::CardRole).toMap();
-        texts << card.value("name").toString() + " " + card.value("delayText").toString();
+        const QModelIndex at = signal.at(0).toModelIndex();
+        texts << cards.data(at, ProxiesPlaceModel::cardRole(ProxyCardField::name)).toString() + " "
+                     + cards.data(at, ProxiesPlaceModel::cardRole(ProxyCardField::delayText)).toString();
     }
     texts.sort();
     EXPECT_EQ(texts, (QStringList{"C-6 ", "C-7 240 ms"}));

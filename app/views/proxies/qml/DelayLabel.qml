@@ -2,6 +2,7 @@
 // measured milliseconds (or "Timeout"), green below 600 ms and amber from there, red on failure.
 // Tapping it tests the proxy again.
 import QtQuick
+import Orvane.Proxies
 import Orvane.Theme
 import Orvane.Controls
 
@@ -10,10 +11,11 @@ Item {
     objectName: "DelayLabel"
 
     property var screen: null
-    property var card: ({})
-    property string groupName: ""
+    property ProxyCardFields card: null
+    // Whether the label shows: a hidden one reads nothing of its card.
+    property bool shown: true
     property bool alignRight: false
-    readonly property string tone: card.delayTone || "none"
+    readonly property string tone: shown && card ? card.delayTone : "none"
     readonly property real line: Theme.labelSmall.lineHeight
 
     implicitWidth: tone === "none" || tone === "testing" ? line : valueText.implicitWidth
@@ -21,8 +23,8 @@ Item {
     height: line
 
     function test() {
-        if (label.screen)
-            label.screen.testProxy(label.groupName, label.card.name)
+        if (label.screen && label.card)
+            label.screen.testProxy(label.card.groupName, label.card.name)
     }
 
     Text {
@@ -59,7 +61,7 @@ Item {
         visible: label.tone !== "none" && label.tone !== "testing"
         width: parent.width
         height: label.line
-        text: label.card.delayText || ""
+        text: label.shown && label.card ? label.card.delayText : ""
         font: Theme.labelSmall.font
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter

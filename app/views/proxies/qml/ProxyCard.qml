@@ -7,14 +7,12 @@ import Orvane.Widgets
 import Orvane.Theme
 import Orvane.Controls
 
-Item {
+// The card's fields (name, latency, selection...) and its group are the base's properties.
+ProxyCardFields {
     id: root
     objectName: "ProxyCard"
 
     property var screen: null
-    property var card: ({})
-    property string groupName: ""
-    property string groupType: "Selector"
     property string cardType: "expand"
     property bool testAccount: false
     // The one colour the card lies on, when it does (see ProxyCardFrame.backdrop).
@@ -30,8 +28,7 @@ Item {
     readonly property bool expandForm: !rowForm && cardType === "expand"
     readonly property bool compactForm: !rowForm && cardType !== "expand"
     readonly property bool showDesc: expandForm && testAccount
-    readonly property var noCard: ({})
-    readonly property bool showServer: testAccount && String(card.server || "").length > 0
+    readonly property bool showServer: testAccount && server.length > 0
     readonly property real bodyMediumLine: Theme.bodyMedium.lineHeight
     readonly property real bodySmallLine: Theme.bodySmall.lineHeight
     readonly property real labelSmallLine: Theme.labelSmall.lineHeight
@@ -39,7 +36,6 @@ Item {
     // The plain card's look (the widget library's card), drawn by a frame the software renderer
     // fills cheaply: a page shows dozens of cards and repaints all of them on every scroll step.
     readonly property bool active: area.containsMouse || area.pressed
-    readonly property bool selected: root.card.selected === true
     ProxyCardFrame {
         id: frame
         anchors.fill: parent
@@ -64,7 +60,7 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: if (root.screen) root.screen.pressCard(root.groupName, root.card.name)
+        onClicked: if (root.screen) root.screen.pressCard(root.groupName, root.name)
     }
 
     Item {
@@ -81,11 +77,15 @@ Item {
                 width: parent.width - 24
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
-                EmojiText {
+                // The name as the widget library's emoji text draws it, from the card's own
+                // markup: the emoji text would hold the name in a script string.
+                Text {
                     objectName: "name"
                     width: parent.width - 8 - delayRow.width
                     height: (root.cardType === "min" ? 1 : 2) * root.bodyMediumLine
-                    plainText: root.rowForm ? root.card.name || "" : ""
+                    textFormat: Text.StyledText
+                    text: root.rowForm ? root.nameMarkup : ""
+                    elide: Text.ElideRight
                     font: Theme.bodyMedium.font
                     color: Theme.onSurface
                     maximumLineCount: root.cardType === "min" ? 1 : 2
@@ -97,8 +97,8 @@ Item {
                     width: Math.max(40, implicitWidth)
                     anchors.verticalCenter: parent.verticalCenter
                     screen: root.screen
-                    card: root.rowForm ? root.card : root.noCard
-                    groupName: root.groupName
+                    card: root
+                    shown: root.rowForm
                     alignRight: true
                     visible: root.rowForm
                 }
@@ -110,11 +110,13 @@ Item {
                 x: 12
                 width: parent.width - 24
                 anchors.verticalCenter: parent.verticalCenter
-                EmojiText {
+                Text {
                     objectName: "name"
                     width: parent.width
                     height: (root.cardType === "min" ? 1 : 2) * root.bodyMediumLine
-                    plainText: root.rowForm ? "" : root.card.name || ""
+                    textFormat: Text.StyledText
+                    text: root.rowForm ? "" : root.nameMarkup
+                    elide: Text.ElideRight
                     font: Theme.bodyMedium.font
                     color: Theme.onSurface
                     maximumLineCount: root.cardType === "min" ? 1 : 2
@@ -126,7 +128,7 @@ Item {
                     visible: root.showServer
                     width: parent.width
                     height: root.bodySmallLine
-                    text: root.showServer ? root.card.server : ""
+                    text: root.showServer ? root.server : ""
                     font: Theme.bodySmall.font
                     color: Theme.withAlpha(Theme.onSurface, 0.8)
                     elide: Text.ElideRight
@@ -137,7 +139,7 @@ Item {
                     visible: root.showDesc
                     width: parent.width
                     height: root.bodySmallLine
-                    plainText: root.showDesc ? root.card.desc || "" : ""
+                    plainText: root.showDesc ? root.desc : ""
                     font: Theme.bodySmall.font
                     color: Theme.withAlpha(Theme.onSurface, 0.8)
                     maximumLineCount: 1
@@ -147,8 +149,8 @@ Item {
                     visible: root.cardType === "expand"
                     width: parent.width
                     screen: root.screen
-                    card: root.expandForm ? root.card : root.noCard
-                    groupName: root.groupName
+                    card: root
+                    shown: root.expandForm
                 }
                 Item {
                     visible: root.cardType !== "expand"
@@ -160,7 +162,7 @@ Item {
                         anchors.right: protocolDelay.left
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
-                        text: root.compactForm ? root.card.type || "" : ""
+                        text: root.compactForm ? root.proxyType : ""
                         font: Theme.bodySmall.font
                         color: Theme.withAlpha(Theme.onSurface, 0.8)
                         elide: Text.ElideRight
@@ -171,8 +173,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.max(40, implicitWidth)
                         screen: root.screen
-                        card: root.compactForm ? root.card : root.noCard
-                        groupName: root.groupName
+                        card: root
+                        shown: root.compactForm
                         alignRight: true
                     }
                 }
@@ -183,7 +185,7 @@ Item {
     // The stored selection of an automatic group.
     Rectangle {
         objectName: "ProxyComputedMark"
-        visible: root.computed && root.card.marked === true
+        visible: root.computed && root.marked
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8

@@ -50,22 +50,24 @@ Item {
         property string groupName: page.groupName
         property string groupType: page.groupType
         property real itemHeight: page.itemHeight
-        delegate: Item {
-            id: cell
-            required property var card
+        delegate: ProxyCard {
+            required name
+            required proxyType
+            required server
+            required desc
+            required delayText
+            required delayTone
+            required selected
+            required marked
             readonly property var host: GridView.view
-            width: host.cellWidth
-            height: host.cellHeight
-            ProxyCard {
-                width: cell.width - 8
-                height: cell.host.itemHeight
-                screen: cell.host.screen
-                card: cell.card
-                groupName: cell.host.groupName
-                groupType: cell.host.groupType
-                cardType: cell.host.screen ? cell.host.screen.cardType : "expand"
-                testAccount: cell.host.screen ? cell.host.screen.testAccount : false
-            }
+            // The cell's gap lies right of and below the card.
+            width: host.cellWidth - 8
+            height: host.itemHeight
+            screen: host.screen
+            groupName: host.groupName
+            groupType: host.groupType
+            cardType: host.screen ? host.screen.cardType : "expand"
+            testAccount: host.screen ? host.screen.testAccount : false
         }
         Component.onCompleted: if (page.viewModel) contentY = page.viewModel.storedScroll(page.storageKey) - topMargin
         onContentYChanged: if (page.viewModel) page.viewModel.storeScroll(page.storageKey, contentY + topMargin)

@@ -174,9 +174,8 @@ TEST_F(ProxiesPageScreen, LocateScrollsTheSelectedCardIntoView)
     const QRectF view = sceneRect(grid);
     const auto selectedShown = [&] {
         for (QQuickItem *card : visibleItems(grid, "ProxyCard")) {
-            const QVariantMap data = card->property("card").toMap();
-            if (data.value("selected").toBool()) {
-                EXPECT_EQ(data.value("name").toString(), QString::fromUtf8("🇯🇵 Tokyo 055"));
+            if (card->property("selected").toBool()) {
+                EXPECT_EQ(card->property("name").toString(), QString::fromUtf8("🇯🇵 Tokyo 055"));
                 const QRectF r = sceneRect(card);
                 return r.top() >= view.top() - 0.5 && r.bottom() <= view.bottom() + 0.5;
             }
@@ -198,7 +197,7 @@ TEST_F(ProxiesPageScreen, CardPressesSelectAfterTheDebounceOrShowTheTip)
     ASSERT_TRUE(load(scene, 1000));
     auto clickCard = [&](const QString &name) {
         for (QQuickItem *card : visibleItems(scene.window()->contentItem(), "ProxyCard"))
-            if (card->property("card").toMap().value("name").toString() == name) {
+            if (card->property("name").toString() == name) {
                 const QPointF centre = sceneRect(card).center();
                 QTest::mouseClick(scene.window(), Qt::LeftButton, {}, centre.toPoint());
                 return true;
