@@ -160,14 +160,6 @@ Item {
                     required property real entryTop
                     required property int column
                     required property bool rowEnd
-                    required name
-                    required proxyType
-                    required server
-                    required desc
-                    required delayText
-                    required delayTone
-                    required selected
-                    required marked
                     required groupName
                     required groupType
                     readonly property var frame: parent

@@ -12,6 +12,16 @@ ProxyCardFields {
     id: root
     objectName: "ProxyCard"
 
+    // A card is always a delegate of a model with the card roles (ProxyCardField).
+    required name
+    required proxyType
+    required server
+    required desc
+    required delayText
+    required delayTone
+    required selected
+    required marked
+
     property var screen: null
     property string cardType: "expand"
     property bool testAccount: false

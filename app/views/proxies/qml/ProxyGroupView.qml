@@ -51,14 +51,6 @@ Item {
         property string groupType: page.groupType
         property real itemHeight: page.itemHeight
         delegate: ProxyCard {
-            required name
-            required proxyType
-            required server
-            required desc
-            required delayText
-            required delayTone
-            required selected
-            required marked
             readonly property var host: GridView.view
             // The cell's gap lies right of and below the card.
             width: host.cellWidth - 8
