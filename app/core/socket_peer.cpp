@@ -3,44 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
+
+#include "linux/socket_table_linux.h"
 
 #include <unistd.h>
 
 namespace SocketPeer {
 
-namespace {
-// /proc/net/tcp writes addresses as the 32-bit value in host byte order, then the port, in hex.
-QString loopbackEndpoint(quint16 port)
-{
-    const quint32 loopback = qToBigEndian<quint32>(0x7F000001);
-    return QStringLiteral("%1:%2")
-        .arg(loopback, 8, 16, QLatin1Char('0'))
-        .arg(port, 4, 16, QLatin1Char('0'))
-        .toUpper();
-}
-} // namespace
-
 std::optional<quint64> loopbackSocketInode(quint16 localPort, quint16 remotePort)
 {
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
+    const unsigned long inode = socket_table::ipv4SocketInode("127.0.0.1", localPort, "127.0.0.1", remotePort);
+    if (inode == 0)
         return std::nullopt;
-    const QString local = loopbackEndpoint(localPort);
-    const QString remote = loopbackEndpoint(remotePort);
-    table.readLine(); // header
-    while (!table.atEnd()) {
-        const QStringList fields = QString::fromLatin1(table.readLine()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() < 10)
-            continue;
-        if (fields[1].toUpper() == local && fields[2].toUpper() == remote) {
-            bool ok = false;
-            const quint64 inode = fields[9].toULongLong(&ok);
-            if (ok && inode != 0)
-                return inode;
-        }
-    }
-    return std::nullopt;
+    return quint64(inode);
 }
 
 bool processHoldsSocket(qint64 pid, quint64 inode)
@@ -61,14 +36,10 @@ bool processHoldsSocket(qint64 pid, quint64 inode)
 
 std::optional<qint64> socketOwner(quint64 inode)
 {
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (ok && processHoldsSocket(pid, inode))
-            return pid;
-    }
-    return std::nullopt;
+    const std::vector<long> holders = socket_table::socketHolders(static_cast<unsigned long>(inode));
+    if (holders.empty())
+        return std::nullopt;
+    return qint64(holders.front());
 }
 
 QString processExecutable(qint64 pid)

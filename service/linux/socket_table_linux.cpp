@@ -1,12 +1,86 @@
 #include "linux/socket_table_linux.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 namespace socket_table {
+
+namespace {
+
+// How the text table writes an IPv4 endpoint: the address word in host byte order and the port,
+// in hex.
+std::string endpointKey(in_addr address, int port)
+{
+    char key[32];
+    std::snprintf(key, sizeof key, "%08X:%04X", unsigned(address.s_addr), unsigned(port));
+    return key;
+}
+
+enum class Lookup { found, absent, unanswered };
+
+// One exact lookup in the kernel's own socket hash, through socket diagnostics: atomic, and as
+// fast with a hundred thousand sockets as with ten.
+Lookup askSocketDiagnostics(in_addr local, int localPort, in_addr remote, int remotePort, unsigned long &inode)
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return Lookup::unanswered;
+    struct Request
+    {
+        nlmsghdr header;
+        inet_diag_req_v2 body;
+    } request{};
+    request.header.nlmsg_len = sizeof(request);
+    request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    request.header.nlmsg_flags = NLM_F_REQUEST;
+    request.body.sdiag_family = AF_INET;
+    request.body.sdiag_protocol = IPPROTO_TCP;
+    request.body.idiag_states = ~0u;
+    request.body.id.idiag_sport = htons(uint16_t(localPort));
+    request.body.id.idiag_dport = htons(uint16_t(remotePort));
+    request.body.id.idiag_src[0] = local.s_addr;
+    request.body.id.idiag_dst[0] = remote.s_addr;
+    request.body.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    request.body.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    Lookup result = Lookup::unanswered;
+    if (::sendto(fd, &request, sizeof(request), 0, reinterpret_cast<const sockaddr *>(&kernel), sizeof(kernel))
+        == ssize_t(sizeof(request))) {
+        alignas(nlmsghdr) char buffer[8192];
+        const ssize_t length = ::recv(fd, buffer, sizeof(buffer), 0);
+        const auto *message = reinterpret_cast<const nlmsghdr *>(buffer);
+        if (length >= ssize_t(sizeof(nlmsghdr)) && message->nlmsg_len >= sizeof(nlmsghdr)
+            && message->nlmsg_len <= size_t(length)) {
+            if (message->nlmsg_type == SOCK_DIAG_BY_FAMILY
+                && message->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+                inode = static_cast<const inet_diag_msg *>(NLMSG_DATA(message))->idiag_inode;
+                result = inode != 0 ? Lookup::found : Lookup::absent;
+            } else if (message->nlmsg_type == NLMSG_ERROR
+                       && message->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr))) {
+                // "No such socket" and "no diagnostics for TCP" share one code: only the table can
+                // tell them apart.
+                if (static_cast<const nlmsgerr *>(NLMSG_DATA(message))->error != -ENOENT)
+                    result = Lookup::absent;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+} // namespace
 
 std::vector<TcpSocket> tcpSockets(bool withIpv6)
 {
@@ -27,6 +101,28 @@ std::vector<TcpSocket> tcpSockets(bool withIpv6)
         }
     }
     return sockets;
+}
+
+unsigned long ipv4SocketInode(const std::string &localAddress, int localPort, const std::string &remoteAddress,
+                              int remotePort)
+{
+    in_addr local{};
+    in_addr remote{};
+    if (::inet_pton(AF_INET, localAddress.c_str(), &local) != 1 || ::inet_pton(AF_INET, remoteAddress.c_str(), &remote) != 1)
+        return 0;
+    unsigned long inode = 0;
+    if (askSocketDiagnostics(local, localPort, remote, remotePort, inode) != Lookup::unanswered)
+        return inode;
+    // The text table is read a page at a time and each page resumes by position, so while many
+    // sockets close a live row can fall between two pages: it only stands in where the kernel
+    // cannot be asked.
+    const std::string localKey = endpointKey(local, localPort);
+    const std::string remoteKey = endpointKey(remote, remotePort);
+    for (const auto &socket : tcpSockets(false)) {
+        if (socket.local == localKey && socket.remote == remoteKey)
+            return socket.inode;
+    }
+    return 0;
 }
 
 std::vector<long> socketHolders(unsigned long inode)

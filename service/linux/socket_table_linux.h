@@ -25,6 +25,11 @@ constexpr const char *kListenState = "0A";
 // rows are skipped.
 std::vector<TcpSocket> tcpSockets(bool withIpv6);
 
+// The inode of the IPv4 TCP socket whose own end is localAddress:localPort and whose other end is
+// remoteAddress:remotePort (dotted quads); 0 when there is none or it has no inode yet.
+unsigned long ipv4SocketInode(const std::string &localAddress, int localPort, const std::string &remoteAddress,
+                              int remotePort);
+
 // The processes whose descriptor tables hold the socket with this inode (only those we may read).
 std::vector<long> socketHolders(unsigned long inode);
 

@@ -3,6 +3,12 @@
 #include "core/log_redaction.h"
 #include "core/socket_peer.h"
 
+#include <atomic>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -94,14 +100,30 @@ TEST(LogRedactionTest, AddressesLoseUserInfoQueryAndFragment)
         EXPECT_EQ(LogRedaction::redactAddresses(input), expected) << input;
 }
 
-TEST(SocketPeerTest, FindsTheProcessOnTheOtherEndOfALoopbackConnection)
+// A connection of this process to itself over 127.0.0.1; `accepted` is the listening side's end.
+struct LoopbackConnection
 {
     QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
-    QTcpSocket *accepted = server.nextPendingConnection();
+    QTcpSocket *accepted = nullptr;
+
+    bool open()
+    {
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            return false;
+        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        if (!waitUntil([&] { return server.hasPendingConnections(); }))
+            return false;
+        accepted = server.nextPendingConnection();
+        return accepted != nullptr;
+    }
+};
+
+TEST(SocketPeerTest, FindsTheProcessOnTheOtherEndOfALoopbackConnection)
+{
+    LoopbackConnection connection;
+    ASSERT_TRUE(connection.open());
+    QTcpSocket *accepted = connection.accepted;
 
     const auto inode = SocketPeer::loopbackSocketInode(accepted->peerPort(), accepted->localPort());
     ASSERT_TRUE(inode.has_value());
@@ -112,6 +134,51 @@ TEST(SocketPeerTest, FindsTheProcessOnTheOtherEndOfALoopbackConnection)
     // The server's own end is not the peer's.
     EXPECT_NE(SocketPeer::loopbackSocketInode(accepted->localPort(), accepted->peerPort()), inode);
     EXPECT_FALSE(SocketPeer::loopbackSocketInode(accepted->peerPort(), 1).has_value());
+}
+
+// Thousands of loopback connections opened and closed beside the one looked up, as a busy machine
+// (or the test suite) has: the lookup must still find it every time.
+TEST(SocketPeerTest, FindsThePeerWhileOtherLoopbackConnectionsComeAndGo)
+{
+    LoopbackConnection connection;
+    ASSERT_TRUE(connection.open());
+    QTcpSocket *accepted = connection.accepted;
+
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 64), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> churned{0};
+    // The accepting end closes first, so the closing sockets linger in the table without holding
+    // the machine's outgoing ports.
+    std::thread churn([&] {
+        while (!stop) {
+            const int outgoing = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (::connect(outgoing, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0) {
+                const int incoming = ::accept(listener, nullptr, nullptr);
+                if (incoming >= 0)
+                    ::close(incoming);
+                ++churned;
+            }
+            ::close(outgoing);
+        }
+    });
+    int missed = 0;
+    int lookups = 0;
+    while (churned < 6000 || lookups < 100) {
+        ++lookups;
+        if (!SocketPeer::loopbackSocketInode(accepted->peerPort(), accepted->localPort()))
+            ++missed;
+    }
+    stop = true;
+    churn.join();
+    ::close(listener);
+    EXPECT_EQ(missed, 0) << lookups << " lookups beside " << churned << " short connections";
 }
 
 } // namespace
