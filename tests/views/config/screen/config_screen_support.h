@@ -13,17 +13,8 @@
 
 #include "l10n/app_localizations.h"
 #include "screen_kit.h"
+#include "support/qt_printers.h"
 #include "theme/qml/theme.h"
-
-// Readable failure messages for Qt texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &list, std::ostream *os)
-{
-    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
 
 // The configuration pages on the real scene: a page inside a navigator (so rows open their
 // dialogs and list pages as a user would), helpers to act on rows and dialogs, and tree reads.

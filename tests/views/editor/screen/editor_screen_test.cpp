@@ -16,6 +16,7 @@
 #include "l10n/app_localizations.h"
 #include "plugins/recording_picker.h"
 #include "screen_kit.h"
+#include "support/qt_printers.h"
 #include "theme/qml/theme.h"
 #include "views/editor/qml/code_highlighter.h"
 #include "views/editor/qml/editor_document.h"

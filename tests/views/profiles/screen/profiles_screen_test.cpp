@@ -16,15 +16,12 @@
 #include "screen_kit.h"
 #include "shell/qml/shell.h"
 #include "shell/qml/windowed_screen_host.h"
+#include "support/qt_printers.h"
 #include "support/subscription_profile.h"
 #include "theme/qml/theme.h"
 #include "views/editor/qml/editor_document.h"
 #include "views/profiles/qml/scripts_view_model.h"
 #include "widgets/qml/base_navigator.h"
-
-// Readable failure messages for Qt texts.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList &list, std::ostream *os) { *os << '[' << list.join(", ").toStdString() << ']'; }
 
 namespace {
 
