@@ -18,16 +18,21 @@ def outputs(log_text):
     found = {}
     current = None
     collecting = None
+    skip_rule = False
     for line in log_text.splitlines():
         header = re.match(r"^\d+/\d+ Test: (.+)$", line)
         if header:
             current = header.group(1).strip()
         elif line == "Output:" and current:
+            # A rule of dashes stands between this line and the output.
             collecting = found.setdefault(current, [])
+            skip_rule = True
         elif line == "<end of output>":
             collecting = None
-        elif collecting is not None and not (not collecting and line.startswith("-----")):
-            collecting.append(line)
+        elif collecting is not None:
+            if not (skip_rule and line.startswith("-----")):
+                collecting.append(line)
+            skip_rule = False
     return found
 
 

@@ -19,7 +19,8 @@ status=0
 ctest_log=$(mktemp)
 xvfb-run -a -s "-screen 0 1600x1000x24" \
   ctest --preset ci -j "$(nproc)" --timeout 300 2>&1 | tee "$ctest_log" || true
-grep -q "100% tests passed" "$ctest_log" || status=1
+suite_passed=1
+grep -q "100% tests passed" "$ctest_log" || { status=1; suite_passed=0; }
 
 # The race-prone test programs (state layer, database, providers, controller) once more, each
 # three times over, all four at once so the machine is loaded: a race shows here before it lands
@@ -69,7 +70,7 @@ end=$(date +%s)
 # The test suite's verdict closes the output.
 grep -E "tests passed|tests failed" "$ctest_log" | tail -n 1 > "$ctest_log.summary" || true
 # The suite's own output sits far up a long log: what each failed test printed is repeated here.
-grep -q "100% tests passed" "$ctest_log" || python3 scripts/failed-tests-report.py build/ci || true
+[ "$suite_passed" -eq 1 ] || python3 scripts/failed-tests-report.py build/ci || true
 echo "timing: dependencies $((deps_done - start))s, build $((build_done - deps_done))s, tests $((tests_done - build_done))s, fuzz $((fuzz_done - tests_done))s, sanitizers $((sanitize_done - fuzz_done))s, windows $((end - sanitize_done))s, total $((end - start))s"
 if [ "$race_status" -eq 0 ]; then echo "repeated race-prone tests: passed"; else echo "repeated race-prone tests: FAILED"; fi
 if [ "$sanitize_status" -eq 0 ]; then echo "sanitizer run: passed"; else echo "sanitizer run: FAILED"; fi

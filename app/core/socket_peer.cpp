@@ -1,12 +1,9 @@
 #include "socket_peer.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "linux/socket_table_linux.h"
-
-#include <unistd.h>
 
 namespace SocketPeer {
 
@@ -20,18 +17,7 @@ std::optional<quint64> loopbackSocketInode(quint16 localPort, quint16 remotePort
 
 bool processHoldsSocket(qint64 pid, quint64 inode)
 {
-    if (pid <= 0)
-        return false;
-    const QByteArray wanted = QStringLiteral("socket:[%1]").arg(inode).toLatin1();
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        char buffer[64] = {};
-        const QByteArray link = QFile::encodeName(fds.filePath(fd));
-        const ssize_t length = ::readlink(link.constData(), buffer, sizeof(buffer) - 1);
-        if (length > 0 && QByteArray(buffer, int(length)) == wanted)
-            return true;
-    }
-    return false;
+    return pid > 0 && socket_table::processHoldsSocket(long(pid), static_cast<unsigned long>(inode));
 }
 
 std::optional<qint64> socketOwner(quint64 inode)

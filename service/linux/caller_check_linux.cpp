@@ -1,5 +1,6 @@
-// Who is on the other end of a loopback connection: the kernel's TCP table gives the socket's
-// inode, the processes' descriptor tables give its owners, and their executables tell who they are.
+// Who is on the other end of a loopback connection: the kernel's socket diagnostics give the
+// socket's inode, the processes' descriptor tables give its owners, and their executables tell
+// who they are.
 #include "hub/caller_check.h"
 
 #include "hub/core_process.h"

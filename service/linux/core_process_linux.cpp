@@ -4,11 +4,11 @@
 #include "hub/core_process.h"
 
 #include "hub/stderr_line_splitter.h"
+#include "linux/socket_table_linux.h"
 
 #include <openssl/evp.h>
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -36,15 +36,6 @@ constexpr unsigned kMemfdExec = 0x0010U;
 std::string osErrorText(int code)
 {
     return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
-
-std::string readLink(const std::string &path)
-{
-    char buffer[PATH_MAX + 1];
-    const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
-    if (n <= 0 || std::size_t(n) >= sizeof buffer)
-        return {};
-    return std::string(buffer, std::size_t(n));
 }
 
 class Descriptor
@@ -253,7 +244,7 @@ void reportAndExit(int errorReport)
 
 std::string helperFolder()
 {
-    const std::string self = readLink("/proc/self/exe");
+    const std::string self = socket_table::readLink("/proc/self/exe");
     const std::size_t slash = self.rfind('/');
     if (slash == std::string::npos)
         return {};
@@ -287,7 +278,7 @@ OpenedCore openCoreExecutable(const std::string &path, const std::string &folder
         return {nullptr, OpenRefusal::notRegularFile};
 
     const std::string self = "/proc/self/fd/" + std::to_string(pinned.get());
-    const std::string real = readLink(self);
+    const std::string real = socket_table::readLink(self);
     const std::size_t slash = real.rfind('/');
     if (real.empty() || real.front() != '/' || slash == std::string::npos)
         return {nullptr, OpenRefusal::unreadable};

@@ -125,9 +125,26 @@ unsigned long ipv4SocketInode(const std::string &localAddress, int localPort, co
     return 0;
 }
 
-std::vector<long> socketHolders(unsigned long inode)
+bool processHoldsSocket(long pid, unsigned long inode)
 {
     const std::string target = "socket:[" + std::to_string(inode) + "]";
+    const std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR *fds = ::opendir(fdDir.c_str());
+    if (!fds)
+        return false;
+    bool holds = false;
+    while (dirent *fd = ::readdir(fds)) {
+        if (fd->d_name[0] != '.' && readLink(fdDir + "/" + fd->d_name) == target) {
+            holds = true;
+            break;
+        }
+    }
+    ::closedir(fds);
+    return holds;
+}
+
+std::vector<long> socketHolders(unsigned long inode)
+{
     std::vector<long> holders;
     DIR *proc = ::opendir("/proc");
     if (!proc)
@@ -136,19 +153,7 @@ std::vector<long> socketHolders(unsigned long inode)
         const std::string pid = entry->d_name;
         if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        const std::string fdDir = "/proc/" + pid + "/fd";
-        DIR *fds = ::opendir(fdDir.c_str());
-        if (!fds)
-            continue;
-        bool holds = false;
-        while (dirent *fd = ::readdir(fds)) {
-            if (fd->d_name[0] != '.' && readLink(fdDir + "/" + fd->d_name) == target) {
-                holds = true;
-                break;
-            }
-        }
-        ::closedir(fds);
-        if (holds)
+        if (processHoldsSocket(std::stol(pid), inode))
             holders.push_back(std::stol(pid));
     }
     ::closedir(proc);

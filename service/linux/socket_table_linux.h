@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-// The kernel's TCP socket tables and the processes holding a socket, read from /proc. Plain C++
-// without Qt: the helper service and the application (which checks who listens on the helper's
-// port) share it.
+// The kernel's TCP sockets (from its socket diagnostics, or the tables in /proc) and the processes
+// holding a socket, read from /proc. Plain C++ without Qt: the helper service and the application
+// (its core channel's peer check, and who listens on the helper's port) share it.
 namespace socket_table {
 
 // One row of /proc/net/tcp or /proc/net/tcp6, its endpoints as the kernel writes them: the address
@@ -29,6 +29,10 @@ std::vector<TcpSocket> tcpSockets(bool withIpv6);
 // remoteAddress:remotePort (dotted quads); 0 when there is none or it has no inode yet.
 unsigned long ipv4SocketInode(const std::string &localAddress, int localPort, const std::string &remoteAddress,
                               int remotePort);
+
+// Whether the process's descriptor table holds the socket with this inode (false when we may not
+// read it).
+bool processHoldsSocket(long pid, unsigned long inode);
 
 // The processes whose descriptor tables hold the socket with this inode (only those we may read).
 std::vector<long> socketHolders(unsigned long inode);

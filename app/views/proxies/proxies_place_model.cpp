@@ -106,8 +106,8 @@ QVariant ProxiesPlaceModel::data(const QModelIndex &index, int role) const
     default:
         break;
     }
-    if (role >= CardFieldRole && role < CardFieldRole + kProxyCardFieldCount)
-        return m_list.cardField(valid ? place.entry : -1, place.column, ProxyCardField(role - CardFieldRole));
+    if (const auto field = ProxyCardTable::fieldOfRole(role, CardFieldRole))
+        return m_list.cardField(valid ? place.entry : -1, place.column, *field);
     static const std::pair<Role, ProxiesListModel::Role> forwarded[] = {
         {GroupNameRole, ProxiesListModel::GroupNameRole},       {GroupTypeRole, ProxiesListModel::GroupTypeRole},
         {GroupIconRole, ProxiesListModel::GroupIconRole},       {SelectedNameRole, ProxiesListModel::SelectedNameRole},

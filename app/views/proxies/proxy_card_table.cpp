@@ -150,6 +150,14 @@ void ProxyCardTable::addFieldRoles(QHash<int, QByteArray> &roles, int firstRole)
         roles.insert(firstRole + f, names[f]);
 }
 
+std::optional<ProxyCardField> ProxyCardTable::fieldOfRole(int role, int firstRole)
+{
+    const int field = role - firstRole;
+    if (field < 0 || field >= kProxyCardFieldCount)
+        return std::nullopt;
+    return ProxyCardField(field);
+}
+
 QVariantMap ProxyCardTable::toVariant(const Proxy &proxy, const ProxyCardView &view)
 {
     const auto get = [&](ProxyCardField f) { return field(f, &proxy, &view); };

@@ -77,8 +77,10 @@ public:
     static QVariantMap toVariant(const Proxy &proxy, const ProxyCardView &view);
     // One field of the card as its role returns it; without a card, the field of an empty one.
     static QVariant field(ProxyCardField field, const Proxy *proxy, const ProxyCardView *view);
-    // The roles of the fields, numbered from firstRole in field order.
+    // The roles of the fields, numbered from firstRole in field order, and the field of a role
+    // (nothing for a role outside them).
     static void addFieldRoles(QHash<int, QByteArray> &roles, int firstRole);
+    static std::optional<ProxyCardField> fieldOfRole(int role, int firstRole);
 
 private:
     struct Card

@@ -35,10 +35,10 @@ QVariant ProxyGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_count || m_groupIndex < 0)
         return {};
-    const int field = role - cardRole(ProxyCardField::name);
-    if (field < 0 || field >= kProxyCardFieldCount)
+    const auto field = ProxyCardTable::fieldOfRole(role, cardRole(ProxyCardField::name));
+    if (!field)
         return {};
-    return ProxyCardTable::field(ProxyCardField(field), &m_snapshot.shown[std::size_t(m_groupIndex)].all[std::size_t(index.row())],
+    return ProxyCardTable::field(*field, &m_snapshot.shown[std::size_t(m_groupIndex)].all[std::size_t(index.row())],
                                  &m_table.view(m_groupIndex, index.row()));
 }
 
