@@ -1,6 +1,7 @@
 // The shared library the host loads. The logic lives in app_static and the QML modules; this
 // file only gives the library an exported entry point so the host can hand over its command line.
 #include "common/common_print.h"
+#include "common/preference_file_store.h"
 
 extern "C" __attribute__((visibility("default"))) int orvane_app_version()
 {
@@ -13,5 +14,7 @@ extern "C" __attribute__((visibility("default"))) int orvane_app_version()
 // --headless); the process's exit code.
 extern "C" __attribute__((visibility("default"))) int orvane_app_run(int argc, char **argv)
 {
+    // Both hosts, and every way out of them, end the preference store's pending writes here.
+    PreferenceFileStore::FlushOnExit flushPreferences;
     return runHost(argc, argv);
 }

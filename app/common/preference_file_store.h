@@ -44,6 +44,19 @@ public:
     // Blocks until the file of every store still held holds every change made so far.
     static void waitForSharedWrites();
 
+    // Held by a program's main: the pending writes end when main's scope does, before main returns.
+    // Waiting in the shared store's static destructor is too late, since it runs after the exit-time
+    // cleanup of the libraries the writing thread still uses (OpenSSL's random generator names the
+    // temporary file), and the write then crashes the process and is lost.
+    class FlushOnExit
+    {
+    public:
+        FlushOnExit() = default;
+        ~FlushOnExit() { waitForSharedWrites(); }
+        FlushOnExit(const FlushOnExit &) = delete;
+        FlushOnExit &operator=(const FlushOnExit &) = delete;
+    };
+
     std::optional<std::string> getString(const std::string &key);
     std::optional<bool> getBool(const std::string &key) const;
     // Throws AppError when the value is not an integer.

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/preference_file_store.h"
 #include "shell/event_loop_choice.h"
 
 // Hands the command line to the benchmark library. Unless it says otherwise, each benchmark runs
@@ -38,6 +39,7 @@ inline void initializeBenchmarks(int argc, char **argv)
 // needs an application object for the whole run, made with the dispatcher the headless host runs.
 inline int runQtBenchmarks(int argc, char **argv)
 {
+    PreferenceFileStore::FlushOnExit flushPreferences;
     EventLoopChoice loopChoice;
     QCoreApplication app(argc, argv);
     loopChoice.release();

@@ -17,6 +17,7 @@
 
 int main(int argc, char **argv)
 {
+    PreferenceFileStore::FlushOnExit flushPreferences;
     QCoreApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: orvane-demo-sign-in EMAIL PASSWORD\n");

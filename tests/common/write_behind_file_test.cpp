@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "common/write_behind_file.h"
 #include "support/test_files.h"
 #include "support/log_capture.h"
+#include "support/standin_core.h"
 
 namespace {
 
@@ -106,6 +108,26 @@ TEST(WriteBehindFile, TheWaitCoversAStoreNoLongerTheSharedOne)
     PreferenceFileStore::waitForSharedWrites();
     const auto onDisk = nlohmann::ordered_json::parse(readAll(first).toStdString());
     EXPECT_EQ(onDisk.value("orvane.counter", -1), 49);
+    PreferenceFileStore::resetCache();
+}
+
+// A program that changes a preference and returns from main at once still finds the change in
+// the file on its next start: the pending write ends before the libraries' exit-time cleanup
+// (it once crashed there and was lost in most runs).
+TEST(WriteBehindFile, AProgramThatWritesAndExitsAtOnceLosesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shared_preferences.json");
+    const QString program = QFileInfo(standinCorePath()).dir().filePath("preference-write-exit");
+    for (int run = 0; run < 50; ++run) {
+        QProcess process;
+        process.start(program, {path, QStringLiteral("probe"), QStringLiteral("run-%1").arg(run)});
+        ASSERT_TRUE(process.waitForFinished(30000)) << "run " << run;
+        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "run " << run << " crashed";
+        ASSERT_EQ(process.exitCode(), 0) << "run " << run;
+        PreferenceFileStore::resetCache();
+        EXPECT_EQ(PreferenceFileStore::open(path)->getString("probe"), std::optional<std::string>("run-" + std::to_string(run)));
+    }
     PreferenceFileStore::resetCache();
 }
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/preference_file_store.h"
 #include "l10n/app_localizations.h"
 
 int main(int argc, char **argv)
 {
+    PreferenceFileStore::FlushOnExit flushPreferences;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
