@@ -1,5 +1,6 @@
 #include "cloud_standin.h"
 
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -47,6 +48,10 @@ int CloudStandin::start(int port)
 
         std::unique_lock lock(m_mutex);
         m_hits.push_back(hit);
+        if (!m_requestLog.empty()) {
+            std::ofstream log(m_requestLog, std::ios::app);
+            log << hit.method << ' ' << hit.path << (hit.viaProxy ? " via-proxy" : "") << std::endl;
+        }
         if (hit.viaProxy && m_proxyStatus) {
             res.status = *m_proxyStatus;
             return;
@@ -213,6 +218,12 @@ void CloudStandin::releaseHeld()
         ++m_releaseGeneration;
     }
     m_released.notify_all();
+}
+
+void CloudStandin::setRequestLog(std::string path)
+{
+    std::lock_guard lock(m_mutex);
+    m_requestLog = std::move(path);
 }
 
 std::vector<CloudStandin::Hit> CloudStandin::hits() const

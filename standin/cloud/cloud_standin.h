@@ -108,6 +108,11 @@ public:
     void setProxyStatus(std::optional<int> status);
     void releaseHeld();
 
+    // Appends one line per request to `path` ("METHOD /path", and " via-proxy" for a proxied one):
+    // what a test of the whole program reads to see which calls the app made. Queries, bodies and
+    // headers stay out (they carry passwords and tokens).
+    void setRequestLog(std::string path);
+
     std::vector<Hit> hits() const;
     int hitCount(const std::string &path) const;
     // Requests currently inside a handler (held or delayed), and the most seen at once.
@@ -131,6 +136,7 @@ private:
     std::optional<StandinFault> m_fault;
     std::optional<int> m_proxyStatus;
     std::vector<Hit> m_hits;
+    std::string m_requestLog;
     int m_inFlight = 0;
     int m_maxInFlight = 0;
     std::size_t m_streamedBytes = 0;

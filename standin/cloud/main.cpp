@@ -1,15 +1,19 @@
-// The cloud stand-in as a program, for the demo run: serves subscription documents from files.
-//   orvane-cloud-standin [--port N] [--sample URL_PATH] [--doc URL_PATH FILE [--userinfo TEXT] [--filename NAME]]...
+// The cloud stand-in as a program, for the demo run and the journeys: serves subscription
+// documents from files.
+//   orvane-cloud-standin [--port N] [--request-log FILE] [--sample URL_PATH] [--doc URL_PATH FILE [--userinfo TEXT] [--filename NAME]]...
 // --userinfo and --filename apply to the --doc before them; --sample serves a small built-in
 // subscription whose lines point at the stand-in itself. Prints the port it listens on.
-//   orvane-cloud-standin --operator SETTINGS_FILE [--origins N] [--signed-in PREFERENCES_FILE]
+//   orvane-cloud-standin --operator SETTINGS_FILE [--origins N] [--signed-in PREFERENCES_FILE] [--request-log FILE]
 // runs the operator's whole cloud instead (the API with the seeded demo account on N origins, 2 by
 // default, and the configuration mirrors) and writes the operator settings that point the app at
 // it into SETTINGS_FILE (for ORVANE_OPERATOR_SETTINGS). With --signed-in it also signs the demo
 // account in and stores its sign-in keys in the app's preference file (created when missing), so
-// the app starts signed in. Prints the origins, one a line, once everything is written.
+// the app starts signed in. Prints the origins, one a line, once everything is written. The
+// operator's clock is the real one here, so the demo account's plan has not expired.
+// --request-log FILE: one line per request reaching the stand-in (see CloudStandin::setRequestLog).
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -33,10 +37,16 @@ std::string readFile(const std::string &path)
 }
 } // namespace
 
-int runOperator(const std::string &settingsFile, int origins, const std::string &preferencesFile)
+int runOperator(const std::string &settingsFile, int origins, const std::string &preferencesFile,
+                const std::string &requestLog)
 {
-    CloudOperatorStandin cloud(origins);
+    CloudOperatorStandin cloud(origins, CloudOperatorStandin::kDefaultKey, static_cast<long long>(std::time(nullptr)));
     cloud.start();
+    if (!requestLog.empty()) {
+        for (int i = 0; i < cloud.originCount(); ++i)
+            cloud.origin(i).setRequestLog(requestLog);
+        cloud.mirrors().setRequestLog(requestLog);
+    }
     if (!preferencesFile.empty())
         cloud.writeSignedInPreferences(preferencesFile);
     {
@@ -61,6 +71,7 @@ int main(int argc, char **argv)
         if (argc >= 3 && std::string(argv[1]) == "--operator") {
             int origins = 2;
             std::string preferencesFile;
+            std::string requestLog;
             for (int i = 3; i < argc; i += 2) {
                 const std::string arg = argv[i];
                 if (i + 1 >= argc)
@@ -69,10 +80,12 @@ int main(int argc, char **argv)
                     origins = std::stoi(argv[i + 1]);
                 else if (arg == "--signed-in")
                     preferencesFile = argv[i + 1];
+                else if (arg == "--request-log")
+                    requestLog = argv[i + 1];
                 else
                     throw std::runtime_error("unknown argument " + arg);
             }
-            return runOperator(argv[2], origins, preferencesFile);
+            return runOperator(argv[2], origins, preferencesFile, requestLog);
         }
         CloudStandin server;
         int port = 0;
@@ -92,6 +105,8 @@ int main(int argc, char **argv)
             };
             if (arg == "--port") {
                 port = std::stoi(next());
+            } else if (arg == "--request-log") {
+                server.setRequestLog(next());
             } else if (arg == "--doc") {
                 flush();
                 lastPath = next();

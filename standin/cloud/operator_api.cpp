@@ -73,7 +73,7 @@ constexpr long long kGigabyte = 1024LL * 1024 * 1024;
 
 } // namespace
 
-CloudOperatorApi::CloudOperatorApi()
+CloudOperatorApi::CloudOperatorApi(long long now) : m_now(now)
 {
     const std::string benefits = "①不限速<br>②全球节点<br/>③&#x2714;流媒体解锁<br />④多设备在线";
     m_plans = {

@@ -27,9 +27,12 @@ public:
     static constexpr const char *kNewcomerEmail = "newcomer@orvane.net";
     static constexpr const char *kNewcomerPassword = "Newcomer-Password-2024";
 
+    // The stand-in's clock by default: fixed, so the dates tests see never change.
+    static constexpr long long kFixedNow = 1'733'000'000;
+
     // Seeds the demo account with a plan, orders (paid, unpaid, cancelled), invitations with
-    // commission, and two tickets.
-    CloudOperatorApi();
+    // commission, and two tickets. `now` is the stand-in's clock (the demo's plan runs 30 days from it).
+    explicit CloudOperatorApi(long long now = kFixedNow);
 
     // Makes `server` answer the API for every path without a canned answer.
     void attach(CloudStandin &server);
@@ -103,7 +106,7 @@ private:
     long long m_nextId = 100;
     long long m_nextTicketId = 500;
     long long m_tradeCounter = 0;
-    long long m_now = 1'733'000'000;
+    long long m_now;
     std::string m_document;
     std::string m_userinfo;
 };

@@ -9,8 +9,8 @@
 
 #include <httplib.h>
 
-CloudOperatorStandin::CloudOperatorStandin(int originCount, std::string key)
-    : m_key(std::move(key)),
+CloudOperatorStandin::CloudOperatorStandin(int originCount, std::string key, long long now)
+    : m_api(now), m_key(std::move(key)),
       m_forms{MirrorForm::encrypted, MirrorForm::encryptedString, MirrorForm::plain, MirrorForm::bomEncrypted}
 {
     for (int i = 0; i < originCount; ++i)

@@ -29,7 +29,8 @@ public:
     // The key the operator enciphers with (the app's default operator setting).
     static constexpr const char *kDefaultKey = "Ov7kQ2mX9pL4sT1z";
 
-    explicit CloudOperatorStandin(int originCount = 2, std::string key = kDefaultKey);
+    explicit CloudOperatorStandin(int originCount = 2, std::string key = kDefaultKey,
+                                  long long now = CloudOperatorApi::kFixedNow);
     ~CloudOperatorStandin();
 
     // Starts every origin and the mirror server; publishes the default configuration.
