@@ -8,12 +8,16 @@ CommonDialog {
     id: dialog
     objectName: "AnnouncementDialog"
 
-    property string content
+    // Not "content": that is the frame's default property, which holds the text item below.
+    property string body
     property string button
 
     Text {
+        objectName: "announcementBody"
         width: parent.width
-        text: dialog.content
+        text: dialog.body
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         wrapMode: Text.Wrap
         font: Theme.bodyMedium.font
         color: Theme.onSurfaceVariant

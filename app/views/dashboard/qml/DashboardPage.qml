@@ -48,14 +48,16 @@ CommonScaffold {
     }
 
     function openVipPage() {
+        // Compared with "" rather than through .length: the compiled form of a length lookup on
+        // this untyped value crashed.
         const source = vm.vipPageSource()
-        if (source.length > 0)
+        if (source !== "")
             page.BaseNavigator.navigator.push(source)
     }
     function openAnnouncement() {
         const dialog = vm.announcementDialog()
         page.BaseNavigator.navigator.openDialog(Qt.resolvedUrl("AnnouncementDialog.qml"),
-                                                { title: dialog.title, content: dialog.content, button: dialog.button },
+                                                { title: dialog.title, body: dialog.content, button: dialog.button },
                                                 result => vm.announcementClosed(result === true))
     }
 
@@ -90,8 +92,10 @@ CommonScaffold {
             id: layoutSwitch
             objectName: "layoutSwitch"
             glyph: vm.professional ? "\u21C6" : "\u21C4"
+            text: layoutSwitchTip.text
             onClicked: vm.switchLayout()
             ToolTip {
+                id: layoutSwitchTip
                 objectName: "layoutSwitchTip"
                 visible: layoutSwitch.hovered
                 text: vm.professional ? "切换到简洁版" : "切换到专业版"
