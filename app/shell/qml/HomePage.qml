@@ -101,6 +101,11 @@ Item {
                                 height: Shell.showLabel ? 48 : 56
                                 radius: 24
                                 color: selected ? Theme.secondaryContainer : "transparent"
+                                Accessible.role: Accessible.PageTab
+                                Accessible.name: home.labelText(destination.modelData)
+                                Accessible.checkable: true
+                                Accessible.checked: selected
+                                Accessible.onPressAction: Shell.toPage(destination.modelData)
                                 Row {
                                     anchors.verticalCenter: parent.verticalCenter
                                     x: Shell.showLabel ? 16 : (destination.width - railIcon.width) / 2
@@ -134,6 +139,9 @@ Item {
                     objectName: "showLabelButton"
                     Layout.alignment: Qt.AlignHCenter
                     glyph: "\u2630"
+                    text: L10n.showLabels
+                    Accessible.checkable: true
+                    Accessible.checked: Shell.showLabel
                     iconSize: 20
                     onClicked: Shell.toggleShowLabel()
                 }
@@ -210,6 +218,11 @@ Item {
                             width: bottomBar.width / Math.max(1, home.labels.length)
                             height: bottomBar.height
                             property bool selected: index === home.currentIndex
+                            Accessible.role: Accessible.PageTab
+                            Accessible.name: home.labelText(tab.modelData)
+                            Accessible.checkable: true
+                            Accessible.checked: selected
+                            Accessible.onPressAction: Shell.toPage(tab.modelData)
                             Rectangle {
                                 id: pill
                                 anchors.horizontalCenter: parent.horizontalCenter

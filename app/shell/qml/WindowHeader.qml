@@ -2,6 +2,7 @@
 import QtQuick
 import Orvane.Theme
 import Orvane.Controls
+import Orvane.L10n
 import Orvane.Shell
 
 Rectangle {
@@ -48,24 +49,30 @@ Rectangle {
         IconButton {
             objectName: "pinButton"
             glyph: header.pinned ? "\u{1F4CC}" : "\u{1F4CD}"
+            text: L10n.pinWindow
+            Accessible.checkable: true
+            Accessible.checked: header.pinned
             iconSize: 16
             onClicked: header.updatePin()
         }
         IconButton {
             objectName: "minimizeButton"
             glyph: "\u2212"
+            text: L10n.minimizeWindow
             iconSize: 18
             onClicked: if (header.win) header.win.showMinimized()
         }
         IconButton {
             objectName: "maximizeButton"
             glyph: header.maximized ? "\u29C9" : "\u25A1"
+            text: header.maximized ? L10n.restoreWindow : L10n.maximizeWindow
             iconSize: header.maximized ? 20 : 18
             onClicked: header.updateMaximized()
         }
         IconButton {
             objectName: "closeButton"
             glyph: "\u2715"
+            text: L10n.close
             iconSize: 16
             onClicked: Shell.backOrExit()
         }

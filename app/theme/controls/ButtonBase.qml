@@ -7,6 +7,8 @@ import Orvane.Theme
 
 T.Button {
     id: control
+    // A screen reader's press does what a click does (the template's own press action did nothing).
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     property color containerColor: "transparent"
     property color contentColor: Theme.primary

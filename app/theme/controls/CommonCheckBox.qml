@@ -7,6 +7,14 @@ import Orvane.Theme
 
 T.CheckBox {
     id: control
+    // A screen reader's press does what a click does (the template's own press action did nothing).
+    Accessible.onPressAction: {
+        if (!control.enabled || (control.checked && control.autoExclusive))
+            return
+        control.toggle()
+        control.toggled()
+        control.clicked()
+    }
     objectName: "CommonCheckBox"
 
     implicitWidth: Math.max(implicitIndicatorWidth + leftPadding + rightPadding,

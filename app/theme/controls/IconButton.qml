@@ -8,6 +8,8 @@ import Orvane.Controls
 
 T.Button {
     id: control
+    // A screen reader's press does what a click does (the template's own press action did nothing).
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     property string glyph: ""
     property bool tonal: false

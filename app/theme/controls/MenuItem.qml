@@ -4,6 +4,8 @@ import Orvane.Theme
 
 T.MenuItem {
     id: control
+    // A screen reader's press does what a click does (the template's own press action did nothing).
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 48

@@ -5,6 +5,14 @@ import Orvane.Theme
 
 T.Switch {
     id: control
+    // A screen reader's press does what a click does (the template's own press action did nothing).
+    Accessible.onPressAction: {
+        if (!control.enabled || (control.checked && control.autoExclusive))
+            return
+        control.toggle()
+        control.toggled()
+        control.clicked()
+    }
 
     implicitWidth: text.length > 0 ? implicitContentWidth + leftPadding + rightPadding
                                    : implicitIndicatorWidth + leftPadding + rightPadding

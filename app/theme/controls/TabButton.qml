@@ -4,6 +4,14 @@ import Orvane.Theme
 
 T.TabButton {
     id: control
+    // A screen reader's press does what a click does (the template's own press action did nothing).
+    Accessible.onPressAction: {
+        if (!control.enabled || (control.checked && control.autoExclusive))
+            return
+        control.toggle()
+        control.toggled()
+        control.clicked()
+    }
 
     implicitWidth: Math.max(90, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 48

@@ -39,6 +39,8 @@ Rectangle {
 
     radius: 28
     color: Theme.tokens.dialogBackground
+    Accessible.role: Accessible.Dialog
+    Accessible.name: dialog.title
     implicitWidth: contentSize.width + contentLeftPadding + contentRightPadding
     implicitHeight: titleText.y + titleText.height + contentTopPadding + scroller.height + contentBottomPadding
                     + (actionRow.visibleChildren.length > 0 ? actionRow.height + 24 : 0)
@@ -51,6 +53,8 @@ Rectangle {
         width: parent.width - 48
         text: dialog.title
         visible: text.length > 0
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         height: visible ? implicitHeight : 0
         font: Theme.headlineSmall.font
         color: Theme.onSurface

@@ -5,6 +5,7 @@ import QtQuick
 import Orvane.Widgets
 import Orvane.Theme
 import Orvane.Controls
+import Orvane.L10n
 
 Item {
     id: scaffold
@@ -69,6 +70,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: scaffold.BaseNavigator.canPop
                 glyph: "\u2190"
+                text: L10n.back
                 onClicked: scaffold.BaseNavigator.navigator.back()
             }
             Item {
@@ -83,6 +85,8 @@ Item {
                     width: parent.width
                     visible: scaffold.titleItem === null
                     text: scaffold.title
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font: Theme.titleLarge.font
                     color: Theme.onSurface
                     elide: Text.ElideRight

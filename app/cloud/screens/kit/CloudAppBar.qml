@@ -4,6 +4,7 @@
 import QtQuick
 import Orvane.Theme
 import Orvane.Controls
+import Orvane.L10n
 import Orvane.Widgets
 import Orvane.CloudKit
 
@@ -32,6 +33,8 @@ Rectangle {
         elide: Text.ElideRight
         text: bar.title
         visible: text.length > 0
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.family: Theme.titleLarge.family
         font.pixelSize: Theme.titleLarge.pixelSize
         font.weight: 600
@@ -44,6 +47,7 @@ Rectangle {
         y: 20
         width: 48
         height: 48
+        text: L10n.back
         onClicked: {
             if (bar.hasBackAction)
                 bar.backRequested();

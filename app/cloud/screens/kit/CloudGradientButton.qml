@@ -9,6 +9,8 @@ import Orvane.CloudKit
 
 T.Button {
     id: control
+    // A screen reader's press does what a click does (the template's own press action did nothing).
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     property color startColor: CloudColors.accentStart
     property color endColor: CloudColors.accentEnd

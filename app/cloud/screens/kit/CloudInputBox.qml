@@ -48,6 +48,7 @@ Rectangle {
         passwordCharacter: "•"
         inputMethodHints: box.inputHints
         selectByMouse: true
+        Accessible.name: box.hint
         property bool filtering: false
         onTextEdited: {
             if (typeof box.filter === "function" && !filtering) {

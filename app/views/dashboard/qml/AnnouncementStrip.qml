@@ -2,6 +2,7 @@
 // and a chevron; a tap opens the announcement dialog.
 import QtQuick
 import Orvane.Theme
+import Orvane.L10n
 
 Rectangle {
     id: strip
@@ -63,5 +64,10 @@ Rectangle {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: strip.tapped()
+        Accessible.role: Accessible.Button
+        Accessible.name: strip.text
+        // The red dot, for those who do not see it.
+        Accessible.description: strip.unread ? L10n.unread : ""
+        Accessible.onPressAction: strip.tapped()
     }
 }

@@ -36,6 +36,8 @@ Rectangle {
         Text {
             objectName: "planName"
             width: parent.width
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             text: card.model.planName.length > 0 ? card.model.planName : L10n.cloudPlanNotActivated
             font.pixelSize: 16
             font.weight: Font.DemiBold
@@ -47,6 +49,8 @@ Rectangle {
         Text {
             objectName: "planExpiry"
             width: parent.width
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             text: L10n.expirationTime + "：" + card.model.expiryText
             font.pixelSize: 13
             elide: Text.ElideRight
@@ -55,6 +59,8 @@ Rectangle {
         Text {
             objectName: "planUsage"
             width: parent.width
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             text: "已用 " + card.model.usedText + " / " + card.model.totalText
             font.pixelSize: 13
             elide: Text.ElideRight

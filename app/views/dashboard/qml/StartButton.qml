@@ -3,6 +3,7 @@
 import QtQuick
 import Orvane.Theme
 import Orvane.Controls
+import Orvane.L10n
 import Orvane.Dashboard
 
 Item {
@@ -80,6 +81,9 @@ Item {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: vm.press()
+            Accessible.role: Accessible.Button
+            Accessible.name: vm.isStart ? L10n.stop : L10n.start
+            Accessible.onPressAction: vm.press()
         }
     }
     Text {
@@ -135,6 +139,9 @@ Item {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: vm.press()
+            Accessible.role: Accessible.Button
+            Accessible.name: vm.isStart ? L10n.stop : L10n.start
+            Accessible.onPressAction: vm.press()
         }
     }
 }

@@ -71,6 +71,11 @@ ProxyCardFields {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: if (root.screen) root.screen.pressCard(root.groupName, root.name)
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: root.name
+        Accessible.checkable: true
+        Accessible.checked: root.selected
+        Accessible.onPressAction: if (root.screen) root.screen.pressCard(root.groupName, root.name)
     }
 
     Item {
