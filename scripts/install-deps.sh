@@ -38,6 +38,11 @@ packages=(
   # headless display, software GL, fonts
   # desktop integration: X11 key grabs (libxcb), key presses sent to Xvfb in the hot-key test
   libxcb1-dev xdotool
+  # journeys: the built program driven over the accessibility bus in a private D-Bus session
+  # (Debian's own python3 carries the bindings: /usr/bin/python3, not another interpreter on PATH)
+  at-spi2-core dbus-daemon dbus-x11 python3-pyatspi python3-gi gir1.2-atspi-2.0
+  # screenshots of a journey's screen (ImageMagick's import), requests through the core's port
+  imagemagick curl
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils fonts-wqy-microhei fonts-dejavu-core
   fonts-noto-color-emoji fonts-jetbrains-mono fontconfig
   # Windows cross build of the helper service and its smoke test
