@@ -93,6 +93,8 @@ CommonScaffold {
             onClicked: vm.switchLayout()
             ToolTip {
                 objectName: "layoutSwitchTip"
+                // Below the button: above it the tip covered the window's title-bar buttons.
+                y: layoutSwitch.height + 4
                 visible: layoutSwitch.hovered
                 text: vm.professional ? "切换到简洁版" : "切换到专业版"
             }
