@@ -317,6 +317,47 @@ TEST_F(DashboardScene, TheModeSheetIsABottomSheetOnEveryLayoutWithASemiBoldTitle
     }
 }
 
+TEST_F(DashboardScene, TheQuickOptionSheetsHoldTheNetworkSettingsItems)
+{
+    // The items are the network settings' own rows, bound to the settings of the running app.
+    struct GlobalContainer
+    {
+        explicit GlobalContainer(state::ProviderContainer *c) { state::ProviderContainer::setGlobal(c); }
+        ~GlobalContainer() { state::ProviderContainer::setGlobal(nullptr); }
+    } global(world->container.get());
+    world->container->notifier(patchClashConfigProvider).update([](ClashConfig config) {
+        config.tun.stack = TunStack::system;
+        return config;
+    });
+    prepare(QStringLiteral("light"));
+    setProfessional(true);
+    struct Case
+    {
+        const char *card;
+        std::vector<const char *> items;
+    };
+    for (const Case &c : {Case{"TUNButton", {"TUNItem", "TunStackItem"}},
+                          Case{"SystemProxyButton", {"SystemProxyItem", "BypassDomainItem"}}}) {
+        SCOPED_TRACE(c.card);
+        ScreenKit::Scene scene({1000, 900});
+        ASSERT_TRUE(scene.loadSource(kPage)) << scene.errors().join('\n').toStdString();
+        scene.settle();
+        QQuickItem *card = visibleItem(scene, c.card);
+        ASSERT_TRUE(card);
+        QMetaObject::invokeMethod(card, "clicked");
+        scene.settle();
+        QQuickItem *sheet = scene.find("QuickOptionSheet");
+        ASSERT_TRUE(sheet);
+        for (const char *item : c.items)
+            EXPECT_TRUE(sheet->findChild<QQuickItem *>(item)) << item;
+        if (QQuickItem *stack = sheet->findChild<QQuickItem *>("TunStackItem"))
+            EXPECT_EQ(stack->property("subtitle").toString(), "system") << "the stack row shows its value";
+        if (QQuickItem *bypass = sheet->findChild<QQuickItem *>("BypassDomainItem"))
+            EXPECT_EQ(bypass->property("delegateKind").toString(), "open") << "the list editor, not a count";
+        EXPECT_TRUE(scene.save(screenshotDir() + QStringLiteral("/quick-option-%1").arg(c.card)));
+    }
+}
+
 TEST_F(DashboardScene, TheAppBarTipsShowBelowTheirButtons)
 {
     prepare(QStringLiteral("light"));
