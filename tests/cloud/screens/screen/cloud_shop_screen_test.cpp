@@ -329,6 +329,11 @@ TEST_F(CloudShopScreen, APurchasePressedThroughToTheSucceededPage)
         EXPECT_EQ(scene.find("cloudGoodsStruck")->property("text").toString(), "￥199.00");
         EXPECT_TRUE(scene.find("cloudGoodsStruck")->isVisible());
         EXPECT_EQ(scene.find("cloudGoodsPayable")->property("text").toString(), "￥179.10");
+        // The amount keeps clear of the buy button, narrow windows included.
+        QQuickItem *payable = scene.find("cloudGoodsPayable");
+        QQuickItem *buy = scene.find("cloudBuyNow");
+        const double amountEnd = payable->mapToScene({payable->width(), 0}).x();
+        EXPECT_GE(buy->mapToScene({0, 0}).x() - amountEnd, 8.0);
     });
 
     // The demo account has an unpaid order: Buy now opens the order list and creates nothing.
