@@ -54,9 +54,11 @@ TEST(Startup, AttachConnectsInitialisesAppliesAndStartsWithAutoRun)
     // The build's own version, not the fallback, is what the run shows and sends.
     const std::string built = packageInfoFromVersionStrings(compiledVersionStrings()).version;
     EXPECT_EQ(globalState().packageInfo.version, built);
-    for (const auto &hit : h.cloud().hits())
-        if (hit.path == "/sub")
+    for (const auto &hit : h.cloud().hits()) {
+        if (hit.path == "/sub") {
             EXPECT_EQ(hit.userAgent, "OV/v" + built + " clash-verge Platform/windows");
+        }
+    }
     const auto current = h.read(currentProfileProvider);
     ASSERT_TRUE(current.has_value());
     EXPECT_EQ(current->id, seeded.id);

@@ -372,9 +372,10 @@ TEST_F(CloudShopScreen, APurchasePressedThroughToTheSucceededPage)
     ASSERT_TRUE(waitForPage(nav, "CloudPaySucceedPage"));
     EXPECT_FALSE(plugin.views[0]->open);
     QObject *result = controller(scene, "cloudPaySucceedState");
-    if (result->property("refreshing").toBool())
+    if (result->property("refreshing").toBool()) {
         EXPECT_NE(scene.find("cloudPaySucceedTitle")->property("text").toString(), "Payment successful")
             << "success only once the server confirms";
+    }
     ASSERT_TRUE(waitUntil([&] { return !result->property("refreshing").toBool(); }));
     EXPECT_TRUE(result->property("confirmed").toBool());
     EXPECT_FALSE(result->property("syncHint").toBool());
