@@ -113,7 +113,7 @@ const state::Provider<GroupsState> currentGroupsStateProvider("currentGroupsStat
         break;
     case Mode::rule:
         for (const auto &group : groups)
-            if (group.hidden == false && group.name != kGlobal)
+            if (!group.hidden.value_or(false) && group.name != kGlobal)
                 state.value.push_back(group);
         break;
     }

@@ -14,6 +14,7 @@
 #include "common/completer.h"
 #include "common/private_files.h"
 #include "request/redact_url.h"
+#include "request/reply_abortable.h"
 #include "request/vantor_http_overrides.h"
 
 namespace {
@@ -274,6 +275,12 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
     auto abortWith = [guard, abortKind](HttpErrorKind kind) {
         if (!guard || guard->isFinished() || *abortKind)
             return;
+        // A reply that already failed ends with its own error; only a cancel still names the end.
+        if (!replyAbortable(guard)) {
+            if (kind == HttpErrorKind::cancel)
+                *abortKind = kind;
+            return;
+        }
         *abortKind = kind;
         guard->abort();
     };

@@ -161,6 +161,10 @@ QCoro::Task<void> AppServices::load()
     }
     auto tidy = tidyLeftovers();
     co_await std::move(tidy);
+    // The version the screens show, the ticket subject and the default User-Agent carry, and the
+    // update check compares, is the running build's; until here only the fallback stands.
+    auto package = loadPackageInfo();
+    globalState().packageInfo = co_await std::move(package);
     Config config = co_await loadConfig();
     // Both only read the preference store; they run together.
     auto baseUrl = CloudRequest::instance().primeBaseUrlFromCache();

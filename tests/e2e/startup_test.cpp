@@ -3,6 +3,8 @@
 #include <QDirIterator>
 #include <QTcpSocket>
 
+#include "controller/global_state.h"
+#include "controller/package_info.h"
 #include "harness.h"
 #include "providers/database_providers.h"
 #include "providers/profile_state_providers.h"
@@ -49,6 +51,14 @@ TEST(Startup, AttachConnectsInitialisesAppliesAndStartsWithAutoRun)
     // The profile had no document: the apply downloaded it and stored what the headers said; the
     // start-up update of subscriptions fetched it once more.
     EXPECT_EQ(h.cloud().hitCount("/sub"), 2);
+    // The build's own version, not the fallback, is what the run shows and sends.
+    const std::string built = packageInfoFromVersionStrings(compiledVersionStrings()).version;
+    EXPECT_EQ(globalState().packageInfo.version, built);
+    for (const auto &hit : h.cloud().hits()) {
+        if (hit.path == "/sub") {
+            EXPECT_EQ(hit.userAgent, "OV/v" + built + " clash-verge Platform/windows");
+        }
+    }
     const auto current = h.read(currentProfileProvider);
     ASSERT_TRUE(current.has_value());
     EXPECT_EQ(current->id, seeded.id);

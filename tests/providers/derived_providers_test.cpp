@@ -109,7 +109,8 @@ TEST(GroupDisplayState, ModesFilteringSortingAndColumns)
         return out;
     };
     auto sub = f.c.listen(groupsForProxiesDisplayProvider, [](const std::vector<Group> &) {});
-    EXPECT_EQ(names(f.c.read(currentGroupsStateProvider).value), (std::vector<std::string>{"Proxy", "global"}));
+    EXPECT_EQ(names(f.c.read(currentGroupsStateProvider).value), (std::vector<std::string>{"Proxy", "NoFlag", "global"}))
+        << "a group the core reports without the flag is not hidden";
     f.mode(Mode::direct);
     EXPECT_TRUE(f.c.read(currentGroupsStateProvider).value.empty());
     f.mode(Mode::global);

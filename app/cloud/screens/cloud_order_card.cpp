@@ -85,7 +85,9 @@ CloudOrderCard card(const cloud_order_model::Data &order)
     card.planName = order.plan && order.plan->name ? QString::fromStdString(*order.plan->name) : QString();
     card.status = status(order.status);
     card.statusLabel = statusLabel(card.status);
-    card.payable = card.status == CloudOrderStatus::waiting;
+    // An order without a status reads as waiting but offers nothing: only a known unpaid order can
+    // be paid or cancelled.
+    card.payable = order.status.has_value() && card.status == CloudOrderStatus::waiting;
 
     const QString yuan = QStringLiteral("：￥");
     card.lines << QStringLiteral("订单号：") + QString::fromStdString(order.trade_no)

@@ -16,7 +16,7 @@ struct CloudOrderCard
     QString statusLabel;
     // The detail lines in display order; the optional ones only when their amount is above 0.
     QStringList lines;
-    // Waiting orders offer cancel and pay.
+    // Orders whose status says waiting offer cancel and pay.
     bool payable = false;
 };
 

@@ -11,6 +11,7 @@
 #include "cloud/cloud_request.h"
 #include "common/common_print.h"
 #include "request/http_error.h"
+#include "request/reply_abortable.h"
 #include "request/vantor_http_overrides.h"
 
 namespace {
@@ -80,14 +81,14 @@ QCoro::Task<void> UpdatePackageDownload::downloadOnce(QUrl url, QString path, Ca
         silence.cancel();
         silence = scheduler().singleShot(limit, [&] {
             timedOut = true;
-            if (reply)
+            if (replyAbortable(reply))
                 reply->abort();
         });
     };
     arm(kConnectTimeout);
     const auto subscription = token.subscribe([&] {
         cancelled = true;
-        if (reply)
+        if (replyAbortable(reply))
             reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {

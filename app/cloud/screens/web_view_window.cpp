@@ -13,6 +13,7 @@
 #include "common/app_error.h"
 #include "common/common_print.h"
 #include "l10n/app_localizations.h"
+#include "request/external_url.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ QString webViewUserDataFolder()
 
 QCoro::Task<std::shared_ptr<WebViewHandle>> cloudOpenDesktopWebView(QString title, QUrl url, WebViewUrlRequest onUrlRequest)
 {
+    // The address comes from a server: only a web page may open, never a local file or program.
+    if (!ExternalUrl::isOpenable(url))
+        throw CloudStateError("The web-view window opens web addresses only");
     auto &plugin = webViewWindowPlugin();
     if (!co_await plugin.isAvailable())
         throw CloudStateError("Windows WebView2 Runtime is not available");

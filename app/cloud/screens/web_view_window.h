@@ -57,7 +57,8 @@ void setWebViewWindowPlugin(WebViewWindowPlugin *replacement);
 QString webViewUserDataFolder();
 
 using WebViewUrlRequest = std::function<void(const QString &url, const std::shared_ptr<WebViewHandle> &view)>;
-// Opens a further window showing the address; fails with a CloudStateError "Windows WebView2
+// Opens a further window showing the address; an address that is not http or https fails with a
+// CloudStateError and opens nothing. Fails with a CloudStateError "Windows WebView2
 // Runtime is not available" (the callers' fallback trigger) before any window exists when the
 // runtime is missing. Nothing waits for the window to close.
 QCoro::Task<std::shared_ptr<WebViewHandle>> cloudOpenDesktopWebView(QString title, QUrl url,

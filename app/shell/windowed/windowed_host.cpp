@@ -177,7 +177,10 @@ std::string readEnvironment(const std::string &name)
 
 QCoro::Task<void> upgradeMarker(Preferences &prefs)
 {
-    const std::string version = globalState().packageInfo.version;
+    // Runs before the application state is loaded: the version is read here, not from the
+    // global state, which still holds the fallback.
+    auto load = loadPackageInfo();
+    const std::string version = (co_await std::move(load)).version;
     auto store = co_await prefs.getInstance();
     if (!store)
         co_return;

@@ -28,8 +28,9 @@ T.ScrollBar {
 
         states: State {
             name: "active"
-            when: control.thumbVisible || control.policy === T.ScrollBar.AlwaysOn || control.pressed
-                  || (control.active && control.size < 1.0)
+            // A bar over content that does not scroll never shows, whatever it was asked.
+            when: control.size < 1.0 && (control.thumbVisible || control.policy === T.ScrollBar.AlwaysOn
+                                         || control.pressed || control.active)
             PropertyChanges { control.contentItem.opacity: 1.0 }
         }
         transitions: Transition {
@@ -47,6 +48,6 @@ T.ScrollBar {
         implicitHeight: control.thickness
         radius: control.radius
         color: Theme.tokens.scrollbarTrack
-        visible: control.trackVisible
+        visible: control.trackVisible && control.size < 1.0
     }
 }

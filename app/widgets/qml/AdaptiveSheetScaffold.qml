@@ -13,6 +13,7 @@ Item {
 
     property string sheetType: "page"
     property string title: ""
+    property font titleFont: Theme.titleLarge.font
     property list<Item> actions
     default property alias body: bodyHost.data
     readonly property bool isBottom: sheetType === "bottomSheet"
@@ -62,7 +63,7 @@ Item {
             x: sheet.centredTitle ? (parent.width - width) / 2 : (backButton.visible ? backButton.x + backButton.width + 8 : 16)
             width: Math.min(implicitWidth, parent.width - 32 - actionRow.width)
             text: sheet.title
-            font: Theme.titleLarge.font
+            font: sheet.titleFont
             color: Theme.onSurface
             elide: Text.ElideRight
         }

@@ -427,7 +427,7 @@ QCoro::Task<std::optional<QVariant>> BaseNavigator::showDialog(Page page, QVaria
 PageRoute *BaseNavigator::sheetRoute(Page page, const QVariantMap &options, QJSValue onResult)
 {
     QVariantMap routeOptions = options;
-    if (isMobile()) {
+    if (isMobile() || option(options, "bottomSheet", false).toBool()) {
         routeOptions.insert(QStringLiteral("sheetType"), QStringLiteral("bottomSheet"));
         return pushRoute(PageRoute::Kind::BottomSheet, std::move(page), routeOptions, std::move(onResult));
     }

@@ -103,7 +103,8 @@ public:
     // Any kind of route, with options (maxWidth, blur, scrollControlled, dismissible, anchor...).
     PageRoute *pushRoute(PageRoute::Kind kind, Page page, QVariantMap options = {}, QJSValue onResult = {});
     QCoro::Task<std::optional<QVariant>> showDialog(Page page, QVariantMap options = {});
-    // Short panels: bottom sheet on the mobile layout, side sheet (360, blurred) otherwise.
+    // Short panels: bottom sheet on the mobile layout or when options.bottomSheet is set, side
+    // sheet (360, blurred) otherwise.
     QCoro::Task<std::optional<QVariant>> showSheet(Page page, QVariantMap options = {});
     // Larger content: a full page on the mobile layout or when options.page is set, otherwise a
     // side sheet of options.maxWidth (360) blurred unless options.blur is false.

@@ -1,6 +1,7 @@
 #include "widgets/qml/charts.h"
 
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QPen>
 
 #include <cmath>
@@ -87,6 +88,15 @@ void LineChart::setDuration(int ms)
     emit durationChanged();
 }
 
+void LineChart::setBottomCornerRadius(qreal radius)
+{
+    if (m_bottomCornerRadius == radius)
+        return;
+    m_bottomCornerRadius = radius;
+    emit bottomCornerRadiusChanged();
+    update();
+}
+
 void LineChart::paint(QPainter *painter)
 {
     if (m_current.empty())
@@ -108,8 +118,19 @@ void LineChart::paint(QPainter *painter)
         m_gradientColor = m_color;
     }
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillPath(fill, m_gradient);
-    painter->strokePath(line, QPen(m_color, 2));
+    if (m_bottomCornerRadius <= 0) {
+        painter->fillPath(fill, m_gradient);
+        painter->strokePath(line, QPen(m_color, 2));
+        return;
+    }
+    // Cut geometrically, not by a clip: a clip path is not antialiased, and the corners would be
+    // jagged. Rounded at the bottom only: the top corners of this shape lie above the item.
+    QPainterPath inside;
+    const qreal r = m_bottomCornerRadius;
+    inside.addRoundedRect(QRectF(0, -r, size.width(), size.height() + r), r, r);
+    QPainterPathStroker stroker(QPen(m_color, 2));
+    painter->fillPath(fill.intersected(inside), m_gradient);
+    painter->fillPath(stroker.createStroke(line).intersected(inside), m_color);
 }
 
 DonutChart::DonutChart(QQuickItem *parent) : QQuickPaintedItem(parent)

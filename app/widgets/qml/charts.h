@@ -20,6 +20,10 @@ class LineChart : public QQuickPaintedItem
     Q_PROPERTY(QVariantList points READ points WRITE setPoints NOTIFY pointsChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(int duration READ duration WRITE setDuration NOTIFY durationChanged)
+    // The radius of the card corners the chart's bottom corners lie in: the fill and the line stay
+    // inside them.
+    Q_PROPERTY(qreal bottomCornerRadius READ bottomCornerRadius WRITE setBottomCornerRadius NOTIFY
+                   bottomCornerRadiusChanged)
 
 public:
     explicit LineChart(QQuickItem *parent = nullptr);
@@ -30,6 +34,8 @@ public:
     void setColor(const QColor &color);
     int duration() const { return m_duration; }
     void setDuration(int ms);
+    qreal bottomCornerRadius() const { return m_bottomCornerRadius; }
+    void setBottomCornerRadius(qreal radius);
 
     void paint(QPainter *painter) override;
 
@@ -37,6 +43,7 @@ signals:
     void pointsChanged();
     void colorChanged();
     void durationChanged();
+    void bottomCornerRadiusChanged();
 
 private:
     QVariantList m_points;
@@ -44,6 +51,7 @@ private:
     std::vector<QPointF> m_current;
     QColor m_color = Qt::blue;
     int m_duration = 0;
+    qreal m_bottomCornerRadius = 0;
     qreal m_progress = 1;
     bool m_shown = false;
     QVariantAnimation m_animation;

@@ -107,6 +107,18 @@ TEST_F(CloudWebViewTest, EachCallOpensAWindowWithTheKitsSettingsAndReportsReques
     EXPECT_EQ(plugin.views[2]->loaded[0], QUrl(QString::fromStdString(getCustomerServiceUrl())));
 }
 
+TEST_F(CloudWebViewTest, OnlyWebAddressesOpenAWindow)
+{
+    for (const char *address : {"file:///etc/passwd", "javascript:alert(1)", "ms-settings:network", "", "https://",
+                                "ftp://pay.example/"}) {
+        SCOPED_TRACE(address);
+        EXPECT_THROW(runTask(cloudOpenDesktopWebView("Pay", QUrl(address))), CloudStateError);
+    }
+    EXPECT_TRUE(plugin.created.empty());
+    runTask(cloudOpenDesktopWebView("Pay", QUrl("HTTP://pay.example/order/1")));
+    EXPECT_EQ(plugin.created.size(), 1u);
+}
+
 TEST_F(CloudWebViewTest, WithoutTheRuntimeNoWindowOpensAndSupportSaysSo)
 {
     plugin.available = false;

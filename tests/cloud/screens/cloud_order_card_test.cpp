@@ -69,7 +69,7 @@ TEST(CloudOrderCardTest, StatusDecidesLabelAndActions)
         bool payable;
     } cases[] = {
         {0, CloudOrderStatus::waiting, "待支付", true},
-        {nullptr, CloudOrderStatus::waiting, "待支付", true},
+        {nullptr, CloudOrderStatus::waiting, "待支付", false},
         {2, CloudOrderStatus::cancelled, "已取消", false},
         {1, CloudOrderStatus::completed, "已完成", false},
         {3, CloudOrderStatus::completed, "已完成", false},

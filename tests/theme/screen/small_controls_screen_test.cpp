@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/async_test.h"
 #include "screen_kit.h"
 #include "theme/controls/back_block.h"
 #include "theme/controls/greyscale_snapshot.h"
@@ -308,6 +309,29 @@ CommonCircleLoading { visible: false }
         EXPECT_NEAR(loading->property("points").toDouble(), s.points, 1e-9) << s.swing;
         EXPECT_NEAR(scene.find(QStringLiteral("star"))->property("points").toDouble(), s.points, 1e-9);
     }
+    EXPECT_EQ(trap.warnings(), QStringList());
+}
+
+TEST(LinearProgress, AFilledBarStartsAtTheLeftAfterSliding)
+{
+    ScreenKit::WarningTrap trap;
+    ScreenKit::Scene scene({400, 100});
+    ASSERT_TRUE(scene.loadSource(R"(
+import QtQuick
+import Orvane.Controls
+LinearProgress { objectName: "bar"; width: 300; height: 7; indeterminate: value <= 0; value: 0 }
+)")) << scene.errors().join(QLatin1Char('\n')).toStdString();
+    QQuickItem *bar = scene.find("bar");
+    ASSERT_TRUE(bar);
+    QQuickItem *indicator = bar->findChild<QQuickItem *>("indicator");
+    ASSERT_TRUE(indicator);
+    // The sliding bar moves away from the left edge, then the download reports 53 %.
+    ASSERT_TRUE(waitUntil([&] { return indicator->x() > 20; }));
+    bar->setProperty("value", 0.53);
+    scene.settle(100, 2000);
+    const QPointF origin = indicator->mapToItem(bar, QPointF(0, 0));
+    EXPECT_NEAR(origin.x(), 0.0, 0.5);
+    EXPECT_NEAR(indicator->width(), 0.53 * bar->width(), 1.0);
     EXPECT_EQ(trap.warnings(), QStringList());
 }
 

@@ -183,6 +183,35 @@ Rectangle {
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
 }
 
+TEST_F(ComponentsScreen, ALineChartInACardsCornersKeepsItsFillInsideThem)
+{
+    ScreenKit::WarningTrap trap;
+    ScreenKit::Scene scene({300, 200});
+    ASSERT_TRUE(scene.loadSource(R"(
+import QtQuick
+import Orvane.Widgets
+Rectangle {
+    color: "white"
+    LineChart {
+        x: 10; y: 10; width: 200; height: 100
+        color: "#0000ff"
+        bottomCornerRadius: 20
+        points: [[0, 10], [1, 10]]
+    }
+}
+)")) << scene.errors().join('\n').toStdString();
+    scene.settle();
+    const QImage image = scene.grab().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_TRUE(scene.save(shot(QStringLiteral("charts/line-rounded"))));
+    const qreal dpr = image.devicePixelRatio();
+    auto at = [&](double x, double y) { return QColor(image.pixel(int(x * dpr), int(y * dpr))); };
+    // The corner points themselves lie outside the rounding; the bottom edge between is filled.
+    EXPECT_EQ(at(10 + 1, 10 + 98), QColor(Qt::white));
+    EXPECT_EQ(at(10 + 198, 10 + 98), QColor(Qt::white));
+    EXPECT_GT(at(10 + 100, 10 + 98).blue(), at(10 + 100, 10 + 98).red());
+    EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+}
+
 TEST_F(ComponentsScreen, MasonryGridPlacesMixedSpans)
 {
     ScreenKit::WarningTrap trap;

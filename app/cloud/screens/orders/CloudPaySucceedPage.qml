@@ -52,7 +52,8 @@ Rectangle {
             CloudThemeAsset {
                 objectName: "cloudPaySucceedImage"
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: state.confirmed || state.refreshing
+                // Only the server's word is success: a refresh still running is waiting.
+                visible: state.confirmed
                 width: 55
                 height: 55
                 assetPath: "icon_succeed.png"
@@ -62,7 +63,7 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: state.confirmed || state.refreshing ? L10n.cloudPaySuccessTitle : "支付确认中"
+                text: state.confirmed ? L10n.cloudPaySuccessTitle : "支付确认中"
                 color: CloudColors.onPage
                 font.family: Theme.titleLarge.family
                 font.pixelSize: 22

@@ -212,6 +212,7 @@ Rectangle {
         height: 72
         color: Theme.surface
         Row {
+            id: amountRow
             x: 16
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
@@ -250,7 +251,8 @@ Rectangle {
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            width: 140
+            // Narrower on a narrow window, so the amount keeps a gap of 12 before it.
+            width: Math.max(96, Math.min(140, bottomBar.width - amountRow.x - amountRow.implicitWidth - 12 - 16))
             height: 46
             text: L10n.cloudBuyNow
             onClicked: details.buy(coupon.text)

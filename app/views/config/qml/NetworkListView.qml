@@ -19,38 +19,10 @@ Flickable {
         width: list.width
 
         ListHeader { width: parent.width; title: L10n.system; isFirst: true }
-        SettingRow {
-            objectName: "SystemProxyItem"
-            section: "networkSetting"
-            path: "/systemProxy"
-            title: L10n.systemProxy
-            subtitle: L10n.systemProxyDesc
-            delegateKind: "switch"
-        }
-        ListSettingRow {
-            objectName: "BypassDomainItem"
-            section: "networkSetting"
-            path: "/bypassDomain"
-            title: L10n.bypassDomain
-            subtitle: L10n.bypassDomainDesc
-        }
+        SystemProxyItem {}
+        BypassDomainItem {}
         ListHeader { width: parent.width; title: L10n.options }
-        SettingRow {
-            objectName: "TUNItem"
-            section: "patchClashConfig"
-            path: "/tun/enable"
-            title: L10n.tun
-            subtitle: L10n.tunDesc
-            delegateKind: "switch"
-        }
-        SettingRow {
-            objectName: "TunStackItem"
-            section: "patchClashConfig"
-            path: "/tun/stack"
-            title: L10n.stackMode
-            subtitle: String(stored)
-            delegateKind: "options"
-            options: ["gvisor", "system", "mixed"]
-        }
+        TUNItem {}
+        TunStackItem {}
     }
 }

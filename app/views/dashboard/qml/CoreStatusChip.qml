@@ -22,6 +22,15 @@ Item {
     Behavior on opacity { NumberAnimation { duration: 200 } }
     Behavior on scale { NumberAnimation { duration: 200 } }
 
+    HoverHandler { id: hover }
+    ToolTip {
+        objectName: "coreStatusTip"
+        // Below the chip: above it the tip would lie over the window's title-bar buttons.
+        y: chip.height + 4
+        visible: chip.shown && hover.hovered
+        text: chip.status === "connecting" ? L10n.connecting : L10n.coreStatus
+    }
+
     Item {
         id: content
         anchors.right: parent.right

@@ -97,6 +97,8 @@ CommonScaffold {
             ToolTip {
                 id: layoutSwitchTip
                 objectName: "layoutSwitchTip"
+                // Below the button: above it the tip covered the window's title-bar buttons.
+                y: layoutSwitch.height + 4
                 visible: layoutSwitch.hovered
                 text: vm.professional ? "切换到简洁版" : "切换到专业版"
             }

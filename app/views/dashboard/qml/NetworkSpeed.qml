@@ -84,6 +84,8 @@ CommonCard {
             color: Theme.primary
             duration: 0
             points: vm.points
+            // It reaches the card's bottom edge: its fill keeps inside the card's rounded corners.
+            bottomCornerRadius: card.radius
         }
     }
 }

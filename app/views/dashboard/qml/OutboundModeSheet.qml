@@ -1,6 +1,7 @@
 // The mode sheet: the three modes explained; a tap closes the sheet with that mode.
 import QtQuick
 import Orvane.Widgets
+import Orvane.Theme
 import Orvane.L10n
 import Orvane.Dashboard
 
@@ -11,6 +12,8 @@ AdaptiveSheetScaffold {
     property string mode
     property OutboundModeModel model
     title: L10n.outboundMode
+    titleFont: Qt.font({ family: Theme.titleMedium.font.family, pixelSize: Theme.titleMedium.font.pixelSize,
+                         weight: Font.DemiBold })
     implicitWidth: 360
 
     Column {

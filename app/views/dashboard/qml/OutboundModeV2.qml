@@ -14,11 +14,13 @@ CommonCard {
 
     OutboundModeModel { id: vm }
 
+    // A modal bottom sheet on every layout, the side sheet of other panels not even on the desktop.
     function showModeSelector() {
         const openedWith = vm.mode
         card.BaseNavigator.navigator.openSheet(Qt.resolvedUrl("OutboundModeSheet.qml"),
                                                { mode: openedWith, model: vm },
-                                               result => vm.sheetClosed(openedWith, result))
+                                               result => vm.sheetClosed(openedWith, result),
+                                               { bottomSheet: true })
     }
     onClicked: card.showModeSelector()
 

@@ -1,7 +1,8 @@
-// The sheet of a quick option card: the related network settings, editing the same records.
+// The sheet of a quick option card: the related items of the network settings, the same
+// components editing the same records.
 import QtQuick
 import Orvane.Widgets
-import Orvane.L10n
+import Orvane.Config
 import Orvane.Dashboard
 
 AdaptiveSheetScaffold {
@@ -9,34 +10,28 @@ AdaptiveSheetScaffold {
     objectName: "QuickOptionSheet"
 
     property QuickOptionModel model
+    readonly property bool tun: model !== null && model.kind === "tun"
     implicitWidth: 360
 
     Column {
         width: sheet.width
-        ListItem {
-            objectName: sheet.model && sheet.model.kind === "tun" ? "TUNItem" : "SystemProxyItem"
+        Loader {
             width: parent.width
-            title: sheet.model && sheet.model.kind === "tun" ? L10n.tun : L10n.systemProxy
-            delegateKind: "switch"
-            switchChecked: sheet.model ? sheet.model.checked : false
-            onChanged: value => { if (sheet.model) sheet.model.setChecked(value) }
+            sourceComponent: sheet.tun ? tunItems : systemProxyItems
         }
-        ListItem {
-            objectName: "TunStackItem"
-            visible: sheet.model !== null && sheet.model.kind === "tun"
-            width: parent.width
-            title: L10n.stackMode
-            delegateKind: "options"
-            options: sheet.model ? sheet.model.stacks : []
-            value: sheet.model ? sheet.model.stack : ""
-            onChanged: value => { if (sheet.model && value) sheet.model.setStack(value) }
+    }
+    Component {
+        id: tunItems
+        Column {
+            TUNItem {}
+            TunStackItem {}
         }
-        ListItem {
-            objectName: "BypassDomainItem"
-            visible: sheet.model !== null && sheet.model.kind === "systemProxy"
-            width: parent.width
-            title: L10n.bypassDomain
-            subtitle: sheet.model ? String(sheet.model.bypassCount) : ""
+    }
+    Component {
+        id: systemProxyItems
+        Column {
+            SystemProxyItem {}
+            BypassDomainItem {}
         }
     }
 }

@@ -216,4 +216,7 @@ Item {
     }
 
     Component.onCompleted: view.placeEntries()
+    // The page hands the screen over after loading the layout: the places learn the viewport
+    // only then, or the first switch to this layout would show no entries until a resize.
+    onPlacesChanged: view.placeEntries()
 }

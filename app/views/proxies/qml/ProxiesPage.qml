@@ -7,6 +7,7 @@ import Orvane.Widgets
 import Orvane.Theme
 import Orvane.Controls
 import Orvane.L10n
+import Orvane.CloudKit
 
 CommonScaffold {
     id: page
@@ -136,19 +137,9 @@ CommonScaffold {
             anchors.fill: parent
             visible: page.screen !== null && page.screen.entryLoadingShown
             MouseArea { anchors.fill: parent }
-            Rectangle {
-                objectName: "loadingCard"
+            // The cloud screens' loading card, at its own size and in its own colours.
+            CloudLoadingCard {
                 anchors.centerIn: parent
-                width: 96
-                height: 96
-                radius: 16
-                color: Theme.surfaceContainerHigh
-                CircularProgress {
-                    anchors.centerIn: parent
-                    width: 40
-                    height: 40
-                    indeterminate: true
-                }
             }
         }
     }

@@ -329,6 +329,11 @@ TEST_F(CloudShopScreen, APurchasePressedThroughToTheSucceededPage)
         EXPECT_EQ(scene.find("cloudGoodsStruck")->property("text").toString(), "￥199.00");
         EXPECT_TRUE(scene.find("cloudGoodsStruck")->isVisible());
         EXPECT_EQ(scene.find("cloudGoodsPayable")->property("text").toString(), "￥179.10");
+        // The amount keeps clear of the buy button, narrow windows included.
+        QQuickItem *payable = scene.find("cloudGoodsPayable");
+        QQuickItem *buy = scene.find("cloudBuyNow");
+        const double amountEnd = payable->mapToScene({payable->width(), 0}).x();
+        EXPECT_GE(buy->mapToScene({0, 0}).x() - amountEnd, 8.0);
     });
 
     // The demo account has an unpaid order: Buy now opens the order list and creates nothing.
@@ -367,6 +372,10 @@ TEST_F(CloudShopScreen, APurchasePressedThroughToTheSucceededPage)
     ASSERT_TRUE(waitForPage(nav, "CloudPaySucceedPage"));
     EXPECT_FALSE(plugin.views[0]->open);
     QObject *result = controller(scene, "cloudPaySucceedState");
+    if (result->property("refreshing").toBool()) {
+        EXPECT_NE(scene.find("cloudPaySucceedTitle")->property("text").toString(), "Payment successful")
+            << "success only once the server confirms";
+    }
     ASSERT_TRUE(waitUntil([&] { return !result->property("refreshing").toBool(); }));
     EXPECT_TRUE(result->property("confirmed").toBool());
     EXPECT_FALSE(result->property("syncHint").toBool());
@@ -385,9 +394,15 @@ TEST_F(CloudShopScreen, AnUnconfirmedPaymentShowsThePendingPageWithTheHint)
     ScreenKit::Scene scene({1100, 760});
     ASSERT_TRUE(scene.loadSource(stack("CloudPaySucceedPage"))) << scene.errors().join('\n').toStdString();
     QObject *result = controller(scene, "cloudPaySucceedState");
+    // While the order is being confirmed the page waits: no success title, no check mark.
+    ASSERT_TRUE(result->property("refreshing").toBool());
+    EXPECT_EQ(scene.find("cloudPaySucceedTitle")->property("text").toString(), "支付确认中");
+    EXPECT_FALSE(scene.find("cloudPaySucceedImage")->property("visible").toBool());
+    EXPECT_TRUE(scene.find("cloudPaySucceedSpinner")->property("visible").toBool());
     ASSERT_TRUE(waitUntil([&] { return !result->property("refreshing").toBool(); }));
     shoot(scene, "pay-pending", [&](QSize) {
         EXPECT_EQ(scene.find("cloudPaySucceedTitle")->property("text").toString(), "支付确认中");
+        EXPECT_FALSE(scene.find("cloudPaySucceedImage")->property("visible").toBool());
         EXPECT_TRUE(scene.find("cloudPaySyncHint")->isVisible());
         EXPECT_TRUE(scene.find("cloudPayRelogin")->isVisible());
     });

@@ -2,6 +2,7 @@
 // button's colours, the grid's columns.
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QImage>
 #include <QLineF>
 
@@ -291,6 +292,88 @@ TEST_F(DashboardScene, TheLayoutSwitchAsksBeforeTheProfessionalLayout)
     scene.settle();
     EXPECT_TRUE(visibleItem(scene, "dashboardGrid"));
     EXPECT_EQ(world->questions.size(), 2u);
+}
+
+TEST_F(DashboardScene, TheModeSheetIsABottomSheetOnEveryLayoutWithASemiBoldTitle)
+{
+    for (const int width : {500, 1200}) {
+        SCOPED_TRACE(width);
+        prepare(QStringLiteral("light"));
+        setProfessional(false);
+        ScreenKit::Scene scene({width, 900});
+        ASSERT_TRUE(scene.loadSource(kPage)) << scene.errors().join('\n').toStdString();
+        scene.settle();
+        QQuickItem *card = visibleItem(scene, "OutboundModeV2");
+        ASSERT_TRUE(card);
+        QMetaObject::invokeMethod(card, "showModeSelector");
+        scene.settle();
+        QQuickItem *sheet = scene.find("OutboundModeSheet");
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->property("sheetType").toString(), "bottomSheet");
+        QQuickItem *title = sheet->findChild<QQuickItem *>("title");
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->property("font").value<QFont>().weight(), QFont::DemiBold);
+        EXPECT_TRUE(scene.save(screenshotDir() + QStringLiteral("/mode-sheet-%1").arg(width)));
+    }
+}
+
+TEST_F(DashboardScene, TheQuickOptionSheetsHoldTheNetworkSettingsItems)
+{
+    // The items are the network settings' own rows, bound to the settings of the running app.
+    struct GlobalContainer
+    {
+        explicit GlobalContainer(state::ProviderContainer *c) { state::ProviderContainer::setGlobal(c); }
+        ~GlobalContainer() { state::ProviderContainer::setGlobal(nullptr); }
+    } global(world->container.get());
+    world->container->notifier(patchClashConfigProvider).update([](ClashConfig config) {
+        config.tun.stack = TunStack::system;
+        return config;
+    });
+    prepare(QStringLiteral("light"));
+    setProfessional(true);
+    struct Case
+    {
+        const char *card;
+        std::vector<const char *> items;
+    };
+    for (const Case &c : {Case{"TUNButton", {"TUNItem", "TunStackItem"}},
+                          Case{"SystemProxyButton", {"SystemProxyItem", "BypassDomainItem"}}}) {
+        SCOPED_TRACE(c.card);
+        ScreenKit::Scene scene({1000, 900});
+        ASSERT_TRUE(scene.loadSource(kPage)) << scene.errors().join('\n').toStdString();
+        scene.settle();
+        QQuickItem *card = visibleItem(scene, c.card);
+        ASSERT_TRUE(card);
+        QMetaObject::invokeMethod(card, "clicked");
+        scene.settle();
+        QQuickItem *sheet = scene.find("QuickOptionSheet");
+        ASSERT_TRUE(sheet);
+        for (const char *item : c.items)
+            EXPECT_TRUE(sheet->findChild<QQuickItem *>(item)) << item;
+        if (QQuickItem *stack = sheet->findChild<QQuickItem *>("TunStackItem"))
+            EXPECT_EQ(stack->property("subtitle").toString(), "system") << "the stack row shows its value";
+        if (QQuickItem *bypass = sheet->findChild<QQuickItem *>("BypassDomainItem"))
+            EXPECT_EQ(bypass->property("delegateKind").toString(), "open") << "the list editor, not a count";
+        EXPECT_TRUE(scene.save(screenshotDir() + QStringLiteral("/quick-option-%1").arg(c.card)));
+    }
+}
+
+TEST_F(DashboardScene, TheAppBarTipsShowBelowTheirButtons)
+{
+    prepare(QStringLiteral("light"));
+    world->container->notifier(coreStatusProvider).setState(CoreStatus::connecting);
+    ScreenKit::Scene scene({1000, 900});
+    ASSERT_TRUE(scene.loadSource(kPage)) << scene.errors().join('\n').toStdString();
+    scene.settle();
+    for (const char *name : {"coreStatusTip", "layoutSwitchTip"}) {
+        SCOPED_TRACE(name);
+        QObject *tip = scene.window()->findChild<QObject *>(name);
+        ASSERT_TRUE(tip);
+        auto *owner = qvariant_cast<QQuickItem *>(tip->property("parent"));
+        ASSERT_TRUE(owner);
+        EXPECT_GE(tip->property("y").toReal(), owner->height()) << "below, clear of the title bar";
+    }
+    EXPECT_EQ(scene.window()->findChild<QObject *>("coreStatusTip")->property("text").toString(), "Connecting...");
 }
 
 } // namespace

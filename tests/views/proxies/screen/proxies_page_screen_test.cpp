@@ -256,4 +256,30 @@ TEST_F(ProxiesPageScreen, TheStyleSheetSwitchesTheLayoutLive)
     EXPECT_FALSE(scene.find("locateButton")->isVisible());
 }
 
+TEST_F(ProxiesPageScreen, EverySwitchToTheListShowsItsCardsAndAShortListHasNoScrollBar)
+{
+    controller->updateCurrentUnfoldSet({"Fallback"});
+    ScreenKit::Scene scene(QSize(1000, 800));
+    ASSERT_TRUE(load(scene, 1000));
+    EXPECT_TRUE(scene.find("ProxiesTabView"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        style([](ProxiesStyleProps &p) { p.type = ProxiesType::list; });
+        scene.settle();
+        ASSERT_TRUE(scene.find("ProxiesListView"));
+        const auto cards = visibleItems(scene.window()->contentItem(), "ProxyCard");
+        EXPECT_EQ(cards.size(), 8u) << "the unfolded group's cards, without a resize";
+        EXPECT_GE(visibleItems(scene.window()->contentItem(), "ListHeader").size(), 3u);
+        // Two groups folded and one of eight cards: nothing scrolls, no bar shows.
+        QQuickItem *bar = scene.find("proxiesList")->findChild<QQuickItem *>("CommonScrollBar");
+        ASSERT_TRUE(bar);
+        EXPECT_FALSE(bar->findChild<QQuickItem *>("track")->isVisible());
+        EXPECT_EQ(bar->findChild<QQuickItem *>("thumb")->opacity(), 0.0);
+        scene.save(shot(QStringLiteral("proxies_list_after_switch_%1").arg(round)));
+        style([](ProxiesStyleProps &p) { p.type = ProxiesType::tab; });
+        scene.settle();
+        ASSERT_TRUE(scene.find("ProxiesTabView"));
+    }
+}
+
 } // namespace
