@@ -280,8 +280,12 @@ public:
     void toProfiles();
     void toPage(PageLabel label);
 
-    // Back, close and Ctrl+W: nothing while blocked; hides the window with minimizeOnExit, else exits.
+    // Back, close and Ctrl+W: nothing while blocked; hides the window with minimizeOnExit while a
+    // tray holds the application, else exits.
     QCoro::Task<void> handleBackOrExit();
+    // Whether a tray host shows the application's icon now (the windowed host asks the desktop;
+    // without an answer it is taken to be there).
+    static void setTrayHostCheck(std::function<bool()> check);
     void backBlock();
     void unBackBlock();
     // Writes the settings document as it is when the burst of changes has ended.

@@ -34,11 +34,23 @@ void AppController::backBlock() { m_deps.store->setBackBlock(true); }
 
 void AppController::unBackBlock() { m_deps.store->setBackBlock(false); }
 
+namespace {
+std::function<bool()> g_trayHostCheck;
+} // namespace
+
+void AppController::setTrayHostCheck(std::function<bool()> check)
+{
+    g_trayHostCheck = std::move(check);
+}
+
 QCoro::Task<void> AppController::handleBackOrExit()
 {
     if (m_deps.store->backBlock())
         co_return;
-    if (!m_deps.store->appSetting().minimizeOnExit) {
+    // A window hidden while no tray holds the application could only come back through a second
+    // start: a person who closes it means to quit.
+    const bool trayHolds = !g_trayHostCheck || g_trayHostCheck();
+    if (!m_deps.store->appSetting().minimizeOnExit || !trayHolds) {
         auto exit = handleExit();
         co_await std::move(exit);
         co_return;

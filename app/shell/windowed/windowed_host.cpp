@@ -41,6 +41,7 @@
 #include "plugins/local_system.h"
 #include "plugins/plugin_registry.h"
 #include "plugins/proxy_platform.h"
+#include "plugins/qt_tray_backend.h"
 #include "plugins/qt_window.h"
 #include "plugins/system_facade.h"
 #include "plugins/tray.h"
@@ -240,6 +241,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     DesktopFacades desktop;
     if (!m_options.systemProxy)
         setProxyPlatform(&untouched);
+    AppController::setTrayHostCheck(&QtTrayBackend::available);
 
     // The facades above are this machine's plug-ins; their registration is recorded in the order
     // every host uses.
@@ -452,6 +454,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     m_services.reset();
     globalState().setInitializer({});
     setWindow(nullptr);
+    AppController::setTrayHostCheck({});
     setProxyPlatform(nullptr);
     setAutoLaunch(nullptr);
     setSystemFacade(nullptr);
