@@ -24,8 +24,18 @@ if [ "$(id -u)" -eq 0 ]; then bash scripts/install-deps.sh; else sudo bash scrip
 bash scripts/build.sh release orvane VantorCore orvane-cloud-standin orvane-demo-sign-in
 bin=$PWD/build/release/bin
 
-demo=$(mktemp -d "${TMPDIR:-/tmp}/orvane-demo.XXXXXX")
 shots=$PWD/demo-screenshots/$(date +%Y%m%d-%H%M%S)
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  # No display: the window under a private X server, driven through its pages as a person would
+  # (tests/journeys), a screenshot of each, then the application without screens with traffic
+  # through the core. Any failure (the sign-in, a crash, a QML or Qt warning, a page that does not
+  # show what it should) ends the demo with its reason on the last line.
+  echo "No display: running under a private X server; screenshots go to $shots"
+  exec /usr/bin/python3 scripts/demo_tour.py --bin-dir "$bin" --shots "$shots" -- "${args[@]}"
+fi
+
+demo=$(mktemp -d "${TMPDIR:-/tmp}/orvane-demo.XXXXXX")
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -68,21 +78,10 @@ run() {
 
 # The demo account signs in as a user would; the app then opens on its home page.
 run "$bin/orvane-demo-sign-in" demo@orvane.net Demo-Password-2024 ||
-  echo "(the demo account could not sign in: the app shows its sign-in page)"
+  { echo "demo failed: the demo account could not sign in" >&2; exit 1; }
 
 app=("$bin/orvane" --add-subscription "http://127.0.0.1:$port/sample" $system_proxy --auto-run --mixed-port "$mixed")
 echo "Orvane demo: private home $demo/home, stand-in cloud on 127.0.0.1:$port, mixed port $mixed."
 [ -n "$system_proxy" ] && echo "The desktop's proxy settings are left alone (--no-system-proxy)."
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "Close the window or press Ctrl-C to stop."
-  run "${app[@]}" "${args[@]}"
-else
-  echo "No display: running under Xvfb; screenshots go to $shots"
-  mkdir -p "$shots"
-  run env ORVANE_DEMO_SCREENSHOTS="$shots" xvfb-run -a -s "-screen 0 1400x900x24" \
-    "${app[@]}" --seconds "${DEMO_WINDOW_SECONDS:-20}" "${args[@]}"
-  echo "Screenshots: $shots"
-  ls "$shots"
-  echo "The same application without screens:"
-  run "$bin/orvane" --headless $system_proxy --auto-run --mixed-port "$mixed" --seconds "${DEMO_HEADLESS_SECONDS:-8}"
-fi
+echo "Close the window or press Ctrl-C to stop."
+run "${app[@]}" "${args[@]}"

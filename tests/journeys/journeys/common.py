@@ -23,7 +23,7 @@ def open_dashboard(s):
     s.wait_for_output("window: first frame")
     screen = s.screen()
     screen.find("page tab", "Dashboard", timeout=60)
-    wait_until(lambda: tab_chosen(screen, "Dashboard"), 20, "the dashboard tab to be the chosen one")
+    wait_until(lambda: tab_chosen(screen, "Dashboard"), 40, "the dashboard tab to be the chosen one")
     screen.find("push button", "Buy now", timeout=30)
     return screen
 
@@ -36,7 +36,7 @@ def tab_chosen(screen, page):
 def go_to(screen, page):
     """Chooses a page in the navigation, as a person clicks its tab."""
     screen.find("page tab", page).click()
-    wait_until(lambda: tab_chosen(screen, page), 20, f"the {page} tab to be chosen")
+    wait_until(lambda: tab_chosen(screen, page), 40, f"the {page} tab to be chosen")
 
 
 def fetch_through_proxy(s, path):

@@ -47,6 +47,10 @@ def run(new_session):
         other.click()
         wait_until(lambda: chosen in chosen_nodes(screen), 20, f"the node {chosen} to be chosen")
 
+        profile = s.current_profile_id()
+        if profile is None:
+            raise JourneyFailure("no profile was chosen for the plan's subscription")
+
         # Quit through the title bar.
         screen.find("push button", "Close").click()
         s.wait_for_exit(timeout=30)
@@ -58,4 +62,6 @@ def run(new_session):
         go_to(screen, "Proxies")
         screen.find("radio button", timeout=30)
         wait_until(lambda: chosen in chosen_nodes(screen), 20, f"the node {chosen} to be chosen after a restart")
+        if s.current_profile_id() != profile:
+            raise JourneyFailure(f"the restart chose another profile ({s.current_profile_id()}, was {profile})")
         s.stop_app()

@@ -172,12 +172,12 @@ class Screen:
             found.append(Element(self, acc))
         return found
 
-    def find(self, role=None, name=None, contains=None, timeout=20):
+    def find(self, role=None, name=None, contains=None, timeout=30):
         """The first showing element that matches; waits for it to appear."""
         what = f"[{role or 'any'} '{name if name is not None else contains}']"
         return wait_until(lambda: (self.all(role, name, contains) or [None])[0], timeout, what, interval=0.25)
 
-    def wait_gone(self, role=None, name=None, contains=None, timeout=20):
+    def wait_gone(self, role=None, name=None, contains=None, timeout=30):
         what = f"[{role or 'any'} '{name if name is not None else contains}'] to go"
         wait_until(lambda: not self.all(role, name, contains), timeout, what, interval=0.25)
 

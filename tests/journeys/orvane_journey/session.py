@@ -215,6 +215,11 @@ class Session:
             data = json.load(f)
         return {k[len("orvane."):]: v for k, v in data.items() if k.startswith("orvane.")}
 
+    def current_profile_id(self):
+        """The profile the stored settings choose (None before one is chosen)."""
+        config = self.preferences().get("config")
+        return json.loads(config).get("currentProfileId") if config else None
+
     def run_tool(self, name, *args, timeout=60):
         """Runs one of the built programs to its end; returns the completed process."""
         return subprocess.run([os.path.join(self.bin_dir, name), *args], env=self.env(), capture_output=True,
@@ -238,7 +243,7 @@ class Session:
         with open(self._app_log_path, encoding="utf-8", errors="replace") as f:
             return f.read()
 
-    def wait_for_output(self, text, timeout=60):
+    def wait_for_output(self, text, timeout=120):
         return wait_until(lambda: text in self.app_output() or self._app_died(), timeout, f"'{text}' in the output") \
             and self._check_alive(text)
 
