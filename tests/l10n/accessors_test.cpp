@@ -40,7 +40,7 @@ const std::vector<Accessor> &accessors()
 
 const std::vector<std::string> kRunTimeOnlyKeys{
     "action_mode",     "action_proxy",     "action_start",   "action_tun",    "action_view",
-    "contentScheme",   "direct",           "en",             "expand",        "expressiveScheme",
+    "contentScheme",   "direct",           "diskFull",       "en",             "expand",        "expressiveScheme",
     "fidelityScheme",  "fruitSaladScheme", "global",         "ja",            "list",
     "min",             "monochromeScheme", "neutralScheme",  "rainbowScheme", "ru",
     "shrink",          "tab",              "tonalSpotScheme", "vibrantScheme", "zh_CN"};
