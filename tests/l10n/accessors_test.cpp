@@ -81,7 +81,7 @@ TEST_F(AccessorTest, TheAccessorListMatchesTheEnglishCatalog)
         EXPECT_TRUE(english.find(key)) << key;
         keys.insert(key);
     }
-    EXPECT_EQ(keys.size(), 414u);
+    EXPECT_EQ(keys.size(), 415u);
 
     // The keyword keys are reached under their mangled names; the texts stay the keys'.
     EXPECT_EQ(appLocalizations().delete_(), "Delete");

@@ -60,7 +60,7 @@ TEST(Catalogs, SizesAndTheKeysJapaneseAndRussianLack)
         std::string locale;
         std::size_t entries, simple, functions;
     };
-    const Case cases[] = {{"en", 653, 632, 21}, {"zh_CN", 653, 632, 21}, {"ja", 647, 626, 21}, {"ru", 647, 626, 21}};
+    const Case cases[] = {{"en", 654, 633, 21}, {"zh_CN", 654, 633, 21}, {"ja", 648, 627, 21}, {"ru", 648, 627, 21}};
     const auto &english = catalog("en");
     for (const auto &c : cases) {
         const auto &lookup = catalog(c.locale);

@@ -128,7 +128,7 @@ TEST_F(StoredDataHost, ADamagedDatabaseIsKeptAsideOnlyWithConsent)
         QFile::remove(database + QStringLiteral(".damaged"));
         output = runFor1s({}, code);
         EXPECT_EQ(code, 1) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("file is not a database"))) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("The local database database.sqlite is damaged: "))) << output.toStdString();
         EXPECT_TRUE(output.contains(QStringLiteral("--repair-database"))) << output.toStdString();
         EXPECT_EQ(readAll(database), damaged) << "nothing is changed without consent";
 
