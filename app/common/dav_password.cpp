@@ -9,10 +9,13 @@ namespace DavPassword {
 
 void store(const Config &config)
 {
-    if (!config.davProps || config.davProps->password.empty())
-        return;
     try {
-        secureStore().write(DAVProps::kPasswordItem, config.davProps->password);
+        // A cleared password (or a removed account) is cleared in the store too: otherwise the
+        // next load would fill the old one back in.
+        if (!config.davProps || config.davProps->password.empty())
+            secureStore().remove(DAVProps::kPasswordItem);
+        else
+            secureStore().write(DAVProps::kPasswordItem, config.davProps->password);
     } catch (...) {
         commonPrint().log("Storing the WebDAV password failed: " + describeException(std::current_exception()));
     }

@@ -9,6 +9,7 @@
 
 #include "app_error.h"
 #include "common_print.h"
+#include "private_files.h"
 
 namespace {
 
@@ -84,42 +85,76 @@ void Preferences::_writeEmptyPreferences(const QString &path)
     file.close();
 }
 
-void Preferences::_sanitizePreferenceFile(const QString &path)
+QString Preferences::backupPath(const QString &path)
+{
+    return path + QStringLiteral(".bak");
+}
+
+namespace {
+
+// What a damaged file held is kept beside it before it is emptied: the settings and the
+// sign-in stay recoverable by hand. The copy is as private as the file.
+void keepDamagedCopy(const QString &path, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    try {
+        PrivateFiles::replaceFile(Preferences::backupPath(path), bytes);
+    } catch (const std::exception &e) {
+        commonPrint().log(std::string("[Preferences] keeping a copy of a damaged file failed: ") + e.what());
+    }
+}
+
+} // namespace
+
+bool Preferences::_sanitizePreferenceFile(const QString &path)
 {
     try {
         QFileInfo info(path);
         if (!info.exists())
-            return;
+            return false;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return;
+            return false;
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            return;
+            return false;
         file.close();
-        if (bytes.isEmpty()) {
-            _writeEmptyPreferences(path);
-            return;
+        bool sound = !bytes.isEmpty()
+                     && !(bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
+                          && static_cast<unsigned char>(bytes[1]) == 0xFE);
+        if (sound) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            (void)QString(decoder.decode(bytes));
+            sound = !decoder.hasError()
+                    && nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false)
+                           .is_object();
         }
-        if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-            _writeEmptyPreferences(path);
-            return;
-        }
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        (void)QString(decoder.decode(bytes));
-        const bool sound = !decoder.hasError()
-                           && nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false).is_object();
-        if (!sound)
-            _writeEmptyPreferences(path);
+        if (sound)
+            return false;
+        keepDamagedCopy(path, bytes);
+        _writeEmptyPreferences(path);
+        return true;
     } catch (...) {
         // A file we cannot repair is left as it is.
+        return false;
     }
+}
+
+void Preferences::noteDamage(const QString &path) const
+{
+    m_damageFound = true;
+    if (QFileInfo::exists(backupPath(path)))
+        m_damagedCopy = backupPath(path);
 }
 
 void Preferences::_proactivelySanitizeAllPreferenceFiles() const
 {
-    for (const QString &path : candidateFiles())
-        _sanitizePreferenceFile(path);
+    const auto primary = _primaryPreferencesFile();
+    for (const QString &path : candidateFiles()) {
+        if (_sanitizePreferenceFile(path) && primary && path == *primary)
+            noteDamage(path);
+    }
 }
 
 void Preferences::_recoverCorruptedPreferencesFile() const
@@ -127,12 +162,12 @@ void Preferences::_recoverCorruptedPreferencesFile() const
     _proactivelySanitizeAllPreferenceFiles();
     if (auto primary = _primaryPreferencesFile()) {
         // The user's settings stay recoverable: the emptied file's last content is kept beside it.
-        const QString backup = *primary + QStringLiteral(".bak");
-        if (QFileInfo(*primary).size() > 2) {
-            QFile::remove(backup);
-            QFile::copy(*primary, backup);
-        }
+        QFile file(*primary);
+        if (QFileInfo(*primary).size() > 2 && file.open(QIODevice::ReadOnly))
+            keepDamagedCopy(*primary, file.readAll());
+        file.close();
         _writeEmptyPreferences(*primary);
+        noteDamage(*primary);
     }
 }
 
@@ -224,6 +259,12 @@ QCoro::Task<void> Preferences::ensureReady()
 QCoro::Task<bool> Preferences::isInit()
 {
     co_return (co_await getInstance()) != nullptr;
+}
+
+QCoro::Task<bool> Preferences::isIntact()
+{
+    const bool open = co_await isInit();
+    co_return open && !m_damageFound;
 }
 
 QCoro::Task<bool> Preferences::saveConfig(Config config)

@@ -31,6 +31,13 @@ public:
     Future<void> ready() const { return m_ready.future(); }
     QCoro::Task<Store> getInstance();
     QCoro::Task<bool> isInit();
+    // The store could be opened and its file was not found damaged in this run. A damaged file is
+    // copied beside it (damagedCopy) before it is emptied, and the user is asked about it.
+    QCoro::Task<bool> isIntact();
+    // Where the damaged primary file of this run was copied to; nothing when it was sound (or
+    // held nothing to keep).
+    const std::optional<QString> &damagedCopy() const { return m_damagedCopy; }
+    bool damageFound() const { return m_damageFound; }
 
     // The JSON text of the settings document under "config"; false when the store is absent.
     QCoro::Task<bool> saveConfig(Config config);
@@ -48,7 +55,10 @@ public:
     // The candidate files in sanitising order (duplicates that differ only in case dropped).
     std::vector<QString> candidateFiles() const;
     void _proactivelySanitizeAllPreferenceFiles() const;
-    static void _sanitizePreferenceFile(const QString &path);
+    // Empties a damaged file, after copying what it held beside it ("<file>.bak"). Whether it
+    // was damaged.
+    static bool _sanitizePreferenceFile(const QString &path);
+    static QString backupPath(const QString &path);
     static void _writeEmptyPreferences(const QString &path);
     std::optional<QString> _primaryPreferencesFile() const;
     void _recoverCorruptedPreferencesFile() const;
@@ -64,6 +74,10 @@ private:
     Store m_cached;
     Completer<Store> m_storeSignal;
     Completer<void> m_ready;
+    mutable bool m_damageFound = false;
+    mutable std::optional<QString> m_damagedCopy;
+
+    void noteDamage(const QString &path) const;
 };
 
 // The process-wide facade, created on first use.

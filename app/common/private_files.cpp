@@ -15,6 +15,7 @@
 #include <openssl/rand.h>
 
 #include "app_error.h"
+#include "disk_full_error.h"
 
 namespace PrivateFiles {
 
@@ -22,6 +23,8 @@ namespace {
 
 [[noreturn]] void fail(const QString &what, const QString &path, int error)
 {
+    if (DiskFullError::isNoSpace(error))
+        throw DiskFullError();
     throw AppError(QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error))).toStdString());
 }
 

@@ -7,19 +7,33 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include "app_error.h"
 #include "common_print.h"
 #include "private_files.h"
+#include "write_failure_listener.h"
 
 namespace {
 
-// Log sinks belong to the event loop's thread.
-void logOnEventLoop(std::string line)
+WriteFailureListener &failureListener()
 {
+    static WriteFailureListener listener;
+    return listener;
+}
+
+// Log sinks and the listener belong to the event loop's thread.
+void reportOnEventLoop(QString path, std::exception_ptr error)
+{
+    auto report = [path, error] {
+        commonPrint().log("[Files] writing " + QFileInfo(path).fileName().toStdString()
+                          + " failed: " + describeException(error));
+        if (const auto &listener = failureListener())
+            listener(path, error);
+    };
     if (QCoreApplication *app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, [line = std::move(line)] { commonPrint().log(line); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, report, Qt::QueuedConnection);
         return;
     }
-    commonPrint().log(line);
+    report();
 }
 
 } // namespace
@@ -43,10 +57,15 @@ void WriteBehindFile::write(QByteArray content)
             return;
         try {
             PrivateFiles::replaceFile(path, content);
-        } catch (const std::exception &e) {
-            logOnEventLoop("[Files] writing " + QFileInfo(path).fileName().toStdString() + " failed: " + e.what());
+        } catch (...) {
+            reportOnEventLoop(path, std::current_exception());
         }
     });
+}
+
+void setWriteFailureListener(WriteFailureListener listener)
+{
+    failureListener() = std::move(listener);
 }
 
 void WriteBehindFile::waitForWrites()

@@ -62,7 +62,7 @@ QCoro::Task<void> AppController::init()
 
 QCoro::Task<void> AppController::handleFailedPreference()
 {
-    auto readable = m_deps.preferencesReadable ? m_deps.preferencesReadable() : preferences().isInit();
+    auto readable = m_deps.preferencesReadable ? m_deps.preferencesReadable() : preferences().isIntact();
     if (co_await std::move(readable))
         co_return;
     auto dialog = m_deps.global->showMessage(appLocalizations().tip(), appLocalizations().cacheCorrupt());

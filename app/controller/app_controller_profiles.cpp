@@ -224,6 +224,11 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
             co_await std::move(put);
             if (options.applyNow && isCurrent)
                 applyProfileDebounce();
+        } else {
+            // Replaced or deleted while it downloaded: its files were removed then, and the
+            // document this download stored afterwards (with the nodes' credentials) goes too.
+            auto clear = clearEffect(downloaded.id);
+            co_await std::move(clear);
         }
     } catch (...) {
         failure = std::current_exception();

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "database/profiles_dao.h"
@@ -84,7 +85,8 @@ void Database::openOnWorker()
 {
     if (m_connection)
         return;
-    auto connection = std::make_unique<SQLite::Database>(m_path->toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    auto connection = std::make_unique<SQLite::Database>(m_path->toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                                                         kBusyTimeoutMs);
     sqlite3 *handle = connection->getHandle();
     sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &Database::trace, this);
     const int version = connection->execAndGet("PRAGMA user_version").getInt();
@@ -100,6 +102,56 @@ void Database::openOnWorker()
     }
     sqlite3_update_hook(handle, &Database::onUpdate, &m_touched);
     m_connection = std::move(connection);
+}
+
+std::exception_ptr Database::classified(std::exception_ptr error) const
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SQLite::Exception &e) {
+        const int code = e.getErrorCode() & 0xff;
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
+            const QString name = m_path ? QFileInfo(*m_path).fileName() : QStringLiteral("database");
+            return std::make_exception_ptr(DatabaseDamagedError(
+                "The local database " + name.toStdString() + " is damaged: " + e.what()
+                + ". Repairing keeps the damaged file beside it and starts with an empty database (profiles, "
+                  "scripts and rules are then gone)."));
+        }
+    } catch (...) {
+    }
+    return error;
+}
+
+QCoro::Task<QString> Database::setAsideDamagedFile()
+{
+    co_await ensureReady();
+    const QString path = *m_path;
+    Completer<QString> done;
+    post([this, path, done]() mutable {
+        m_connection.reset();
+        QString kept = path + QStringLiteral(".damaged");
+        for (int n = 2; QFileInfo::exists(kept); ++n)
+            kept = path + QStringLiteral(".damaged-%1").arg(n);
+        std::exception_ptr error;
+        if (QFileInfo::exists(path) && !QFile::rename(path, kept))
+            error = std::make_exception_ptr(AppError("Cannot move the damaged database aside to " + kept.toStdString()));
+        // A journal belongs to the file it was written for: it goes with it, never to the new one.
+        for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+            const QString journal = path + QLatin1String(suffix);
+            if (QFileInfo::exists(journal) && !QFile::rename(journal, kept + QLatin1String(suffix)))
+                QFile::remove(journal);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [done, kept, error]() mutable {
+                if (error)
+                    done.completeError(error);
+                else
+                    done.complete(kept);
+            },
+            Qt::QueuedConnection);
+    });
+    co_return co_await done.future();
 }
 
 QCoro::Task<void> Database::runBatch(Batch batch)

@@ -31,6 +31,14 @@ struct Script;
 struct Rule;
 struct ProfileRuleLink;
 
+// The database file cannot be read as a database (not one at all, or damaged inside). Nothing is
+// changed on its own: only the user's consent sets the file aside (Database::setAsideDamagedFile).
+class DatabaseDamagedError : public AppError
+{
+public:
+    explicit DatabaseDamagedError(const std::string &message) : AppError(message) {}
+};
+
 // Writes collected on the caller's side and run by the worker in one transaction, in the order
 // they were added: all take effect or none. Watchers see one change per batch.
 class Batch
@@ -109,6 +117,13 @@ public:
                               std::vector<ProfileRuleLink> links);
     // Closes the connection and ends the worker; later statements fail.
     QCoro::Task<void> close();
+    // Closes the connection and moves the database file (with its journal) aside under a new
+    // name beside it; the next statement starts a fresh database. The kept file's path.
+    QCoro::Task<QString> setAsideDamagedFile();
+
+    // How long a statement waits for another connection's lock (another process on the same
+    // home) before it fails with "database is locked".
+    static constexpr int kBusyTimeoutMs = 10000;
     // Statements posted to the worker whose result has not come back yet (harnesses hold virtual
     // time while the worker is busy).
     int jobsInFlight() const { return m_jobsInFlight; }
@@ -136,6 +151,8 @@ private:
     QCoro::Task<void> ensureReady();
     void post(std::function<void()> job);
     void openOnWorker();
+    // A damaged file's SQLite error as DatabaseDamagedError; every other error as it is.
+    std::exception_ptr classified(std::exception_ptr error) const;
     void notifyChanged(const std::set<std::string> &tables);
     static int trace(unsigned type, void *context, void *statement, void *sql);
     static void onUpdate(void *context, int op, const char *dbName, const char *table, long long rowid);
@@ -187,7 +204,7 @@ QCoro::Task<T> Database::run(std::function<T(SQLite::Database &)> job)
                 value.emplace(job(*m_connection));
             }
         } catch (...) {
-            error = std::current_exception();
+            error = classified(std::current_exception());
         }
         std::set<std::string> changed = error ? std::set<std::string>{} : *touched;
         touched->clear();

@@ -9,6 +9,8 @@
 #include <qcoro/qcorofuture.h>
 
 #include "common/app_path.h"
+#include "common/common_print.h"
+#include "common/file_ext.h"
 
 namespace {
 
@@ -72,5 +74,37 @@ QCoro::Task<std::vector<QString>> shakingProfileTask(std::vector<std::int64_t> p
     for (auto id : scriptIds)
         input.scriptIds.insert(QString::number(id));
     auto future = QtConcurrent::run([input = std::move(input)] { return scan(input); });
+    co_return co_await future;
+}
+
+QCoro::Task<std::vector<QString>> removeOrphanProfileFiles(AppPath &paths, std::vector<std::int64_t> profileIds)
+{
+    ScanInput input;
+    input.storageDir = co_await paths.profileStorageDirPath();
+    input.providersRoot = co_await paths.getProvidersRootPath();
+    for (auto id : profileIds) {
+        const QString text = QString::number(id);
+        input.profileIds.insert(text);
+        input.keep.insert(co_await paths.getProfilePath(text));
+    }
+    auto future = QtConcurrent::run([input = std::move(input)] {
+        std::vector<QString> orphans;
+        for (const QFileInfo &entry : directEntries(input.storageDir))
+            if (entry.isFile() && !input.keep.count(entry.filePath()))
+                orphans.push_back(entry.filePath());
+        for (const QFileInfo &entry : directEntries(input.providersRoot))
+            if (!input.profileIds.count(AppPath::profileBaseName(entry.fileName())))
+                orphans.push_back(entry.filePath());
+        std::vector<QString> removed;
+        for (const QString &path : orphans) {
+            try {
+                FileSystemEntityExt::safeDelete(path, true);
+                removed.push_back(path);
+            } catch (...) {
+                // Tried again at the next start.
+            }
+        }
+        return removed;
+    });
     co_return co_await future;
 }

@@ -80,6 +80,15 @@ void deleteStaleProfileFiles(AppPath *paths, const std::vector<Profile> &profile
         detached(deleteProfileFiles(paths, std::move(stale)), "deleting profile files");
 }
 
+// The replaced profiles' files go only once the table no longer names them: a run that ends in
+// between keeps the stored profile with its document.
+QCoro::Task<void> storeThenDeleteStale(QCoro::Task<void> store, AppPath *paths, std::vector<Profile> previous,
+                                       std::int64_t keptId)
+{
+    co_await std::move(store);
+    deleteStaleProfileFiles(paths, previous, keptId);
+}
+
 QCoro::Task<void> replaceWithSingleProfile(Database *db, AppPath *paths, Profile first, std::vector<Profile> all)
 {
     std::vector<Profile> kept{first};
@@ -147,9 +156,12 @@ void Profiles::keepOnly(std::vector<Profile> kept, const std::vector<Profile> &p
     for (std::size_t i = 0; i < kept.size(); ++i)
         kept[i].order = static_cast<std::int64_t>(i);
     setState(kept);
-    write(db->profilesDao().setAll(kept), "storing the profiles");
-    if (!kept.empty())
-        deleteStaleProfileFiles(paths, previous, kept.front().id);
+    if (kept.empty()) {
+        write(db->profilesDao().setAll(kept), "storing the profiles");
+        return;
+    }
+    const std::int64_t keptId = kept.front().id;
+    write(storeThenDeleteStale(db->profilesDao().setAll(kept), paths, previous, keptId), "storing the profiles");
 }
 
 void Profiles::put(const Profile &profile)

@@ -1,5 +1,7 @@
 #include "http_client.h"
 
+#include <cerrno>
+
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -9,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include "common/disk_full_error.h"
 #include "common/app_error.h"
 #include "common/common_print.h"
 #include "common/completer.h"
@@ -240,6 +243,8 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
         qint64 size = 0;
         // Set once the body was refused (too large, or the file could not take it).
         std::optional<HttpErrorKind> failure;
+        // The file could not take it because the disk is full.
+        bool noSpace = false;
     };
     auto sink = std::make_shared<BodySink>();
     if (!options.bodyFile.isEmpty()) {
@@ -329,8 +334,10 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
             sink->failure = HttpErrorKind::tooLarge;
         else if (!sink->file)
             sink->memory.append(piece);
-        else if (sink->file->write(piece) != piece.size())
+        else if (sink->file->write(piece) != piece.size()) {
             sink->failure = HttpErrorKind::unknown;
+            sink->noSpace = sink->file->error() == QFileDevice::ResourceError || DiskFullError::isNoSpace(errno);
+        }
         if (sink->failure)
             abortWith(*sink->failure);
     };
@@ -370,15 +377,22 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
         QString key;
         ~ForgetDecision() { decisions->erase(key); }
     } forget{m_decisions, url.toString()};
+    // A body the disk could not take is no network failure.
+    if (sink->noSpace)
+        throw DiskFullError();
     if (*abortKind)
         throw HttpError(**abortKind, kindText(**abortKind, url));
 
     takeBody();
     if (sink->file && !sink->failure) {
-        if (!sink->file->flush())
+        if (!sink->file->flush()) {
             sink->failure = HttpErrorKind::unknown;
+            sink->noSpace = sink->file->error() == QFileDevice::ResourceError || DiskFullError::isNoSpace(errno);
+        }
         sink->file->close();
     }
+    if (sink->noSpace)
+        throw DiskFullError();
     if (sink->failure)
         throw HttpError(*sink->failure, kindText(*sink->failure, url));
 

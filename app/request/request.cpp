@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include "common/disk_full_error.h"
 #include "common/common_print.h"
 #include "common/app_path.h"
 #include "common/background.h"
@@ -158,6 +159,8 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QString url)
             throw AppError(appLocalizations().unknownNetworkError());
         if (error.kind() == HttpErrorKind::badResponse)
             throw AppError(appLocalizations().networkException());
+        throw;
+    } catch (const DiskFullError &) {
         throw;
     } catch (...) {
         throw AppError(appLocalizations().unknownNetworkError());

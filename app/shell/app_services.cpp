@@ -1,5 +1,7 @@
 #include "app_services.h"
 
+#include <QFileInfo>
+
 #include "cloud/cloud_logout.h"
 #include "cloud/cloud_request.h"
 #include "cloud/login_state.h"
@@ -9,6 +11,7 @@
 #include "common/debouncer.h"
 #include "common/preferences.h"
 #include "common/private_files.h"
+#include "common/write_failure_listener.h"
 #include "controller/app_controller.h"
 #include "controller/core_controller_control.h"
 #include "controller/ddns_smart_detection.h"
@@ -30,6 +33,7 @@
 #include "plugins/window.h"
 #include "profile/migration.h"
 #include "profile/profile_update.h"
+#include "profile/shaking_profile_task.h"
 #include "providers/app_container.h"
 #include "providers/app_state_providers.h"
 #include "providers/database_providers.h"
@@ -95,6 +99,7 @@ AppServices::~AppServices()
     m_coreManager.reset();
     debouncer().cancelAll();
     VantorHttpOverrides::install(nullptr);
+    setWriteFailureListener({});
     globalState().endRun();
     m_controller.reset();
     if (state::ProviderContainer::global() == m_container.get())
@@ -174,6 +179,14 @@ QCoro::Task<void> AppServices::load()
     DavPassword::fill(config);
     // The profile list decides the current profile: the first one, or none.
     auto profiles = co_await m_database->profilesDao().all().get();
+    std::vector<std::int64_t> profileIds;
+    for (const Profile &profile : profiles)
+        profileIds.push_back(profile.id);
+    auto orphans = removeOrphanProfileFiles(*m_paths, std::move(profileIds));
+    const std::vector<QString> removedFiles = co_await std::move(orphans);
+    for (const QString &removed : removedFiles)
+        commonPrint().log("Removed the stored files of a profile that no longer exists: "
+                          + QFileInfo(removed).fileName().toStdString());
     config.currentProfileId = profiles.empty() ? std::nullopt : std::optional<std::int64_t>(profiles.front().id);
     m_loadedConfig = config;
     // The texts of the configured language (or the system's), before anything shows a text. Not
@@ -212,6 +225,11 @@ void AppServices::wireGlobalState()
         commonPrint().log("Update loop failed: " + describeException(error));
     });
     global.setScreenHost(m_options.screenHost);
+    // A change the settings file could not take (a full disk) is told, not only logged: what the
+    // screens show would otherwise be gone at the next start without a word.
+    setWriteFailureListener([](const QString &, std::exception_ptr error) {
+        globalState().showNotifier(describeException(error));
+    });
     coreService().setHelperServiceClient(std::make_shared<RequestHelperServiceClient>(request()));
 
     state::ProviderContainer *c = m_container.get();
@@ -242,7 +260,9 @@ void AppServices::buildController()
         auto check = ProfileUpdate::checkAndUpdateAndCopy(std::move(profile), coreController());
         co_return co_await std::move(check);
     };
-    deps.preferencesReadable = [prefs]() -> QCoro::Task<bool> { co_return co_await prefs->isInit(); };
+    // A file found damaged at this start was emptied (a copy kept beside it): the user is asked about
+    // it as about a store that cannot be opened.
+    deps.preferencesReadable = [prefs]() -> QCoro::Task<bool> { co_return co_await prefs->isIntact(); };
     deps.clearPreferences = [prefs]() -> QCoro::Task<void> { co_await prefs->clearPreferences(); };
     deps.closeDatabase = [db]() -> QCoro::Task<void> { co_await db->close(); };
     deps.defaultUA = defaultUserAgent();

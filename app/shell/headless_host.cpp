@@ -15,6 +15,7 @@
 #include "app_services.h"
 #include "common/app_error.h"
 #include "common/string_extension.h"
+#include "database/database.h"
 #include "event_loop_choice.h"
 #include "controller/app_controller.h"
 #include "enum/enum_traits.h"
@@ -34,6 +35,8 @@
 #include "providers/tray_state_providers.h"
 #include "request/helper_ping.h"
 #include "request/redact_url.h"
+#include "shell/startup/host_launch.h"
+#include "shell/startup/single_instance_guard.h"
 #include "state/provider_container.h"
 
 namespace {
@@ -91,7 +94,9 @@ std::optional<HeadlessHost::Options> HeadlessHost::parse(const QStringList &argu
     const QCommandLineOption mixedPort(QStringLiteral("mixed-port"),
                                        QStringLiteral("Sets the core's mixed (HTTP and SOCKS5) port."),
                                        QStringLiteral("port"));
-    parser.addOptions({add, seconds, noSystemProxy, systemProxy, autoRun, noAutoRun, mixedPort});
+    const QCommandLineOption repairDatabase(QStringLiteral("repair-database"),
+                                            QStringLiteral("Keeps a damaged database aside and starts with a fresh one."));
+    parser.addOptions({add, seconds, noSystemProxy, systemProxy, autoRun, noAutoRun, mixedPort, repairDatabase});
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         exitCode = 2;
@@ -126,6 +131,7 @@ std::optional<HeadlessHost::Options> HeadlessHost::parse(const QStringList &argu
         options.mixedPort = port;
     }
     options.addSubscription = parser.value(add).toStdString();
+    options.repairDatabase = parser.isSet(repairDatabase);
     // A switch and its undo together say nothing clear.
     const std::pair<const QCommandLineOption *, const QCommandLineOption *> switches[] = {
         {&systemProxy, &noSystemProxy}, {&autoRun, &noAutoRun}};
@@ -263,13 +269,38 @@ void HeadlessHost::applyOptions()
     }
 }
 
+QCoro::Task<void> HeadlessHost::load()
+{
+    std::optional<std::string> damage;
+    std::exception_ptr failure;
+    try {
+        auto load = m_services->load();
+        co_await std::move(load);
+    } catch (const DatabaseDamagedError &e) {
+        damage = e.what();
+        failure = std::current_exception();
+    }
+    if (!damage)
+        co_return;
+    if (!m_options.repairDatabase) {
+        printLine("the database is damaged; start with --repair-database to keep it aside and start with a fresh one");
+        std::rethrow_exception(failure);
+    }
+    printLine("database damaged: " + *damage);
+    auto setAside = m_services->database().setAsideDamagedFile();
+    const QString kept = co_await std::move(setAside);
+    printLine("damaged database kept as " + kept.toStdString());
+    auto again = m_services->load();
+    co_await std::move(again);
+}
+
 QCoro::Task<void> HeadlessHost::run()
 {
     bool loaded = false;
     try {
         printLine("starting");
-        auto load = m_services->load();
-        co_await std::move(load);
+        auto loading = load();
+        co_await std::move(loading);
         loaded = true;
         applyOptions();
         if (m_options.systemProxy == false)
@@ -360,6 +391,13 @@ int runHeadlessHost(int argc, char **argv)
     const auto options = HeadlessHost::parse(QCoreApplication::arguments(), code);
     if (!options)
         return code;
+    // One instance per user session, with or without screens: two on one home would share the
+    // database and the settings file.
+    SingleInstanceGuard guard(SingleInstanceGuard::Options{});
+    if (!guard.tryAcquire()) {
+        std::fprintf(stderr, "orvane: %s\n", HostLaunch::kRunningMessage);
+        return 1;
+    }
     try {
         HeadlessHost host(*options);
         return host.exec();

@@ -36,6 +36,9 @@ public:
         std::optional<bool> autoRun;
         // The core's mixed port (stored like the setting of the same name).
         std::optional<int> mixedPort;
+        // A damaged database is kept aside and the run starts with a fresh one (the user's consent,
+        // which the window asks for on its error screen).
+        bool repairDatabase = false;
     };
 
     // Parses the command line; nothing on --help or an error (printed), with the exit code in
@@ -57,6 +60,8 @@ public:
 
 private:
     QCoro::Task<void> run();
+    // Loads the services; a damaged database is set aside and loaded again when the options say so.
+    QCoro::Task<void> load();
     void applyOptions();
     void printStatus();
     void installSignalHandlers();

@@ -83,6 +83,7 @@ TEST_F(PreferencesTest, DamagedPrimaryFilesBecomeAnEmptyStore)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        QFile::remove(primary() + ".bak");
         writeRaw(primary(), c.bytes);
         Preferences &p = start();
         runTask(p.ensureReady());
@@ -90,7 +91,70 @@ TEST_F(PreferencesTest, DamagedPrimaryFilesBecomeAnEmptyStore)
         EXPECT_EQ(readAll(primary()), "{}");
         EXPECT_TRUE(runTask(p.isInit()));
         EXPECT_EQ(runTask(p.getVersion()), 0);
+        // What the file held is kept beside it before it is emptied, and the start is told.
+        EXPECT_TRUE(p.damageFound());
+        EXPECT_FALSE(runTask(p.isIntact()));
+        if (c.bytes.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(primary() + ".bak"));
+            EXPECT_EQ(p.damagedCopy(), std::nullopt);
+        } else {
+            EXPECT_EQ(readAll(primary() + ".bak"), c.bytes);
+            EXPECT_EQ(p.damagedCopy(), std::optional<QString>(primary() + ".bak"));
+            EXPECT_EQ(QFile::permissions(primary() + ".bak") & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        }
+        // The next start finds the emptied file sound.
+        Preferences &next = start();
+        runTask(next.ensureReady());
+        EXPECT_TRUE(runTask(next.isIntact()));
     }
+}
+
+// A file damaged by one byte still holds the sign-in and the settings; the copy keeps them
+// byte for byte, and only the primary file's damage counts for the start.
+TEST_F(PreferencesTest, AOneByteDamageKeepsTheFileBesideIt)
+{
+    Preferences &writer = start();
+    runTask(writer.ensureReady());
+    auto store = runTask(writer.getInstance());
+    ASSERT_TRUE(store);
+    store->setString("token", "t0ken");
+    store->setString("authData", "auth");
+    runTask(writer.saveConfig(nlohmann::ordered_json{{"appSettingProps", {{"locale", "ja"}}}}));
+    store->waitForWrites();
+    const QByteArray sound = readAll(primary());
+    ASSERT_GT(sound.size(), 10);
+
+    QByteArray badUtf8 = sound;
+    badUtf8[badUtf8.indexOf("ja") + 1] = '\xC3';
+    QByteArray brokenJson = sound;
+    brokenJson[brokenJson.indexOf(':')] = ';';
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"truncated by one byte", sound.left(sound.size() - 1)},
+        {"bad UTF-8", badUtf8},
+        {"broken JSON", brokenJson},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRaw(primary(), c.bytes);
+        writeRaw(candidate(4), "damaged too");
+        Preferences &p = start();
+        runTask(p.ensureReady());
+        EXPECT_FALSE(runTask(p.isIntact()));
+        EXPECT_EQ(readAll(primary() + ".bak"), c.bytes);
+        EXPECT_EQ(readAll(candidate(4) + ".bak"), "damaged too");
+        EXPECT_EQ(readAll(primary()), "{}");
+    }
+    // Only another folder's file damaged: the start goes on without asking.
+    writeRaw(primary(), sound);
+    writeRaw(candidate(4), "damaged again");
+    Preferences &p = start();
+    runTask(p.ensureReady());
+    EXPECT_TRUE(runTask(p.isIntact()));
+    EXPECT_EQ(readAll(primary()), sound);
 }
 
 TEST_F(PreferencesTest, SoundFilesStayAndOnlyDamagedCandidatesAreRewritten)

@@ -13,6 +13,7 @@
 #include "common/common_print.h"
 #include "common/preference_file_store.h"
 #include "common/write_behind_file.h"
+#include "common/write_failure_listener.h"
 #include "support/test_files.h"
 #include "support/log_capture.h"
 #include "support/standin_core.h"
@@ -46,13 +47,21 @@ TEST(WriteBehindFile, AFailedWriteIsLoggedAndTheNextOneRecovers)
     // A folder in the file's place (with an entry, so it cannot be replaced): every write fails.
     ASSERT_TRUE(QDir().mkpath(path + "/occupied"));
     LogCapture log;
+    std::vector<QString> told;
+    setWriteFailureListener([&told](const QString &failed, std::exception_ptr error) {
+        EXPECT_TRUE(error);
+        told.push_back(failed);
+    });
     WriteBehindFile file(path);
     file.write("first");
     file.waitForWrites();
     EXPECT_TRUE(log.lines.empty()) << "told on the event loop, not on the writer's thread";
+    EXPECT_TRUE(told.empty());
     QCoreApplication::sendPostedEvents();
+    setWriteFailureListener({});
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("writing state.json failed"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(told, std::vector<QString>{path});
 
     ASSERT_TRUE(QDir(path).removeRecursively());
     file.write("second");

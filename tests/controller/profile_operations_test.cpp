@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "cloud_standin.h"
+#include "common/dav_password.h"
 #include "common/file_ext.h"
 #include "controller/core_controller_control.h"
 #include "controller/provider_controller_store.h"
@@ -202,6 +203,35 @@ TEST_F(ProfileOperationsTest, UpdateDropsTheDelaysOfChangedProxiesAndKeepsTheCur
     EXPECT_EQ(runTask(ProfileStorage::readProfile(storedPath(profile.id))), document("8443"));
 }
 
+// The start-up update of a profile is still downloading when the user adds another one, which
+// replaces it: the document the update stores afterwards goes too (with the nodes' credentials),
+// and the replaced profile never comes back.
+TEST_F(ProfileOperationsTest, AProfileReplacedWhileItsUpdateDownloadsLeavesNoDocument)
+{
+    subscriptions.setResponse("/old", served(document("443")));
+    const Profile old = addFrom("/old");
+    FileExt::safeWriteAsString(providersPath(old.id) + "/proxies/p", "provider");
+    StandinResponse held = served(document("8443"));
+    held.hold = true;
+    subscriptions.setResponse("/old", held);
+    auto update = controller->updateProfile(old);
+    ASSERT_TRUE(waitUntil([&] { return subscriptions.inFlight() == 1; }));
+
+    const Profile replacement = Profile::normal("New", url("/new"));
+    controller->putProfile(replacement);
+    ASSERT_TRUE(waitUntil([&] { return !QFile::exists(storedPath(old.id)); }));
+    subscriptions.releaseHeld();
+    runTask(std::move(update));
+
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(storedPath(old.id)) && !QDir(providersPath(old.id)).exists(); }));
+    ASSERT_EQ(listed().size(), 1u);
+    EXPECT_EQ(listed().front().id, replacement.id);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto rows = stored();
+        return rows.size() == 1 && rows.front().id == replacement.id;
+    }));
+}
+
 TEST_F(ProfileOperationsTest, PruningHasTheCoreDeleteFilesNoProfileOrScriptOwns)
 {
     subscriptions.setResponse("/sub", served(document("443")));
@@ -229,7 +259,6 @@ TEST(ProviderControllerStoreSettings, SavingMovesTheWebDavPasswordToTheSecureSto
     ScopedVirtualScheduler time;
     ScopedSecureStore secrets;
     state::ProviderContainer c;
-    c.notifier(davSettingProvider).setState(DAVProps{"https://dav.example.com", "me", "s3cret", "backup.zip"});
     std::optional<Config> written;
     AppController::Dependencies deps;
     deps.core = std::make_shared<ScriptedCore>();
@@ -241,9 +270,32 @@ TEST(ProviderControllerStoreSettings, SavingMovesTheWebDavPasswordToTheSecureSto
     };
     AppController controller(std::move(deps));
 
-    runTask(controller.savePreferences());
+    // Each save in turn, and what the next load finds in the secure store.
+    const struct
+    {
+        std::optional<DAVProps> account;
+        std::optional<std::string> stored;
+    } steps[] = {
+        {DAVProps{"https://dav.example.com", "me", "s3cret", "backup.zip"}, "s3cret"},
+        {DAVProps{"https://dav.example.com", "me", "", "backup.zip"}, std::nullopt},
+        {DAVProps{"https://dav.example.com", "me", "again", "backup.zip"}, "again"},
+        {std::nullopt, std::nullopt},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.account ? step.account->password : std::string("no account"));
+        c.notifier(davSettingProvider).setState(step.account);
+        written.reset();
+        runTask(controller.savePreferences());
 
-    ASSERT_TRUE(written.has_value());
-    EXPECT_EQ(toJson(*written)["davProps"]["password"], "");
-    EXPECT_EQ(secrets.store.read(DAVProps::kPasswordItem), "s3cret");
+        ASSERT_TRUE(written.has_value());
+        if (step.account) {
+            EXPECT_EQ(toJson(*written)["davProps"]["password"], "");
+        }
+        EXPECT_EQ(secrets.store.read(DAVProps::kPasswordItem), step.stored);
+        Config loaded = *written;
+        DavPassword::fill(loaded);
+        if (loaded.davProps) {
+            EXPECT_EQ(loaded.davProps->password, step.stored.value_or(""));
+        }
+    }
 }

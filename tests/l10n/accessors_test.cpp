@@ -40,7 +40,7 @@ const std::vector<Accessor> &accessors()
 
 const std::vector<std::string> kRunTimeOnlyKeys{
     "action_mode",     "action_proxy",     "action_start",   "action_tun",    "action_view",
-    "contentScheme",   "direct",           "en",             "expand",        "expressiveScheme",
+    "contentScheme",   "direct",           "diskFull",       "en",             "expand",        "expressiveScheme",
     "fidelityScheme",  "fruitSaladScheme", "global",         "ja",            "list",
     "min",             "monochromeScheme", "neutralScheme",  "rainbowScheme", "ru",
     "shrink",          "tab",              "tonalSpotScheme", "vibrantScheme", "zh_CN"};
@@ -81,7 +81,7 @@ TEST_F(AccessorTest, TheAccessorListMatchesTheEnglishCatalog)
         EXPECT_TRUE(english.find(key)) << key;
         keys.insert(key);
     }
-    EXPECT_EQ(keys.size(), 414u);
+    EXPECT_EQ(keys.size(), 415u);
 
     // The keyword keys are reached under their mangled names; the texts stay the keys'.
     EXPECT_EQ(appLocalizations().delete_(), "Delete");

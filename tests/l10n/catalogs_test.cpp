@@ -60,7 +60,7 @@ TEST(Catalogs, SizesAndTheKeysJapaneseAndRussianLack)
         std::string locale;
         std::size_t entries, simple, functions;
     };
-    const Case cases[] = {{"en", 660, 639, 21}, {"zh_CN", 660, 639, 21}, {"ja", 654, 633, 21}, {"ru", 654, 633, 21}};
+    const Case cases[] = {{"en", 661, 640, 21}, {"zh_CN", 661, 640, 21}, {"ja", 655, 634, 21}, {"ru", 655, 634, 21}};
     const auto &english = catalog("en");
     for (const auto &c : cases) {
         const auto &lookup = catalog(c.locale);

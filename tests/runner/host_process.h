@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QProcessEnvironment>
 
 #include "support/test_ports.h"
 
@@ -15,6 +16,24 @@ inline QString binDir()
     if (!qEnvironmentVariableIsEmpty("ORVANE_BIN_DIR"))
         return qEnvironmentVariable("ORVANE_BIN_DIR");
     return QCoreApplication::applicationDirPath();
+}
+
+// The environment of a host run whose every folder lies in `home`: the XDG folders and the
+// runtime folder (so its single-instance guard is the home's alone), no Windows variables, the
+// offscreen platform.
+inline QProcessEnvironment hostEnvironment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    for (const char *windowsOnly : {"APPDATA", "LOCALAPPDATA", "USERPROFILE"})
+        env.remove(QString::fromLatin1(windowsOnly));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
 }
 
 // Stand-in core processes (not zombies) started with this home, whoever their parent is now.

@@ -51,19 +51,11 @@ protected:
     // Every folder the host may touch lies in the temporary home.
     void startHost(const QStringList &arguments, QString home = {}, const QStringList &extraEnvironment = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString &entry : extraEnvironment)
-            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         if (home.isEmpty())
             home = m_home.path();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
-        for (const char *windowsOnly : {"APPDATA", "LOCALAPPDATA", "USERPROFILE"})
-            env.remove(QString::fromLatin1(windowsOnly));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env = hostEnvironment(home);
+        for (const QString &entry : extraEnvironment)
+            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         m_host.setProcessEnvironment(env);
         m_host.setProcessChannelMode(QProcess::MergedChannels);
         m_host.setProgram(binDir() + QStringLiteral("/orvane"));

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "common/app_error.h"
+#include "database/database.h"
 #include "shell/startup/bootstrap_rules.h"
 
 namespace {
@@ -41,7 +42,20 @@ QString BootstrapController::errorText() const
 
 bool BootstrapController::offersRepair() const
 {
-    return m_error && BootstrapRules::errorScreenOffersRepair(m_error);
+    return m_error && (BootstrapRules::errorScreenOffersRepair(m_error) || (databaseDamaged() && m_steps.repairDatabase));
+}
+
+bool BootstrapController::databaseDamaged() const
+{
+    if (!m_error)
+        return false;
+    try {
+        std::rethrow_exception(m_error);
+    } catch (const DatabaseDamagedError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 QString BootstrapController::windowsPromptBody() const
@@ -173,8 +187,9 @@ void BootstrapController::repairAndRetry()
     [](BootstrapController *self, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
         std::exception_ptr failure;
         try {
-            if (self->m_steps.forceRepair) {
-                auto repair = self->m_steps.forceRepair();
+            const auto &step = self->databaseDamaged() ? self->m_steps.repairDatabase : self->m_steps.forceRepair;
+            if (step) {
+                auto repair = step();
                 co_await std::move(repair);
             }
         } catch (...) {

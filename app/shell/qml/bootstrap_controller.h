@@ -56,6 +56,9 @@ public:
         std::function<void()> refreshBaseUrl;
         // Preferences::forceRecoverAll.
         std::function<QCoro::Task<void>()> forceRepair;
+        // Keeps a damaged database aside so the retry starts with a fresh one (the error screen's
+        // repair of a damaged database, which only the user starts).
+        std::function<QCoro::Task<void>()> repairDatabase;
         // The base name of the preference store's file.
         std::string preferenceStoreName = "shared_preferences";
         // Opens an address in the browser; false when the platform cannot.
@@ -88,8 +91,8 @@ public:
     Q_INVOKABLE void skipRuntimeCheck();
     // The error screen's retry: back to the splash and a new sequence.
     Q_INVOKABLE void retry();
-    // The error screen's repair: one forced repair, then the retry; a second press while it runs
-    // does nothing.
+    // The error screen's repair: one forced repair (of the preferences, or for a damaged database
+    // the database set aside), then the retry; a second press while it runs does nothing.
     Q_INVOKABLE void repairAndRetry();
     // "=== ERROR ===" text on the clipboard; shows the copy notice for two seconds (a second copy
     // meanwhile starts the two seconds again).
@@ -111,6 +114,7 @@ private:
     QCoro::Task<void> runSteps();
     QCoro::Task<void> handleFailure(std::exception_ptr error);
     void setPhase(Phase phase);
+    bool databaseDamaged() const;
 
     Steps m_steps;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

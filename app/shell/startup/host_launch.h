@@ -24,6 +24,10 @@ inline constexpr int kGuardIntervalMs = 200;
 inline constexpr const char *kGuardMessage =
     "The app may still be starting. Wait a few seconds and try again, or check Task Manager for a stuck process.";
 
+// A run without screens while another instance runs.
+inline constexpr const char *kRunningMessage =
+    "Another instance of the app is running for this user; it keeps the settings and the database until it ends.";
+
 // The UI engine's switch variables (a count, then one variable per switch, numbered from 1)
 // and the switches that mark a development launch.
 inline constexpr const char *kSwitchCountVariable = "ORVANE_ENGINE_SWITCHES";

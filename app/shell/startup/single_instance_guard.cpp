@@ -35,40 +35,60 @@ QString SingleInstanceGuard::socketPath() const
     return m_options.folder + QLatin1Char('/') + QLatin1String(HostLaunch::kGuardName);
 }
 
-SingleInstanceGuard::Outcome SingleInstanceGuard::acquire()
+bool SingleInstanceGuard::takeLock()
 {
     QDir().mkpath(m_options.folder);
     m_lock = std::make_unique<QLockFile>(lockPath());
     m_lock->setStaleLockTime(0);
     // A lock that cannot be made at all never blocks a start.
-    if (m_lock->tryLock(0) || m_lock->error() == QLockFile::PermissionError || m_lock->error() == QLockFile::UnknownError) {
-        m_server = std::make_unique<QLocalServer>();
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        QLocalServer::removeServer(socketPath());
-        QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] {
-            while (QLocalSocket *peer = m_server->nextPendingConnection()) {
-                QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-                QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
-                    const QByteArray request = peer->readAll();
-                    if (!request.startsWith("show"))
-                        return;
-                    if (m_onActivate)
-                        m_onActivate();
-                    peer->write("shown\n");
-                    peer->flush();
-                });
-            }
-        });
-        m_server->listen(socketPath());
+    if (m_lock->tryLock(0) || m_lock->error() == QLockFile::PermissionError || m_lock->error() == QLockFile::UnknownError)
+        return true;
+    m_lock.reset();
+    return false;
+}
+
+void SingleInstanceGuard::listen()
+{
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(socketPath());
+    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] {
+        while (QLocalSocket *peer = m_server->nextPendingConnection()) {
+            QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
+                const QByteArray request = peer->readAll();
+                if (!request.startsWith("show"))
+                    return;
+                if (m_onActivate)
+                    m_onActivate();
+                peer->write("shown\n");
+                peer->flush();
+            });
+        }
+    });
+    m_server->listen(socketPath());
+}
+
+SingleInstanceGuard::Outcome SingleInstanceGuard::acquire()
+{
+    if (takeLock()) {
+        listen();
         return Outcome::First;
     }
-    m_lock.reset();
     for (int i = 0; i < m_options.tries; ++i) {
         if (askRunningInstance())
             return Outcome::Activated;
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.intervalMs));
     }
     return Outcome::NoAnswer;
+}
+
+bool SingleInstanceGuard::tryAcquire()
+{
+    if (!takeLock())
+        return false;
+    listen();
+    return true;
 }
 
 bool SingleInstanceGuard::askRunningInstance()

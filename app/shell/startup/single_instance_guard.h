@@ -33,6 +33,9 @@ public:
     // First: this process continues (and listens); Activated: the running instance showed its
     // window; NoAnswer: it never answered within the tries (the caller tells the user).
     Outcome acquire();
+    // Takes the guard when nobody holds it (and answers later starts), without asking a running
+    // instance for anything: false when another instance holds it. Runs without screens use it.
+    bool tryAcquire();
     // Called on the event loop when a later start asks for the window.
     void setActivateHandler(std::function<void()> handler) { m_onActivate = std::move(handler); }
 
@@ -40,6 +43,9 @@ public:
     QString socketPath() const;
 
 private:
+    // Takes the lock; true also when no lock can be made at all (that never blocks a start).
+    bool takeLock();
+    void listen();
     bool askRunningInstance();
 
     Options m_options;

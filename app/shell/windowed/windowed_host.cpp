@@ -32,6 +32,7 @@
 #include "common/preferences.h"
 #include "controller/app_controller.h"
 #include "controller/global_state.h"
+#include "database/database.h"
 #include "enum/enum_traits.h"
 #include "shell/main_window_events.h"
 #include "shell/windowed/desktop_facades.h"
@@ -292,6 +293,11 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
         auto repair = prefs.forceRecoverAll();
         co_await std::move(repair);
     };
+    steps.repairDatabase = [services]() -> QCoro::Task<void> {
+        auto setAside = services->database().setAsideDamagedFile();
+        const QString kept = co_await std::move(setAside);
+        HeadlessHost::printLine("damaged database kept as " + kept.toStdString());
+    };
     steps.preferenceStoreName = "shared_preferences";
     steps.openUrl = [](const std::string &url) { return ExternalUrl::open(QString::fromStdString(url)); };
     steps.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
@@ -420,6 +426,19 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
             quickWindow->raise();
             quickWindow->requestActivate();
         });
+    // The window stays hidden until the controller attaches and decides; a start that ends on one
+    // of the start-up screens shows it at once, else the process would run on unseen until a
+    // second start brought it up.
+    QObject::connect(&bootstrap, &BootstrapController::phaseChanged, quickWindow, [&bootstrap, quickWindow] {
+        const auto phase = bootstrap.phase();
+        if (phase == BootstrapController::Error || phase == BootstrapController::WindowsUnsupported
+            || phase == BootstrapController::VcRequired) {
+            HeadlessHost::printLine(std::string("window: shown for the start-up screen ") + phaseName(phase));
+            quickWindow->show();
+            quickWindow->raise();
+            quickWindow->requestActivate();
+        }
+    });
     if (m_options.seconds > 0)
         QTimer::singleShot(std::chrono::seconds(m_options.seconds), quickWindow, [shell] { shell->exitApplication(); });
 

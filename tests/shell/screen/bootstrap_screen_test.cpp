@@ -9,6 +9,7 @@
 #include "common/completer.h"
 #include "common/preference_file_store.h"
 #include "common/scheduler.h"
+#include "database/database.h"
 #include "shell/qml/bootstrap_controller.h"
 #include "shell_screen_support.h"
 #include "support/async_test.h"
@@ -40,6 +41,7 @@ struct Fixture
     // When set, repairs wait for it (a repair that takes a while).
     std::shared_ptr<Completer<void>> repairGate;
     int repairs = 0;
+    int databaseRepairs = 0;
     int inits = 0;
     QString copied;
     std::unique_ptr<BootstrapController> controller;
@@ -65,6 +67,10 @@ struct Fixture
             }
             if (repairError)
                 std::rethrow_exception(repairError);
+            co_return;
+        };
+        steps.repairDatabase = [this]() -> QCoro::Task<void> {
+            ++databaseRepairs;
             co_return;
         };
         steps.copyText = [this](const QString &text) { copied = text; };
@@ -223,6 +229,29 @@ TEST_F(BootstrapScreen, DamagedLocalDataShowsInitFailedWithCopyDetailsOnly)
     clock->advance(Millis(1));
     scene.settle();
     EXPECT_FALSE(shown(scene, QStringLiteral("copySnackBar")));
+}
+
+// A damaged database is never set aside on its own: the error screen offers it, and only the
+// button does it (the preferences are left alone).
+TEST_F(BootstrapScreen, ADamagedDatabaseIsSetAsideOnlyFromTheErrorScreen)
+{
+    Fixture f;
+    f.initErrors.push_back(std::make_exception_ptr(DatabaseDamagedError("The local database orvane.db is damaged: file is not a database")));
+    auto &controller = f.make();
+    ScreenKit::Scene scene({800, 600});
+    ASSERT_TRUE(scene.loadType(QStringLiteral("Orvane.Shell"), QStringLiteral("ApplicationBootstrap")));
+    controller.start();
+    f.settleOn(BootstrapController::Error);
+    scene.settle();
+    EXPECT_EQ(f.databaseRepairs, 0);
+    EXPECT_EQ(f.inits, 1);
+    EXPECT_TRUE(textOf(scene, QStringLiteral("initErrorDetails")).contains(QStringLiteral("file is not a database")));
+    ASSERT_TRUE(shown(scene, QStringLiteral("repairButton")));
+    QMetaObject::invokeMethod(scene.find(QStringLiteral("repairButton")), "clicked");
+    f.settleOn(BootstrapController::Ready);
+    EXPECT_EQ(f.databaseRepairs, 1);
+    EXPECT_EQ(f.repairs, 0);
+    EXPECT_EQ(f.inits, 2);
 }
 
 TEST_F(BootstrapScreen, AForcedRepairThatFailsShowsItsOwnError)
