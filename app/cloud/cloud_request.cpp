@@ -158,6 +158,10 @@ HttpRequestOptions CloudRequest::baseRequest(QByteArray method, QUrl url) const
     request.headers = {{"User-Agent", kUserAgent}, {"Accept", "*/*"}, {"Connection", "close"}};
     request.connectTimeout = m_options.timing.connectTimeout;
     request.receiveTimeout = m_options.timing.receiveTimeout;
+    // As for a subscription download: the answer's size is capped as it arrives, and the whole
+    // exchange has a deadline, so an answer that drips a byte now and then cannot hold the call.
+    request.maxBodyBytes = kMaxAnswerBytes;
+    request.totalTimeout = m_options.timing.connectTimeout + m_options.timing.receiveTimeout;
     return request;
 }
 
@@ -219,6 +223,9 @@ QCoro::Task<HttpResponse> CloudRequest::_safeRequest(Send send, std::function<bo
 bool CloudRequest::_shouldRetrySameBaseUrl(const Failure &failure) const
 {
     if (_isRecoverableBaseUrlFailure(failure))
+        return false;
+    // The same answer would come again.
+    if (const auto *http = asHttpError(failure); http && http->kind() == HttpErrorKind::tooLarge)
         return false;
     if (const auto *http = asHttpError(failure); http && http->kind() == HttpErrorKind::badResponse) {
         const auto status = http->statusCode();
@@ -407,8 +414,10 @@ QCoro::Task<Json> CloudRequest::_api(ApiCall call)
                 request.body = QByteArray::fromStdString(call.body->dump());
                 request.headers.emplace_back("Content-Type", "application/json");
             }
-            if (!call.idempotent)
+            if (!call.idempotent) {
                 request.extra[kNonIdempotent] = true;
+                request.sendOnce = true;
+            }
             auto pending = _sendDirect(std::move(request));
             co_return co_await std::move(pending);
         };

@@ -49,6 +49,9 @@ public:
     static constexpr const char *kRouteProbe = "_cloudRouteProbe";
     static constexpr const char *kProxyFallback = "_cloudProxyFallback";
     static constexpr const char *kNonIdempotent = "_cloudNonIdempotent";
+    // The most bytes of one answer (API, version configuration, DDNS map): the largest the
+    // operator sends are lists of kilobytes; one past this is refused as it arrives.
+    static constexpr qint64 kMaxAnswerBytes = 16 * 1024 * 1024;
 
     struct Options
     {

@@ -139,6 +139,7 @@ QCoro::Task<std::optional<std::string>> CloudRequest::probe(std::string candidat
     HttpRequestOptions request = baseRequest("GET", QUrl(QString::fromStdString(url)));
     request.connectTimeout = m_options.timing.probeConnectTimeout;
     request.receiveTimeout = m_options.timing.probeReceiveTimeout;
+    request.totalTimeout = m_options.timing.probeConnectTimeout + m_options.timing.probeReceiveTimeout;
     request.extra[kRouteProbe] = true;
     std::optional<HttpResponse> response;
     std::string detail;

@@ -1,23 +1,29 @@
 #include "script_evaluator.h"
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
 #include <memory>
 
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QUrl>
 
-#include <qcoro/qcoronetworkreply.h>
 #include <quickjs.h>
 
 #include "common/app_error.h"
 #include "common/completer.h"
+#include "common/scheduler.h"
+#include "controller/http_script_fetcher.h"
+#include "request/http_client.h"
 #include "script_prelude.js.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Changed by every stop of the application; an evaluation that began before it ends. Lock-free,
+// so a signal handler may change it while a script computes and the event loop cannot run.
+std::atomic<int> g_stopGeneration{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 struct Completion
 {
@@ -36,10 +42,22 @@ struct Mailbox
     void post(Completion completion)
     {
         completions.push_back(std::move(completion));
+        rouse();
+    }
+
+    void rouse()
+    {
         if (wake && !wake->isCompleted())
             wake->complete();
     }
 };
+
+// The mailboxes of the evaluations waiting for a fetch, so a stop wakes them (event loop only).
+std::vector<std::weak_ptr<Mailbox>> &waitingMailboxes()
+{
+    static std::vector<std::weak_ptr<Mailbox>> mailboxes;
+    return mailboxes;
+}
 
 struct QueuedFetch
 {
@@ -76,21 +94,30 @@ public:
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
-    // Starts a new slice of engine work with a fresh run-time budget.
-    void arm()
+    // Starts a slice of engine work. The run-time budget is the evaluation's, counted from its
+    // start, never renewed: a script that waits and computes by turns still ends at the limit.
+    void arm() { m_interrupted = false; }
+
+    // Why the evaluation must end now: its time is up, or the application is stopping.
+    std::optional<std::string> stopReason() const
     {
-        m_deadline = Clock::now() + m_limits.runDeadline;
-        m_interrupted = false;
+        if (g_stopGeneration.load() != m_generation)
+            return std::string("Script stopped: the application is stopping");
+        if (Clock::now() > m_deadline)
+            return "Script stopped: it ran longer than " + std::to_string(m_limits.runDeadline.count()) + " ms";
+        return std::nullopt;
     }
 
-    // The pending exception as text, with a clear message when the run-time bound stopped it.
+    Clock::duration remaining() const { return std::max(Clock::duration::zero(), m_deadline - Clock::now()); }
+
+    // The pending exception as text, with a clear message when a stop ended it.
     std::string takeException()
     {
         JSValue exception = JS_GetException(ctx);
         std::string text = toText(exception);
         JS_FreeValue(ctx, exception);
         if (m_interrupted)
-            return "Script stopped: it ran longer than " + std::to_string(m_limits.runDeadline.count()) + " ms";
+            return stopReason().value_or("Script stopped");
         return text;
     }
 
@@ -118,7 +145,7 @@ private:
     static int interrupt(JSRuntime *, void *opaque)
     {
         auto *self = static_cast<Session *>(opaque);
-        if (Clock::now() > self->m_deadline) {
+        if (self->stopReason()) {
             self->m_interrupted = true;
             return 1;
         }
@@ -126,7 +153,8 @@ private:
     }
 
     ScriptEvaluator::Limits m_limits;
-    Clock::time_point m_deadline = Clock::now();
+    Clock::time_point m_deadline = Clock::now() + m_limits.runDeadline;
+    int m_generation = g_stopGeneration.load();
     bool m_interrupted = false;
 };
 
@@ -196,7 +224,12 @@ JSValue onRejected(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv, i
     Session &s = sessionOf(ctx);
     if (!s.settled) {
         s.settled = true;
-        s.failure = argc > 0 ? s.toText(argv[0]) : std::string("script promise rejected");
+        // An async main that a stop interrupted ends here, rejected with the engine's own
+        // "interrupted": the stop says why.
+        if (auto reason = s.stopReason())
+            s.failure = *reason;
+        else
+            s.failure = argc > 0 ? s.toText(argv[0]) : std::string("script promise rejected");
     }
     return JS_UNDEFINED;
 }
@@ -328,6 +361,20 @@ QCoro::Task<void> performFetch(ScriptFetcher fetcher, QueuedFetch fetch, std::sh
 
 ScriptEvaluator::ScriptEvaluator(ScriptFetcher fetcher, Limits limits) : m_fetcher(std::move(fetcher)), m_limits(limits) {}
 
+void ScriptEvaluator::stopRunningFromSignal()
+{
+    g_stopGeneration.fetch_add(1);
+}
+
+void ScriptEvaluator::stopRunning()
+{
+    g_stopGeneration.fetch_add(1);
+    const auto mailboxes = waitingMailboxes();
+    for (const auto &weak : mailboxes)
+        if (auto box = weak.lock())
+            box->rouse();
+}
+
 QCoro::Task<nlohmann::ordered_json> ScriptEvaluator::evaluate(std::string script, nlohmann::ordered_json config) const
 {
     if (!config.is_object())
@@ -350,15 +397,34 @@ QCoro::Task<nlohmann::ordered_json> ScriptEvaluator::evaluate(std::string script
             break;
         for (auto &fetch : session.queued) {
             ++inFlight;
+            fetch.request.maxBodyBytes = m_limits.maxFetchBodyBytes;
+            fetch.request.timeLimit = std::chrono::ceil<std::chrono::milliseconds>(session.remaining());
             performFetch(m_fetcher, std::move(fetch), mailbox);
         }
         session.queued.clear();
         if (mailbox->completions.empty()) {
             if (inFlight == 0)
                 throw AppError("The script's result never settled");
+            if (auto reason = session.stopReason())
+                throw AppError(*reason);
+            // The wait for the script's requests counts against its time too.
             mailbox->wake.emplace();
+            waitingMailboxes().push_back(mailbox);
+            const auto left = std::chrono::ceil<Millis>(session.remaining());
+            TimerHandle limit = scheduler().singleShot(left, [weak = std::weak_ptr<Mailbox>(mailbox)] {
+                if (auto box = weak.lock())
+                    box->rouse();
+            });
             co_await mailbox->wake->future();
+            limit.cancel();
             mailbox->wake.reset();
+            std::erase_if(waitingMailboxes(), [&](const std::weak_ptr<Mailbox> &w) {
+                const auto box = w.lock();
+                return !box || box == mailbox;
+            });
+            if (mailbox->completions.empty())
+                throw AppError(session.stopReason().value_or(
+                    "Script stopped: it ran longer than " + std::to_string(m_limits.runDeadline.count()) + " ms"));
         }
         while (!mailbox->completions.empty()) {
             Completion completion = std::move(mailbox->completions.front());
@@ -374,28 +440,7 @@ QCoro::Task<nlohmann::ordered_json> ScriptEvaluator::evaluate(std::string script
 
 ScriptFetcher ScriptEvaluator::directFetcher(std::chrono::milliseconds timeout)
 {
-    auto manager = std::make_shared<QNetworkAccessManager>();
-    manager->setProxy(QNetworkProxy::NoProxy);
-    return [manager, timeout](ScriptHttpRequest request) -> QCoro::Task<ScriptHttpResponse> {
-        QNetworkRequest networkRequest(QUrl(QString::fromStdString(request.url)));
-        networkRequest.setTransferTimeout(int(timeout.count()));
-        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        for (const auto &[key, value] : request.headers)
-            networkRequest.setRawHeader(QByteArray::fromStdString(key), QByteArray::fromStdString(value));
-        const QByteArray body = request.body ? QByteArray::fromStdString(*request.body) : QByteArray();
-        std::unique_ptr<QNetworkReply> reply(
-            manager->sendCustomRequest(networkRequest, QByteArray::fromStdString(request.method), body));
-        co_await qCoro(reply.get()).waitForFinished();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError && status == 0)
-            throw AppError(reply->errorString().toStdString());
-        ScriptHttpResponse response;
-        response.status = status;
-        response.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
-        for (const auto &[key, value] : reply->rawHeaderPairs())
-            response.headers.emplace_back(key.toStdString(), value.toStdString());
-        response.body = reply->readAll().toStdString();
-        response.url = reply->url().toString().toStdString();
-        co_return response;
-    };
+    auto client = std::make_shared<HttpClient>(HttpClient::Options{});
+    ScriptFetcher fetcher = httpClientScriptFetcher(*client, timeout);
+    return [client, fetcher](ScriptHttpRequest request) { return fetcher(std::move(request)); };
 }

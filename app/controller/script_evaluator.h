@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <QtGlobal>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
@@ -17,6 +18,10 @@ struct ScriptHttpRequest
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<std::string> body;
+    // The most answer bytes the script may receive, and how long the exchange may take at most
+    // (what is left of the evaluation's time).
+    std::optional<qint64> maxBodyBytes;
+    std::optional<std::chrono::milliseconds> timeLimit;
 };
 
 struct ScriptHttpResponse
@@ -36,9 +41,12 @@ struct ScriptLimits
 {
     std::size_t memoryBytes = 256u * 1024 * 1024;
     std::size_t stackBytes = 1024u * 1024;
-    // Wall-clock bound on each stretch of the script's own computing (checked by the engine's
-    // interrupt handler). Real time on purpose: a busy loop never lets the application's clock move.
+    // Wall-clock bound on the whole evaluation, counted from its start: the script's own computing
+    // (checked by the engine's interrupt handler) and its waits for requests together. Real time
+    // for the computing on purpose: a busy loop never lets the application's clock move.
     std::chrono::milliseconds runDeadline{10000};
+    // The most answer bytes one of the script's requests may receive.
+    qint64 maxFetchBodyBytes = 16 * 1024 * 1024;
 };
 
 // Runs a user's override script on a kernel configuration: the script defines `main`, which gets
@@ -56,8 +64,17 @@ public:
     // rejects, and with a type error when the result is not an object.
     QCoro::Task<nlohmann::ordered_json> evaluate(std::string script, nlohmann::ordered_json config) const;
 
-    // A fetcher on Qt's network stack without any proxy; the application passes its own client.
+    // A fetcher on an HTTP client of its own without any proxy; the application passes its own
+    // client. `timeout` bounds the silence while waiting for the answer.
     static ScriptFetcher directFetcher(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+    // Ends every evaluation running now (the application is stopping): a script computing stops
+    // at its next check, one waiting for a request at once, each failing with "Script stopped".
+    // Event loop only.
+    static void stopRunning();
+    // The part of stopRunning that a signal handler may do: computing scripts stop; waiting ones
+    // need stopRunning from the event loop.
+    static void stopRunningFromSignal();
 
 private:
     ScriptFetcher m_fetcher;

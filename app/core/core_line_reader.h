@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -52,12 +53,23 @@ private:
 // split across two reads still ends one line. The unfinished tail waits for the next read, kept
 // as the pieces it came in. A line handed out may share `bytes`: when lines are kept past the
 // call, `bytes` must own its data (not QByteArray::fromRawData).
+//
+// A line longer than `maxLineBytes` is never kept whole: as soon as one passes it (finished or
+// not) the reader drops what it holds, hands out nothing more and `feed` returns false.
 class CoreLineReader
 {
 public:
-    template<typename F>
-    void feed(const QByteArray &bytes, F &&onLine)
+    explicit CoreLineReader(qsizetype maxLineBytes = std::numeric_limits<qsizetype>::max())
+        : m_maxLineBytes(maxLineBytes)
     {
+    }
+
+    // False once a line has passed the limit; from then on every call does nothing.
+    template<typename F>
+    bool feed(const QByteArray &bytes, F &&onLine)
+    {
+        if (m_overflowed)
+            return false;
         const char *data = bytes.constData();
         const qsizetype size = bytes.size();
         qsizetype start = 0;
@@ -70,6 +82,8 @@ public:
             const char c = data[i];
             if (c != '\n' && c != '\r')
                 continue;
+            if (m_pendingSize + (i - start) > m_maxLineBytes)
+                return overflow();
             onLine(take(bytes, start, i - start));
             if (c == '\r') {
                 if (i + 1 == size)
@@ -80,15 +94,28 @@ public:
             start = i + 1;
         }
         if (start < size) {
+            if (m_pendingSize + (size - start) > m_maxLineBytes)
+                return overflow();
             m_pieces.emplace_back(data + start, size - start);
             m_pendingSize += size - start;
         }
+        return true;
     }
+
+    bool overflowed() const { return m_overflowed; }
 
     // The bytes after the last line end.
     QByteArray pending() const { return CoreLine(m_pieces, m_pendingSize).joined(); }
 
 private:
+    bool overflow()
+    {
+        m_overflowed = true;
+        m_pieces = {};
+        m_pendingSize = 0;
+        return false;
+    }
+
     CoreLine take(const QByteArray &bytes, qsizetype from, qsizetype length)
     {
         if (m_pieces.empty())
@@ -100,5 +127,7 @@ private:
 
     std::vector<QByteArray> m_pieces;
     qsizetype m_pendingSize = 0;
+    qsizetype m_maxLineBytes;
     bool m_skipLineFeed = false;
+    bool m_overflowed = false;
 };

@@ -49,16 +49,18 @@ DecodedLine decode(QByteArrayView line)
         out.readError = "FormatException: Invalid UTF-8 byte sequence";
         return out;
     }
+    // Whatever the reader or the record refuses (a syntax error, a number beyond a double, a
+    // value of the wrong type) is this line's format error: the line comes from outside.
     Json json;
     try {
         json = Json::parse(text->begin(), text->end());
-    } catch (const Json::parse_error &e) {
+    } catch (const std::exception &e) {
         out.parseError = e.what();
         return out;
     }
     try {
         out.result = result(std::move(json));
-    } catch (const AppError &e) {
+    } catch (const std::exception &e) {
         out.parseError = e.what();
     }
     return out;

@@ -23,7 +23,8 @@ ActionResult result(Json json);
 
 // One line as the channel reads it: the text check, the JSON reader and the answer record, in
 // bytes from end to end. A line that is not UTF-8 gives a read error; one that is not JSON or no
-// answer gives a parse error; any other failure propagates.
+// answer, or that the JSON reader refuses in any way (a number beyond a double included), gives a
+// parse error.
 struct DecodedLine
 {
     std::optional<ActionResult> result;

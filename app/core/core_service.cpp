@@ -1,5 +1,7 @@
 #include "core_service.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QHostAddress>
 
@@ -13,6 +15,7 @@
 #include "core/core_event_manager.h"
 #include "core/core_message_decoder.h"
 #include "core/core_process_guard.h"
+#include "core/error_output_tail.h"
 #include "core/log_redaction.h"
 #include "core/socket_peer.h"
 
@@ -212,15 +215,19 @@ void CoreService::attachSocketInternal(QTcpSocket *socket)
     // An answer of megabytes is taken in slices, one per turn of the event loop, and joined on a
     // worker: one whole read (and its copy) would hold the loop for as long as it takes.
     socket->setReadBufferSize(kReadSliceBytes);
-    auto reader = std::make_shared<CoreLineReader>();
+    auto reader = std::make_shared<CoreLineReader>(kMaxLineBytes);
     auto readAvailable = [this, alive = m_alive, reader, socket]() {
         // Never more than the read buffer holds; read(max) would allocate the whole slice per answer.
         const QByteArray bytes = socket->readAll();
         m_wroteAtOnce = false;
-        reader->feed(bytes, [&](CoreLine line) {
+        if (reader->overflowed())
+            return;
+        const bool withinLimit = reader->feed(bytes, [&](CoreLine line) {
             if (*alive)
                 onLine(std::move(line));
         });
+        if (!withinLimit && *alive)
+            dropOverlongLine(socket);
     };
     QObject::connect(socket, &QTcpSocket::readyRead, socket, readAvailable);
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, alive = m_alive, socket]() {
@@ -297,6 +304,22 @@ void CoreService::handleResult(ActionResult result)
     dropAnsweredDeadline(pending.queue, *result.id);
     if (!pending.completer.isCompleted())
         pending.completer.complete(std::move(result));
+}
+
+void CoreService::dropOverlongLine(QTcpSocket *socket)
+{
+    const std::string message = "the core sent a line of more than " + std::to_string(kMaxLineBytes / (1024 * 1024))
+                                + " MiB; its connection was dropped";
+    commonPrint().log("Core connection dropped: " + message);
+    if (m_attached.data() == socket) {
+        // Its end is this crash, reported once here, not again as "socket done".
+        destroySocket();
+        clearCompleter();
+        handleInvokeCrashEvent(message);
+    } else if (socket->state() != QAbstractSocket::UnconnectedState) {
+        m_destroyedSockets.insert(socket);
+        socket->abort();
+    }
 }
 
 void CoreService::onSocketEnd(QTcpSocket *socket)
@@ -675,21 +698,31 @@ Future<std::optional<std::string>> CoreService::beginConnectionWait(const QStrin
         auto *process = new QProcess();
         m_ownedProcess = process;
         CoreProcessGuard::prepare(*process);
-        auto errorOutput = std::make_shared<std::string>();
+        // Only the last bytes of the error output are kept (a core can write without end before
+        // it connects), and the log takes as much as that of its start; the failure text carries
+        // the tail.
+        auto errorOutput = std::make_shared<ErrorOutputTail>(kErrorOutputTailBytes);
+        auto logged = std::make_shared<qsizetype>(0);
         process->setStandardOutputFile(QProcess::nullDevice());
-        QObject::connect(process, &QProcess::readyReadStandardError, guard.data(), [process, errorOutput]() {
-            const QString chunk = QString::fromUtf8(process->readAllStandardError()).trimmed();
-            if (chunk.isEmpty())
+        QObject::connect(process, &QProcess::readyReadStandardError, guard.data(), [process, errorOutput, logged]() {
+            const QByteArray chunk = process->readAllStandardError();
+            errorOutput->append(chunk);
+            if (*logged >= kErrorOutputTailBytes)
                 return;
-            *errorOutput += chunk.toStdString() + "\n";
-            commonPrint().log(LogRedaction::redactAddresses(chunk.toStdString()));
+            const qsizetype room = kErrorOutputTailBytes - *logged;
+            *logged += chunk.size();
+            const QString shown = QString::fromUtf8(chunk.first(std::min(room, chunk.size()))).trimmed();
+            if (!shown.isEmpty())
+                commonPrint().log(LogRedaction::redactAddresses(shown.toStdString()));
+            if (*logged >= kErrorOutputTailBytes)
+                commonPrint().log("Core error output goes on; only its end is kept");
         });
         // After the start the error output is no longer kept, only drained.
         QObject::connect(process, &QProcess::readyReadStandardError, process,
                          [process]() { process->readAllStandardError(); });
         QObject::connect(process, &QProcess::finished, guard.data(), [finish, errorOutput](int code) mutable {
             std::string text = "Core exited before connecting (code " + std::to_string(code) + ")";
-            const QString collected = QString::fromStdString(*errorOutput).trimmed();
+            const QString collected = errorOutput->text().trimmed();
             if (!collected.isEmpty())
                 text += ": " + collected.toStdString();
             finish(text);

@@ -47,6 +47,13 @@ public:
     static constexpr Millis kLateCleanup{300};
     // The most the channel reads from its socket in one turn of the event loop.
     static constexpr qsizetype kReadSliceBytes = 128 * 1024;
+    // The longest line the channel takes from a core. The largest answers, a configuration read
+    // back or the proxies snapshot of a 100,000-proxy profile, run to about 20-30 MB; a line past
+    // this comes from a faulty core, which would otherwise fill the memory.
+    static constexpr qsizetype kMaxLineBytes = 64 * 1024 * 1024;
+    // How much of a starting core's error output is kept for the failure text and the log: its
+    // last bytes, where the reason of an exit is.
+    static constexpr qsizetype kErrorOutputTailBytes = 4 * 1024;
 
     struct Dependencies
     {
@@ -138,6 +145,7 @@ private:
     QCoro::Task<void> attachSocket(QPointer<QTcpSocket> socket);
     void attachSocketInternal(QTcpSocket *socket);
     void onLine(CoreLine line);
+    void dropOverlongLine(QTcpSocket *socket);
     QCoro::Task<void> handleLargeLine(CoreLine line);
     void deliverLine(CoreMessageDecoder::DecodedLine decoded);
     // Sends one line on the attached socket: written at once when it is the first since the

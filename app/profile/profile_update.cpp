@@ -39,7 +39,7 @@ QCoro::Task<Profile> update(Profile profile, bool applyServerReplacement, CoreCo
 {
     const HttpResponse response = co_await request().getFileResponseForUrl(QString::fromStdString(profile.url));
     const auto disposition = response.singleHeader("content-disposition");
-    const auto userinfo = response.singleHeader("subscription-userinfo");
+    const auto userinfo = response.singleCommaFreeHeader("subscription-userinfo");
 
     std::optional<std::string> current = profile.label;
     const std::string label = StringNullExt::takeFirstValid(

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <yaml-cpp/yaml.h>
 
 #include "common/app_error.h"
+#include "common/common_print.h"
 #include "common/string_extension.h"
 #include "profile/yaml_text_editor.h"
 
@@ -123,47 +127,125 @@ bool containsHost(const std::vector<std::string> &candidates, const std::string 
                        [&](const std::string &c) { return ddnsHostMatchesCandidate(host, c); });
 }
 
-// Whether an edit could be made in place; when not, the document is emitted from the edited tree.
+// The nodes reached more than once in a document: those an alias names besides their anchor.
+// Editing one in place would change every place that names it.
+class SharedNodes
+{
+public:
+    explicit SharedNodes(const YAML::Node &root) { visit(root); }
+
+    bool shared(const YAML::Node &node) const
+    {
+        if (!node.IsDefined())
+            return false;
+        auto it = m_seen.find(node.Mark().pos);
+        if (it == m_seen.end())
+            return false;
+        for (const auto &[known, count] : it->second)
+            if (known.is(node))
+                return count > 1;
+        return false;
+    }
+
+private:
+    void visit(const YAML::Node &node)
+    {
+        auto &bucket = m_seen[node.Mark().pos];
+        for (auto &[known, count] : bucket) {
+            if (known.is(node)) {
+                ++count;
+                return; // its inside was seen the first time
+            }
+        }
+        bucket.emplace_back(node, 1);
+        if (node.IsSequence()) {
+            for (const auto &item : node)
+                visit(item);
+        } else if (node.IsMap()) {
+            for (const auto &entry : node) {
+                visit(entry.first);
+                visit(entry.second);
+            }
+        }
+    }
+
+    std::unordered_map<int, std::vector<std::pair<YAML::Node, int>>> m_seen;
+};
+
+// The changes of one rewrite, made in the text in place. A change that cannot be made safely
+// there (a block scalar, an alias, a text in UTF-16) leaves the whole document as it was, with a
+// log line saying so: writing the document anew would lose its comments and layout, and may
+// change more than the servers (anchors, merge keys).
 struct Edits
 {
     YamlTextEditor editor;
     YAML::Node root;
-    bool fallback = false;
+    std::optional<SharedNodes> sharedNodes;
+    std::optional<std::string> refusal;
 
-    Edits(const std::string &text, YAML::Node document) : editor(text), root(std::move(document)) {}
+    Edits(const std::string &text, YAML::Node document) : editor(text), root(std::move(document))
+    {
+        // Only a document with an alias can share nodes.
+        if (text.find('*') != std::string::npos)
+            sharedNodes.emplace(root);
+    }
+
+    bool refused() const { return refusal.has_value(); }
+    void refuse(std::string why)
+    {
+        if (!refusal)
+            refusal = std::move(why);
+    }
+    bool sharedAny(const YAML::Node &entry, const YAML::Node &node) const
+    {
+        return sharedNodes && (sharedNodes->shared(entry) || sharedNodes->shared(node));
+    }
 
     void setString(YAML::Node entry, const char *key, const std::string &value, bool flow)
     {
         YAML::Node node = child(entry, key);
-        if (!editor.replaceString(node, value, flow))
-            fallback = true;
-        node = value;
+        if (sharedAny(entry, node))
+            refuse(std::string("the ") + key + " of a proxy is named by an alias");
+        else if (!editor.replaceString(node, value, flow))
+            refuse(std::string("a ") + key + " is written in a form that cannot be changed in place");
+        else
+            treeChanges.emplace_back([node, value]() mutable { node = value; });
     }
     void setPort(YAML::Node entry, const std::string &digits, bool flow)
     {
         YAML::Node node = child(entry, "port");
+        if (sharedAny(entry, node)) {
+            refuse("the port of a proxy is named by an alias");
+            return;
+        }
         try {
             const long long value = std::stoll(digits);
             if (!editor.replaceInteger(node, value, flow))
-                fallback = true;
-            node = value;
+                refuse("a port is written in a form that cannot be changed in place");
+            else
+                treeChanges.emplace_back([node, value]() mutable { node = value; });
         } catch (const std::exception &) {
             if (!editor.replaceString(node, digits, flow))
-                fallback = true;
-            node = digits;
+                refuse("a port is written in a form that cannot be changed in place");
+            else
+                treeChanges.emplace_back([node, digits]() mutable { node = digits; });
         }
     }
-    std::string result(const std::string &original) const
+    // The edited text; the tree takes the same changes, so it reads as the text does. Refused:
+    // the original text and tree.
+    std::string result(const std::string &original)
     {
-        // A change that could not be made in place is in the tree only.
-        if (!editor.hasEdits() && !fallback)
+        if (refusal) {
+            commonPrint().log("Proxy servers left as they are: " + *refusal);
             return original;
-        if (!fallback)
-            return editor.result();
-        YAML::Emitter out;
-        out << root;
-        return std::string(out.c_str()) + "\n";
+        }
+        for (auto &change : treeChanges)
+            change();
+        return editor.hasEdits() ? editor.result() : original;
     }
+
+private:
+    std::vector<std::function<void()>> treeChanges;
 };
 
 bool isFlow(const YAML::Node &node)
@@ -407,8 +489,18 @@ std::string stripClonesParsed(const std::string &text, YAML::Node root)
         return text;
 
     Edits edits(text, root);
-    if (!edits.editor.keepSequenceItems(*proxies, keep, false))
-        edits.fallback = true;
+    // An item an alias names elsewhere cannot go without breaking that alias.
+    auto named = [&edits](const YAML::Node &sequence, const std::vector<bool> &kept) {
+        std::size_t i = 0;
+        for (const auto &item : sequence)
+            if (!kept[i++] && edits.sharedAny(sequence, item))
+                return true;
+        return false;
+    };
+    if (named(*proxies, keep))
+        edits.refuse("a clone is named by an alias");
+    else if (!edits.editor.keepSequenceItems(*proxies, keep, false))
+        edits.refuse("the proxies list is written in a form that cannot be changed in place");
     YAML::Node groups = child(root, "proxy-groups");
     if (groups.IsSequence()) {
         for (const auto &group : groups) {
@@ -424,28 +516,10 @@ std::string stripClonesParsed(const std::string &text, YAML::Node root)
                 keepMember.push_back(!clone);
                 any = any || clone;
             }
-            if (any && !edits.editor.keepSequenceItems(members, keepMember, isFlow(groups) || isFlow(group)))
-                edits.fallback = true;
-        }
-    }
-    if (edits.fallback) {
-        // Rebuild the lists in the tree for the emitted fallback.
-        YAML::Node kept(YAML::NodeType::Sequence);
-        std::size_t i = 0;
-        for (const auto &entry : *proxies)
-            if (keep[i++])
-                kept.push_back(entry);
-        root["proxies"] = kept;
-        if (groups.IsSequence()) {
-            for (YAML::Node group : groups) {
-                if (!group.IsMap() || !child(group, "proxies").IsSequence())
-                    continue;
-                YAML::Node members(YAML::NodeType::Sequence);
-                for (const auto &member : child(group, "proxies"))
-                    if (!generatedCloneBaseName(scalarText(member).value_or(""), names))
-                        members.push_back(member);
-                group["proxies"] = members;
-            }
+            if (any && named(members, keepMember))
+                edits.refuse("a clone is named by an alias");
+            else if (any && !edits.editor.keepSequenceItems(members, keepMember, isFlow(groups) || isFlow(group)))
+                edits.refuse("a group's list is written in a form that cannot be changed in place");
         }
     }
     return edits.result(text);
@@ -676,6 +750,9 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
                 edits.setPort(entry, digits, flow);
         }
     }
+    // Nothing was written: the endpoints are the document's own.
+    if (written && edits.refused())
+        written->clear();
     return edits.result(text);
 }
 

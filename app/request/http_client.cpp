@@ -16,6 +16,7 @@
 #include "common/common_print.h"
 #include "common/completer.h"
 #include "common/private_files.h"
+#include "request/one_shot_body.h"
 #include "request/redact_url.h"
 #include "request/reply_abortable.h"
 #include "request/vantor_http_overrides.h"
@@ -268,9 +269,19 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
         }
     } partialFile{options.bodyFile};
 
-    QNetworkReply *reply = options.body.isEmpty() && options.method == "GET"
-                               ? m_manager->get(request)
-                               : m_manager->sendCustomRequest(request, options.method, options.body);
+    QNetworkReply *reply = nullptr;
+    if (options.sendOnce) {
+        // Unbuffered, so Qt reads the one-shot body itself and cannot replay it.
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, options.body.size());
+        auto *body = new OneShotBody(options.body);
+        reply = m_manager->sendCustomRequest(request, options.method, body);
+        body->setParent(reply);
+    } else if (options.body.isEmpty() && options.method == "GET") {
+        reply = m_manager->get(request);
+    } else {
+        reply = m_manager->sendCustomRequest(request, options.method, options.body);
+    }
     QPointer<QNetworkReply> guard(reply);
     if (options.maxBodyBytes || sink->file)
         reply->setReadBufferSize(kReadChunk);
@@ -380,8 +391,14 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
     // A body the disk could not take is no network failure.
     if (sink->noSpace)
         throw DiskFullError();
+    // A refused size names the limit.
+    auto failureText = [&url, limit](HttpErrorKind kind) {
+        if (kind == HttpErrorKind::tooLarge && limit)
+            return "The answer is larger than " + byteLimitText(*limit) + ": " + redactUrl(url);
+        return kindText(kind, url);
+    };
     if (*abortKind)
-        throw HttpError(**abortKind, kindText(**abortKind, url));
+        throw HttpError(**abortKind, failureText(**abortKind));
 
     takeBody();
     if (sink->file && !sink->failure) {
@@ -394,7 +411,7 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
     if (sink->noSpace)
         throw DiskFullError();
     if (sink->failure)
-        throw HttpError(*sink->failure, kindText(*sink->failure, url));
+        throw HttpError(*sink->failure, failureText(*sink->failure));
 
     HttpResponse response;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -426,6 +443,14 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
     if (error == QNetworkReply::SslHandshakeFailedError) {
         HttpError failure(HttpErrorKind::badCertificate, kindText(HttpErrorKind::badCertificate, url) + causeText(cause));
         failure.cause = cause;
+        throw failure;
+    }
+    if (error == QNetworkReply::ContentReSendError) {
+        // Only a send-once request ends so: its connection closed before the answer and Qt would
+        // have sent it again.
+        HttpError failure(HttpErrorKind::connectionError,
+                          kindText(HttpErrorKind::connectionError, url) + causeText(HttpErrorCause::closed));
+        failure.cause = HttpErrorCause::closed;
         throw failure;
     }
     if (error == QNetworkReply::OperationCanceledError)

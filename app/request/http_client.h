@@ -43,6 +43,10 @@ struct HttpRequestOptions
     // instead of memory; the response's body stays empty. The file is removed when the request
     // fails.
     QString bodyFile;
+    // The request goes out at most once, whatever happens to its connection: Qt otherwise sends it
+    // again by itself when the connection closes before the answer, after the server may have
+    // carried it out. Such a lost answer fails as a closed connection.
+    bool sendOnce = false;
     // Values that travel with the request but are never sent.
     std::map<std::string, bool> extra;
 

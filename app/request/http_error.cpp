@@ -15,3 +15,11 @@ const char *httpErrorKindName(HttpErrorKind kind)
     }
     return "unknown";
 }
+
+std::string byteLimitText(long long bytes)
+{
+    constexpr long long mebibyte = 1024 * 1024;
+    if (bytes > 0 && bytes % mebibyte == 0)
+        return std::to_string(bytes / mebibyte) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}

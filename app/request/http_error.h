@@ -23,6 +23,9 @@ enum class HttpErrorKind {
 
 const char *httpErrorKindName(HttpErrorKind kind);
 
+// A size limit as people read it: whole mebibytes when it is one, else bytes.
+std::string byteLimitText(long long bytes);
+
 // What the socket layer reported behind a connection error or an unknown failure, independent of
 // Qt's own wording (the cloud client's rules look for these).
 enum class HttpErrorCause {

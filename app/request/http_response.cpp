@@ -24,12 +24,27 @@ std::vector<std::string> HttpResponse::headerValues(std::string_view name) const
     return values;
 }
 
+namespace {
+[[noreturn]] void throwRepeated(std::string_view name)
+{
+    throw AppError("\"" + std::string(name) + "\" header has more than one value");
+}
+} // namespace
+
 std::optional<std::string> HttpResponse::singleHeader(std::string_view name) const
 {
     auto values = headerValues(name);
     if (values.empty())
         return std::nullopt;
     if (values.size() > 1)
-        throw AppError("\"" + std::string(name) + "\" header has more than one value");
+        throwRepeated(name);
     return values.front();
+}
+
+std::optional<std::string> HttpResponse::singleCommaFreeHeader(std::string_view name) const
+{
+    auto value = singleHeader(name);
+    if (value && value->find(',') != std::string::npos)
+        throwRepeated(name);
+    return value;
 }

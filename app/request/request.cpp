@@ -66,15 +66,6 @@ std::vector<Request::IpCheckService> defaultIpCheckServices()
     return services;
 }
 
-// A size limit as people read it: whole mebibytes when it is one, else bytes.
-std::string sizeText(qint64 bytes)
-{
-    constexpr qint64 mebibyte = 1024 * 1024;
-    if (bytes > 0 && bytes % mebibyte == 0)
-        return std::to_string(bytes / mebibyte) + " MiB";
-    return std::to_string(bytes) + " bytes";
-}
-
 } // namespace
 
 Request::Request()
@@ -154,7 +145,7 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QString url)
         if (error.redirect == HttpError::Redirect::insecure)
             throw AppError(appLocalizations().subscriptionInsecureRedirect());
         if (error.kind() == HttpErrorKind::tooLarge)
-            throw AppError(appLocalizations().subscriptionTooLarge(sizeText(subscriptionMaxBytes())));
+            throw AppError(appLocalizations().subscriptionTooLarge(byteLimitText(subscriptionMaxBytes())));
         if (error.kind() == HttpErrorKind::unknown)
             throw AppError(appLocalizations().unknownNetworkError());
         if (error.kind() == HttpErrorKind::badResponse)

@@ -19,6 +19,7 @@
 #include "controller/global_state_adapter.h"
 #include "controller/http_script_fetcher.h"
 #include "controller/provider_controller_store.h"
+#include "controller/script_evaluator.h"
 #include "core/core_controller.h"
 #include "core/core_event_manager.h"
 #include "core/core_process_guard.h"
@@ -367,6 +368,7 @@ QCoro::Task<void> AppServices::startupUpdates()
 void AppServices::cancelDownloads()
 {
     request().cancelSubscriptionDownloads();
+    ScriptEvaluator::stopRunning();
 }
 
 QCoro::Task<void> AppServices::exit()

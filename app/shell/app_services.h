@@ -63,7 +63,8 @@ public:
     QCoro::Task<void> start();
     // Ends once the start-up update of subscriptions has run (at once when none was started).
     QCoro::Task<void> startupUpdates();
-    // Cuts every subscription download short (a stop asked during the start-up).
+    // Cuts every subscription download and override script short (a stop asked during the
+    // start-up or an add): neither may hold the stop.
     void cancelDownloads();
     // The exit sequence: downloads cancelled and the start-up update ended, then system proxy
     // cleared, core shut down, process end requested.

@@ -18,6 +18,7 @@
 #include "database/database.h"
 #include "event_loop_choice.h"
 #include "controller/app_controller.h"
+#include "controller/script_evaluator.h"
 #include "enum/enum_traits.h"
 #include "models/copy_with.h"
 #include "plugins/auto_launch.h"
@@ -48,6 +49,8 @@ int g_signalPipe[2] = {-1, -1};
 extern "C" void onStopSignal(int)
 {
     const int saved = errno;
+    // A script computing holds the event loop: it stops here, the loop then does the rest.
+    ScriptEvaluator::stopRunningFromSignal();
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
     errno = saved;
@@ -202,19 +205,24 @@ void HeadlessHost::removeSignalHandlers()
 void HeadlessHost::requestStop()
 {
     if (!m_stop.isCompleted()) {
-        if (!m_startUpDone) {
+        if (!m_startUpDone)
             printLine("stopping once the start-up is done (again to stop at once)");
-            // A download must not hold the start-up, and with it the stop.
-            if (m_services && m_services->isLoaded())
-                m_services->cancelDownloads();
-        }
-        m_stop.complete();
+        beginStop();
         return;
     }
     // Whatever still runs is cut short; the core channel's destructor still ends the core.
     printLine("stopping at once");
     m_exitCode = 1;
     QCoreApplication::exit(1);
+}
+
+void HeadlessHost::beginStop()
+{
+    // Neither a download nor an override script may hold the start-up or an add, and with them
+    // the stop.
+    if (m_services && m_services->isLoaded())
+        m_services->cancelDownloads();
+    m_stop.safeComplete();
 }
 
 int HeadlessHost::exec()
@@ -240,6 +248,7 @@ int HeadlessHost::exec()
     // The exit sequence may have ended the loop by its own time limit, with the run still
     // waiting: the services go first, while the facades they call still exist.
     m_statusTimer.cancel();
+    m_startUpLimit.cancel();
     m_services.reset();
     removeSignalHandlers();
     setProxyPlatform(nullptr);
@@ -297,6 +306,15 @@ QCoro::Task<void> HeadlessHost::load()
 QCoro::Task<void> HeadlessHost::run()
 {
     bool loaded = false;
+    // --seconds bounds a start-up that runs longer than that too; after it, the seconds count
+    // from the start-up's end, as the status lines do.
+    if (m_options.seconds > 0)
+        m_startUpLimit = scheduler().singleShot(Millis(m_options.seconds * 1000), [this] {
+            if (m_startUpDone || m_stop.isCompleted())
+                return;
+            printLine("stopping: the start-up ran past --seconds");
+            beginStop();
+        });
     try {
         printLine("starting");
         auto loading = load();
@@ -318,6 +336,7 @@ QCoro::Task<void> HeadlessHost::run()
         m_stop.safeComplete();
     }
 
+    m_startUpLimit.cancel();
     auto &container = m_services->container();
     container.flush();
     printLine(std::string("started: core ") + std::string(enumName(container.read(coreStatusProvider))));
@@ -374,8 +393,8 @@ void HeadlessHost::printStatus()
               + " up=" + bytesText(total.up) + " down=" + bytesText(total.down)
               + " groups=" + std::to_string(container.read(groupsProvider).size())
               + " profile=" + (profile ? profile->label : std::string("-")));
-    if (m_options.seconds > 0 && second >= m_options.seconds)
-        m_stop.safeComplete();
+    if (m_options.seconds > 0 && second >= m_options.seconds && !m_stop.isCompleted())
+        beginStop();
 }
 
 int runHeadlessHost(int argc, char **argv)

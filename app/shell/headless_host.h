@@ -64,6 +64,8 @@ private:
     QCoro::Task<void> load();
     void applyOptions();
     void printStatus();
+    // Ends the run as soon as it can: what is still running (a download, a script) is cut short.
+    void beginStop();
     void installSignalHandlers();
     void removeSignalHandlers();
 
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_signalNotifier;
     Completer<void> m_stop;
     TimerHandle m_statusTimer;
+    TimerHandle m_startUpLimit;
     qint64 m_startedAtMs = 0;
     int m_exitCode = 0;
     bool m_startUpDone = false;

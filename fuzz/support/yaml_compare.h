@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <yaml-cpp/yaml.h>
 
@@ -15,11 +17,14 @@ inline std::optional<YAML::Node> loadYaml(const std::string &text)
     }
 }
 
-// Same shape and the same scalar texts, maps compared entry by entry in order.
-inline bool sameYaml(const YAML::Node &a, const YAML::Node &b, int depth = 0)
+// Same shape and the same scalar texts, maps compared entry by entry in order. Aliases make a
+// document a graph, even a cycle: each pair of nodes is compared once (found by fuzzing: a
+// self-referencing merge key took exponential time).
+inline bool sameYaml(const YAML::Node &a, const YAML::Node &b, std::vector<std::pair<YAML::Node, YAML::Node>> &compared)
 {
-    if (depth > 200)
-        return true; // a self-referencing alias: the parts above already matched
+    for (const auto &[x, y] : compared)
+        if (x.is(a) && y.is(b))
+            return true; // equal, or being compared further up
     if (a.Type() != b.Type())
         return false;
     switch (a.Type()) {
@@ -29,13 +34,14 @@ inline bool sameYaml(const YAML::Node &a, const YAML::Node &b, int depth = 0)
     case YAML::NodeType::Map: {
         if (a.size() != b.size())
             return false;
+        compared.emplace_back(a, b);
         auto ia = a.begin();
         auto ib = b.begin();
         for (; ia != a.end(); ++ia, ++ib) {
             if (a.IsMap()) {
-                if (!sameYaml(ia->first, ib->first, depth + 1) || !sameYaml(ia->second, ib->second, depth + 1))
+                if (!sameYaml(ia->first, ib->first, compared) || !sameYaml(ia->second, ib->second, compared))
                     return false;
-            } else if (!sameYaml(*ia, *ib, depth + 1)) {
+            } else if (!sameYaml(*ia, *ib, compared)) {
                 return false;
             }
         }
@@ -44,4 +50,10 @@ inline bool sameYaml(const YAML::Node &a, const YAML::Node &b, int depth = 0)
     default:
         return true;
     }
+}
+
+inline bool sameYaml(const YAML::Node &a, const YAML::Node &b)
+{
+    std::vector<std::pair<YAML::Node, YAML::Node>> compared;
+    return sameYaml(a, b, compared);
 }

@@ -1,5 +1,8 @@
 #include "control_link.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <QHostAddress>
 
 ControlLink::ControlLink(quint16 port, LineHandler onLine, QObject *parent)
@@ -46,4 +49,19 @@ void ControlLink::close()
         m_socket->flush();
         m_socket->disconnectFromHost();
     }
+}
+
+void ControlLink::sendEndlessLine(long long bytes)
+{
+    static const QByteArray piece(1024 * 1024, 'x');
+    auto left = std::make_shared<long long>(bytes);
+    auto pump = [this, left]() {
+        while (*left > 0 && isOpen() && m_socket->bytesToWrite() < 4 * piece.size()) {
+            const qsizetype n = qsizetype(std::min<long long>(*left, piece.size()));
+            m_socket->write(piece.constData(), n);
+            *left -= n;
+        }
+    };
+    connect(m_socket, &QTcpSocket::bytesWritten, this, pump);
+    pump();
 }

@@ -26,6 +26,9 @@ public:
         writeLine(QByteArray::fromStdString(message.dump(-1, ' ', false, Json::error_handler_t::replace)));
     }
     void writeRaw(const QByteArray &bytes);
+    // Sends `bytes` bytes of filler without a line end, a piece at a time as the app reads them
+    // (the stand-in's own memory stays small however many are sent).
+    void sendEndlessLine(long long bytes);
     void close();
 
 signals:

@@ -2,7 +2,9 @@
 // argument, it connects back to 127.0.0.1:<port>, speaks the control channel, and exits when the
 // control socket closes. VANTOR_STANDIN_STDERR_LINES=N prints N numbered lines on stderr at start;
 // VANTOR_STANDIN_MODE chooses failure modes for tests (see standin_modes.h).
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -31,6 +33,17 @@ int main(int argc, char **argv)
     std::fflush(stderr);
 
     const StandinModes modes = StandinModes::fromEnvironment();
+    if (modes.stderrBytes > 0) {
+        static char block[64 * 1024];
+        std::memset(block, 'x', sizeof block);
+        for (long long left = modes.stderrBytes; left > 0;) {
+            const auto n = std::size_t(std::min<long long>(left, sizeof block));
+            if (std::fwrite(block, 1, n, stderr) != n)
+                break;
+            left -= (long long)n;
+        }
+        std::fflush(stderr);
+    }
     if (modes.exitBeforeConnectCode) {
         if (!modes.exitBeforeConnectText.empty())
             std::fprintf(stderr, "%s\n", modes.exitBeforeConnectText.c_str());

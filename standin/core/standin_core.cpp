@@ -106,6 +106,8 @@ void StandinCore::openLink()
         }
         if (first && m_modes.connectTwice)
             openLink();
+        if (m_modes.endlessLine > 0)
+            link->sendEndlessLine(m_modes.endlessLine);
     });
     connect(link, &ControlLink::closed, this, &StandinCore::onLinkClosed);
 }

@@ -63,6 +63,10 @@ StandinModes StandinModes::parse(const std::string &text)
             modes.listenAtStart = std::atoi(value.c_str());
         } else if (key == "keep-config") {
             modes.keepConfig = value;
+        } else if (key == "stderr-bytes") {
+            modes.stderrBytes = std::atoll(value.c_str());
+        } else if (key == "endless-line") {
+            modes.endlessLine = std::atoll(value.c_str());
         } else if (key == "event") {
             modes.events.push_back(value);
         }

@@ -28,6 +28,11 @@
 //                                               127.0.0.1:<port> (a core left behind by a dead run)
 //   keep-config=<file>                          copy every kernel configuration a setup hands over
 //                                               to <file> (the app deletes its own copy at once)
+//   stderr-bytes=<n>                            write <n> bytes on stderr, without a line end,
+//                                               before anything else (with exit-before-connect:
+//                                               before its text)
+//   endless-line=<n>                            once connected, send <n> bytes without a line end
+//                                               on the control channel, then keep still
 struct StandinModes
 {
     std::optional<int> exitBeforeConnectCode;
@@ -48,6 +53,8 @@ struct StandinModes
     std::map<std::string, int> delayValue;
     int listenAtStart = 0;
     std::string keepConfig;
+    long long stderrBytes = 0;
+    long long endlessLine = 0;
 
     static StandinModes fromEnvironment();
     static StandinModes parse(const std::string &text);

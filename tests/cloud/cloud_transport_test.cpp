@@ -4,6 +4,8 @@
 
 #include "cloud/cloud_errors.h"
 #include "cloud_test_support.h"
+#include "dropping_server.h"
+#include "support/peak_resident.h"
 
 namespace {
 
@@ -133,6 +135,62 @@ TEST_F(CloudTransportTest, AReceiveTimeoutFailsOverForReadsButNeverResendsAnOrde
     EXPECT_EQ(hits(0, "/api/v1/user/order/save"), 1);
     EXPECT_EQ(hits(1, "/api/v1/user/order/save"), 0);
     EXPECT_EQ(client->baseUrl, origin(0));
+}
+
+TEST_F(CloudTransportTest, ACreatingCallWhoseAnswerIsLostIsSentOnceAndFailsAsANetworkFailure)
+{
+    // The server carries each request out and closes the connection without an answer: Qt would
+    // send such a request again by itself, and the operator would create everything twice.
+    DroppingServer dropping;
+    struct Case
+    {
+        const char *path;
+        std::function<QCoro::Task<void>()> call;
+    };
+    const std::vector<Case> cases = {
+        {"/api/v1/user/order/save",
+         [this]() -> QCoro::Task<void> { co_await client->getTradeNo("month_price", 1, "SAVE10"); }},
+        {"/api/v1/user/ticket/save",
+         [this]() -> QCoro::Task<void> { co_await client->createTicket(1, "It stopped working", "Help"); }},
+        {"/api/v1/user/transfer",
+         [this]() -> QCoro::Task<void> { co_await client->transferCommissionToBalance(1000); }},
+        {"/api/v1/passport/auth/register",
+         [this]() -> QCoro::Task<void> { co_await client->register_("123456", "new@example.com", "", "secret-pass"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        client->baseUrl = dropping.baseUrl();
+        const auto error = failureOf(c.call());
+        ASSERT_TRUE(asHttpError(error)) << describeException(error);
+        EXPECT_EQ(asHttpError(error)->kind(), HttpErrorKind::connectionError);
+        EXPECT_FALSE(CloudRequest::errorMessage(error).empty());
+        // A resend would follow within milliseconds; give it far longer.
+        waitUntil([] { return false; }, std::chrono::milliseconds(500));
+        EXPECT_EQ(dropping.count(c.path), 1);
+        EXPECT_EQ(client->baseUrl, dropping.baseUrl()) << "no other address was tried";
+    }
+    EXPECT_EQ(hits(0, "/api/v1/user/order/save") + hits(1, "/api/v1/user/order/save"), 0);
+}
+
+TEST_F(CloudTransportTest, AnAnswerPastTheCapIsRefusedAsItArrivesAndNotAskedForAgain)
+{
+    // An answer of 40 MiB, streamed.
+    StandinResponse endless;
+    endless.streamPieceBytes = 64 * 1024;
+    endless.streamPieces = 640;
+    endless.contentType = "application/octet-stream";
+    cloud.origin(0).setResponse(kInfo, endless);
+    ASSERT_TRUE(PeakResident::reset());
+    const qint64 before = PeakResident::currentBytes();
+    const auto error = failureOf(client->getUserBalance());
+    const qint64 grown = PeakResident::peakBytes() - before;
+    ASSERT_TRUE(asHttpError(error)) << describeException(error);
+    EXPECT_EQ(asHttpError(error)->kind(), HttpErrorKind::tooLarge);
+    EXPECT_NE(CloudRequest::errorMessage(error).find("The answer is larger than 16 MiB"), std::string::npos)
+        << CloudRequest::errorMessage(error);
+    EXPECT_EQ(hits(0, kInfo), 1);
+    EXPECT_EQ(hits(1, kInfo), 0);
+    EXPECT_LT(grown, 96LL * 1024 * 1024);
 }
 
 TEST_F(CloudTransportTest, AnOrderIsSentElsewhereWhenItNeverLeft)

@@ -1,11 +1,15 @@
+#include <atomic>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include "common/app_error.h"
+#include "common/completer.h"
 #include "controller/script_evaluator.h"
 #include "support/async_test.h"
+#include "support/peak_resident.h"
+#include "support/task_outcome.h"
 
 using nlohmann::ordered_json;
 using namespace std::chrono_literals;
@@ -35,6 +39,17 @@ public:
         m_server.Post("/echo", [](const httplib::Request &request, httplib::Response &response) {
             response.status = 201;
             response.set_content(request.body, "text/plain");
+        });
+        // An answer of 24 MiB, streamed as fast as the client takes it.
+        m_server.Get("/large", [](const httplib::Request &, httplib::Response &response) {
+            response.set_chunked_content_provider("application/octet-stream", [](std::size_t offset, httplib::DataSink &sink) {
+                static const std::string piece(64 * 1024, 'x');
+                if (offset >= 24u * 1024 * 1024) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(piece.data(), piece.size());
+            });
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -162,4 +177,115 @@ TEST(ScriptEvaluator, FetchFailureRejectsInsideTheScript)
         })", ordered_json::object()));
     EXPECT_EQ(result["fetched"], false);
     EXPECT_EQ(result["errorType"], "TypeError");
+}
+
+namespace {
+
+// Answers every request at once, without any network.
+QCoro::Task<ScriptHttpResponse> answerAtOnce(ScriptHttpRequest request)
+{
+    ScriptHttpResponse response;
+    response.status = 200;
+    response.body = "{}";
+    response.url = request.url;
+    co_return response;
+}
+
+} // namespace
+
+TEST(ScriptEvaluator, OneTimeLimitHoldsForTheWholeEvaluation)
+{
+    const ScriptLimits limits{.memoryBytes = 32u * 1024 * 1024, .stackBytes = 256u * 1024, .runDeadline = 600ms};
+    struct Case
+    {
+        const char *name;
+        ScriptFetcher fetcher;
+        std::string script;
+    };
+    Completer<ScriptHttpResponse> never;
+    const std::vector<Case> cases = {
+        // Short stretches of computing between requests: each well inside the limit, all
+        // together far beyond it.
+        {"computing between requests", answerAtOnce, R"(
+            async function main(config) {
+              for (let i = 0; i < 8; i++) {
+                await fetch('http://127.0.0.1:1/next');
+                const end = Date.now() + 250;
+                while (Date.now() < end) {}
+              }
+              config.done = true;
+              return config;
+            })"},
+        // A request that never ends.
+        {"a request without an answer",
+         [never](ScriptHttpRequest) -> QCoro::Task<ScriptHttpResponse> { co_return co_await never.future(); },
+         R"(
+            async function main(config) {
+              await fetch('http://127.0.0.1:1/never');
+              return config;
+            })"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScriptEvaluator evaluator(c.fetcher, limits);
+        auto outcome = start(evaluator.evaluate(c.script, ordered_json::object()));
+        ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 30s)) << "the evaluation did not end";
+        EXPECT_EQ(outcome->errorText(), "Script stopped: it ran longer than 600 ms");
+    }
+}
+
+TEST(ScriptEvaluator, AStopEndsRunningEvaluations)
+{
+    const ScriptEvaluator evaluator(answerAtOnce);
+    Completer<ScriptHttpResponse> never;
+    const ScriptEvaluator waiting([never](ScriptHttpRequest) -> QCoro::Task<ScriptHttpResponse> {
+        co_return co_await never.future();
+    });
+    auto waits = start(waiting.evaluate(R"(
+        async function main(config) { await fetch('http://127.0.0.1:1/never'); return config; })",
+                                        ordered_json::object()));
+    EXPECT_FALSE(waits->done);
+    ScriptEvaluator::stopRunning();
+    ASSERT_TRUE(waitUntil([&] { return waits->done; }, 5s));
+    EXPECT_EQ(waits->errorText(), "Script stopped: the application is stopping");
+
+    // A script computing holds the event loop: the stop comes as a signal would bring it, from
+    // outside the loop, once the script is computing.
+    std::atomic<bool> computing{false};
+    const ScriptEvaluator busyEvaluator([&computing](ScriptHttpRequest request) {
+        computing = true;
+        return answerAtOnce(std::move(request));
+    });
+    std::thread signal([&computing] {
+        while (!computing)
+            std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(100ms);
+        ScriptEvaluator::stopRunningFromSignal();
+    });
+    const std::string busy = failureOf(busyEvaluator, R"(
+        async function main(c) { await fetch('http://127.0.0.1:1/go'); for (;;) {} })");
+    signal.join();
+    EXPECT_EQ(busy, "Script stopped: the application is stopping");
+
+    // Evaluations after a stop run as usual.
+    EXPECT_EQ(runTask(evaluator.evaluate("function main(c) { c.ok = 1; return c; }", ordered_json::object()))["ok"], 1);
+}
+
+TEST(ScriptEvaluator, AScriptsRequestTakesNoMoreThanItsCap)
+{
+    LoopbackServer server;
+    const ScriptLimits limits{.maxFetchBodyBytes = 4 * 1024 * 1024};
+    const ScriptEvaluator evaluator(ScriptEvaluator::directFetcher(), limits);
+    ASSERT_TRUE(PeakResident::reset());
+    const qint64 before = PeakResident::currentBytes();
+    const auto result = runTask(evaluator.evaluate(R"(
+        async function main(config) {
+          try { await fetch(')" + server.url("/large") + R"('); config.fetched = true; }
+          catch (e) { config.fetched = false; config.error = String(e.message); }
+          return config;
+        })", ordered_json::object()));
+    const qint64 grown = PeakResident::peakBytes() - before;
+    EXPECT_EQ(result["fetched"], false);
+    EXPECT_NE(result.value("error", "").find("The answer is larger than 4 MiB"), std::string::npos) << result.dump();
+    EXPECT_LT(grown, 64LL * 1024 * 1024);
 }

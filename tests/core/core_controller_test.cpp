@@ -220,6 +220,37 @@ TEST_F(CoreControllerTest, ConfigurationTheCoreCannotReadFailsWithItsText)
     }
 }
 
+TEST_F(CoreControllerTest, TheStandinRefusesADocumentWhoseAliasesMultiplyIt)
+{
+    // Nine levels of nine aliases each: 9^9 lists once expanded.
+    std::string bomb = "a: &a [lol, lol, lol, lol, lol, lol, lol, lol, lol]\n";
+    for (char level = 'b'; level <= 'i'; ++level) {
+        const char previous = char(level - 1);
+        bomb += std::string(1, level) + ": &" + level + " [";
+        for (int i = 0; i < 9; ++i)
+            bomb += std::string(i ? ", *" : "*") + previous;
+        bomb += "]\n";
+    }
+    const std::string answer = runTask(controller->validateConfigWithData(bomb));
+    EXPECT_EQ(answer.rfind("yaml: the document's aliases expand to more than ", 0), 0u) << answer;
+
+    // Defaults shared by many proxies are no such thing.
+    std::string shared = "defaults: &defaults {cipher: aes-128-gcm, password: p, udp: true, tfo: false}\nproxies:\n";
+    for (int i = 0; i < 2000; ++i)
+        shared += "  - {<<: *defaults, name: n" + std::to_string(i) + ", type: ss, server: s.example.com, port: 443}\n";
+    EXPECT_EQ(runTask(controller->validateConfigWithData(shared)), "");
+
+    // The stand-in never held the expansion.
+    QFile status(QStringLiteral("/proc/%1/status").arg(service->ownedProcessId()));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    qint64 peak = -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            peak = line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 150LL * 1024 * 1024);
+}
+
 struct OddAnswerCase
 {
     const char *name;

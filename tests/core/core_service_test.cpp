@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "core_fixture.h"
+#include "support/peak_resident.h"
 
 namespace {
 
@@ -185,6 +186,26 @@ TEST_F(CoreChannelTest, ExitTextCarriesTheWholeErrorOutput)
                     "stand-in core line 1\nstand-in core line 2\nfatal");
 }
 
+TEST_F(CoreChannelTest, ErrorOutputOfAnyLengthLeavesOnlyItsTailInTheExitText)
+{
+    // 64 MiB on one line, then the reason of the exit.
+    setModes({"stderr-bytes=67108864", "exit-before-connect=1:the reason"});
+    makeService();
+    ASSERT_TRUE(PeakResident::reset());
+    const qint64 before = PeakResident::currentBytes();
+    const std::string text = runTask(service->preload());
+    const qint64 grown = PeakResident::peakBytes() - before;
+    const std::string prefix = "Core startup failed: Core exited before connecting (code 1): …";
+    ASSERT_EQ(text.substr(0, prefix.size()), prefix) << text.substr(0, 200);
+    EXPECT_TRUE(text.ends_with("xxxxthe reason")) << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+    EXPECT_LE(text.size(), prefix.size() + std::size_t(CoreService::kErrorOutputTailBytes));
+    std::size_t logged = 0;
+    for (const std::string &line : debugLines)
+        logged += line.size();
+    EXPECT_LE(logged, 3 * std::size_t(CoreService::kErrorOutputTailBytes)) << "the log took the whole output";
+    EXPECT_LT(grown, 48LL * 1024 * 1024) << "the process held the error output";
+}
+
 TEST_F(CoreChannelTest, UnavailableServerFailsEveryStart)
 {
     int attempts = 0;
@@ -327,6 +348,26 @@ TEST_F(CoreChannelTest, CoreClosingItsSideGivesExactlyOneCrashEvent)
     // Lost: a call now finds a dead socket and ends with its default.
     EXPECT_EQ(runTask(service->getMemory()), "");
     EXPECT_TRUE(runTask(service->shutdown(false)));
+}
+
+TEST_F(CoreChannelTest, ALineOverTheLimitDropsTheCoreAsFaulty)
+{
+    // 256 MiB without a line end: the channel keeps at most the limit, then lets the core go.
+    setModes({"endless-line=268435456"});
+    ASSERT_TRUE(PeakResident::reset());
+    const qint64 before = PeakResident::currentBytes();
+    startCore();
+    const qint64 pid = service->ownedProcessId();
+    ASSERT_TRUE(waitUntil([&] { return !listener.crashes.empty(); }, std::chrono::seconds(60)));
+    const qint64 grown = PeakResident::peakBytes() - before;
+    settle(50);
+    EXPECT_EQ(listener.crashes,
+              std::vector<std::string>{"the core sent a line of more than 64 MiB; its connection was dropped"});
+    EXPECT_EQ(countDebug("Core connection dropped: the core sent a line of more than 64 MiB"), 1u);
+    EXPECT_FALSE(service->isAttached());
+    EXPECT_LT(grown, CoreService::kMaxLineBytes + 48LL * 1024 * 1024) << "the process held more than the limit";
+    EXPECT_TRUE(runTask(service->shutdown(false)));
+    EXPECT_TRUE(waitUntil([&] { return !processAlive(pid); }));
 }
 
 TEST_F(CoreChannelTest, WaitingCallersGetNothingAtOnceOnShutdown)

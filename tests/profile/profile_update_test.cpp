@@ -118,6 +118,31 @@ TEST_F(ProfileUpdateTest, MissingHeadersGiveZeroFiguresAndTheIdAsLabel)
     EXPECT_EQ(after.label, std::to_string(profile.id));
 }
 
+TEST_F(ProfileUpdateTest, ARepeatedUsageHeaderFailsTheUpdate)
+{
+    // Qt hands a repeated header over as one value joined with ", ".
+    const std::vector<std::pair<std::string, std::string>> repeats = {
+        {"upload=1; download=2; total=3; expire=4", "upload=1; download=2; total=3; expire=4"},
+        {"upload=1; download=2; total=3; expire=4", "upload=9; download=9; total=9; expire=9"},
+        {"upload=1", ""},
+    };
+    for (const auto &[first, second] : repeats) {
+        SCOPED_TRACE(first + " | " + second);
+        StandinResponse doc = answer(kDocument);
+        doc.userinfo = first;
+        doc.extraHeaders.emplace_back("subscription-userinfo", second);
+        subscriptions.setResponse("/twice", doc);
+        const Profile profile = profileAt("/twice", "mine");
+        try {
+            runTask(ProfileUpdate::update(profile, true, *controller));
+            ADD_FAILURE() << "a repeated header was accepted";
+        } catch (const AppError &error) {
+            EXPECT_EQ(error.message(), "\"subscription-userinfo\" header has more than one value");
+        }
+        EXPECT_FALSE(QFileInfo::exists(storedPath(profile)));
+    }
+}
+
 TEST_F(ProfileUpdateTest, CheckAndUpdateOnlyDownloadsAMissingDocument)
 {
     subscriptions.setResponse("/sub", answer(kDocument));

@@ -256,11 +256,13 @@ TEST(ProxyServerRewriteTest, UntouchedTextStaysByteIdentical)
     EXPECT_EQ(rewrite("proxies: nope\n", map, state), "proxies: nope\n");
 }
 
-// Texts whose parser positions are not their byte offsets (a byte order mark, UTF-16) and a flow
-// plain scalar that goes on past its line: the result reads back with the new servers and the
-// rest unchanged, in place where that is safe, else written from the edited tree (found by
-// fuzzing).
-TEST(ProxyServerRewriteTest, OddTextsAreRewrittenWithoutDamage)
+// Texts whose parser positions are not their byte offsets (a byte order mark, UTF-16), and forms
+// that cannot be changed in place safely: a flow plain scalar that goes on past its line, a block
+// scalar, a server or a proxy that an alias names elsewhere, a clone that an alias names. Where the
+// change can be made in place it is, with everything else kept byte for byte, comments included;
+// else the document stays exactly as it was and the log says why (found by fuzzing: the document
+// was written anew, and lost its comments, anchors and merge keys).
+TEST(ProxyServerRewriteTest, FormsThatCannotBeChangedInPlaceLeaveTheDocumentAsItIs)
 {
     const std::string bom = "\xEF\xBB\xBF";
     std::string utf16 = "\xFF\xFE";
@@ -270,26 +272,39 @@ TEST(ProxyServerRewriteTest, OddTextsAreRewrittenWithoutDamage)
     {
         const char *name;
         std::string text;
+        std::string expected; // empty: the text as it was
     };
     const Case cases[] = {
-        {"byte order mark", bom + "x: 1\nproxies:\n  - name: a\n    server: s.example\n    sni: other\n    port: 1\n"},
-        {"UTF-16", utf16},
-        {"flow scalar over two lines", "proxies: [{name: a, server: s.example\n   x, sni: other, port: 1}]\n"},
+        {"byte order mark", bom + "proxies:\n  - name: a\n    server: s.example # c\n    sni: other\n",
+         bom + "proxies:\n  - name: a\n    server: \"n1.example\" # c\n    sni: other\n"},
+        {"comments on the changed lines",
+         "proxies:\n  - name: a   # first\n    server: 's.example'   # the node\n    sni: other #x\n",
+         "proxies:\n  - name: a   # first\n    server: 'n1.example'   # the node\n    sni: other #x\n"},
+        {"UTF-16", utf16, ""},
+        {"flow scalar over two lines", "proxies: [{name: a, server: s.example\n   x, sni: other, port: 1}]\n", ""},
+        {"block scalar beside a merge key",
+         "base: &base {type: vmess, port: 443}  # shared\nproxies:\n  - <<: *base\n    name: a\n"
+         "    server: |\n      s.example\n    sni: other\n",
+         ""},
+        {"aliased proxy", "template: &t {name: a, server: s.example, sni: other}\nproxies:\n  - *t\n", ""},
+        {"aliased server", "host: &h s.example\nproxies:\n  - {name: a, server: *h, sni: other}\n", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string out = replaceAllProxyServer(c.text, {"n1.example"}, {});
-        YAML::Node back;
-        ASSERT_NO_THROW(back = YAML::Load(out)) << out;
-        ASSERT_TRUE(back["proxies"].IsSequence()) << out;
-        EXPECT_EQ(back["proxies"][0]["server"].as<std::string>(), "n1.example") << out;
-        EXPECT_EQ(back["proxies"][0]["name"].as<std::string>(), "a") << out;
-        EXPECT_EQ(back["proxies"][0]["sni"].as<std::string>(), "other") << out;
+        EXPECT_EQ(replaceAllProxyServer(c.text, {"n1.example"}, {}), c.expected.empty() ? c.text : c.expected);
     }
-    // In place, the mark kept: only the server changed.
-    const std::string text = bom + "proxies:\n  - name: a\n    server: s.example # c\n    sni: other\n";
-    EXPECT_EQ(replaceAllProxyServer(text, {"n1.example"}, {}),
-              bom + "proxies:\n  - name: a\n    server: \"n1.example\" # c\n    sni: other\n");
+
+    // The domain map's rewrite and the clone removal follow the same rule.
+    DdnsState state;
+    const TextMap map{{"s.example", "1.1.1.1, 2.2.2.2"}};
+    const std::string block = "proxies:\n  - name: a\n    type: ss\n    server: >-\n      s.example\n    port: 1\n";
+    EXPECT_EQ(rewrite(block, map, state), block);
+    const std::string aliasedClone = "c: &c {name: 'a [DDNS]', server: s.example}\nproxies:\n"
+                                     "  - {name: a, server: s.example}\n  - *c\ngroups: [*c]\n";
+    EXPECT_EQ(stripDdnsProxyClones(aliasedClone), aliasedClone);
+    auto reported = applyDdnsDomainMapReportingChanges(block, map, state.assigned, state.bindings, state.positions, {});
+    EXPECT_EQ(reported.text, block);
+    EXPECT_TRUE(reported.changedNames.empty());
 }
 
 TEST(ProxyServerRewriteTest, EffectiveServersAndEndpointChanges)

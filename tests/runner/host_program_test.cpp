@@ -14,6 +14,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include "core/core_process_guard.h"
@@ -199,6 +200,47 @@ TEST_F(HostProgram, PrintsAFailedAddAndEndsAfterItsSeconds)
     // The address's token is never printed.
     EXPECT_FALSE(m_output.contains(QStringLiteral("secret-token"))) << m_output.toStdString();
     EXPECT_TRUE(waitUntil([&] { return coresOfHome(m_home.path()).isEmpty(); }));
+}
+
+TEST_F(HostProgram, AnAddWhoseServerDripsEndsAtItsSeconds)
+{
+    // The subscription's server answers one byte a second, never silent long enough for the
+    // receive time-out.
+    QTcpServer drip;
+    ASSERT_TRUE(drip.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket *> clients;
+    QObject::connect(&drip, &QTcpServer::newConnection, &drip, [&] {
+        while (QTcpSocket *client = drip.nextPendingConnection()) {
+            clients.append(client);
+            client->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n");
+        }
+    });
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, &drip, [&] {
+        for (QTcpSocket *client : clients)
+            if (client->state() == QAbstractSocket::ConnectedState)
+                client->write("x");
+    });
+    pace.start(1000);
+
+    startHost({QStringLiteral("--add-subscription"), QStringLiteral("http://127.0.0.1:%1/sub").arg(drip.serverPort()),
+               QStringLiteral("--no-system-proxy"), QStringLiteral("--mixed-port"), QString::number(freePort()),
+               QStringLiteral("--seconds"), QStringLiteral("3")});
+    // The download alone may take two minutes; the host's seconds end it far sooner.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            m_output += QString::fromUtf8(m_host.readAll());
+            return m_host.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(45)))
+        << m_output.toStdString();
+    m_output += QString::fromUtf8(m_host.readAll());
+    EXPECT_FALSE(clients.isEmpty()) << "the download never started";
+    EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("t=3s core=connected"))) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("\ndialog: "))) << m_output.toStdString();
+    EXPECT_FALSE(m_output.contains(QStringLiteral("profile added")));
+    EXPECT_TRUE(m_output.contains(QStringLiteral("\nstopped\n"))) << m_output.toStdString();
 }
 
 TEST_F(HostProgram, AFailedAddThatWasTheWholeErrandEndsWithAnError)

@@ -32,6 +32,7 @@
 #include "common/preferences.h"
 #include "controller/app_controller.h"
 #include "controller/global_state.h"
+#include "controller/script_evaluator.h"
 #include "database/database.h"
 #include "enum/enum_traits.h"
 #include "shell/main_window_events.h"
@@ -78,6 +79,8 @@ int g_signalPipe[2] = {-1, -1};
 extern "C" void onWindowedStopSignal(int)
 {
     const int saved = errno;
+    // A script computing holds the event loop: it stops here, the loop then does the rest.
+    ScriptEvaluator::stopRunningFromSignal();
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
     errno = saved;

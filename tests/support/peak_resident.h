@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFile>
+#include <QtGlobal>
+
+// The resident memory of this test process (Linux /proc): the peak since the last reset, so a
+// case can bound what one hostile input made the process hold.
+namespace PeakResident {
+
+inline qint64 statusBytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Starts a new peak at the present resident size; false when the system does not allow it.
+inline bool reset()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+inline qint64 peakBytes()
+{
+    return statusBytes("VmHWM");
+}
+
+inline qint64 currentBytes()
+{
+    return statusBytes("VmRSS");
+}
+
+} // namespace PeakResident
