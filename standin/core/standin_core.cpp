@@ -112,7 +112,10 @@ void StandinCore::openLink()
 
 void StandinCore::onLinkClosed()
 {
-    const bool anyOpen = std::any_of(m_links.begin(), m_links.end(), [](const auto &l) { return l && l->isOpen(); });
+    // A link still connecting counts: the app takes a second connection in place of the first
+    // and closes the first, which this process may see before it sees the second one connect.
+    const bool anyOpen =
+        std::any_of(m_links.begin(), m_links.end(), [](const auto &l) { return l && l->isOpenOrOpening(); });
     if (anyOpen || m_modes.ignoreTerm)
         return;
     // The app closed the channel (or never accepted it): the stand-in ends like the real core.
