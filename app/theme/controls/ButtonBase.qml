@@ -29,6 +29,7 @@ T.Button {
 
     contentItem: Text {
         objectName: "label"
+        textFormat: Text.PlainText
         text: control.text
         font: control.font
         color: control.effectiveContent

@@ -47,6 +47,7 @@ T.CheckBox {
 
     contentItem: Text {
         objectName: "label"
+        textFormat: Text.PlainText
         leftPadding: control.indicator.width + control.spacing
         text: control.text
         font: control.font

@@ -27,6 +27,7 @@ T.Button {
     contentItem: Item {
         Text {
             objectName: "glyph"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: control.glyph.length > 0
             text: control.glyph

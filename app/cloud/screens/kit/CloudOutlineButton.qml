@@ -13,6 +13,7 @@ T.Button {
 
     contentItem: Text {
         objectName: "label"
+        textFormat: Text.PlainText
         text: control.text
         color: CloudColors.accent
         font.family: Theme.labelLarge.family

@@ -12,6 +12,7 @@ CommonDialog {
     property string button
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: dialog.content
         wrapMode: Text.Wrap

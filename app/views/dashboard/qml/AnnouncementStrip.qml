@@ -17,6 +17,7 @@ Rectangle {
 
     Text {
         id: speaker
+        textFormat: Text.PlainText
         x: 14
         anchors.verticalCenter: parent.verticalCenter
         text: "\uD83D\uDD08"
@@ -36,6 +37,7 @@ Rectangle {
     Text {
         id: title
         objectName: "announcementTitle"
+        textFormat: Text.PlainText
         anchors.left: speaker.right
         anchors.leftMargin: 10
         anchors.right: chevron.left
@@ -52,6 +54,7 @@ Rectangle {
     }
     Text {
         id: chevron
+        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter

@@ -32,12 +32,14 @@ CommonCard {
             height: 20
             Text {
                 id: modeIcon
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "\u21C5"
                 font.pixelSize: 16
                 color: Theme.onSurfaceVariant
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.left: modeIcon.right
                 anchors.leftMargin: 6
                 anchors.right: expand.left
@@ -49,6 +51,7 @@ CommonCard {
             }
             Text {
                 id: expand
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: "\u2304"
@@ -58,6 +61,7 @@ CommonCard {
         }
         Text {
             objectName: "modeLabel"
+            textFormat: Text.PlainText
             width: parent.width
             text: L10n.text(vm.mode)
             elide: Text.ElideRight

@@ -35,6 +35,7 @@ Rectangle {
         spacing: 6
         Text {
             objectName: "planName"
+            textFormat: Text.PlainText
             width: parent.width
             text: card.model.planName.length > 0 ? card.model.planName : L10n.cloudPlanNotActivated
             font.pixelSize: 16
@@ -46,6 +47,7 @@ Rectangle {
         }
         Text {
             objectName: "planExpiry"
+            textFormat: Text.PlainText
             width: parent.width
             text: L10n.expirationTime + "：" + card.model.expiryText
             font.pixelSize: 13
@@ -54,6 +56,7 @@ Rectangle {
         }
         Text {
             objectName: "planUsage"
+            textFormat: Text.PlainText
             width: parent.width
             text: "已用 " + card.model.usedText + " / " + card.model.totalText
             font.pixelSize: 13

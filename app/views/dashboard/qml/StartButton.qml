@@ -85,6 +85,7 @@ Item {
     Text {
         id: runTime
         objectName: "runTimeText"
+        textFormat: Text.PlainText
         visible: root.simpleStyle
         anchors.horizontalCenter: parent.horizontalCenter
         y: 136 + 10
@@ -122,6 +123,7 @@ Item {
         }
         Text {
             objectName: "fabRunTimeText"
+            textFormat: Text.PlainText
             x: 56
             anchors.verticalCenter: parent.verticalCenter
             text: vm.runTimeText
