@@ -28,12 +28,10 @@ grep -q "100% tests passed" "$ctest_log" || { status=1; suite_passed=0; }
 race_log=$(mktemp)
 race_status=0
 race_pids=()
-# A hung program ends the stage as a failure instead of the whole run. The DDNS loop's tests pace
-# their virtual clock by the real one, so repeating them in one busy process tells nothing about
-# races (they run once in the suite above).
+# A hung program ends the stage as a failure instead of the whole run.
 for program in state_tests database_tests providers_tests controller_tests; do
   QT_QPA_PLATFORM=offscreen ORVANE_BIN_DIR="$PWD/build/ci/bin" timeout 900 \
-    "build/ci/bin/$program" --gtest_repeat=3 --gtest_brief=1 --gtest_filter=-DdnsSmartDetection.* \
+    "build/ci/bin/$program" --gtest_repeat=3 --gtest_brief=1 \
     >"$race_log.$program" 2>&1 &
   race_pids+=($!)
 done

@@ -10,7 +10,7 @@ struct HelperOptions
     static constexpr int kDefaultPort = 47890;
 
     int port = kDefaultPort;   // 0 picks a free port (tests)
-    bool checkCaller = true;   // only the host program installed beside the helper may call
+    bool checkCaller = true;   // only a process of the host program's file beside the helper may call
     std::string coreFolder;    // the only folder a core may be started from; empty: the helper's own
 };
 

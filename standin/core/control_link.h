@@ -20,6 +20,13 @@ public:
     ControlLink(quint16 port, LineHandler onLine, QObject *parent);
 
     bool isOpen() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
+    // Open, or still connecting: the app may have accepted it already, before this process has
+    // seen it connect.
+    bool isOpenOrOpening() const
+    {
+        return m_socket && (isOpen() || m_socket->state() == QAbstractSocket::HostLookupState ||
+                            m_socket->state() == QAbstractSocket::ConnectingState);
+    }
     void writeLine(const QByteArray &line);
     void writeJson(const Json &message)
     {

@@ -114,7 +114,10 @@ void StandinCore::openLink()
 
 void StandinCore::onLinkClosed()
 {
-    const bool anyOpen = std::any_of(m_links.begin(), m_links.end(), [](const auto &l) { return l && l->isOpen(); });
+    // A link still connecting counts: the app takes a second connection in place of the first
+    // and closes the first, which this process may see before it sees the second one connect.
+    const bool anyOpen =
+        std::any_of(m_links.begin(), m_links.end(), [](const auto &l) { return l && l->isOpenOrOpening(); });
     if (anyOpen || m_modes.ignoreTerm)
         return;
     // The app closed the channel (or never accepted it): the stand-in ends like the real core.
@@ -271,7 +274,7 @@ void StandinCore::handle(const std::string &method, const Json &data, Reply repl
         }
         if (auto it = params.find("mixed-port"); it != params.end() && it->is_number_integer()) {
             m_mixedPort = it->get<int>();
-            if (m_started && !m_listener.start(quint16(m_mixedPort))) {
+            if (m_started && !listenOnMixedPort()) {
                 reply("listen on mixed port " + std::to_string(m_mixedPort) + " failed", 0);
                 return;
             }
@@ -337,7 +340,7 @@ void StandinCore::handle(const std::string &method, const Json &data, Reply repl
         m_logOn = method == "startLog";
         reply(true, 0);
     } else if (method == "startListener") {
-        m_started = m_listener.start(quint16(m_mixedPort));
+        m_started = listenOnMixedPort();
         if (!m_started)
             log("error", "listen on mixed port " + std::to_string(m_mixedPort) + " failed");
         reply(m_started, 0);
@@ -388,11 +391,23 @@ std::string StandinCore::applyConfigFile(const std::string &path)
     m_config = config;
     m_providersUpdatedAt = isoNow();
     loadGroups(config);
-    if (auto it = config.find("mixed-port"); it != config.end() && it->is_number_integer())
-        m_mixedPort = it->get<int>();
-    if (m_started && !m_listener.start(quint16(m_mixedPort)))
+    // A configuration replaces the last one whole: one without a mixed port closes it.
+    const auto port = config.find("mixed-port");
+    m_mixedPort = port != config.end() && port->is_number_integer() ? port->get<int>() : 0;
+    if (m_started && !listenOnMixedPort())
         return "listen on mixed port " + std::to_string(m_mixedPort) + " failed";
     return {};
+}
+
+bool StandinCore::listenOnMixedPort()
+{
+    // Like the kernel, a configuration without a mixed port opens none; a port of its own would
+    // be taken by whatever else runs on the machine now and then.
+    if (m_mixedPort <= 0) {
+        m_listener.stop();
+        return true;
+    }
+    return m_listener.start(quint16(m_mixedPort));
 }
 
 std::string StandinCore::validate(const Json &config) const

@@ -50,6 +50,8 @@ private:
     void log(const std::string &level, const std::string &payload);
 
     std::string applyConfigFile(const std::string &path);
+    // Listens on the configured mixed port, or on none when the configuration names none.
+    bool listenOnMixedPort();
     std::string validate(const Json &config) const;
     void loadGroups(const Json &config);
     Json proxiesData() const;
@@ -74,7 +76,7 @@ private:
     std::vector<Group> m_groups;
     std::map<std::string, std::string> m_selected;
     std::string m_testUrl = "https://www.gstatic.com/generate_204";
-    int m_mixedPort = 7890;
+    int m_mixedPort = 0;
     MixedListener m_listener;
     TrafficCounters m_lastSample;
     TrafficCounters m_totalBase;

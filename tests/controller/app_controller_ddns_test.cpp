@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <QThreadPool>
 
 #include <yaml-cpp/yaml.h>
 
@@ -11,6 +12,7 @@
 #include "common/preferences.h"
 #include "controller/ddns_smart_detection.h"
 #include "operator_standin.h"
+#include "request/http_client.h"
 #include "request/request_test_support.h"
 
 #include "controller_fixture.h"
@@ -103,24 +105,23 @@ struct DdnsFixture : ControllerFixture
         data.ddnsDomainsUrl = cloud.ddnsUrl();
         CloudVersionStorage::instance().model = CloudVersionModel{data};
     }
-    // Runs a task whose waits are real (loopback answers, background work, file access) with the
-    // virtual clock following the real one: the 10 ms retry pauses pass, and the tick's 45 s bound
-    // is as far away as it is for the application, however busy the machine is.
+    // Runs a task on virtual time. The clock stands still while a real party works for the task
+    // (a loopback answer on its way, work on a worker thread), so the tick's 45 s bound is as far
+    // away as it is for the application however busy the machine is; otherwise it moves on, and
+    // the waits of the task (retry pauses, timers) pass at once.
     template<typename T>
     T paced(QCoro::Task<T> &&task)
     {
-        QElapsedTimer real;
-        real.start();
-        return driveTask(std::move(task), [&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-            followRealTime(real);
-        });
+        return driveTask(std::move(task), [&] { turn(); });
     }
-    void followRealTime(QElapsedTimer &real)
+    void turn(Millis step = Millis(50))
     {
-        const qint64 passed = real.restart();
-        if (passed > 0)
-            time->advance(Millis(passed));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (HttpClient::requestsInFlight() > 0 || QThreadPool::globalInstance()->activeThreadCount() > 0) {
+            QThread::msleep(1);
+            return;
+        }
+        time->advance(step);
     }
     void tick() { paced(loop->_runDdnsTestTick()); }
     QString path() { return runTask(appPath().getProfilePath(QString::number(profile.id))); }
@@ -137,14 +138,11 @@ struct DdnsFixture : ControllerFixture
             list.push_back(proxy["server"].as<std::string>());
         return list;
     }
-    // Lets a running tick end (loopback answers and background work take real time).
+    // Lets a running tick end.
     void settleTick()
     {
-        QElapsedTimer real;
-        real.start();
         ASSERT_TRUE(waitUntil([&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-            followRealTime(real);
+            turn();
             return !loop->tickRunning();
         }));
     }
@@ -348,7 +346,7 @@ TEST(DdnsSilentTest, ARewriteTestsTheSelectedAndChangedProxiesEightSecondsLaterI
     f.cloud.publishDdnsMap({{"n.example.com", "5.5.5.5"}}, Form::domains);
     f.core->delayLatency = Millis(100);
     f.core->groups = f.store->groupList;
-    // The tick's virtual clock follows the real one, so the moment of the rewrite is taken when it
+    // The virtual clock moves while the tick waits, so the moment of the rewrite is taken when it
     // is logged, not when the tick ends.
     qint64 rewrittenAt = -1;
     CommonPrint::Sink logged;

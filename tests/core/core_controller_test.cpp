@@ -209,6 +209,34 @@ TEST_F(CoreControllerTest, WholeSessionAgainstTheStandinCore)
     EXPECT_FALSE(controller->isCompleted());
 }
 
+// The start-up of a first run sets up an empty configuration and starts proxying: like the
+// kernel, the core then listens on no port at all, whatever other programs hold (the port it
+// once took by default among them), and opens the mixed port the next configuration names.
+TEST_F(CoreControllerTest, AConfigurationWithoutAMixedPortListensOnNoneUntilOneNamesIt)
+{
+    QTcpServer formerDefault;
+    formerDefault.listen(QHostAddress::LocalHost, 7890); // held by us, or by someone else already
+    const auto listening = [](quint16 port) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        return probe.waitForConnected(2000);
+    };
+    EXPECT_TRUE(runTask(controller->init(7)));
+    writeHomeConfig("{}\n");
+    EXPECT_EQ(runTask(controller->setupConfig(SetupParams{}, {})), "");
+    EXPECT_TRUE(runTask(controller->startListener()));
+
+    const quint16 mixedPort = freePort();
+    writeHomeConfig("mixed-port: " + std::to_string(mixedPort) + "\n");
+    EXPECT_EQ(runTask(controller->setupConfig(SetupParams{}, {})), "");
+    EXPECT_TRUE(listening(mixedPort));
+
+    writeHomeConfig("{}\n");
+    EXPECT_EQ(runTask(controller->setupConfig(SetupParams{}, {})), "");
+    EXPECT_FALSE(listening(mixedPort)) << "a configuration replaces the last one whole";
+    EXPECT_TRUE(runTask(controller->stopListener()));
+}
+
 TEST_F(CoreControllerTest, ConfigurationTheCoreCannotReadFailsWithItsText)
 {
     const QString missing = home() + "/missing.yaml";

@@ -105,6 +105,12 @@ protected:
             std::chrono::seconds(60));
     }
 
+    // The first start of a home has no profile, so its core gets a configuration without a mixed
+    // port; the port the stand-in once took then by default is held here (or by someone else
+    // already), as it often was on a busy machine, where the start failed.
+    QTcpServer m_formerDefaultPort;
+    void holdFormerDefaultPort() { m_formerDefaultPort.listen(QHostAddress::LocalHost, 7890); }
+
     QTemporaryDir m_home;
     QProcess m_cloud;
     QProcess m_host;
@@ -114,6 +120,7 @@ protected:
 
 TEST_F(HostProgram, RunsTheAddedSubscriptionAndStopsOnSigterm)
 {
+    holdFormerDefaultPort();
     startHost({QStringLiteral("--add-subscription"), m_cloudBase + QStringLiteral("/sample"),
                QStringLiteral("--no-system-proxy"), QStringLiteral("--auto-run"), QStringLiteral("--mixed-port"),
                QString::number(freePort())});
@@ -258,6 +265,7 @@ TEST_F(HostProgram, AFailedAddThatWasTheWholeErrandEndsWithAnError)
 
 TEST_F(HostProgram, StoredSwitchesAreUndoneByTheirOptions)
 {
+    holdFormerDefaultPort();
     const QString port = QString::number(freePort());
     startHost({QStringLiteral("--add-subscription"), m_cloudBase + QStringLiteral("/sample"),
                QStringLiteral("--no-system-proxy"), QStringLiteral("--auto-run"), QStringLiteral("--mixed-port"), port});

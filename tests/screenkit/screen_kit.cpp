@@ -13,7 +13,11 @@
 #include <QMutex>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
+
+#include <functional>
 
 #include "qml_modules.h"
 
@@ -290,6 +294,70 @@ QQuickItem *findBelow(QQuickItem *root, const QString &objectName)
         queue.append(item->childItems());
     }
     return nullptr;
+}
+
+namespace {
+
+// Text, TextEdit and types built on them; plain text is 0 in both of their format enumerations.
+void forEachTextItem(QQuickItem *root, const std::function<void(QQuickItem *, const QString &, bool)> &visit)
+{
+    if (!root)
+        return;
+    QList<QQuickItem *> queue{root};
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit"))
+            visit(item, item->property("text").toString(), item->property("textFormat").toInt() == 0);
+        queue.append(item->childItems());
+    }
+}
+
+} // namespace
+
+QStringList textsWithMarkup(QQuickItem *root, const QString &needle)
+{
+    QStringList found;
+    forEachTextItem(root, [&](QQuickItem *item, const QString &text, bool plain) {
+        if (!plain && text.contains(needle))
+            found << item->objectName() + QStringLiteral(": ") + text;
+    });
+    return found;
+}
+
+int plainTextsEqualTo(QQuickItem *root, const QString &text)
+{
+    int count = 0;
+    forEachTextItem(root, [&](QQuickItem *, const QString &shown, bool plain) { count += plain && shown == text; });
+    return count;
+}
+
+struct ConnectionCounter::Server
+{
+    QTcpServer server;
+    int connections = 0;
+};
+
+ConnectionCounter::ConnectionCounter() : m_server(std::make_unique<Server>())
+{
+    QObject::connect(&m_server->server, &QTcpServer::newConnection, &m_server->server, [server = m_server.get()] {
+        while (QTcpSocket *socket = server->server.nextPendingConnection()) {
+            ++server->connections;
+            socket->setParent(&server->server);
+        }
+    });
+    m_server->server.listen(QHostAddress::LocalHost, 0);
+}
+
+ConnectionCounter::~ConnectionCounter() = default;
+
+QString ConnectionCounter::base() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_server->server.serverPort());
+}
+
+int ConnectionCounter::connections() const
+{
+    return m_server->connections;
 }
 
 } // namespace ScreenKit

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSize>
 #include <QStringList>
@@ -83,5 +84,30 @@ QJsonObject dumpItem(const QQuickItem *item);
 QString typeName(const QObject *object);
 // Walks a dump depth first.
 QJsonObject findInDump(const QJsonObject &tree, const QString &objectName);
+
+// The texts of the text items at or below `root` (Text, TextEdit) that contain `needle` and lay
+// it out as markup (any format but plain text), each with its item's object name.
+QStringList textsWithMarkup(QQuickItem *root, const QString &needle);
+// How many text items at or below `root` hold exactly `text` as plain text.
+int plainTextsEqualTo(QQuickItem *root, const QString &text);
+
+// A loopback server that only counts the connections it is offered (and answers none), so a
+// test can tell whether anything fetched from the address it names.
+class ConnectionCounter
+{
+public:
+    ConnectionCounter();
+    ~ConnectionCounter();
+    ConnectionCounter(const ConnectionCounter &) = delete;
+    ConnectionCounter &operator=(const ConnectionCounter &) = delete;
+
+    // "http://127.0.0.1:<port>"
+    QString base() const;
+    int connections() const;
+
+private:
+    struct Server;
+    std::unique_ptr<Server> m_server;
+};
 
 } // namespace ScreenKit

@@ -9,6 +9,7 @@ Rectangle {
     radius: 10
     color: Theme.primaryContainer
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: "OV"
         color: Theme.onPrimaryContainer

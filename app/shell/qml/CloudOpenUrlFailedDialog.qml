@@ -19,6 +19,7 @@ CommonDialog {
 
     Text {
         objectName: "hintText"
+        textFormat: Text.PlainText
         width: parent ? parent.width : implicitWidth
         text: dialog.hint
         color: Theme.onSurfaceVariant

@@ -112,12 +112,14 @@ Item {
                                     spacing: 12
                                     Text {
                                         id: railIcon
+                                        textFormat: Text.PlainText
                                         text: home.iconFor(destination.modelData)
                                         font.pixelSize: 20
                                         color: Theme.onSurfaceVariant
                                     }
                                     Text {
                                         objectName: "railLabel"
+                                        textFormat: Text.PlainText
                                         visible: Shell.showLabel
                                         width: destination.width - 64
                                         anchors.verticalCenter: parent.verticalCenter
@@ -232,6 +234,7 @@ Item {
                                 radius: 16
                                 color: tab.selected ? Theme.secondaryContainer : "transparent"
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     text: home.iconFor(tab.modelData)
                                     font.pixelSize: 18
@@ -239,6 +242,7 @@ Item {
                             }
                             Text {
                                 objectName: "bottomLabel"
+                                textFormat: Text.PlainText
                                 anchors { top: pill.bottom; topMargin: 4; horizontalCenter: parent.horizontalCenter }
                                 width: tab.width - 8
                                 horizontalAlignment: Text.AlignHCenter

@@ -19,6 +19,7 @@ Rectangle {
         color: Theme.error
         Text {
             objectName: "initErrorTitle"
+            textFormat: Text.PlainText
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             text: "Init Failed"
             color: Theme.onError
@@ -44,12 +45,14 @@ Rectangle {
                 width: parent.width
                 spacing: 12
                 Text {
+                    textFormat: Text.PlainText
                     text: "\u26A0"
                     color: Theme.error
                     font.pixelSize: 28
                 }
                 Text {
                     objectName: "initErrorMessage"
+                    textFormat: Text.PlainText
                     width: parent.width - 40
                     text: "The application encountered a critical error during startup and cannot continue."
                     color: Theme.onSurface
@@ -58,6 +61,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 text: "Error Details:"
                 color: Theme.onSurface
                 font: Theme.titleSmall.font
@@ -82,6 +86,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 text: "Stack Trace:"
                 color: Theme.onSurface
                 font: Theme.titleSmall.font
@@ -143,6 +148,7 @@ Rectangle {
         color: Theme.inverseSurface
         Text {
             id: snackText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "Error details copied to clipboard"
             color: Theme.onInverseSurface

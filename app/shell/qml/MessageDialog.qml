@@ -16,6 +16,7 @@ CommonDialog {
 
     Text {
         objectName: "messageText"
+        textFormat: Text.PlainText
         width: parent ? parent.width : implicitWidth
         text: dialog.message
         color: Theme.onSurfaceVariant

@@ -21,6 +21,7 @@ Rectangle {
         }
         Text {
             objectName: "splashWelcome"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: L10n.splashWelcome
@@ -30,6 +31,7 @@ Rectangle {
         }
         Text {
             objectName: "splashSlogan"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: L10n.splashSlogan

@@ -13,6 +13,7 @@ Rectangle {
 
         Text {
             objectName: "splashTitle"
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "OV"
             color: Theme.onSurface
@@ -26,6 +27,7 @@ Rectangle {
         }
         Text {
             objectName: "splashMessage"
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "正在啟動…"
             color: Theme.onSurfaceVariant

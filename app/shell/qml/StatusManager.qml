@@ -54,6 +54,7 @@ Manager {
                 spacing: 8
                 Text {
                     objectName: "statusNoticeText"
+                    textFormat: Text.PlainText
                     width: row.width - (action.visible ? action.width + row.spacing : 0)
                     anchors.verticalCenter: parent.verticalCenter
                     text: manager.notice ? manager.notice.text : ""

@@ -30,6 +30,7 @@ CommonDialog {
             spacing: 2
             Text {
                 objectName: "label"
+                textFormat: Text.PlainText
                 width: entry.width
                 text: entry.modelData.label
                 color: Theme.onSurface
@@ -38,6 +39,7 @@ CommonDialog {
             }
             Text {
                 objectName: "message"
+                textFormat: Text.PlainText
                 width: entry.width
                 text: entry.modelData.message
                 color: Theme.onSurfaceVariant

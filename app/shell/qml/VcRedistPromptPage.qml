@@ -20,6 +20,7 @@ Rectangle {
         Item { Layout.fillHeight: true }
         Text {
             objectName: "promptIcon"
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: "\u{1F5A5}\u{2B07}"
             color: Theme.primary
@@ -27,6 +28,7 @@ Rectangle {
         }
         Text {
             objectName: "promptTitle"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: "需要 Visual C++ 運行庫"
@@ -36,6 +38,7 @@ Rectangle {
         }
         Text {
             objectName: "promptBody"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.maximumWidth: 560
             Layout.alignment: Qt.AlignHCenter

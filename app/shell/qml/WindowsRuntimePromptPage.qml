@@ -16,6 +16,7 @@ Rectangle {
 
         Text {
             objectName: "promptIcon"
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "\u{1F5A5}"
             color: Theme.primary
@@ -23,6 +24,7 @@ Rectangle {
         }
         Text {
             objectName: "promptTitle"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "Windows 版本过低"
@@ -32,6 +34,7 @@ Rectangle {
         }
         Text {
             objectName: "promptBody"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: page.body

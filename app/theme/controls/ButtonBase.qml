@@ -31,6 +31,7 @@ T.Button {
 
     contentItem: Text {
         objectName: "label"
+        textFormat: Text.PlainText
         text: control.text
         font: control.font
         color: control.effectiveContent

@@ -24,6 +24,7 @@ T.ComboBox {
         rightPadding: 16
         highlighted: item.ListView.isCurrentItem
         contentItem: Text {
+            textFormat: Text.PlainText
             text: item.model.modelData !== undefined ? item.model.modelData : (item.model.text !== undefined ? item.model.text : "")
             font: Theme.bodyMedium.font
             color: Theme.tokens.dropdownText.color
@@ -37,6 +38,7 @@ T.ComboBox {
 
     indicator: Text {
         objectName: "arrow"
+        textFormat: Text.PlainText
         x: control.width - width - 16
         y: (control.height - height) / 2
         text: "\u25BE"

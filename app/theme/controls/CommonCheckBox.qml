@@ -55,6 +55,7 @@ T.CheckBox {
 
     contentItem: Text {
         objectName: "label"
+        textFormat: Text.PlainText
         leftPadding: control.indicator.width + control.spacing
         text: control.text
         font: control.font

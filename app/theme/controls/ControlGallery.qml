@@ -18,6 +18,7 @@ Rectangle {
         spacing: 8
         width: parent ? parent.width : 0
         Text {
+            textFormat: Text.PlainText
             text: section.title
             font: Theme.titleSmall.font
             color: Theme.onSurfaceVariant
@@ -40,6 +41,7 @@ Rectangle {
             spacing: 20
 
             Text {
+                textFormat: Text.PlainText
                 text: "Controls"
                 font: Theme.headlineSmall.font
                 color: Theme.onSurface
@@ -89,6 +91,7 @@ Rectangle {
                             title: "Dialog title"
                             width: 300
                             Text {
+                                textFormat: Text.PlainText
                                 text: "Dialog body text"
                                 font: Theme.bodyMedium.font
                                 color: Theme.onSurfaceVariant

@@ -29,6 +29,7 @@ T.Dialog {
 
     header: Text {
         objectName: "title"
+        textFormat: Text.PlainText
         text: control.title
         visible: control.title.length > 0
         leftPadding: 24

@@ -29,6 +29,7 @@ T.Button {
     contentItem: Item {
         Text {
             objectName: "glyph"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: control.glyph.length > 0
             text: control.glyph

@@ -37,6 +37,7 @@ T.ItemDelegate {
             Layout.fillWidth: true
             Text {
                 objectName: "title"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: control.title
                 font: Theme.titleMedium.font
@@ -47,6 +48,7 @@ T.ItemDelegate {
             }
             Text {
                 objectName: "subtitle"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: control.subtitle.length > 0
                 text: control.subtitle

@@ -15,6 +15,7 @@ T.MenuItem {
 
     contentItem: Text {
         objectName: "label"
+        textFormat: Text.PlainText
         text: control.text
         font: control.font
         color: control.enabled ? Theme.tokens.popupMenuText.color : Theme.withAlpha(Theme.onSurface, 0.38)

@@ -108,6 +108,7 @@ FocusScope {
     }
     Text {
         objectName: "placeholder"
+        textFormat: Text.PlainText
         x: scroller.x
         y: scroller.y
         width: scroller.width
@@ -121,6 +122,7 @@ FocusScope {
     Text {
         id: suffix
         objectName: "suffix"
+        textFormat: Text.PlainText
         visible: control.suffixText.length > 0
         text: control.suffixText
         anchors.right: parent.right

@@ -45,6 +45,7 @@ T.RadioButton {
 
     contentItem: Text {
         objectName: "label"
+        textFormat: Text.PlainText
         leftPadding: control.indicator.width + control.spacing
         text: control.text
         font: control.font

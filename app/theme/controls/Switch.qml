@@ -50,6 +50,7 @@ T.Switch {
 
     contentItem: Text {
         objectName: "label"
+        textFormat: Text.PlainText
         leftPadding: 0
         rightPadding: control.text.length > 0 ? control.indicator.width + control.spacing : 0
         text: control.text

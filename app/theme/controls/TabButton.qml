@@ -20,6 +20,7 @@ T.TabButton {
 
     contentItem: Text {
         objectName: "label"
+        textFormat: Text.PlainText
         text: control.text
         font: control.font
         color: control.checked ? Theme.tokens.tabLabel : Theme.tokens.tabUnselectedLabel

@@ -30,6 +30,7 @@ T.TextField {
     // The template only holds the hint's text and colour; the field draws it.
     Text {
         objectName: "placeholder"
+        textFormat: Text.PlainText
         x: control.leftPadding
         y: control.topPadding
         width: control.width - control.leftPadding - control.rightPadding

@@ -53,6 +53,7 @@ Rectangle {
 
         Text {
             objectName: "label"
+            textFormat: Text.PlainText
             x: 4
             text: frame.label
             font.family: Theme.bodyLarge.font.family

@@ -17,6 +17,7 @@ T.ToolTip {
 
     contentItem: Text {
         objectName: "text"
+        textFormat: Text.PlainText
         text: control.text
         font: Theme.bodySmall.font
         color: Theme.tokens.tooltipText.color

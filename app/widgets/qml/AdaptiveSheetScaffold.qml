@@ -59,6 +59,7 @@ Item {
         }
         Text {
             objectName: "title"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             x: sheet.centredTitle ? (parent.width - width) / 2 : (backButton.visible ? backButton.x + backButton.width + 8 : 16)
             width: Math.min(implicitWidth, parent.width - 32 - actionRow.width)

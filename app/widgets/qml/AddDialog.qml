@@ -56,6 +56,7 @@ CommonDialog {
             }
             Text {
                 objectName: "keyError"
+                textFormat: Text.PlainText
                 x: 16
                 width: parent.width - 32
                 visible: dialog.keyEdited && dialog.keyError.length > 0
@@ -80,6 +81,7 @@ CommonDialog {
             }
             Text {
                 objectName: "valueError"
+                textFormat: Text.PlainText
                 x: 16
                 width: parent.width - 32
                 visible: dialog.valueEdited && dialog.valueError.length > 0

@@ -23,9 +23,10 @@ T.Button {
         anchors.verticalCenter: parent.verticalCenter
         x: chip.leftPadding
         spacing: 4
-        Text { visible: chip.iconGlyph.length > 0; text: chip.iconGlyph; font.pixelSize: 16; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+        Text { textFormat: Text.PlainText; visible: chip.iconGlyph.length > 0; text: chip.iconGlyph; font.pixelSize: 16; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
         Text {
             objectName: "label"
+            textFormat: Text.PlainText
             leftPadding: 4
             rightPadding: 4
             text: chip.text
@@ -35,6 +36,7 @@ T.Button {
         }
         Text {
             objectName: "deleteMark"
+            textFormat: Text.PlainText
             visible: chip.type === "delete"
             text: "\u2715"
             font.pixelSize: 14

@@ -48,6 +48,7 @@ Rectangle {
     Text {
         id: titleText
         objectName: "title"
+        textFormat: Text.PlainText
         x: 24
         y: 24
         width: parent.width - 48

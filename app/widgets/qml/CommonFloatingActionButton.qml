@@ -32,6 +32,7 @@ T.Button {
             anchors.verticalCenter: parent.verticalCenter
             Text {
                 objectName: "icon"
+                textFormat: Text.PlainText
                 text: control.glyph
                 font.pixelSize: 24
                 color: Theme.onPrimaryContainer
@@ -46,6 +47,7 @@ T.Button {
                 Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutBack } }
                 Text {
                     objectName: "label"
+                    textFormat: Text.PlainText
                     leftPadding: 8
                     text: control.label
                     wrapMode: Text.NoWrap

@@ -81,6 +81,7 @@ Item {
                 height: parent.height
                 Text {
                     objectName: "title"
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
                     visible: scaffold.titleItem === null

@@ -13,6 +13,7 @@ CommonDialog {
     title: L10n.tip
     Text {
         objectName: "messageText"
+        textFormat: Text.PlainText
         width: parent ? parent.width : 0
         text: dialog.message
         wrapMode: Text.Wrap

@@ -5,6 +5,7 @@ import Orvane.Theme
 
 Text {
     objectName: "defaultIcon"
+    textFormat: Text.PlainText
     text: "\u25CE"
     font.pixelSize: Math.max(1, height)
     color: Theme.onSurfaceVariant

@@ -25,6 +25,7 @@ Item {
         width: parent.width - 2 * header.padding - (actionRow.children.length > 0 ? actionRow.width + 8 : 0)
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             visible: header.icon.length > 0
             anchors.verticalCenter: parent.verticalCenter
             text: header.icon

@@ -59,6 +59,7 @@ CommonDialog {
         Text {
             id: errorLabel
             objectName: "errorText"
+            textFormat: Text.PlainText
             anchors.top: field.bottom
             anchors.topMargin: 4
             x: 16

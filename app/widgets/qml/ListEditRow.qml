@@ -64,6 +64,7 @@ Item {
         width: parent.width - 72
         Text {
             objectName: "title"
+            textFormat: Text.PlainText
             width: parent.width
             text: row.key
             font: Theme.bodyLarge.font
@@ -72,6 +73,7 @@ Item {
         }
         Text {
             objectName: "subtitle"
+            textFormat: Text.PlainText
             visible: row.showSubtitle
             width: parent.width
             text: row.value

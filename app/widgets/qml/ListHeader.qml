@@ -16,6 +16,7 @@ Item {
     Text {
         id: titleText
         objectName: "title"
+        textFormat: Text.PlainText
         x: 16
         y: header.isFirst ? 8 : 24
         width: parent.width - 16 - actionRow.width - 8

@@ -20,6 +20,8 @@ T.ItemDelegate {
 
     property string title: ""
     property string subtitle: ""
+    // Plain unless the row builds its subtitle as markup from escaped parts.
+    property int subtitleFormat: Text.PlainText
     property string delegateKind: "plain"
     property Component leading: null
     property Component trailing: null
@@ -106,6 +108,7 @@ T.ItemDelegate {
             Layout.fillWidth: true
             Text {
                 objectName: "title"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.title
                 font: Theme.bodyLarge.font
@@ -114,6 +117,7 @@ T.ItemDelegate {
             }
             Text {
                 objectName: "subtitle"
+                textFormat: row.subtitleFormat
                 Layout.fillWidth: true
                 visible: row.subtitle.length > 0
                 text: row.subtitle

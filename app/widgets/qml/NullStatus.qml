@@ -20,6 +20,7 @@ Item {
         }
         Text {
             objectName: "label"
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: status.label
             font.family: Theme.titleMedium.font.family

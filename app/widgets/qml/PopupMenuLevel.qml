@@ -74,6 +74,7 @@ Item {
             }
             Text {
                 objectName: "subMenuTitle"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: level.subTitle
                 font: Theme.bodySmall.font

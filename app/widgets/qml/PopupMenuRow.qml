@@ -32,6 +32,7 @@ Column {
             y: 16
             spacing: 16
             Text {
+                textFormat: Text.PlainText
                 visible: entry.icon.length > 0
                 text: entry.icon
                 font.pixelSize: 19
@@ -40,6 +41,7 @@ Column {
             Text {
                 id: label
                 objectName: "label"
+                textFormat: Text.PlainText
                 text: entry.item.label
                 font.family: Theme.bodyMedium.font.family
                 font.pixelSize: 15

@@ -11,6 +11,7 @@ Rectangle {
     color: Theme.inversePrimary
     Behavior on color { ColorAnimation { duration: 200 } }
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: "\u2713"
         font.pixelSize: 16

@@ -15,7 +15,7 @@ CommonCard {
         topPadding: 12
         bottomPadding: 12
         spacing: 8
-        Text { visible: card.icon.length > 0; text: card.icon; font.pixelSize: 18; color: card.contentColor }
-        Text { text: card.label; font: Theme.bodyMedium.font; color: card.contentColor }
+        Text { textFormat: Text.PlainText; visible: card.icon.length > 0; text: card.icon; font.pixelSize: 18; color: card.contentColor }
+        Text { textFormat: Text.PlainText; text: card.label; font: Theme.bodyMedium.font; color: card.contentColor }
     }
 }

@@ -10,6 +10,7 @@ CommonCard {
     implicitWidth: label.length > 0 ? labelText.implicitWidth + 24 : 48
     Text {
         id: labelText
+        textFormat: Text.PlainText
         x: 12
         topPadding: 12
         bottomPadding: 12

@@ -31,6 +31,7 @@ Column {
     Item { width: 1; height: 8 }
     Text {
         objectName: "usageText"
+        textFormat: Text.PlainText
         width: parent.width
         text: view.text
         font: Theme.labelMedium.font

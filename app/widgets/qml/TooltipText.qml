@@ -7,6 +7,7 @@ import Orvane.Controls
 Text {
     id: text
     objectName: "TooltipText"
+    textFormat: Text.PlainText
     elide: Text.ElideRight
     maximumLineCount: 1
     ToolTip {

@@ -93,9 +93,9 @@ CommonScaffold {
             Flow {
                 width: parent.width
                 spacing: 12
-                CommonCard { width: 220; headerLabel: "Plain card"; headerIcon: "\u2605"; Text { x: 16; text: "Selected: no"; color: Theme.onSurfaceVariant; bottomPadding: 16 } }
-                CommonCard { width: 220; selected: true; headerLabel: "Selected"; Text { x: 16; text: "Plain, selected"; color: Theme.onSecondaryContainer; bottomPadding: 16 } }
-                CommonCard { width: 220; type: "filled"; headerLabel: "Filled card with a long label that is cut"; Text { x: 16; text: "Filled"; color: Theme.onSurfaceVariant; bottomPadding: 16 } }
+                CommonCard { width: 220; headerLabel: "Plain card"; headerIcon: "\u2605"; Text { textFormat: Text.PlainText; x: 16; text: "Selected: no"; color: Theme.onSurfaceVariant; bottomPadding: 16 } }
+                CommonCard { width: 220; selected: true; headerLabel: "Selected"; Text { textFormat: Text.PlainText; x: 16; text: "Plain, selected"; color: Theme.onSecondaryContainer; bottomPadding: 16 } }
+                CommonCard { width: 220; type: "filled"; headerLabel: "Filled card with a long label that is cut"; Text { textFormat: Text.PlainText; x: 16; text: "Filled"; color: Theme.onSurfaceVariant; bottomPadding: 16 } }
                 SettingInfoCard { label: "Setting"; icon: "\u2699" }
                 SettingTextCard { label: "Text card"; selected: true }
             }

@@ -201,4 +201,45 @@ TEST_F(ScreenHostDialogs, ADialogWithoutAPageShowsItsTextAsANoticeAndAnswersDism
     EXPECT_EQ(Shell::instance()->notices()->shownText(), std::optional<std::string>("T: M"));
 }
 
+// Messages carry server answers and profile labels: markup in them is shown as written, and
+// nothing it names is fetched.
+TEST_F(ScreenHostDialogs, MarkupInMessagesAndLabelsIsShownAsWrittenAndFetchesNothing)
+{
+    ScreenKit::ConnectionCounter server;
+    const std::string image = "<img src=\"" + server.base().toStdString() + "/x.png\">";
+    const std::string message = "The server said: " + image + "<b>no</b>";
+    ScreenKit::Scene scene({1000, 700});
+    open(scene);
+    std::optional<std::optional<bool>> answer;
+    auto ask = [&]() -> QCoro::Task<void> {
+        auto shown = globalState().showMessage(message, "<i>" + image + "</i>");
+        answer = co_await std::move(shown);
+    };
+    auto asked = ask();
+    scene.settle();
+    QQuickItem *root = scene.window()->contentItem();
+    EXPECT_EQ(ScreenKit::textsWithMarkup(root, QStringLiteral("<img")), QStringList());
+    EXPECT_EQ(ScreenKit::plainTextsEqualTo(root, QString::fromStdString(message)), 1);
+    click(scene, QStringLiteral("confirmButton"));
+    scene.settle();
+    ASSERT_TRUE(answer.has_value());
+
+    std::optional<std::optional<bool>> listed;
+    auto list = [&]() -> QCoro::Task<void> {
+        auto shown = globalState().showAllUpdatingMessagesDialog({{"Work " + image, message}});
+        listed = co_await std::move(shown);
+    };
+    auto listing = list();
+    scene.settle();
+    ASSERT_TRUE(scene.find(QStringLiteral("UpdatingMessagesDialog")));
+    EXPECT_EQ(ScreenKit::textsWithMarkup(root, QStringLiteral("<img")), QStringList());
+    EXPECT_EQ(ScreenKit::plainTextsEqualTo(root, QString::fromStdString("Work " + image)), 1);
+    EXPECT_EQ(ScreenKit::plainTextsEqualTo(root, QString::fromStdString(message)), 1);
+    scene.settle(300);
+    EXPECT_EQ(server.connections(), 0) << "a message made the dialog fetch its image";
+    click(scene, QStringLiteral("confirmButton"));
+    scene.settle();
+    EXPECT_TRUE(listed.has_value());
+}
+
 } // namespace

@@ -15,6 +15,7 @@ CommonDialog {
     title: controller ? controller.announcementTitle : ""
     Text {
         objectName: "announcementContent"
+        textFormat: Text.PlainText
         width: parent.width
         text: dialog.controller ? dialog.controller.announcementContent : ""
         wrapMode: Text.Wrap

@@ -63,6 +63,7 @@ Rectangle {
 
             Text {
                 objectName: "cloudAuthTitle"
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: frame.title
@@ -74,6 +75,7 @@ Rectangle {
             Item { width: 1; height: 8 }
             Text {
                 objectName: "cloudAuthSubtitle"
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: frame.subtitle
@@ -91,6 +93,7 @@ Rectangle {
             Item { width: 1; height: frame.showError ? 8 : 0 }
             Text {
                 objectName: "cloudAuthError"
+                textFormat: Text.PlainText
                 visible: frame.showError
                 width: parent.width
                 wrapMode: Text.Wrap

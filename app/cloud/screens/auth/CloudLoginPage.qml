@@ -82,6 +82,7 @@ Item {
             }
             Text {
                 objectName: "cloudLoginWebsite"
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(implicitWidth, parent.width)
                 horizontalAlignment: Text.AlignHCenter
@@ -163,6 +164,7 @@ Item {
         height: 36
         Text {
             objectName: "cloudLoginVersion"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: text.length > 0
             text: controller.versionText
@@ -188,6 +190,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             text: L10n.cloudAnnouncementFallbackTitle
             color: CloudColors.onPage
             font: Theme.bodyMedium.font

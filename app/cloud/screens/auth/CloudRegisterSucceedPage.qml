@@ -51,6 +51,7 @@ Rectangle {
         Item { width: 1; height: 12 }
         Text {
             objectName: "cloudRegisterSucceedText"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

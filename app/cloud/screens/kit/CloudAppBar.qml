@@ -27,6 +27,7 @@ Rectangle {
 
     Text {
         objectName: "cloudAppBarTitle"
+        textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
         y: 20 + (48 - height) / 2
         width: Math.min(implicitWidth, parent.width - 2 * Math.max(64, actionRow.width + 12))

@@ -15,6 +15,7 @@ CommonDialog {
 
     Text {
         objectName: "cloudConfirmText"
+        textFormat: Text.PlainText
         width: parent.width
         text: dialog.text
         wrapMode: Text.Wrap

@@ -24,6 +24,7 @@ T.Button {
 
     contentItem: Text {
         objectName: "label"
+        textFormat: Text.PlainText
         text: control.text
         color: CloudColors.onAccent
         font.family: Theme.labelLarge.family

@@ -63,6 +63,7 @@ Rectangle {
 
         Text {
             objectName: "hint"
+            textFormat: Text.PlainText
             anchors.fill: parent
             verticalAlignment: Text.AlignVCenter
             visible: input.text.length === 0

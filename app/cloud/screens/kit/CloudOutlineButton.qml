@@ -15,6 +15,7 @@ T.Button {
 
     contentItem: Text {
         objectName: "label"
+        textFormat: Text.PlainText
         text: control.text
         color: CloudColors.accent
         font.family: Theme.labelLarge.family

@@ -46,6 +46,7 @@ Item {
         Text {
             id: noticeText
             objectName: "cloudToastText"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             width: Math.min(implicitWidth, layer.width - 88)
             text: CloudToast.text

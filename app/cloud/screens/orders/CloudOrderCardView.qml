@@ -38,6 +38,7 @@ Rectangle {
             Text {
                 id: planName
                 objectName: "cloudOrderPlanName"
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.right: statusLabel.left
                 anchors.rightMargin: 8
@@ -53,6 +54,7 @@ Rectangle {
             Text {
                 id: statusLabel
                 objectName: "cloudOrderStatus"
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.order.statusLabel || ""
@@ -65,6 +67,7 @@ Rectangle {
         Repeater {
             model: card.order.lines || []
             Text {
+                textFormat: Text.PlainText
                 required property string modelData
                 objectName: "cloudOrderLine"
                 width: content.width

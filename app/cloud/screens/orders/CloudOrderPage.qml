@@ -90,6 +90,7 @@ Rectangle {
             color: CloudColors.textSecondary
         }
         Text {
+            textFormat: Text.PlainText
             text: "暂无订单"
             color: CloudColors.textSecondary
             font: Theme.bodyMedium.font

@@ -30,6 +30,7 @@ Rectangle {
             border.width: 4
             border.color: Theme.error
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "!"
                 color: Theme.error
@@ -39,6 +40,7 @@ Rectangle {
         }
         Text {
             objectName: "cloudPayFailedTitle"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "支付未完成"
@@ -48,6 +50,7 @@ Rectangle {
             font.weight: Font.Medium
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -26,6 +26,7 @@ Item {
 
         Text {
             objectName: "cloudPayMethodTitle"
+            textFormat: Text.PlainText
             text: "选择支付方式"
             color: CloudColors.textPrimary
             font.family: Theme.titleMedium.family
@@ -52,6 +53,7 @@ Item {
                     Text {
                         id: chipLabel
                         objectName: "label"
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: chip.modelData.name
                         color: chip.selected ? Theme.primary : CloudColors.textPrimary

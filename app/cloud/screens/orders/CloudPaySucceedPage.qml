@@ -60,6 +60,7 @@ Rectangle {
             }
             Text {
                 objectName: "cloudPaySucceedTitle"
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -101,6 +102,7 @@ Rectangle {
                             border.width: 1.5
                             border.color: CloudColors.error
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: "i"
                                 color: CloudColors.error
@@ -110,6 +112,7 @@ Rectangle {
                         }
                         Text {
                             objectName: "cloudPaySyncHintText"
+                            textFormat: Text.PlainText
                             width: parent.width - 26
                             text: L10n.cloudPayPlanSyncHint
                             color: CloudColors.textPrimary

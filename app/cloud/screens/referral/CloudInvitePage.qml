@@ -44,6 +44,7 @@ Rectangle {
     }
 
     component Heading: Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         Layout.topMargin: 16
         font.family: Theme.titleMedium.family
@@ -65,6 +66,7 @@ Rectangle {
         spacing: 6
         Text {
             objectName: "value"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: figure.value
@@ -76,6 +78,7 @@ Rectangle {
         }
         Text {
             objectName: "label"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: figure.label
@@ -175,6 +178,7 @@ Rectangle {
                 Layout.preferredHeight: 72
                 Text {
                     objectName: "cloudInviteCode"
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.leftMargin: 16
                     anchors.right: copyButton.left
@@ -217,6 +221,7 @@ Rectangle {
                     width: parent.width - 32
                     height: 48
                     Text {
+                        textFormat: Text.PlainText
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         text: "返佣记录"
@@ -227,6 +232,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "cloudInviteRecordCount"
+                        textFormat: Text.PlainText
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         text: "共 " + controller.recordCount + " 笔"
@@ -252,6 +258,7 @@ Rectangle {
                         color: CloudColors.hint
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: "暂无返佣明细"
@@ -260,6 +267,7 @@ Rectangle {
                         color: CloudColors.textSecondary
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
@@ -313,6 +321,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 2
                             Text {
+                                textFormat: Text.PlainText
                                 text: "返佣到账"
                                 font.family: Theme.bodyMedium.family
                                 font.pixelSize: 14
@@ -320,6 +329,7 @@ Rectangle {
                             }
                             Text {
                                 objectName: "cloudInviteRecordDate"
+                                textFormat: Text.PlainText
                                 text: entry.modelData.date
                                 font.family: Theme.bodySmall.family
                                 font.pixelSize: 12
@@ -329,6 +339,7 @@ Rectangle {
                         Text {
                             id: amount
                             objectName: "cloudInviteRecordAmount"
+                            textFormat: Text.PlainText
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             text: "+￥" + entry.modelData.amount

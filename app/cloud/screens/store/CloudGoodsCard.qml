@@ -34,6 +34,7 @@ Rectangle {
             spacing: 8
             Text {
                 objectName: "cloudGoodsName"
+                textFormat: Text.PlainText
                 width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 8 : 0))
                 text: card.plan.name || ""
                 color: CloudColors.textPrimary
@@ -54,6 +55,7 @@ Rectangle {
                 color: "#FF9800"
                 Text {
                     id: badgeText
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: "限时返场"
                     color: "white"
@@ -64,6 +66,7 @@ Rectangle {
         }
         Text {
             objectName: "cloudGoodsHeadline"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignRight
             text: "低至 ￥" + (card.plan.headline || "")
@@ -88,6 +91,7 @@ Rectangle {
                     Text {
                         id: chipText
                         objectName: "label"
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: priceChip.modelData
                         color: Theme.primary
@@ -101,6 +105,7 @@ Rectangle {
         Repeater {
             model: card.plan.benefits || []
             Text {
+                textFormat: Text.PlainText
                 required property string modelData
                 objectName: "cloudGoodsBenefit"
                 width: column.width
@@ -113,6 +118,7 @@ Rectangle {
         }
         Text {
             objectName: "cloudGoodsMore"
+            textFormat: Text.PlainText
             visible: (card.plan.more || "").length > 0
             width: parent.width
             text: card.plan.more || ""

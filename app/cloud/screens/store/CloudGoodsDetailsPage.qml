@@ -98,6 +98,7 @@ Rectangle {
                     spacing: 8
                     Text {
                         objectName: "cloudGoodsDetailName"
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: details.name
                         color: CloudColors.textPrimary
@@ -117,6 +118,7 @@ Rectangle {
                     Repeater {
                         model: details.contentLines
                         Text {
+                            textFormat: Text.PlainText
                             required property string modelData
                             objectName: "cloudGoodsDetailLine"
                             width: planColumn.width
@@ -151,6 +153,7 @@ Rectangle {
                         Text {
                             id: chipLabel
                             objectName: "label"
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: chip.modelData.label
                             color: chip.selected ? Theme.primary : CloudColors.textPrimary
@@ -178,6 +181,7 @@ Rectangle {
                     width: parent.width - 32
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         text: L10n.cloudCouponCodeLabel
                         color: CloudColors.textPrimary
                         font: Theme.titleSmall.font
@@ -217,6 +221,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 height: payable.height
                 verticalAlignment: Text.AlignBottom
                 bottomPadding: 3
@@ -226,6 +231,7 @@ Rectangle {
             }
             Text {
                 objectName: "cloudGoodsStruck"
+                textFormat: Text.PlainText
                 height: payable.height
                 verticalAlignment: Text.AlignBottom
                 bottomPadding: 3
@@ -239,6 +245,7 @@ Rectangle {
             Text {
                 id: payable
                 objectName: "cloudGoodsPayable"
+                textFormat: Text.PlainText
                 text: "￥" + details.payableText
                 color: Theme.error
                 font.family: Theme.titleMedium.family

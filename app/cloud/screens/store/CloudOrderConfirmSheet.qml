@@ -24,6 +24,7 @@ Item {
         height: 52
         Text {
             objectName: "cloudOrderConfirmTitle"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: L10n.cloudOrderConfirmTitle
             color: CloudColors.textPrimary
@@ -56,6 +57,7 @@ Item {
                 height: 24
                 Text {
                     objectName: "label"
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: confirmRow.modelData.label
@@ -64,6 +66,7 @@ Item {
                 }
                 Text {
                     objectName: "amount"
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: "￥" + confirmRow.modelData.amount

@@ -12,6 +12,7 @@ Rectangle {
         GradientStop { position: 1; color: "#E0A94A" }
     }
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: "VIP"
         color: "#5A3A05"

@@ -55,6 +55,7 @@ Rectangle {
             Text {
                 id: sectionTitle
                 objectName: "cloudPlanStoreTitle"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.cloudPlanStoreTitle
                 color: CloudColors.textPrimary
@@ -79,6 +80,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
                             objectName: "cloudVipRefreshIcon"
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             visible: !store.loading
                             text: "\u21bb"
@@ -95,6 +97,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "cloudVipRefreshLabel"
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: refresh.text
                         color: refresh.effectiveContent
@@ -123,6 +126,7 @@ Rectangle {
                     spacing: 8
                     Text {
                         objectName: "cloudVipEmail"
+                        textFormat: Text.PlainText
                         width: Math.min(implicitWidth, account.width - 30)
                         height: 22
                         verticalAlignment: Text.AlignVCenter
@@ -145,6 +149,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "cloudVipExpiry"
+                    textFormat: Text.PlainText
                     width: account.width
                     text: L10n.cloudMineExpiresAt + store.expiryText
                     color: CloudColors.textSecondary
@@ -153,6 +158,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "cloudVipPlanName"
+                    textFormat: Text.PlainText
                     width: account.width
                     text: L10n.cloudCurrentPlanLabel + (store.planName.length > 0 ? store.planName : L10n.cloudPlanNotActivated)
                     color: CloudColors.textSecondary
@@ -194,6 +200,7 @@ Rectangle {
 
     Text {
         objectName: "cloudNoPurchasablePlans"
+        textFormat: Text.PlainText
         anchors.centerIn: list
         visible: page.started && list.count === 0 && !store.loading
         text: L10n.cloudNoPurchasablePlans

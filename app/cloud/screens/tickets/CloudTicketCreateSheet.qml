@@ -51,6 +51,7 @@ AdaptiveSheetScaffold {
                 width: parent.width
                 spacing: 6
                 Text {
+                    textFormat: Text.PlainText
                     text: L10n.cloudTicketLevel
                     font: Theme.labelLarge.font
                     color: CloudColors.textSecondary
@@ -85,6 +86,7 @@ AdaptiveSheetScaffold {
                                     color: Theme.outline
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     text: (segment.selected ? "\u2713 " : "") + segment.modelData
                                     font: Theme.labelLarge.font

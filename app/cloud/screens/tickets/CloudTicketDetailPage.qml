@@ -109,6 +109,7 @@ Rectangle {
                     Text {
                         id: messageText
                         objectName: "cloudTicketMessageText"
+                        textFormat: Text.PlainText
                         x: 12
                         y: 10
                         width: bubble.width - 24
@@ -120,6 +121,7 @@ Rectangle {
                     Text {
                         id: timeText
                         objectName: "cloudTicketMessageTime"
+                        textFormat: Text.PlainText
                         x: 12
                         anchors.top: messageText.bottom
                         anchors.topMargin: 4
@@ -133,6 +135,7 @@ Rectangle {
 
         Text {
             objectName: "cloudTicketNoMessages"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             width: parent.width - 48
             horizontalAlignment: Text.AlignHCenter

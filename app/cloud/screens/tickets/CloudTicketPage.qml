@@ -90,6 +90,7 @@ Rectangle {
                     spacing: 4
                     Text {
                         objectName: "cloudTicketCardTitle"
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: card.modelData.title
                         maximumLineCount: 2
@@ -100,6 +101,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "cloudTicketCardSubtitle"
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: card.modelData.subtitle
                         font: Theme.bodyMedium.font
@@ -146,6 +148,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "cloudTicketEmptyText"
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -154,6 +157,7 @@ Rectangle {
                     color: CloudColors.textPrimary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap

@@ -20,6 +20,7 @@ Column {
 
     Text {
         objectName: "caption"
+        textFormat: Text.PlainText
         visible: box.caption.length > 0
         text: box.caption
         font: Theme.labelLarge.font
@@ -39,6 +40,7 @@ Column {
         Text {
             id: prefixText
             objectName: "prefix"
+            textFormat: Text.PlainText
             visible: box.prefix.length > 0
             x: 12
             y: 10
@@ -73,6 +75,7 @@ Column {
                 // The template draws no hint of its own.
                 Text {
                     objectName: "hint"
+                    textFormat: Text.PlainText
                     x: area.leftPadding
                     y: area.topPadding
                     width: area.width - area.leftPadding - area.rightPadding

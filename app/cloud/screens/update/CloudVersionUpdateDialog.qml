@@ -25,6 +25,7 @@ CommonDialog {
 
     Text {
         objectName: "updateVersionLine"
+        textFormat: Text.PlainText
         width: parent.width
         wrapMode: Text.Wrap
         text: dialog.versionLine
@@ -35,6 +36,7 @@ CommonDialog {
     Repeater {
         model: dialog.releaseNotes.length > 0 ? dialog.releaseNotes : ["暂无更新说明"]
         Text {
+            textFormat: Text.PlainText
             required property string modelData
             objectName: "updateNote"
             width: parent ? parent.width : 0

@@ -41,6 +41,7 @@ Rectangle {
                 Text {
                     id: chip
                     objectName: "entryLabel"
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: entry.label
                     color: Theme.onSecondaryContainer

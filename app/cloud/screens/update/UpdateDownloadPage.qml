@@ -83,6 +83,7 @@ Rectangle {
         }
         Text {
             objectName: "updateTitle"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: page.forced ? "请更新版本" : "版本更新"
             color: Theme.onSurface
@@ -109,6 +110,7 @@ Rectangle {
 
             Text {
                 objectName: "updateHeadline"
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: page.forced ? "当前版本过低，请下载安装新版本后重新登录使用。"
@@ -126,6 +128,7 @@ Rectangle {
                 Text {
                     id: versionBox
                     objectName: "updateVersions"
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     x: 12
                     width: parent.width - 24
@@ -136,6 +139,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 text: "更新内容"
                 color: Theme.onSurface
                 font: Theme.titleMedium.font
@@ -144,6 +148,7 @@ Rectangle {
                 model: page.releaseNotes.length > 0 ? page.releaseNotes.map(line => "• " + line)
                                                     : [page.alreadyLatest ? "当前已是最新版本，无新增更新内容。" : "暂无更新说明"]
                 Text {
+                    textFormat: Text.PlainText
                     required property string modelData
                     objectName: "updateNote"
                     width: parent ? parent.width : 0
@@ -154,6 +159,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 text: "下载地址"
                 color: Theme.onSurface
                 font: Theme.titleMedium.font
@@ -169,6 +175,7 @@ Rectangle {
                 withDownload: !page.upToDate
             }
             Text {
+                textFormat: Text.PlainText
                 visible: page.otherEntries.length > 0
                 text: "其他平台下载地址"
                 color: Theme.onSurface
@@ -189,6 +196,7 @@ Rectangle {
             }
             Text {
                 objectName: "updateTip"
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: page.address.length > 0 ? "温馨提示：\n下载期间会禁用重复下载；可点击“取消下载”终止当前任务。"
@@ -218,6 +226,7 @@ Rectangle {
             Text {
                 id: progressLine
                 objectName: "updateProgressLine"
+                textFormat: Text.PlainText
                 text: (UpdateDownload.activeLabel.length > 0 ? UpdateDownload.activeLabel : "更新包") + " "
                       + Math.round(UpdateDownload.progress * 100) + "%"
                 color: Theme.onSurface
@@ -225,6 +234,7 @@ Rectangle {
             }
             Text {
                 objectName: "updateSpeed"
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 text: UpdateDownload.speedLabel
                 color: Theme.primary
@@ -263,6 +273,7 @@ Rectangle {
             objectName: "updateConfirmDialog"
             title: "确认升级"
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: "即将下载更新包并打开安装程序。建议在网络稳定时进行，安装完成后请重新打开应用。"

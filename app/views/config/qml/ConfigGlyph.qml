@@ -3,6 +3,7 @@ import QtQuick
 import Orvane.Theme
 
 Text {
+    textFormat: Text.PlainText
     property string glyph: ""
     width: 24
     horizontalAlignment: Text.AlignHCenter

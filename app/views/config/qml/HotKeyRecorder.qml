@@ -34,6 +34,7 @@ CommonDialog {
         height: Math.max(56, keys.implicitHeight)
         Text {
             objectName: "pressKeyboard"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             visible: !recorder.hasKey
             text: L10n.pressKeyboard
@@ -52,6 +53,7 @@ CommonDialog {
             }
             Text {
                 objectName: "plus"
+                textFormat: Text.PlainText
                 visible: recorder.modifierLabels.length > 0
                 height: 44
                 verticalAlignment: Text.AlignVCenter

@@ -14,6 +14,7 @@ CommonCard {
     Text {
         id: keyText
         objectName: "keyLabel"
+        textFormat: Text.PlainText
         x: 12
         y: 12
         text: box.label

@@ -101,6 +101,7 @@ CommonDialog {
                     }
                     Text {
                         objectName: "errorText"
+                        textFormat: Text.PlainText
                         x: 16
                         width: parent.width - 32
                         visible: portColumn.errorText.length > 0

@@ -15,6 +15,7 @@ CommonCard {
         height: 56
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: card.glyph
             font.pixelSize: 20
@@ -22,6 +23,7 @@ CommonCard {
         }
         Text {
             objectName: "choiceLabel"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: card.label
             font: Theme.bodyMedium.font

@@ -95,6 +95,7 @@ BaseScaffold {
                             Repeater {
                                 model: [preview.hex(Theme.primary), preview.hex(Theme.secondary), preview.hex(Theme.tertiary), preview.hex(Theme.surface)]
                                 delegate: Text {
+                                    textFormat: Text.PlainText
                                     required property string modelData
                                     text: modelData
                                     font.family: Theme.labelSmall.font.family
@@ -121,6 +122,7 @@ BaseScaffold {
                                     Text {
                                         id: chipText
                                         objectName: "chipText"
+                                        textFormat: Text.PlainText
                                         anchors.centerIn: parent
                                         text: chip.modelData
                                         font: Theme.labelSmall.font
@@ -131,6 +133,7 @@ BaseScaffold {
                         }
                         Text {
                             objectName: "typographyLine"
+                            textFormat: Text.PlainText
                             topPadding: 2
                             width: parent.width
                             text: "字体风格：" + preview.typographyName
@@ -143,6 +146,7 @@ BaseScaffold {
                             spacing: 0
                             Text {
                                 objectName: "sampleLine"
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 text: "The quick brown fox jumps over the lazy dog"
                                 font: Theme.titleMedium.font
@@ -150,6 +154,7 @@ BaseScaffold {
                                 elide: Text.ElideRight
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 text: "这是一段主题预览文本"
                                 font: Theme.bodySmall.font
@@ -312,6 +317,7 @@ BaseScaffold {
                 Text {
                     id: percentText
                     objectName: "textScalePercent"
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.rightMargin: 4
                     y: 8 + (44 - height) / 2

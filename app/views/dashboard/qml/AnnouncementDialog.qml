@@ -14,6 +14,7 @@ CommonDialog {
 
     Text {
         objectName: "announcementBody"
+        textFormat: Text.PlainText
         width: parent.width
         text: dialog.body
         Accessible.role: Accessible.StaticText

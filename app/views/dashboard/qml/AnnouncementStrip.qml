@@ -18,6 +18,7 @@ Rectangle {
 
     Text {
         id: speaker
+        textFormat: Text.PlainText
         x: 14
         anchors.verticalCenter: parent.verticalCenter
         text: "\uD83D\uDD08"
@@ -37,6 +38,7 @@ Rectangle {
     Text {
         id: title
         objectName: "announcementTitle"
+        textFormat: Text.PlainText
         anchors.left: speaker.right
         anchors.leftMargin: 10
         anchors.right: chevron.left
@@ -53,6 +55,7 @@ Rectangle {
     }
     Text {
         id: chevron
+        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter

@@ -66,6 +66,7 @@ CommonScaffold {
             spacing: 6
             Text {
                 objectName: "dashboardTitle"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.dashboard
                 elide: Text.ElideRight

@@ -45,6 +45,7 @@ CommonCard {
             }
             Text {
                 objectName: "intranetEye"
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 // Crossed out while the address shows, open while hidden.

@@ -66,6 +66,7 @@ CommonCard {
                 }
                 Text {
                     objectName: "lineChevron"
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: !vm.loading
                     text: "\u203A"

@@ -29,11 +29,13 @@ CommonCard {
             spacing: 8
             Text {
                 objectName: "memoryValue"
+                textFormat: Text.PlainText
                 text: card.shown.value
                 font: Theme.titleMedium.font
                 color: Theme.onSurface
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.baseline: parent.children[0].baseline
                 text: card.shown.unit
                 font: Theme.bodySmall.font

@@ -21,6 +21,7 @@ Rectangle {
 
     Text {
         id: optionIcon
+        textFormat: Text.PlainText
         x: 14
         anchors.verticalCenter: parent.verticalCenter
         text: option.icon
@@ -36,6 +37,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: L10n.text(option.mode)
             font.family: Theme.titleSmall.family
@@ -44,6 +46,7 @@ Rectangle {
             color: Theme.onSurface
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: L10n.text(option.descriptionKey)
             wrapMode: Text.Wrap
@@ -54,6 +57,7 @@ Rectangle {
     }
     Text {
         id: check
+        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.rightMargin: 14
         anchors.verticalCenter: parent.verticalCenter

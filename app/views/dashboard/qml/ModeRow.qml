@@ -25,6 +25,7 @@ Item {
         onClicked: row.chosen()
     }
     Text {
+        textFormat: Text.PlainText
         anchors.left: radio.right
         anchors.leftMargin: 8
         anchors.right: parent.right

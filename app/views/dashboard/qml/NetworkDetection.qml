@@ -28,6 +28,7 @@ CommonCard {
             Text {
                 id: flag
                 objectName: "detectionFlag"
+                textFormat: Text.PlainText
                 text: vm.hasInfo ? vm.flag : "\uD83D\uDCF6"
                 font.family: vm.hasInfo ? "Twemoji" : Theme.titleMedium.family
                 font.pixelSize: Theme.titleMedium.pixelSize
@@ -63,6 +64,7 @@ CommonCard {
             }
             Text {
                 objectName: "detectionTimeout"
+                textFormat: Text.PlainText
                 visible: !vm.hasInfo && !vm.loading
                 text: "timeout"
                 font: Theme.bodyMedium.font

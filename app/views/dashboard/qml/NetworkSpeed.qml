@@ -27,8 +27,9 @@ CommonCard {
         spacing: 6
         Row {
             spacing: 6
-            Text { text: "\u26A1"; font.pixelSize: 16; color: Theme.onSurfaceVariant }
+            Text { textFormat: Text.PlainText; text: "\u26A1"; font.pixelSize: 16; color: Theme.onSurfaceVariant }
             Text {
+                textFormat: Text.PlainText
                 text: L10n.networkSpeed
                 font: Theme.bodySmall.font
                 color: Theme.onSurfaceVariant
@@ -40,6 +41,7 @@ CommonCard {
             spacing: 8
             Text {
                 objectName: "speedUp"
+                textFormat: Text.PlainText
                 width: (parent.width - 8) / 2
                 text: vm.upText
                 elide: Text.ElideRight
@@ -50,6 +52,7 @@ CommonCard {
             }
             Text {
                 objectName: "speedDown"
+                textFormat: Text.PlainText
                 width: (parent.width - 8) / 2
                 text: vm.downText
                 elide: Text.ElideRight
@@ -67,6 +70,7 @@ CommonCard {
         height: card.compact ? 0 : card.height - 16 - Theme.titleSmall.lineHeight
         Text {
             objectName: "speedText"
+            textFormat: Text.PlainText
             anchors.right: parent.right
             anchors.rightMargin: 16
             y: -Theme.titleSmall.lineHeight + (Theme.titleSmall.lineHeight - height) / 2

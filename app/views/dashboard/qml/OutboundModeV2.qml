@@ -34,12 +34,14 @@ CommonCard {
             height: 20
             Text {
                 id: modeIcon
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "\u21C5"
                 font.pixelSize: 16
                 color: Theme.onSurfaceVariant
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.left: modeIcon.right
                 anchors.leftMargin: 6
                 anchors.right: expand.left
@@ -51,6 +53,7 @@ CommonCard {
             }
             Text {
                 id: expand
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: "\u2304"
@@ -60,6 +63,7 @@ CommonCard {
         }
         Text {
             objectName: "modeLabel"
+            textFormat: Text.PlainText
             width: parent.width
             text: L10n.text(vm.mode)
             elide: Text.ElideRight

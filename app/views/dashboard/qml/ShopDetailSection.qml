@@ -35,6 +35,7 @@ Rectangle {
         spacing: 6
         Text {
             objectName: "planName"
+            textFormat: Text.PlainText
             width: parent.width
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -48,6 +49,7 @@ Rectangle {
         }
         Text {
             objectName: "planExpiry"
+            textFormat: Text.PlainText
             width: parent.width
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -58,6 +60,7 @@ Rectangle {
         }
         Text {
             objectName: "planUsage"
+            textFormat: Text.PlainText
             width: parent.width
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -89,6 +89,7 @@ Item {
     Text {
         id: runTime
         objectName: "runTimeText"
+        textFormat: Text.PlainText
         visible: root.simpleStyle
         anchors.horizontalCenter: parent.horizontalCenter
         y: 136 + 10
@@ -126,6 +127,7 @@ Item {
         }
         Text {
             objectName: "fabRunTimeText"
+            textFormat: Text.PlainText
             x: 56
             anchors.verticalCenter: parent.verticalCenter
             text: vm.runTimeText

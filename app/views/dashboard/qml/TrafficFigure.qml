@@ -14,6 +14,7 @@ Item {
     height: Theme.bodyMedium.lineHeight
     Text {
         id: arrowText
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         text: line.arrow
         font.pixelSize: 14
@@ -21,6 +22,7 @@ Item {
     }
     Text {
         objectName: "trafficValue"
+        textFormat: Text.PlainText
         anchors.left: arrowText.right
         anchors.leftMargin: 8
         anchors.verticalCenter: parent.verticalCenter
@@ -29,6 +31,7 @@ Item {
         color: Theme.onSurface
     }
     Text {
+        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: line.shown.unit

@@ -46,12 +46,12 @@ CommonCard {
             Row {
                 spacing: 4
                 Rectangle { width: 20; height: 8; radius: 3; color: card.upColor; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: L10n.upload; font: Theme.bodySmall.font; color: Theme.onSurfaceVariant }
+                Text { textFormat: Text.PlainText; text: L10n.upload; font: Theme.bodySmall.font; color: Theme.onSurfaceVariant }
             }
             Row {
                 spacing: 4
                 Rectangle { width: 20; height: 8; radius: 3; color: card.downColor; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: L10n.download; font: Theme.bodySmall.font; color: Theme.onSurfaceVariant }
+                Text { textFormat: Text.PlainText; text: L10n.download; font: Theme.bodySmall.font; color: Theme.onSurfaceVariant }
             }
         }
         Column {

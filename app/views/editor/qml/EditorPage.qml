@@ -129,6 +129,7 @@ CommonScaffold {
                 onTextChanged: page.titleText = text
                 Text {
                     objectName: "titleHint"
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     visible: titleField.text.length === 0
                     text: L10n.unnamed

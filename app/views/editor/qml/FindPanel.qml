@@ -32,6 +32,7 @@ Rectangle {
         radius: 6
         color: on ? Theme.secondaryContainer : "transparent"
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: toggle.label
             font: Theme.labelMedium.font
@@ -111,6 +112,7 @@ Rectangle {
     Text {
         id: counter
         objectName: "findCounter"
+        textFormat: Text.PlainText
         x: panel.mobile ? 8 : inputBlock.x + inputBlock.width + 12
         anchors.verticalCenter: buttons.verticalCenter
         text: panel.find.hasResult ? panel.find.counter : L10n.none

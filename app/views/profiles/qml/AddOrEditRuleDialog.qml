@@ -60,6 +60,7 @@ CommonDialog {
         }
         Text {
             objectName: "contentError"
+            textFormat: Text.PlainText
             visible: dialog.contentError.length > 0
             text: dialog.contentError
             font: Theme.bodySmall.font
@@ -96,6 +97,7 @@ CommonDialog {
         }
         Text {
             objectName: "targetError"
+            textFormat: Text.PlainText
             visible: dialog.targetError.length > 0
             text: dialog.targetError
             font: Theme.bodySmall.font
@@ -126,6 +128,7 @@ CommonDialog {
                     }
                     Text {
                         id: chipText
+                        textFormat: Text.PlainText
                         x: 12
                         y: (36 - height) / 2
                         text: chip.modelData.label

@@ -32,6 +32,7 @@ Column {
 
     // The rows' symbols: one width, so the titles line up, in the theme's colour (dark included).
     component RowGlyph: Text {
+        textFormat: Text.PlainText
         width: 24
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: 22

@@ -92,6 +92,7 @@ Item {
             }
             Text {
                 objectName: "nameError"
+                textFormat: Text.PlainText
                 visible: text.length > 0
                 text: view.form && view.form.errors.label ? view.form.errors.label : ""
                 font: Theme.bodySmall.font
@@ -107,6 +108,7 @@ Item {
             }
             Text {
                 objectName: "urlError"
+                textFormat: Text.PlainText
                 visible: text.length > 0
                 text: view.form && view.form.errors.url ? view.form.errors.url : ""
                 font: Theme.bodySmall.font
@@ -131,6 +133,7 @@ Item {
             }
             Text {
                 objectName: "intervalError"
+                textFormat: Text.PlainText
                 visible: text.length > 0
                 text: view.form && view.form.errors.interval ? view.form.errors.interval : ""
                 font: Theme.bodySmall.font
@@ -149,6 +152,7 @@ Item {
                 }
                 Text {
                     objectName: "fileInfo"
+                    textFormat: Text.PlainText
                     x: 16
                     text: view.form ? view.form.fileInfoText : ""
                     font: Theme.bodyMedium.font

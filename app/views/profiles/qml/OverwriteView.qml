@@ -101,8 +101,9 @@ CommonScaffold {
                             x: 16
                             height: 48
                             spacing: 8
-                            Text { anchors.verticalCenter: parent.verticalCenter; text: kindCard.modelData.icon; color: Theme.onSurface }
+                            Text { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: kindCard.modelData.icon; color: Theme.onSurface }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: kindCard.modelData.label
                                 font: Theme.bodyMedium.font
@@ -114,6 +115,7 @@ CommonScaffold {
             }
             Text {
                 objectName: "kindDescription"
+                textFormat: Text.PlainText
                 width: parent.width
                 // In line with the headers' text.
                 leftPadding: 16
@@ -173,6 +175,7 @@ CommonScaffold {
                         width: parent.width
                         height: 52
                         Text {
+                            textFormat: Text.PlainText
                             x: 16
                             anchors.verticalCenter: parent.verticalCenter
                             text: L10n.controlGlobalAddedRules
@@ -180,6 +183,7 @@ CommonScaffold {
                             color: Theme.onSurface
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.right: parent.right
                             anchors.rightMargin: 16
                             anchors.verticalCenter: parent.verticalCenter
@@ -224,6 +228,7 @@ CommonScaffold {
                                 onClicked: override.chooseScript(scriptCard.modelData.id)
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: scriptCard.modelData.label
                                 font: Theme.bodyMedium.font
@@ -241,6 +246,7 @@ CommonScaffold {
                         width: parent.width
                         height: 52
                         Text {
+                            textFormat: Text.PlainText
                             x: 16
                             anchors.verticalCenter: parent.verticalCenter
                             text: L10n.goToConfigureScript
@@ -248,6 +254,7 @@ CommonScaffold {
                             color: Theme.onSurface
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.right: parent.right
                             anchors.rightMargin: 16
                             anchors.verticalCenter: parent.verticalCenter

@@ -58,6 +58,7 @@ CommonCard {
             width: parent.width - 16 - 56
             Text {
                 objectName: "profileLabel"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: card.profile.label
                 elide: Text.ElideRight
@@ -73,6 +74,7 @@ CommonCard {
             }
             Text {
                 objectName: "profileAge"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: card.profile.age
                 elide: Text.ElideRight

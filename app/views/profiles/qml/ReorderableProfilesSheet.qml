@@ -66,6 +66,7 @@ AdaptiveSheetScaffold {
                 radius: index === 0 || index === sheet.order.length - 1 ? 16 : 4
                 color: sheet.dragFrom === index ? Theme.secondaryContainer : Theme.surfaceContainer
                 Text {
+                    textFormat: Text.PlainText
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 64
@@ -76,6 +77,7 @@ AdaptiveSheetScaffold {
                 }
                 Text {
                     objectName: "dragHandle"
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter

@@ -59,6 +59,7 @@ Rectangle {
     Text {
         id: line
         objectName: "ruleText"
+        textFormat: Text.PlainText
         anchors.left: box.right
         anchors.leftMargin: 8
         anchors.right: parent.right

@@ -22,6 +22,7 @@ CommonCard {
         Text {
             id: line
             objectName: "ruleText"
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.right: toggle.left

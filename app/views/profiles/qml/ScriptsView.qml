@@ -149,6 +149,7 @@ CommonScaffold {
             Text {
                 id: label
                 objectName: "scriptLabel"
+                textFormat: Text.PlainText
                 anchors.left: box.right
                 anchors.leftMargin: 8
                 anchors.right: parent.right

@@ -30,6 +30,7 @@ Item {
     Text {
         id: bolt
         objectName: "delayTestButton"
+        textFormat: Text.PlainText
         visible: label.tone === "none"
         x: label.alignRight ? parent.width - width : 0
         width: label.line
@@ -58,6 +59,7 @@ Item {
     Text {
         id: valueText
         objectName: "delayText"
+        textFormat: Text.PlainText
         visible: label.tone !== "none" && label.tone !== "testing"
         width: parent.width
         height: label.line

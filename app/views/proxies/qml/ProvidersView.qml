@@ -55,6 +55,7 @@ AdaptiveSheetScaffold {
                     bottomPadding: 4
                     Text {
                         objectName: "providerName"
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: entry.modelData.name
                         font: Theme.bodyLarge.font
@@ -64,6 +65,7 @@ AdaptiveSheetScaffold {
                     Item { width: 1; height: 4 }
                     Text {
                         objectName: "providerDetail"
+                        textFormat: Text.PlainText
                         visible: entry.modelData.detail.length > 0
                         width: parent.width
                         text: entry.modelData.detail

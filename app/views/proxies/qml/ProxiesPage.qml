@@ -63,6 +63,7 @@ CommonScaffold {
             text: page.updating ? "更新中…" : "更新"
             onClicked: if (page.screen) page.screen.updateSubscriptions()
             Text {
+                textFormat: Text.PlainText
                 visible: !page.updating
                 x: 12
                 anchors.verticalCenter: parent.verticalCenter

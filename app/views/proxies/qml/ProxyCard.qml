@@ -140,6 +140,7 @@ ProxyCardFields {
                 Item { width: 1; height: 4; visible: root.showServer }
                 Text {
                     objectName: "server"
+                    textFormat: Text.PlainText
                     visible: root.showServer
                     width: parent.width
                     height: root.bodySmallLine
@@ -173,6 +174,7 @@ ProxyCardFields {
                     height: root.bodySmallLine
                     Text {
                         objectName: "protocol"
+                        textFormat: Text.PlainText
                         anchors.left: parent.left
                         anchors.right: protocolDelay.left
                         anchors.rightMargin: 8

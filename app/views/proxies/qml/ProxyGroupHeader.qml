@@ -92,6 +92,7 @@ CommonCard {
                 Item { width: 1; height: 4 }
                 Text {
                     objectName: "groupDetail"
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: header.groupType + (header.selectedName.trim().length > 0 ? " \u00B7 " + header.selectedName.trim() : "")
                     font: Theme.labelMedium.font

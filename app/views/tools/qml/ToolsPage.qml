@@ -33,7 +33,7 @@ CommonScaffold {
     // latest, versions in semi-bold.
     function versionLine() {
         return pageRoot.model.versionParts.map(part => {
-            const escaped = part.text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/ /g, "&nbsp;")
+            const escaped = part.text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/ /g, "&nbsp;")
             if (part.style === "plain")
                 return escaped
             const colour = part.style === "outdated" ? Theme.error : Theme.primary
@@ -93,6 +93,7 @@ CommonScaffold {
                             Text {
                                 id: emailText
                                 objectName: "accountEmail"
+                                textFormat: Text.PlainText
                                 width: Math.min(implicitWidth, parent.width - eye.width - 4)
                                 text: pageRoot.model.shownEmail
                                 font.family: Theme.titleMedium.font.family
@@ -104,6 +105,7 @@ CommonScaffold {
                             Text {
                                 id: eye
                                 objectName: "emailToggle"
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: emailText.verticalCenter
                                 // Open eye while masked, crossed-out eye while shown.
                                 text: pageRoot.model.showFullEmail ? "\u25CE\u0338" : "\u25CE"
@@ -118,6 +120,7 @@ CommonScaffold {
                         }
                         Text {
                             objectName: "accountExpiry"
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: L10n.cloudMineExpiresAt + pageRoot.model.expiryText
                             font.family: Theme.bodySmall.font.family
@@ -127,6 +130,7 @@ CommonScaffold {
                         }
                         Text {
                             objectName: "accountPlan"
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: L10n.cloudCurrentPlanLabel
                                   + (pageRoot.model.planName.length > 0 ? pageRoot.model.planName : L10n.cloudPlanNotActivated)
@@ -137,6 +141,7 @@ CommonScaffold {
                         }
                         Text {
                             objectName: "accountBalance"
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: "钱包余额：￥" + pageRoot.model.balanceText
                             font.family: Theme.bodySmall.font.family
@@ -279,6 +284,7 @@ CommonScaffold {
                 glyph: "\u21BB"
                 title: L10n.checkUpdate
                 subtitle: pageRoot.versionLine()
+                subtitleFormat: Text.StyledText
                 onTapped: pageRoot.model.checkUpdate()
             }
             ToolsRow {
@@ -330,6 +336,7 @@ CommonScaffold {
         color: Theme.inverseSurface
         Text {
             id: snackText
+            textFormat: Text.PlainText
             x: 16
             width: parent.width - 32
             anchors.verticalCenter: parent.verticalCenter

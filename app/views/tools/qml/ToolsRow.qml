@@ -11,6 +11,7 @@ ListItem {
     leftPadding: 16 + 24 + 12
 
     Text {
+        textFormat: Text.PlainText
         x: 16
         width: 24
         anchors.verticalCenter: parent.verticalCenter

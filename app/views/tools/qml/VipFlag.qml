@@ -14,6 +14,7 @@ Rectangle {
         GradientStop { position: 1; color: Theme.primary }
     }
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: "VIP"
         font.family: Theme.labelLarge.font.family

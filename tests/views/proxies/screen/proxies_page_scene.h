@@ -86,6 +86,20 @@ protected:
         environment = std::make_unique<ScopedProxiesEnvironment>(
             ProxiesEnvironment{app->container.get(), controller, app->runner.get(), {}, {}});
     }
+    // The state with the given groups instead, nothing measured.
+    void useGroups(std::vector<Group> groups)
+    {
+        environment.reset();
+        app.reset();
+        const std::string first = groups.front().name;
+        app = std::make_unique<proxies_test::ProxiesState>(std::move(groups), nullptr);
+        controller = app->controller.get();
+        core = app->core;
+        global = app->global;
+        controller->updateCurrentGroupName(first);
+        environment = std::make_unique<ScopedProxiesEnvironment>(
+            ProxiesEnvironment{app->container.get(), controller, app->runner.get(), {}, {}});
+    }
     void TearDown() override
     {
         EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
