@@ -12,6 +12,7 @@
 #include "cloud/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "cloud/vip_state.h"
+#include "l10n/screen_locale.h"
 #include "providers/settings_providers.h"
 #include "state/provider_container.h"
 #include "support/async_test.h"
@@ -203,6 +204,36 @@ TEST_F(ToolsPage, LanguageChoiceStoresTheLocaleOrNullForDefault)
     ASSERT_TRUE(chooseOption(scene, 0));
     scene.settle(50, 2000);
     EXPECT_EQ(container.read(appSettingProvider).locale, std::nullopt);
+}
+
+// The window follows the setting as the application does: the page and a dialog opened
+// afterwards change language at once, without the page being built again.
+TEST_F(ToolsPage, AChosenLanguageRelabelsThePageAndLaterDialogsAtOnce)
+{
+    ScreenLocale screen([] { return std::vector<LocaleParts>{{"en", std::nullopt, "US"}}; });
+    screen.follow(container);
+    ScreenKit::Scene scene({400, 1600});
+    ASSERT_TRUE(load(scene));
+    QQuickItem *view = scene.find(QStringLiteral("ToolsView"));
+    QQuickItem *row = scene.find(QStringLiteral("_LocaleItem"));
+    EXPECT_EQ(view->property("title").toString(), QStringLiteral("Mine"));
+    tap(row);
+    scene.settle(50, 2000);
+    ASSERT_TRUE(chooseOption(scene, 2));
+    scene.settle(50, 2000);
+    EXPECT_EQ(container.read(appSettingProvider).locale, std::optional<std::string>("ja"));
+    EXPECT_EQ(scene.find(QStringLiteral("ToolsView")), view) << "the page was built again";
+    EXPECT_EQ(view->property("title").toString(), QStringLiteral("マイページ"));
+    EXPECT_EQ(titleOf(row), QStringLiteral("言語"));
+    tap(row);
+    scene.settle(50, 2000);
+    QQuickItem *dialog = scene.find(QStringLiteral("OptionsDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("言語"));
+    ASSERT_TRUE(chooseOption(scene, 1));
+    scene.settle(50, 2000);
+    EXPECT_EQ(view->property("title").toString(), QStringLiteral("Mine"));
+    EXPECT_EQ(titleOf(row), QStringLiteral("Language"));
 }
 
 TEST_F(ToolsPage, SwitchingDeveloperModeOffOnItsPageHidesTheRowWhileThePageStaysOpen)
