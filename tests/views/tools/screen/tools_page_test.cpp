@@ -3,6 +3,7 @@
 // language choice and the developer row following the stored flag.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QImage>
 #include <QJSValue>
 #include <QTest>
@@ -133,12 +134,16 @@ TEST_F(ToolsPage, SignedInHeaderRowsAndVersionLineInEnglishAndChinese)
         scene.settle(50, 2000);
         EXPECT_EQ(text(scene.find(QStringLiteral("accountEmail"))), QStringLiteral("abcdef@orvane.net"));
         QMetaObject::invokeMethod(model, "toggleEmail");
-        // The pointer away from the rows: a hovered row is tinted.
+        // The pointer away from the rows: a hovered row is tinted. The display's own pointer too
+        // (it starts in the middle of the screen, so a window grown under it would find a row
+        // hovered there, on one screen size and not on another).
         QTest::mouseMove(scene.window(), QPoint(2, 2));
         for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
             Theme::instance()->setThemeMode(mode);
             for (const QSize size : {QSize(400, 1800), QSize(1100, 1400)}) {
                 scene.resize(size);
+                QCursor::setPos(scene.window()->screen(), scene.window()->mapToGlobal(QPoint(2, 2)));
+                QTest::mouseMove(scene.window(), QPoint(2, 2));
                 scene.settle(100, 2000);
                 scene.save(QStringLiteral("%1/tools-%2-%3-%4").arg(screenshotDir(), locale, mode).arg(size.width()));
                 // After the live switch the rows show the page's surface, not black boxes.
