@@ -210,6 +210,34 @@ BaseNavigator *dashboardNavigator(ScreenKit::Scene &scene, ScopedVirtualSchedule
 
 const QVariant kSubPage(QStringLiteral("qrc:/Orvane/Shell/TopLevelPage.qml"));
 
+// Crossing the mobile width keeps an open sub-page (and so its edits) in its navigator, both
+// ways; once it is closed the slot takes the narrow layout's form.
+TEST_F(ShellScreen, AResizeAcrossTheMobileWidthKeepsTheOpenSubPage)
+{
+    ScreenKit::Scene scene({1000, 700});
+    BaseNavigator *navigator = dashboardNavigator(scene, clock);
+    ASSERT_TRUE(navigator);
+    QQuickItem *slot = scene.find(QStringLiteral("pageSlot_dashboard"));
+    ASSERT_TRUE(navigator->push(kSubPage, {{QStringLiteral("title"), QStringLiteral("Sub-page")}}));
+    scene.settle();
+    QQuickItem *subPage = navigator->currentItem();
+    ASSERT_TRUE(subPage);
+    subPage->setObjectName(QStringLiteral("editedSubPage"));
+    for (const int width : {500, 1000, 500}) {
+        scene.resize({width, 700});
+        scene.settle();
+        EXPECT_EQ(qvariant_cast<QObject *>(slot->property("navigator")), navigator) << width;
+        EXPECT_EQ(navigator->depth(), 2) << width;
+        EXPECT_EQ(scene.find(QStringLiteral("editedSubPage")), subPage) << width;
+    }
+    navigator->pop();
+    scene.settle();
+    EXPECT_EQ(qvariant_cast<QObject *>(slot->property("navigator")), nullptr) << "the narrow form once it is closed";
+    scene.resize({1000, 700});
+    scene.settle();
+    EXPECT_TRUE(qvariant_cast<QObject *>(slot->property("navigator")));
+}
+
 // The controller's return to the root also closes what the current page opened in its own
 // navigator (the add sheet, once the profile is being added); other pages keep theirs.
 TEST_F(ShellScreen, PopToRootClosesWhatTheCurrentPageOpened)
