@@ -258,8 +258,9 @@ TEST_F(ShellScreen, PopToRootClosesWhatTheCurrentPageOpened)
     WindowedScreenHost().popToRoot();
     scene.settle();
     EXPECT_EQ(navigator->depth(), 1);
-    if (otherNavigator)
+    if (otherNavigator) {
         EXPECT_EQ(otherNavigator->depth(), 2);
+    }
 }
 
 TEST_F(ShellScreen, TheControllerAttachesAfterTheFirstFrameOrGivesUpAfterThirtyOneTries)

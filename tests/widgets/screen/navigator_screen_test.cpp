@@ -292,7 +292,8 @@ TEST_F(NavigatorScreen, TypingGoesToTheOpenedFieldAndEscClosesDialogsAndSheets)
     PageRoute *dialog = nav->openDialog(QUrl(QStringLiteral("qrc:/Orvane/Widgets/InputDialog.qml")),
                                         {{QStringLiteral("value"), QString()}}, recorder(scene));
     ASSERT_TRUE(opened(scene, dialog));
-    QTest::keyClicks(scene.window(), QStringLiteral("abc"));
+    for (const char key : {'a', 'b', 'c'})
+        QTest::keyClick(scene.window(), key);
     QTest::keyClick(scene.window(), Qt::Key_Return);
     ASSERT_TRUE(depthIs(scene, nav, 1));
     EXPECT_EQ(results(scene), (QVariantList{QStringLiteral("abc")}));
