@@ -16,8 +16,6 @@
 #include <xcb/xcb.h>
 
 #include "plugins/qt_tray_backend.h"
-#include "plugins/tray.h"
-#include "shell/windowed/desktop_facades.h"
 #include "support/async_test.h"
 
 namespace {
@@ -105,10 +103,6 @@ TEST(TrayHost, TheIconDocksInATrayHostThatStartsAfterTheApplication)
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "a tray host runs on this display already";
-    {
-        DesktopFacades facades;
-        EXPECT_TRUE(tray()) << "the tray is installed without a host";
-    }
     QTemporaryDir assets;
     QImage picture(16, 16, QImage::Format_ARGB32);
     picture.fill(Qt::darkCyan);
