@@ -59,12 +59,22 @@ QCoro::Task<bool> FileAutoLaunch::isEnabled()
         if (!file.open(QIODevice::ReadOnly))
             throw AppError(file.errorString().toStdString());
         const QString wanted = QStringLiteral("Exec=") + execValue(m_executable);
-        // An entry of an older installation or one starting the path unquoted counts as off.
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            if (QString::fromUtf8(line).trimmed() == wanted)
-                co_return true;
+        // An entry of an older installation or one starting the path unquoted counts as off; so
+        // does one the user switched off in the desktop's start-up settings (enabling rewrites it).
+        bool ours = false;
+        bool switchedOff = false;
+        for (const QByteArray &raw : file.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line == wanted)
+                ours = true;
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            const QString key = line.left(equals).trimmed();
+            const QString value = line.mid(equals + 1).trimmed();
+            if ((key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false"))
+                || (key == QLatin1String("Hidden") && value == QLatin1String("true")))
+                switchedOff = true;
         }
-        co_return false;
+        co_return ours && !switchedOff;
     } catch (const std::exception &error) {
         commonPrint().log(std::string("Unable to read auto-launch state: ") + error.what());
         co_return false;

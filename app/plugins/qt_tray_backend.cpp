@@ -11,11 +11,6 @@ QtTrayBackend::QtTrayBackend(QString assetRoot) : m_assetRoot(std::move(assetRoo
 
 QtTrayBackend::~QtTrayBackend() = default;
 
-bool QtTrayBackend::available()
-{
-    return QSystemTrayIcon::isSystemTrayAvailable();
-}
-
 QSystemTrayIcon &QtTrayBackend::icon()
 {
     if (!m_icon) {

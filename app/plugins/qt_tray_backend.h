@@ -11,15 +11,13 @@ class QMenu;
 class QSystemTrayIcon;
 
 // The tray on this desktop: a QSystemTrayIcon with a widget menu. Icons are read from the asset
-// folder beside the executable. Needs a QApplication and a desktop with a tray
-// (`QSystemTrayIcon::isSystemTrayAvailable`).
+// folder beside the executable. Needs a QApplication; a shown icon docks in the desktop's tray
+// host whenever there is one, also one that starts later.
 class QtTrayBackend final : public QObject, public TrayBackend
 {
 public:
     explicit QtTrayBackend(QString assetRoot);
     ~QtTrayBackend() override;
-
-    static bool available();
 
     QCoro::Task<void> setIcon(std::string path) override;
     QCoro::Task<void> setToolTip(std::string text) override;

@@ -32,9 +32,9 @@ QCoro::Task<Config> Migration::migrationIfNeeded(std::optional<Json> configMap, 
         if (current)
             co_return std::move(*current);
     } else if (version == 0) {
-        // Only a document of the legacy form is converted; a current-form document under
-        // version 0 is restored unchanged rather than having its settings reset.
-        convert = isLegacyDocument(configMap);
+        // Any stored document under version 0 is the previous program's, whether or not it
+        // carries the proxies style: its kernel settings still sit under the old key.
+        convert = configMap.has_value();
     }
 
     MigrationData data;

@@ -21,4 +21,12 @@ QPointF place(QSizeF area, QSizeF popup, QPointF target)
     return {x, y};
 }
 
+QPointF placeAt(QSizeF area, QSizeF popup, QPointF point)
+{
+    const double x = clampAxis(point.x(), area.width() - kEdgeGap - popup.width());
+    const bool roomBelow = point.y() + popup.height() <= area.height() - kEdgeGap;
+    const double y = roomBelow ? point.y() : clampAxis(point.y() - popup.height(), area.height() - kEdgeGap - popup.height());
+    return {x, y};
+}
+
 } // namespace PopupLayout

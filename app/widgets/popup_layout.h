@@ -16,5 +16,8 @@ QPointF target(QPointF anchorTopLeft, QPointF offset = {});
 // The popup's top-left corner: x = target.x - w in 0 .. W - 16 - w, y = target.y in 0 .. H - 16 - h.
 // A popup too big for the window on an axis starts at 0 on that axis.
 QPointF place(QSizeF area, QSizeF popup, QPointF target);
+// A context menu's top-left corner at `point` (a press in the text), moved left to stay 16 pixels
+// inside the right edge, and opened upwards from the point when there is no room below it.
+QPointF placeAt(QSizeF area, QSizeF popup, QPointF point);
 
 } // namespace PopupLayout

@@ -121,14 +121,21 @@ TEST(Catalogs, MessageFunctionsAreNumberedAlphabeticallyAndTakeOneArgument)
     }
 }
 
+// Both ways: the kept keys are English, and any other text equal to the English one is a
+// technical word of the glossary, which every catalog keeps as it is.
 TEST(Catalogs, JapaneseAndRussianKeepTheEnglishTextsTheyShould)
 {
+    const std::set<std::string> technical{"IPv6",  "URL",    "TUN",   "DNS",  "Fallback", "Fake-IP",    "GeoIP",
+                                          "IP-CIDR", "SOCKS", "TProxy", "Redir", "WebDAV", "Hosts",   "HTTP/3",
+                                          "DoH",   "VpnService", "UWP", "Logcat", "Clash"};
     for (const std::string locale : {"ja", "ru"}) {
         for (const auto &[key, entry] : catalog("en").messages()) {
             const bool cloud = key.rfind("cloud", 0) == 0 && key != "cloudTicketMessageHint";
             const bool english = cloud || kEnglishInJaRu.count(key) || (locale == "ru" && key == "logcat");
             if (english) {
                 EXPECT_EQ(text(locale, key), text("en", key)) << locale << " " << key;
+            } else if (catalog(locale).find(key) && text(locale, key) == text("en", key)) {
+                EXPECT_TRUE(technical.count(text("en", key))) << locale << " " << key << " is left in English";
             }
         }
         EXPECT_NE(text(locale, "cloudTicketMessageHint"), text("en", "cloudTicketMessageHint"));

@@ -171,12 +171,17 @@ TEST(FileAutoLaunch, AnEntryForAnotherExecutableCountsAsOffAndIsRewritten)
         file.write("[Desktop Entry]\nType=Application\nExec=" + exec + "\n");
     };
     FileAutoLaunch launch(entry, QStringLiteral("/opt/orvane/orvane"));
-    for (const QByteArray &exec : {QByteArray("/opt/orvane/orvane"), QByteArray("\"/old/orvane\"")}) {
+    // The right command but switched off in the desktop's start-up settings counts as off too.
+    for (const QByteArray &exec : {QByteArray("/opt/orvane/orvane"), QByteArray("\"/old/orvane\""),
+                                   QByteArray("\"/opt/orvane/orvane\"\nX-GNOME-Autostart-enabled=false"),
+                                   QByteArray("\"/opt/orvane/orvane\"\nHidden=true")}) {
         writeEntry(exec);
         EXPECT_FALSE(runTask(launch.isEnabled())) << exec.toStdString();
         runTask(launch.updateStatus(true));
         EXPECT_TRUE(runTask(launch.isEnabled())) << exec.toStdString();
     }
+    writeEntry("\"/opt/orvane/orvane\"\nX-GNOME-Autostart-enabled=true");
+    EXPECT_TRUE(runTask(launch.isEnabled()));
 
     // A folder where the entry should be: every operation fails softly with its log line.
     LogCapture log;

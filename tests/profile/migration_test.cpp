@@ -251,6 +251,23 @@ TEST_F(MigrationTest, LegacyKernelSettingsMoveIntoTheDocumentAndTheOldKeyGoesAft
     EXPECT_EQ(runTask(prefs.getVersion()), 1);
 }
 
+// The marker only tells an unreadable version-1 document apart; under version 0 every stored
+// document is converted, with the old kernel settings.
+TEST_F(MigrationTest, AVersionZeroDocumentWithoutTheProxiesStyleIsConvertedToo)
+{
+    store().setString("clash_config", R"({"mixed-port": 7999})");
+    Json doc = legacyDocument();
+    doc.erase("proxiesStyle");
+    run(doc);
+    ASSERT_EQ(restored.size(), 1u);
+    const Json &converted = *restored[0].configMap;
+    EXPECT_EQ(converted["patchClashConfig"]["mixed-port"], 7999);
+    EXPECT_EQ(converted["appSettingProps"]["restoreStrategy"], "override");
+    EXPECT_EQ(restored[0].rules.size(), 1u);
+    EXPECT_FALSE(store().contains("clash_config"));
+    EXPECT_EQ(runTask(prefs.getVersion()), 1);
+}
+
 TEST_F(MigrationTest, NothingToConvertRestoresTheDocumentUnchanged)
 {
     struct Case
@@ -263,7 +280,6 @@ TEST_F(MigrationTest, NothingToConvertRestoresTheDocumentUnchanged)
     current.overrideDns = true;
     const Case cases[] = {
         {"version 0 without a document", std::nullopt, std::nullopt},
-        {"version 0 with a current-form document", std::nullopt, toJson(current)},
         {"version 2", 2, toJson(current)},
     };
     for (const auto &c : cases) {

@@ -16,9 +16,25 @@ Item {
         loader.setSource(slot.mobile ? Shell.pageSource(slot.label) : "qrc:/Orvane/Shell/PageNavigator.qml",
                          { label: slot.label, title: slot.title })
     }
-    onMobileChanged: reload()
+    // A resize across the mobile width never drops what the page's navigator holds (a sub-page
+    // may have unsaved edits): the slot keeps its navigator until that is closed, then takes the
+    // layout's form.
+    function fitLayout() {
+        if (slot.navigator && slot.navigator.depth > 1)
+            return
+        if (loader.item && (slot.navigator !== null) === !slot.mobile)
+            return
+        reload()
+    }
+    onMobileChanged: fitLayout()
     onTitleChanged: if (loader.item) loader.item.title = slot.title
     Component.onCompleted: reload()
+
+    Connections {
+        target: slot.navigator
+        // Later, not inside the navigator's own signal: the change may replace the navigator.
+        function onDepthChanged() { Qt.callLater(slot.fitLayout) }
+    }
 
     Loader {
         id: loader

@@ -14,6 +14,21 @@ BaseNavigator *rootNavigator()
     return qobject_cast<BaseNavigator *>(Shell::instance()->rootNavigator());
 }
 
+// The navigator of the current top-level page on the wider layouts (its slot holds one), where
+// that page's sub-pages and side sheets open.
+BaseNavigator *currentPageNavigator(QQuickItem *root)
+{
+    const QString slotName = QStringLiteral("pageSlot_") + Shell::instance()->pageLabel();
+    QList<QQuickItem *> queue{root};
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        if (item->objectName() == slotName)
+            return qobject_cast<BaseNavigator *>(item->property("navigator").value<QObject *>());
+        queue.append(item->childItems());
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool WindowedScreenHost::hasMountedContext() const
@@ -64,6 +79,12 @@ void WindowedScreenHost::launchUrl(const std::string &url)
 
 void WindowedScreenHost::popToRoot()
 {
-    if (auto *navigator = rootNavigator())
-        navigator->popToRoot();
+    auto *navigator = rootNavigator();
+    if (!navigator)
+        return;
+    navigator->popToRoot();
+    // What the current page opened in its own navigator (the add sheet that asked for this)
+    // closes too; other pages keep their sub-pages.
+    if (auto *page = currentPageNavigator(navigator))
+        page->popToRoot();
 }

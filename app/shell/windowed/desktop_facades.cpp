@@ -19,12 +19,11 @@
 
 DesktopFacades::DesktopFacades()
 {
-    if (QtTrayBackend::available()) {
-        m_trayBackend = std::make_unique<QtTrayBackend>(QCoreApplication::applicationDirPath());
-        m_tray = std::make_unique<LocalTray>(*m_trayBackend);
-        setTray(m_tray.get());
-    } else
-        setTray(nullptr);
+    // Made whether or not a tray host runs now: the icon docks when one appears later (a panel
+    // that starts after the application).
+    m_trayBackend = std::make_unique<QtTrayBackend>(QCoreApplication::applicationDirPath());
+    m_tray = std::make_unique<LocalTray>(*m_trayBackend);
+    setTray(m_tray.get());
 #if defined(_WIN32)
     m_hotKeys = std::make_unique<WinHotKeyBackend>();
 #elif defined(__linux__)

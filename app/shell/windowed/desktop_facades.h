@@ -11,8 +11,8 @@ class QtFileDialogs;
 class QtTrayBackend;
 
 // This desktop's tray, global hot keys, connectivity and file dialogs, installed as the process's
-// facades for the life of the object. The tray only where the desktop has one, the hot keys only
-// on X11 (and Windows).
+// facades for the life of the object. The tray icon shows once the desktop has a tray host (at
+// start or later); the hot keys only on X11 (and Windows).
 class DesktopFacades
 {
 public:

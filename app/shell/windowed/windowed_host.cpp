@@ -35,6 +35,7 @@
 #include "controller/script_evaluator.h"
 #include "database/database.h"
 #include "enum/enum_traits.h"
+#include "l10n/screen_locale.h"
 #include "shell/main_window_events.h"
 #include "shell/windowed/desktop_facades.h"
 #include "models/copy_with.h"
@@ -231,6 +232,7 @@ private:
     HeadlessHost::Options m_options;
     std::unique_ptr<AppServices> m_services;
     std::vector<state::Subscription> m_subscriptions;
+    std::unique_ptr<ScreenLocale> m_screenLocale;
     std::uint64_t m_loginListener = 0;
 };
 
@@ -467,6 +469,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     const int code = QCoreApplication::exec();
 
     m_subscriptions.clear();
+    m_screenLocale.reset();
     if (m_loginListener)
         LoginState::instance().removeListener(m_loginListener);
     BackBlock::instance()->setSink({});
@@ -497,6 +500,10 @@ void WindowedHost::wireReady()
     QObject::connect(theme, &Theme::themeBuilt, theme, publishTheme);
     theme->followThemeSetting(container);
     publishTheme();
+    // A language chosen on the tools page re-labels every page, the navigation and what opens
+    // afterwards at once; the start-up load stays the texts' source until then.
+    m_screenLocale = std::make_unique<ScreenLocale>();
+    m_screenLocale->follow(container);
     WebFontCache::installSubstitutions();
     WebFontCache::Options fonts;
     fonts.cacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/fonts");

@@ -31,6 +31,12 @@ const std::map<int, std::uint32_t> &qtKeyTable()
         for (int i = 1; i <= 9; ++i)
             add(Qt::Key_0 + i, 0x1E + std::uint32_t(i - 1));
         add(Qt::Key_0, 0x27);
+        // The digits' shifted symbols of the US layout, when the key code is not known.
+        const int shiftedDigits[] = {Qt::Key_Exclam,      Qt::Key_At,       Qt::Key_NumberSign, Qt::Key_Dollar,
+                                     Qt::Key_Percent,     Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk,
+                                     Qt::Key_ParenLeft,   Qt::Key_ParenRight};
+        for (int i = 0; i < 10; ++i)
+            add(shiftedDigits[i], 0x1E + std::uint32_t(i));
         add(Qt::Key_Return, 0x28);
         add(Qt::Key_Enter, 0x28);
         add(Qt::Key_Escape, 0x29);
@@ -86,6 +92,33 @@ const std::map<int, std::uint32_t> &qtKeyTable()
         return t;
     }();
     return table;
+}
+
+// X11 key codes (evdev + 8) of the keys whose symbol depends on the layout and on Shift: the
+// digit row, the letters and the punctuation keys, by their place on the keyboard.
+std::optional<std::uint32_t> typingKeyOf(std::uint32_t nativeScanCode)
+{
+    static const std::map<std::uint32_t, std::uint32_t> table = [] {
+        std::map<std::uint32_t, std::uint32_t> t;
+        for (std::uint32_t i = 0; i < 10; ++i) // 1 ... 9, 0
+            t.emplace(10 + i, kKeyboardPage | (0x1E + i));
+        const char *rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+        const std::uint32_t firstCode[] = {24, 38, 52};
+        for (int row = 0; row < 3; ++row) {
+            for (std::uint32_t i = 0; rows[row][i]; ++i)
+                t.emplace(firstCode[row] + i, kKeyboardPage | (0x04 + std::uint32_t(rows[row][i] - 'A')));
+        }
+        const std::pair<std::uint32_t, std::uint32_t> punctuation[] = {
+            {20, 0x2D}, {21, 0x2E}, {34, 0x2F}, {35, 0x30}, {51, 0x31}, {47, 0x33},
+            {48, 0x34}, {49, 0x35}, {59, 0x36}, {60, 0x37}, {61, 0x38}};
+        for (const auto &[code, usage] : punctuation)
+            t.emplace(code, kKeyboardPage | usage);
+        return t;
+    }();
+    auto it = table.find(nativeScanCode);
+    if (it == table.end())
+        return std::nullopt;
+    return it->second;
 }
 
 // X11 key codes (evdev + 8) of the right-hand modifiers.
@@ -169,6 +202,9 @@ std::optional<std::uint32_t> physicalKeyOf(int qtKey, std::uint32_t nativeScanCo
         if (auto right = rightHandModifier(nativeScanCode))
             return right;
     }
+    // The key's place, not its symbol: Shift+1 gives "!" and another layout other letters.
+    if (auto typing = typingKeyOf(nativeScanCode))
+        return typing;
     const auto &table = qtKeyTable();
     auto it = table.find(qtKey);
     if (it == table.end())

@@ -30,8 +30,10 @@ std::vector<HotKeyAction> updateOrAdd(std::vector<HotKeyAction> list, const HotK
 // The stored binding of an action, or an unbound one.
 HotKeyAction bindingOf(const std::vector<HotKeyAction> &list, HotAction action);
 
-// A Qt key event's physical key as a USB HID usage (page in the upper 16 bits), from our own
-// table; the X11 key code tells left from right modifiers when it is known (0 otherwise).
+// A Qt key event's physical key as a USB HID usage (page in the upper 16 bits). The X11 key code,
+// when it is known (0 otherwise), gives the place of a typing key whatever the layout and Shift,
+// and tells left from right modifiers; without it our own table of Qt keys serves, the digits'
+// shifted symbols of the US layout included.
 std::optional<std::uint32_t> physicalKeyOf(int qtKey, std::uint32_t nativeScanCode);
 
 } // namespace HotKeyRules

@@ -74,6 +74,38 @@ bool EditorRules::opensFold(CodeLanguage language, const QTextBlock &block)
     return false;
 }
 
+int EditorRules::foldEnd(CodeLanguage language, const QTextBlock &block)
+{
+    if (!opensFold(language, block))
+        return -1;
+    int end = -1;
+    if (language == CodeLanguage::Yaml) {
+        const int indent = indentOf(block.text());
+        for (QTextBlock next = block.next(); next.isValid(); next = next.next()) {
+            const QString text = next.text();
+            if (blank(text))
+                continue;
+            if (indentOf(text) <= indent)
+                break;
+            end = next.blockNumber();
+        }
+        return end;
+    }
+    // Brackets counted from the opening one at the end of the line; those in strings and
+    // comments count too, which a rare document folds a line short or long for.
+    int depth = 0;
+    for (QTextBlock next = block; next.isValid(); next = next.next()) {
+        const QString text = next == block ? block.text().trimmed().right(1) : next.text();
+        for (const QChar c : text) {
+            if (c == u'{' || c == u'[' || c == u'(')
+                ++depth;
+            else if ((c == u'}' || c == u']' || c == u')') && --depth == 0)
+                return next.blockNumber() - 1 > block.blockNumber() ? next.blockNumber() - 1 : -1;
+        }
+    }
+    return -1;
+}
+
 std::optional<QString> EditorRules::decodeStrictUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -37,6 +37,12 @@ QString findCounter(int currentIndex, int matchCount);
 bool opensFold(CodeLanguage language, QStringView line, QStringView nextNonBlankLine);
 bool opensFold(CodeLanguage language, const QTextBlock &block);
 
+// The last line a fold opened by `block` hides (its block number), or -1 when it hides none: for
+// YAML the following lines up to the last one indented deeper than the opening line (blank lines
+// between them included), for JSON and JavaScript the lines up to the one that closes the
+// opening bracket (that line stays shown).
+int foldEnd(CodeLanguage language, const QTextBlock &block);
+
 // Editor import of a file: strict UTF-8, nothing when the bytes are not valid UTF-8.
 std::optional<QString> decodeStrictUtf8(const QByteArray &bytes);
 

@@ -4,7 +4,7 @@ import QtQuick
 import Orvane.Widgets
 import Orvane.Theme
 
-Item {
+FocusScope {
     id: frame
     required property PageRoute route
     required property BaseNavigator navigator

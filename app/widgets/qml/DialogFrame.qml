@@ -1,10 +1,11 @@
 // A modal dialog centred over a 54 % black barrier; a tap on the barrier closes it without a
-// value unless the dialog was opened as not dismissible.
+// value unless the dialog was opened as not dismissible. The frame holds the keyboard while it is
+// open (Esc, handled by the navigator, closes it the same way).
 import QtQuick
 import Orvane.Widgets
 import Orvane.Theme
 
-Item {
+FocusScope {
     id: frame
     required property PageRoute route
     required property BaseNavigator navigator

@@ -44,6 +44,8 @@ CommonDialog {
             id: field
             objectName: "field"
             width: parent.width
+            // Typing goes here as soon as the dialog opens (the frame takes the keyboard).
+            focus: true
             // One to five lines: a long address wraps instead of running out of sight.
             minLines: 1
             maxLines: 5

@@ -4,7 +4,7 @@
 import QtQuick
 import Orvane.Widgets
 
-Item {
+FocusScope {
     id: frame
     required property PageRoute route
     required property BaseNavigator navigator
@@ -32,7 +32,8 @@ Item {
         height: frame.popupHeight
         opacity: Math.max(0, Math.min(1, frame.route.curvedProgress))
         transform: Scale {
-            origin.x: host.width
+            // It grows from the corner at its anchor: the top-left one of a context menu.
+            origin.x: frame.route.options.atAnchor ? 0 : host.width
             origin.y: 0
             xScale: Math.max(0, frame.route.curvedProgress)
             yScale: Math.max(0, frame.route.curvedProgress)

@@ -1,7 +1,9 @@
 #include "widgets/qml/base_navigator.h"
 
+#include <QKeyEvent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 #include "common/common_print.h"
 #include "widgets/route_motion.h"
@@ -32,6 +34,13 @@ QUrl frameUrl(PageRoute::Kind kind)
 bool isPageKind(PageRoute::Kind kind)
 {
     return kind == PageRoute::Kind::SlidePage || kind == PageRoute::Kind::FadePage;
+}
+
+// Routes that hold the keyboard while open and close on Esc.
+bool isModalKind(PageRoute::Kind kind)
+{
+    return kind == PageRoute::Kind::SideSheet || kind == PageRoute::Kind::BottomSheet || kind == PageRoute::Kind::Dialog
+           || kind == PageRoute::Kind::Popup;
 }
 
 // Sets only the properties the object declares (a page need not take sheetType).
@@ -284,6 +293,12 @@ PageRoute *BaseNavigator::addRoute(PageRoute::Kind kind, Page page, QVariantMap 
         emit attached->changed();
     connect(route, &PageRoute::progressChanged, this, &BaseNavigator::updateStack);
     connect(route, &PageRoute::closed, this, [this, route] { removeRoute(route); });
+    // The keyboard goes to what opened: the field of an input dialog (its focused item) or the
+    // frame, so the first keys typed are not lost and Esc reaches the navigator.
+    if (isModalKind(kind)) {
+        route->setFocusBefore(window() ? window()->activeFocusItem() : nullptr);
+        frame->forceActiveFocus(Qt::PopupFocusReason);
+    }
     emit depthChanged();
     if (animate && m_animated)
         route->startOpening();
@@ -315,10 +330,14 @@ void BaseNavigator::removeRoute(PageRoute *route)
     if (it == m_routes.end())
         return;
     m_routes.erase(it);
+    const bool hadKeyboard = route->frame() && route->frame()->hasActiveFocus();
+    QPointer<QQuickItem> focusBefore = route->focusBefore();
     route->releaseContent();
     // The frame goes first, so its bindings never see the route vanish.
     delete route->frame();
     route->deleteLater();
+    if (hadKeyboard && focusBefore)
+        focusBefore->forceActiveFocus(Qt::PopupFocusReason);
     emit depthChanged();
     updateStack();
 }
@@ -379,6 +398,25 @@ bool BaseNavigator::back()
     if (!top->dismissible() && !isPageKind(top->kind()))
         return true;
     return closeRoute(top);
+}
+
+void BaseNavigator::keyPressEvent(QKeyEvent *event)
+{
+    // Esc from inside the open dialog, sheet or popup is the back action on it: it closes unless
+    // it was opened as not dismissible or its content keeps it (unsaved edits ask first).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        PageRoute *top = nullptr;
+        for (auto it = m_routes.rbegin(); it != m_routes.rend() && !top; ++it) {
+            if (!(*it)->closing())
+                top = *it;
+        }
+        if (top && isModalKind(top->kind()) && top->frame() && top->frame()->hasActiveFocus()) {
+            back();
+            event->accept();
+            return;
+        }
+    }
+    QQuickItem::keyPressEvent(event);
 }
 
 void BaseNavigator::popToRoot()

@@ -142,6 +142,7 @@ signals:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     PageRoute *addRoute(PageRoute::Kind kind, Page page, QVariantMap options, QJSValue onResult, bool animate);

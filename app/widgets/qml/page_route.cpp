@@ -77,6 +77,8 @@ QPointF PageRoute::popupPosition(qreal w, qreal h, qreal areaWidth, qreal areaHe
     auto *anchor = qvariant_cast<QQuickItem *>(m_options.value(QStringLiteral("anchor")));
     const QPointF offset = m_options.value(QStringLiteral("offset")).toPointF();
     const QPointF topLeft = anchor ? anchor->mapToItem(m_navigator, QPointF(0, 0)) : QPointF();
+    if (m_options.value(QStringLiteral("atAnchor")).toBool())
+        return PopupLayout::placeAt(QSizeF(areaWidth, areaHeight), QSizeF(w, h), topLeft + offset);
     return PopupLayout::place(QSizeF(areaWidth, areaHeight), QSizeF(w, h), PopupLayout::target(topLeft, offset));
 }
 

@@ -108,6 +108,9 @@ public:
 
     // Navigator side.
     void setFrame(QQuickItem *frame) { m_frame = frame; }
+    // Where the keyboard was before this route took it, for when it closes.
+    QQuickItem *focusBefore() const { return m_focusBefore; }
+    void setFocusBefore(QQuickItem *item) { m_focusBefore = item; }
     void setContent(QQuickItem *content, bool owned);
     void setCallback(QJSValue callback) { m_callback = std::move(callback); }
     void setSecondaryProgress(qreal value);
@@ -137,6 +140,7 @@ private:
     QVariantMap m_options;
     QPointer<QQuickItem> m_below;
     QPointer<QQuickItem> m_frame;
+    QPointer<QQuickItem> m_focusBefore;
     QPointer<QQuickItem> m_content;
     bool m_ownsContent = true;
     qreal m_progress = 0;

@@ -5,6 +5,8 @@
 #include <QJSValue>
 
 #include "common/scheduler.h"
+#include "shell/qml/windowed_screen_host.h"
+#include "widgets/qml/base_navigator.h"
 #include "shell_screen_support.h"
 #include "support/async_test.h"
 
@@ -186,6 +188,79 @@ TEST_F(ShellScreen, BackClosesTheSubPageOfTheCurrentPageThenRunsBackOrExit)
     EXPECT_EQ(backOrExit, 0);
     QMetaObject::invokeMethod(home, "handleBack", Q_RETURN_ARG(QVariant, handled));
     EXPECT_EQ(backOrExit, 1);
+}
+
+// The home page signed in, with the dashboard's slot and its navigator (without motion).
+BaseNavigator *dashboardNavigator(ScreenKit::Scene &scene, ScopedVirtualScheduler &clock)
+{
+    Shell::instance()->setSignedIn(true);
+    const QByteArray qml = "import QtQuick\nimport Orvane.Widgets\nimport Orvane.Shell\n"
+                           "BaseNavigator { id: root; animated: false; initialPage: Component { AppRootPage {} }"
+                           " Component.onCompleted: Shell.setRootNavigator(root) }\n";
+    if (!scene.loadSource(qml))
+        return nullptr;
+    clock->advance(Millis(1200));
+    scene.settle();
+    QQuickItem *slot = scene.find(QStringLiteral("pageSlot_dashboard"));
+    auto *navigator = slot ? qobject_cast<BaseNavigator *>(qvariant_cast<QObject *>(slot->property("navigator"))) : nullptr;
+    if (navigator)
+        navigator->setAnimated(false);
+    return navigator;
+}
+
+const QVariant kSubPage(QStringLiteral("qrc:/Orvane/Shell/TopLevelPage.qml"));
+
+// Crossing the mobile width keeps an open sub-page (and so its edits) in its navigator, both
+// ways; once it is closed the slot takes the narrow layout's form.
+TEST_F(ShellScreen, AResizeAcrossTheMobileWidthKeepsTheOpenSubPage)
+{
+    ScreenKit::Scene scene({1000, 700});
+    BaseNavigator *navigator = dashboardNavigator(scene, clock);
+    ASSERT_TRUE(navigator);
+    QQuickItem *slot = scene.find(QStringLiteral("pageSlot_dashboard"));
+    ASSERT_TRUE(navigator->push(kSubPage, {{QStringLiteral("title"), QStringLiteral("Sub-page")}}));
+    scene.settle();
+    QQuickItem *subPage = navigator->currentItem();
+    ASSERT_TRUE(subPage);
+    subPage->setObjectName(QStringLiteral("editedSubPage"));
+    for (const int width : {500, 1000, 500}) {
+        scene.resize({width, 700});
+        scene.settle();
+        EXPECT_EQ(qvariant_cast<QObject *>(slot->property("navigator")), navigator) << width;
+        EXPECT_EQ(navigator->depth(), 2) << width;
+        EXPECT_EQ(scene.find(QStringLiteral("editedSubPage")), subPage) << width;
+    }
+    navigator->pop();
+    scene.settle();
+    EXPECT_EQ(qvariant_cast<QObject *>(slot->property("navigator")), nullptr) << "the narrow form once it is closed";
+    scene.resize({1000, 700});
+    scene.settle();
+    EXPECT_TRUE(qvariant_cast<QObject *>(slot->property("navigator")));
+}
+
+// The controller's return to the root also closes what the current page opened in its own
+// navigator (the add sheet, once the profile is being added); other pages keep theirs.
+TEST_F(ShellScreen, PopToRootClosesWhatTheCurrentPageOpened)
+{
+    ScreenKit::Scene scene({1000, 700});
+    BaseNavigator *navigator = dashboardNavigator(scene, clock);
+    ASSERT_TRUE(navigator);
+    QQuickItem *other = scene.find(QStringLiteral("pageSlot_tools"));
+    auto *otherNavigator = other ? qobject_cast<BaseNavigator *>(qvariant_cast<QObject *>(other->property("navigator"))) : nullptr;
+    if (otherNavigator) {
+        otherNavigator->setAnimated(false);
+        otherNavigator->push(kSubPage, {{QStringLiteral("title"), QStringLiteral("Elsewhere")}});
+    }
+    ASSERT_TRUE(navigator->push(kSubPage, {{QStringLiteral("title"), QStringLiteral("Sub-page")}}));
+    ASSERT_TRUE(navigator->openExtend(kSubPage, {{QStringLiteral("title"), QStringLiteral("Sheet")}}));
+    scene.settle();
+    EXPECT_EQ(navigator->depth(), 3);
+    WindowedScreenHost().popToRoot();
+    scene.settle();
+    EXPECT_EQ(navigator->depth(), 1);
+    if (otherNavigator) {
+        EXPECT_EQ(otherNavigator->depth(), 2);
+    }
 }
 
 TEST_F(ShellScreen, TheControllerAttachesAfterTheFirstFrameOrGivesUpAfterThirtyOneTries)

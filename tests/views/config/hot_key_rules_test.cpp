@@ -86,4 +86,32 @@ TEST(HotKeyRules, QtKeysMapToUsbUsagesWithTheSideOfModifiersFromTheKeyCode)
     EXPECT_EQ(HotKeyRules::physicalKeyOf(Qt::Key_unknown, 0), std::nullopt);
 }
 
+// Ctrl+Shift+1 is the 1 key, whatever symbol Shift or the layout gives it: by the X11 key code
+// when it is known, else by the US layout's shifted symbols.
+TEST(HotKeyRules, TheKeysPlaceIsRecordedNotItsSymbol)
+{
+    const struct
+    {
+        const char *name;
+        int qtKey;
+        std::uint32_t keyCode;
+        std::uint32_t usage;
+    } cases[] = {
+        {"Shift+1 on X11", Qt::Key_Exclam, 10, 0x0007001E},
+        {"Shift+1 without a key code", Qt::Key_Exclam, 0, 0x0007001E},
+        {"Shift+0 without a key code", Qt::Key_ParenRight, 0, 0x00070027},
+        {"Shift+2 on a German layout", Qt::Key_QuoteDbl, 11, 0x0007001F},
+        {"the Y key of a German layout (Z's place)", Qt::Key_Y, 52, 0x0007001D},
+        {"a Russian letter on Q's place", 0x0439, 24, 0x00070014},
+        {"Shift+- on X11", Qt::Key_Underscore, 20, 0x0007002D},
+        {"Shift+/ on X11", Qt::Key_Question, 61, 0x00070038},
+        {"F5 keeps its table entry", Qt::Key_F5, 71, 0x0007003E},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HotKeyRules::physicalKeyOf(c.qtKey, c.keyCode), std::optional<std::uint32_t>(c.usage)) << c.name;
+    const HotKeyAction recorded = HotKeyRules::recordPress({HotAction::start, std::nullopt, {}}, 0x0007001E,
+                                                           {controlLeft, shiftLeft, 0x0007001E});
+    EXPECT_EQ(HotKeyRules::bindingText(recorded), "CTRL SHIFT+1");
+}
+
 } // namespace

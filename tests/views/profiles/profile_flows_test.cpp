@@ -142,6 +142,15 @@ TEST_F(ProfileFlows, AddEditCheckPreviewSyncExportAndDelete)
             EXPECT_EQ(edit.errors().value("interval").toString().toStdString(), c.error) << c.interval;
         }
         EXPECT_NE(current(h).label, "Renamed") << "a refused save stores nothing";
+        // A shown message follows its field: another wrong text shows its own, a corrected one
+        // none; a field without a message stays quiet until the next save.
+        edit.setInterval(QString());
+        EXPECT_EQ(edit.errors().value("interval").toString().toStdString(), texts.profileAutoUpdateIntervalNullValidationDesc());
+        edit.setLabel(QString());
+        EXPECT_FALSE(edit.errors().contains("label"));
+        edit.setLabel(QStringLiteral("Renamed"));
+        edit.setInterval(QStringLiteral("30"));
+        EXPECT_TRUE(edit.errors().isEmpty());
         for (const char *accepted : {"0", "-5", "+7"}) {
             edit.setInterval(QString::fromLatin1(accepted));
             EXPECT_FALSE(edit.validate().contains("interval")) << accepted;

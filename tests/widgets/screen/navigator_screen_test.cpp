@@ -3,6 +3,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "l10n/app_localizations.h"
@@ -275,6 +277,59 @@ TEST_F(NavigatorScreen, InputDialogShowsItsMessageAfterAnInvalidEditAndHandsBack
     scene.settle();
     EXPECT_EQ(results(scene).size(), 2);
     EXPECT_EQ(results(scene).last().toString(), QStringLiteral("null"));
+    EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+}
+
+// The keyboard reaches an input dialog's field as soon as it opens; Esc closes the dialog, a
+// side sheet, a bottom sheet and a popup without a value (a dialog opened as not dismissible
+// stays), and the keyboard goes back to where it was.
+TEST_F(NavigatorScreen, TypingGoesToTheOpenedFieldAndEscClosesDialogsAndSheets)
+{
+    ScreenKit::WarningTrap trap;
+    ScreenKit::Scene scene({1000, 700});
+    ASSERT_TRUE(scene.loadSource(kHost)) << scene.errors().join('\n').toStdString();
+    BaseNavigator *nav = navigator(scene);
+    PageRoute *dialog = nav->openDialog(QUrl(QStringLiteral("qrc:/Orvane/Widgets/InputDialog.qml")),
+                                        {{QStringLiteral("value"), QString()}}, recorder(scene));
+    ASSERT_TRUE(opened(scene, dialog));
+    for (const char key : {'a', 'b', 'c'})
+        QTest::keyClick(scene.window(), key);
+    QTest::keyClick(scene.window(), Qt::Key_Return);
+    ASSERT_TRUE(depthIs(scene, nav, 1));
+    EXPECT_EQ(results(scene), (QVariantList{QStringLiteral("abc")}));
+
+    QQuickItem *home = scene.find(QStringLiteral("home"));
+    home->forceActiveFocus();
+    const struct
+    {
+        const char *name;
+        QSize size;
+        std::function<PageRoute *()> open;
+    } routes[] = {
+        {"dialog", {1000, 700},
+         [&] { return nav->openDialog(QUrl(QStringLiteral("qrc:/Orvane/Widgets/InputDialog.qml")), {}, recorder(scene)); }},
+        {"side sheet", {1000, 700}, [&] { return nav->openSheet(component(scene, "sheet"), {}, recorder(scene)); }},
+        {"bottom sheet", {500, 700}, [&] { return nav->openSheet(component(scene, "sheet"), {}, recorder(scene)); }},
+        {"popup", {1000, 700}, [&] { return nav->openPopup(component(scene, "sheet"), home, {}, recorder(scene)); }},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.name);
+        scene.resize(r.size);
+        scene.settle();
+        PageRoute *route = r.open();
+        ASSERT_TRUE(opened(scene, route));
+        QTest::keyClick(scene.window(), Qt::Key_Escape);
+        EXPECT_TRUE(depthIs(scene, nav, 1));
+        EXPECT_EQ(results(scene).last().toString(), QStringLiteral("null"));
+        EXPECT_TRUE(home->hasActiveFocus());
+    }
+    PageRoute *kept = nav->openDialog(QUrl(QStringLiteral("qrc:/Orvane/Widgets/InputDialog.qml")), {}, recorder(scene),
+                                      {{QStringLiteral("dismissible"), false}});
+    ASSERT_TRUE(opened(scene, kept));
+    QTest::keyClick(scene.window(), Qt::Key_Escape);
+    scene.settle();
+    EXPECT_EQ(nav->depth(), 2);
+    EXPECT_FALSE(kept->closing());
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
 }
 

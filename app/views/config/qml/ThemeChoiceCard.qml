@@ -9,6 +9,10 @@ CommonCard {
     property string label: ""
     height: 56
     width: choiceRow.implicitWidth + 32
+    // The chosen style stands out in the dark too: there the translucent container of a grey
+    // style is hardly apart from the others' (33 against 36), so it takes the primary outline.
+    border.width: type === "filled" ? (selected ? 2 : 0) : 1
+    border.color: type === "filled" && selected ? Theme.primary : borderColor
     Row {
         id: choiceRow
         x: 16

@@ -1,6 +1,7 @@
 #include "hot_key_recorder_model.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -95,7 +96,9 @@ bool HotKeyRecorderModel::eventFilter(QObject *watched, QEvent *event)
     if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWindowType())
         return false;
     auto *keyEvent = static_cast<QKeyEvent *>(event);
-    auto key = HotKeyRules::physicalKeyOf(keyEvent->key(), keyEvent->nativeScanCode());
+    // The native code is an X11 key code only on X11; elsewhere the Qt key alone decides.
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    auto key = HotKeyRules::physicalKeyOf(keyEvent->key(), x11 ? keyEvent->nativeScanCode() : 0);
     if (!key)
         return false;
     if (event->type() == QEvent::KeyRelease) {

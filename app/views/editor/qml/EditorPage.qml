@@ -98,11 +98,13 @@ CommonScaffold {
         selectionBox.close()
         if (items.length === 0)
             return
-        const p = page.mapFromItem(edit, x, y)
+        // In the anchor's own parent's coordinates (the page's body, below the bar): the menu
+        // opens where the press was, on the selection.
+        const p = selectionAnchor.parent.mapFromItem(edit, x, y)
         selectionAnchor.x = p.x
         selectionAnchor.y = p.y
         selectionBox.items = items
-        selectionBox.open()
+        selectionBox.openAtBox()
     }
 
     Component.onDestruction: alive = false
@@ -170,6 +172,7 @@ CommonScaffold {
     Connections {
         target: doc.find
         function onCurrentMatchMoved(start, length) {
+            doc.reveal(start)
             edit.select(start, start + length)
             const r = edit.positionToRectangle(start)
             const top = edit.y + r.y
@@ -212,6 +215,18 @@ CommonScaffold {
                 viewportY: flick.contentY
                 textTop: edit.y
                 font: edit.font
+                // A press on a fold marker folds its block or opens it again.
+                MouseArea {
+                    objectName: "foldColumn"
+                    x: gutter.numbersWidth
+                    width: gutter.foldColumnWidth
+                    height: parent.height
+                    onClicked: mouse => {
+                        const line = gutter.foldLineAt(mouse.y)
+                        if (line > 0)
+                            doc.toggleFold(line)
+                    }
+                }
             }
             MatchOverlay {
                 objectName: "MatchOverlay"
@@ -248,6 +263,8 @@ CommonScaffold {
                 font.pixelSize: Theme.bodyLarge.font.pixelSize
                 color: "#383A42"
                 selectionColor: Theme.withAlpha(Theme.primary, 0.3)
+                // Typing or moving into a folded block opens it.
+                onCursorPositionChanged: doc.reveal(cursorPosition)
                 onCursorRectangleChanged: {
                     if (!activeFocus)
                         return

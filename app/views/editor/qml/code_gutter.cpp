@@ -59,9 +59,21 @@ QVariantList CodeGutter::visibleLines() const
         lines.append(QVariantMap{{QStringLiteral("line"), block.blockNumber() + 1},
                                  {QStringLiteral("top"), rect.top()},
                                  {QStringLiteral("height"), rect.height()},
-                                 {QStringLiteral("fold"), EditorRules::opensFold(language, block)}});
+                                 {QStringLiteral("fold"), EditorRules::opensFold(language, block)},
+                                 {QStringLiteral("folded"), document()->folded(block.blockNumber() + 1)}});
     });
     return lines;
+}
+
+int CodeGutter::foldLineAt(qreal y) const
+{
+    int line = 0;
+    const CodeLanguage language = document() ? document()->language() : CodeLanguage::Plain;
+    forVisibleBlocks([&](const QTextBlock &block, const QRectF &rect) {
+        if (y >= rect.top() && y < rect.bottom() && EditorRules::opensFold(language, block))
+            line = block.blockNumber() + 1;
+    });
+    return line;
 }
 
 void CodeGutter::paint(QPainter *painter)
@@ -79,10 +91,17 @@ void CodeGutter::paint(QPainter *painter)
         if (EditorRules::opensFold(language, block)) {
             const qreal cx = numbers + EditorRules::kFoldColumnWidth / 2.0;
             const qreal cy = rect.top() + lineHeight / 2.0;
+            // Down while open, right while folded.
             QPainterPath marker;
-            marker.moveTo(cx - 4, cy - 2);
-            marker.lineTo(cx + 4, cy - 2);
-            marker.lineTo(cx, cy + 3);
+            if (document()->folded(block.blockNumber() + 1)) {
+                marker.moveTo(cx - 2, cy - 4);
+                marker.lineTo(cx - 2, cy + 4);
+                marker.lineTo(cx + 3, cy);
+            } else {
+                marker.moveTo(cx - 4, cy - 2);
+                marker.lineTo(cx + 4, cy - 2);
+                marker.lineTo(cx, cy + 3);
+            }
             marker.closeSubpath();
             painter->fillPath(marker, m_markerColor);
         }

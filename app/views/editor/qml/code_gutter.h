@@ -32,6 +32,8 @@ public:
     // What the gutter shows now, for tests: line number -> top in item coordinates, and the
     // numbers of the lines that carry a fold marker.
     Q_INVOKABLE QVariantList visibleLines() const;
+    // The line (counted from 1) whose fold marker sits at y (item coordinates), or 0.
+    Q_INVOKABLE int foldLineAt(qreal y) const;
 
     void paint(QPainter *painter) override;
 

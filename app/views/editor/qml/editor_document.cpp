@@ -73,6 +73,48 @@ QString EditorDocument::languageId() const
     return {};
 }
 
+void EditorDocument::toggleFold(int line)
+{
+    const QTextBlock opener = m_document.findBlockByNumber(line - 1);
+    const int end = EditorRules::foldEnd(language(), opener);
+    if (end < 0)
+        return;
+    setBlocksVisible(opener.next(), m_document.findBlockByNumber(end), folded(line));
+}
+
+bool EditorDocument::folded(int line) const
+{
+    const QTextBlock opener = m_document.findBlockByNumber(line - 1);
+    return EditorRules::foldEnd(language(), opener) >= 0 && !opener.next().isVisible();
+}
+
+void EditorDocument::reveal(int position)
+{
+    QTextBlock hidden = m_document.findBlock(position);
+    if (!hidden.isValid() || hidden.isVisible())
+        return;
+    // The hidden run around the position opens as a whole (folds inside it open with it).
+    QTextBlock first = hidden;
+    while (first.previous().isValid() && !first.previous().isVisible())
+        first = first.previous();
+    QTextBlock last = hidden;
+    while (last.next().isValid() && !last.next().isVisible())
+        last = last.next();
+    setBlocksVisible(first, last, true);
+}
+
+void EditorDocument::setBlocksVisible(const QTextBlock &first, const QTextBlock &last, bool visible)
+{
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        block.setVisible(visible);
+        if (block == last)
+            break;
+    }
+    // Lays the blocks out again (their rows go to none or back); the text and its history stay.
+    m_document.markContentsDirty(first.position(), last.position() + last.length() - first.position());
+    emit layoutChanged();
+}
+
 void EditorDocument::setLineCount(int count)
 {
     if (count != m_lastLineCount) {

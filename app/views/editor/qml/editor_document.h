@@ -55,6 +55,13 @@ public:
     // Lets the user pick a file and replaces the text with it when it is valid UTF-8.
     Q_INVOKABLE void importFromFile();
 
+    // Folds the block the line (counted from 1) opens, or opens it again when it is folded.
+    Q_INVOKABLE void toggleFold(int line);
+    // Whether the line (counted from 1) opens a folded block.
+    Q_INVOKABLE bool folded(int line) const;
+    // Opens every fold that hides the position (the cursor or a found match went there).
+    Q_INVOKABLE void reveal(int position);
+
     // Page rules, for the QML side.
     Q_INVOKABLE bool isUrl(const QString &text) const;
     Q_INVOKABLE QStringList selectionMenuEntries(bool hasSelection, bool allSelected, bool readOnly) const;
@@ -77,6 +84,8 @@ private:
     bool differsFromInitial() const;
     void setLineCount(int count);
     void setImporting(bool on);
+    // Shows or hides the blocks first..last and lays them out again.
+    void setBlocksVisible(const QTextBlock &first, const QTextBlock &last, bool visible);
 
     QTextDocument m_document;
     CodeLayout m_layout{&m_document};

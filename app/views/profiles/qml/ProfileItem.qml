@@ -36,8 +36,8 @@ CommonCard {
     }
     function menuItems() {
         const id = card.profile.id
-        const override = { label: L10n.override, icon: "\u29C9", action: () => card.override() }
-        const copy = { label: L10n.copyLink, icon: "\u2398", action: () => card.model.copyProfileLink(id) }
+        const override = { label: L10n.override, icon: "\u2263", action: () => card.override() }
+        const copy = { label: L10n.copyLink, icon: "\u2750", action: () => card.model.copyProfileLink(id) }
         const exportFile = { label: L10n.exportFile, icon: "\u21E9", action: () => card.model.exportProfile(id) }
         const edit = { label: L10n.edit, icon: "\u270E", action: () => card.edit() }
         const preview = { label: L10n.preview, icon: "\u25C9", action: () => card.preview() }

@@ -52,6 +52,7 @@ void EditProfileViewModel::setLabel(const QString &text)
     if (text != m_label) {
         m_label = text;
         emit formChanged();
+        recheck(QStringLiteral("label"));
     }
 }
 
@@ -60,6 +61,7 @@ void EditProfileViewModel::setUrl(const QString &text)
     if (text != m_url) {
         m_url = text;
         emit formChanged();
+        recheck(QStringLiteral("url"));
     }
 }
 
@@ -76,7 +78,22 @@ void EditProfileViewModel::setInterval(const QString &text)
     if (text != m_interval) {
         m_interval = text;
         emit formChanged();
+        recheck(QStringLiteral("interval"));
     }
+}
+
+void EditProfileViewModel::recheck(const QString &field)
+{
+    // A message shown by a save follows the field from then on, so it goes once the field is
+    // corrected; a field without a message stays quiet until the next save.
+    if (!m_errors.contains(field))
+        return;
+    const QVariant now = validate().value(field);
+    if (now.isValid())
+        m_errors.insert(field, now);
+    else
+        m_errors.remove(field);
+    emit errorsChanged();
 }
 
 QString EditProfileViewModel::fileInfoText() const

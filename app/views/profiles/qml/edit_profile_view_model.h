@@ -100,6 +100,10 @@ protected:
     void call(const QJSValue &callback, const QVariantList &values);
 
 private:
+    // The message of a field that shows one, checked again after the field changed.
+    void recheck(const QString &field);
+
+private:
     AppController &m_controller;
     state::ProviderContainer &m_container;
     Profile m_profile;

@@ -339,6 +339,19 @@ TEST_F(ConfigDialogs, ThemeChoicesReThemeTheOpenPageAtOnce)
         EXPECT_EQ(theme->dark(), mode == QStringLiteral("dark"));
         if (mode == QStringLiteral("dark")) {
             EXPECT_NE(theme->surface(), surfaceBefore);
+            // The chosen style is told from the others at a glance: its edge against theirs.
+            scene.settle(50, 2000);
+            const QImage image = scene.grab().convertToFormat(QImage::Format_RGB32);
+            const auto edge = [&](const char *name) {
+                QQuickItem *card = scene.find(QString::fromLatin1(name));
+                return QColor(image.pixel((card->mapToScene(QPointF(1, card->height() / 2)) * image.devicePixelRatio()).toPoint()));
+            };
+            const QColor chosen = edge("_StyleSeedItem1");
+            const QColor other = edge("_StyleSeedItem2");
+            EXPECT_GE(std::abs(chosen.red() - other.red()) + std::abs(chosen.green() - other.green())
+                          + std::abs(chosen.blue() - other.blue()),
+                      90)
+                << chosen.name().toStdString() << " against " << other.name().toStdString();
             // Pure black.
             tap(scene.find(QStringLiteral("_PureBlackItem")));
             scene.settle(50, 2000);

@@ -456,6 +456,73 @@ TEST_F(EditorScreen, TheTextTakesKeysMouseClipboardAndInputMethod)
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
 }
 
+// A fold marker hides its block and shows it again, with the text and its history untouched;
+// the cursor going into a folded block opens it. The selection menu opens where the right
+// button was pressed, on the selection.
+TEST_F(EditorScreen, FoldMarkersFoldAndTheSelectionMenuOpensAtTheSelection)
+{
+    ScreenKit::WarningTrap trap;
+    ScreenKit::Scene scene({900, 600});
+    ASSERT_TRUE(scene.loadSource(kHost)) << scene.errors().join(QLatin1Char(10)).toStdString();
+    ASSERT_TRUE(open(scene, "openEditable", {{"title", "t"}, {"content", kYaml}, {"languages", QStringList{"yaml"}}}));
+    QQuickItem *gutter = child(scene, "CodeGutter");
+    QQuickItem *field = child(scene, "codeField");
+    ASSERT_TRUE(gutter && field);
+    const auto shownLines = [&] {
+        QVariantList lines;
+        QMetaObject::invokeMethod(gutter, "visibleLines", Q_RETURN_ARG(QVariantList, lines));
+        QList<int> numbers;
+        for (const QVariant &line : lines)
+            numbers << line.toMap().value("line").toInt();
+        return numbers;
+    };
+    const auto clickMarker = [&](int number) {
+        QVariantList lines;
+        QMetaObject::invokeMethod(gutter, "visibleLines", Q_RETURN_ARG(QVariantList, lines));
+        for (const QVariant &entry : lines) {
+            const QVariantMap line = entry.toMap();
+            if (line.value("line").toInt() == number) {
+                const qreal x = gutter->property("numbersWidth").toReal() + gutter->property("foldColumnWidth").toReal() / 2;
+                const qreal y = line.value("top").toReal() + 4;
+                QTest::mouseClick(scene.window(), Qt::LeftButton, Qt::NoModifier, gutter->mapToScene(QPointF(x, y)).toPoint());
+                scene.settle();
+                return;
+            }
+        }
+        ADD_FAILURE() << "line " << number << " is not shown";
+    };
+    EXPECT_EQ(shownLines(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    clickMarker(3);
+    EXPECT_EQ(shownLines(), (QList<int>{1, 2, 3, 7, 8, 9})) << "proxies: folds its three lines";
+    EXPECT_TRUE(document(scene)->folded(3));
+    EXPECT_EQ(text(scene), QString::fromUtf8(kYaml));
+    EXPECT_FALSE(field->property("canUndo").toBool());
+    ASSERT_TRUE(scene.save(shot(QStringLiteral("editor/folded-900-light"))));
+    clickMarker(3);
+    EXPECT_EQ(shownLines(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    clickMarker(3);
+    const int server = int(QString::fromUtf8(kYaml).indexOf(QStringLiteral("server")));
+    field->setProperty("cursorPosition", server);
+    scene.settle();
+    EXPECT_EQ(shownLines(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << "the cursor opened the fold";
+
+    // Select "proxies" and press the right button on it.
+    const int proxies = int(QString::fromUtf8(kYaml).indexOf(QStringLiteral("proxies")));
+    QMetaObject::invokeMethod(field, "select", Q_ARG(int, proxies), Q_ARG(int, proxies + 7));
+    QRectF word;
+    QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, word), Q_ARG(int, proxies + 3));
+    const QPointF press = field->mapToScene(word.center());
+    QTest::mouseClick(scene.window(), Qt::RightButton, Qt::NoModifier, press.toPoint());
+    scene.settle();
+    QQuickItem *host = scene.find(QStringLiteral("popupHost"));
+    ASSERT_TRUE(host) << "the selection menu opened";
+    const QPointF corner = host->mapToScene(QPointF(0, 0));
+    EXPECT_NEAR(corner.x(), press.x(), 2.0);
+    EXPECT_NEAR(corner.y(), press.y(), 2.0);
+    ASSERT_TRUE(scene.save(shot(QStringLiteral("editor/selection-menu-900-light"))));
+    EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+}
+
 // A long document is laid out only where it is seen: the rows far below the view are not
 // touched on opening, the end is reached at once, and a keystroke there lays out its own block.
 TEST_F(EditorScreen, ALongDocumentIsLaidOutOnlyWhereItIsSeen)

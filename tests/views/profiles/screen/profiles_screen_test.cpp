@@ -3,8 +3,11 @@
 // what a user does on them, read from the live item tree.
 #include <gtest/gtest.h>
 
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
+#include <QTextLayout>
 
 #include "controller/global_state.h"
 #include "e2e/e2e_support.h"
@@ -142,6 +145,32 @@ protected:
                 labels.append(QStringLiteral("  ") + sub.toMap().value("label").toString());
         }
         return labels;
+    }
+
+    // The menu's icons (sub-menus included) that some character of has no glyph in the fonts on
+    // this machine (it would show as an empty box).
+    static QStringList iconsWithoutGlyphs(QQuickItem *card)
+    {
+        QVariant items;
+        QMetaObject::invokeMethod(card, "menuItems", Q_RETURN_ARG(QVariant, items));
+        QVariantList entries = items.toList();
+        QStringList missing;
+        for (int i = 0; i < entries.size(); ++i) {
+            const QVariantMap map = entries[i].toMap();
+            entries.append(map.value("subItems").toList());
+            const QString icon = map.value("icon").toString();
+            QTextLayout layout(icon, QGuiApplication::font());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            for (const QGlyphRun &run : layout.glyphRuns()) {
+                for (quint32 glyph : run.glyphIndexes()) {
+                    if (glyph == 0)
+                        missing.append(map.value("label").toString() + QStringLiteral(" ") + icon);
+                }
+            }
+        }
+        return missing;
     }
 
     WindowedScreenHost host;
@@ -282,6 +311,7 @@ TEST_F(ProfilesScreen, CardMenusOfAddressAndFileProfiles)
     QQuickItem *card = scene.find(QStringLiteral("ProfileItem"));
     ASSERT_TRUE(card);
     EXPECT_EQ(menuLabels(card), QStringList({"Edit", "Preview", "Sync", "More", "  Override", "  Copy link", "  Export file", "Delete"}));
+    EXPECT_EQ(iconsWithoutGlyphs(card), QStringList());
     EXPECT_TRUE(card->property("selected").toBool()) << "the current profile's card is drawn selected";
 
     // The same profile without an address.

@@ -3,6 +3,7 @@
 // language choice and the developer row following the stored flag.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QImage>
 #include <QJSValue>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "cloud/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "cloud/vip_state.h"
+#include "l10n/screen_locale.h"
 #include "providers/settings_providers.h"
 #include "state/provider_container.h"
 #include "support/async_test.h"
@@ -132,12 +134,16 @@ TEST_F(ToolsPage, SignedInHeaderRowsAndVersionLineInEnglishAndChinese)
         scene.settle(50, 2000);
         EXPECT_EQ(text(scene.find(QStringLiteral("accountEmail"))), QStringLiteral("abcdef@orvane.net"));
         QMetaObject::invokeMethod(model, "toggleEmail");
-        // The pointer away from the rows: a hovered row is tinted.
+        // The pointer away from the rows: a hovered row is tinted. The display's own pointer too
+        // (it starts in the middle of the screen, so a window grown under it would find a row
+        // hovered there, on one screen size and not on another).
         QTest::mouseMove(scene.window(), QPoint(2, 2));
         for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
             Theme::instance()->setThemeMode(mode);
             for (const QSize size : {QSize(400, 1800), QSize(1100, 1400)}) {
                 scene.resize(size);
+                QCursor::setPos(scene.window()->screen(), scene.window()->mapToGlobal(QPoint(2, 2)));
+                QTest::mouseMove(scene.window(), QPoint(2, 2));
                 scene.settle(100, 2000);
                 scene.save(QStringLiteral("%1/tools-%2-%3-%4").arg(screenshotDir(), locale, mode).arg(size.width()));
                 // After the live switch the rows show the page's surface, not black boxes.
@@ -203,6 +209,36 @@ TEST_F(ToolsPage, LanguageChoiceStoresTheLocaleOrNullForDefault)
     ASSERT_TRUE(chooseOption(scene, 0));
     scene.settle(50, 2000);
     EXPECT_EQ(container.read(appSettingProvider).locale, std::nullopt);
+}
+
+// The window follows the setting as the application does: the page and a dialog opened
+// afterwards change language at once, without the page being built again.
+TEST_F(ToolsPage, AChosenLanguageRelabelsThePageAndLaterDialogsAtOnce)
+{
+    ScreenLocale screen([] { return std::vector<LocaleParts>{{"en", std::nullopt, "US"}}; });
+    screen.follow(container);
+    ScreenKit::Scene scene({400, 1600});
+    ASSERT_TRUE(load(scene));
+    QQuickItem *view = scene.find(QStringLiteral("ToolsView"));
+    QQuickItem *row = scene.find(QStringLiteral("_LocaleItem"));
+    EXPECT_EQ(view->property("title").toString(), QStringLiteral("Mine"));
+    tap(row);
+    scene.settle(50, 2000);
+    ASSERT_TRUE(chooseOption(scene, 2));
+    scene.settle(50, 2000);
+    EXPECT_EQ(container.read(appSettingProvider).locale, std::optional<std::string>("ja"));
+    EXPECT_EQ(scene.find(QStringLiteral("ToolsView")), view) << "the page was built again";
+    EXPECT_EQ(view->property("title").toString(), QStringLiteral("マイページ"));
+    EXPECT_EQ(titleOf(row), QStringLiteral("言語"));
+    tap(row);
+    scene.settle(50, 2000);
+    QQuickItem *dialog = scene.find(QStringLiteral("OptionsDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("言語"));
+    ASSERT_TRUE(chooseOption(scene, 1));
+    scene.settle(50, 2000);
+    EXPECT_EQ(view->property("title").toString(), QStringLiteral("Mine"));
+    EXPECT_EQ(titleOf(row), QStringLiteral("Language"));
 }
 
 TEST_F(ToolsPage, SwitchingDeveloperModeOffOnItsPageHidesTheRowWhileThePageStaysOpen)
