@@ -64,7 +64,7 @@ Rectangle {
         }
         IconButton {
             objectName: "maximizeButton"
-            glyph: header.maximized ? "\u29C9" : "\u25A1"
+            glyph: header.maximized ? "\u2750" : "\u25A1"
             text: header.maximized ? L10n.restoreWindow : L10n.maximizeWindow
             iconSize: header.maximized ? 20 : 18
             onClicked: header.updateMaximized()

@@ -197,28 +197,6 @@ QCoro::Task<void> upgradeMarker(Preferences &prefs)
     }
 }
 
-// Shows each top-level page in turn and saves what the window shows (the demo's screenshots).
-// The labels are read at every step: the profiles page appears once a profile exists.
-void saveScreenshots(QQuickWindow *window, const QString &folder)
-{
-    QDir().mkpath(folder);
-    auto step = std::make_shared<std::function<void(int)>>();
-    *step = [window, folder, step](int index) {
-        const QStringList labels = Shell::instance()->navigationLabels();
-        if (index > 0 && index <= labels.size()) {
-            const QString name = folder + QStringLiteral("/%1-%2.png").arg(index, 2, 10, QLatin1Char('0')).arg(labels[index - 1]);
-            window->grabWindow().save(name);
-            HeadlessHost::printLine("screenshot: " + name.toStdString());
-        }
-        if (index >= labels.size())
-            return;
-        Shell::instance()->toPage(labels[index]);
-        QTimer::singleShot(1500, window, [step, index] { (*step)(index + 1); });
-    };
-    // The splash branding, the start-up subscription update and the first page settle first.
-    QTimer::singleShot(6000, window, [step] { (*step)(0); });
-}
-
 class WindowedHost
 {
 public:
@@ -447,21 +425,18 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     if (m_options.seconds > 0)
         QTimer::singleShot(std::chrono::seconds(m_options.seconds), quickWindow, [shell] { shell->exitApplication(); });
 
-    // Measurements and the demo: the first frame the visible window draws is reported; on request
-    // the run ends there, or screenshots of the top-level pages are saved once it has settled.
+    // Measurements: the first frame the visible window draws is reported; on request the run ends
+    // there.
     const bool exitAfterFirstFrame = qEnvironmentVariableIsSet("ORVANE_EXIT_AFTER_FIRST_FRAME");
-    const QString screenshotDir = qEnvironmentVariable("ORVANE_DEMO_SCREENSHOTS");
     QObject::connect(
         quickWindow, &QQuickWindow::frameSwapped, &bootstrap,
-        [quickWindow, shell, exitAfterFirstFrame, screenshotDir, reported = false]() mutable {
+        [quickWindow, shell, exitAfterFirstFrame, reported = false]() mutable {
             if (reported || !quickWindow->isVisible())
                 return;
             reported = true;
             HeadlessHost::printLine("window: first frame");
             if (exitAfterFirstFrame)
                 shell->exitApplication();
-            else if (!screenshotDir.isEmpty())
-                saveScreenshots(quickWindow, screenshotDir);
         },
         Qt::QueuedConnection);
     StopSignals stopSignals([shell] { shell->exitApplication(); });
