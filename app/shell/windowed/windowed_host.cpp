@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
 
@@ -44,7 +45,6 @@
 #include "plugins/local_system.h"
 #include "plugins/plugin_registry.h"
 #include "plugins/proxy_platform.h"
-#include "plugins/qt_tray_backend.h"
 #include "plugins/qt_window.h"
 #include "plugins/system_facade.h"
 #include "plugins/tray.h"
@@ -225,7 +225,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     DesktopFacades desktop;
     if (!m_options.systemProxy)
         setProxyPlatform(&untouched);
-    AppController::setTrayHostCheck(&QtTrayBackend::available);
+    AppController::setTrayHostCheck([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
 
     // The facades above are this machine's plug-ins; their registration is recorded in the order
     // every host uses.
