@@ -184,7 +184,7 @@ protected:
     }
 };
 
-TEST_F(WindowGeometry, AMovedAndResizedWindowComesBackThereAndTheCloseButtonFollowsMinimiseOnExit)
+TEST_F(WindowGeometry, AMovedAndResizedWindowComesBackThereAndTheCloseButtonQuitsWithoutATray)
 {
     // First start: default size, centred on the display, minimum size set on the window.
     QString window = startShown();
@@ -203,18 +203,19 @@ TEST_F(WindowGeometry, AMovedAndResizedWindowComesBackThereAndTheCloseButtonFoll
     ASSERT_TRUE(waitUntil([&] { return geometryOf(window) == QRect(220, 130, 900, 640); }, std::chrono::seconds(20)))
         << "window at " << geometryOf(window).x() << "," << geometryOf(window).y();
 
-    // Minimise-on-exit is on by default: the close button saves and hides, the program keeps running.
+    // Minimise-on-exit is on by default, but no tray host runs on this display to hold the
+    // application: a hidden window could come back only through a second start, so the close
+    // button ends the program through the exit sequence, the geometry saved.
     clickClose(window);
-    EXPECT_TRUE(waitUntil([&] { return !visibleWindowOf(m_first.processId()); }, std::chrono::seconds(30)))
-        << "the window is still shown";
-    EXPECT_EQ(m_first.state(), QProcess::Running);
-    EXPECT_FALSE(coresOfHome(m_home.path()).isEmpty());
+    ASSERT_TRUE(m_first.waitForFinished(60000)) << "the close button without a tray host did not end the program";
+    EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_first.exitCode(), 0);
+    EXPECT_TRUE(waitUntil([&] { return coresOfHome(m_home.path()).isEmpty(); }));
     const QJsonObject saved = storedConfig()[QStringLiteral("windowProps")].toObject();
     EXPECT_EQ(saved[QStringLiteral("left")].toDouble(), 220) << QJsonDocument(saved).toJson().toStdString();
     EXPECT_EQ(saved[QStringLiteral("top")].toDouble(), 130);
     EXPECT_EQ(saved[QStringLiteral("width")].toDouble(), 900);
     EXPECT_EQ(saved[QStringLiteral("height")].toDouble(), 640);
-    stop();
 
     // Next start: the moved and resized window. With minimise-on-exit off, the close button ends
     // the program through the exit sequence.

@@ -33,7 +33,12 @@ Item {
     Connections {
         target: slot.navigator
         // Later, not inside the navigator's own signal: the change may replace the navigator.
-        function onDepthChanged() { Qt.callLater(slot.fitLayout) }
+        function onDepthChanged() { fitLater.restart() }
+    }
+    Timer {
+        id: fitLater
+        interval: 0
+        onTriggered: slot.fitLayout()
     }
 
     Loader {

@@ -11,7 +11,7 @@ T.ProgressBar {
 
     // Where the sliding bar is. The animation moves this, not the indicator: a bar that turns
     // determinate part-way through a slide starts at the left, not where the slide stopped.
-    property real slideX: 0
+    property real slideX
 
     NumberAnimation on slideX {
         running: control.indeterminate && control.visible

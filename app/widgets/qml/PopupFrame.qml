@@ -33,7 +33,7 @@ FocusScope {
         opacity: Math.max(0, Math.min(1, frame.route.curvedProgress))
         transform: Scale {
             // It grows from the corner at its anchor: the top-left one of a context menu.
-            origin.x: frame.route.options.atAnchor ? 0 : host.width
+            origin.x: frame.route.options["atAnchor"] === true ? 0 : host.width
             origin.y: 0
             xScale: Math.max(0, frame.route.curvedProgress)
             yScale: Math.max(0, frame.route.curvedProgress)
