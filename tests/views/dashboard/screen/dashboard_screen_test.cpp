@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "../dashboard_fixture.h"
 #include "cloud/cloud_version_storage.h"
@@ -365,15 +367,17 @@ TEST_F(DashboardScene, TheAppBarTipsShowBelowTheirButtons)
     ScreenKit::Scene scene({1000, 900});
     ASSERT_TRUE(scene.loadSource(kPage)) << scene.errors().join('\n').toStdString();
     scene.settle();
-    for (const char *name : {"coreStatusTip", "layoutSwitchTip"}) {
+    for (const auto &[button, name] : {std::pair{"CoreStatusChip", "coreStatusTip"}, std::pair{"layoutSwitch", "layoutSwitchTip"}}) {
         SCOPED_TRACE(name);
-        QObject *tip = scene.window()->findChild<QObject *>(name);
-        ASSERT_TRUE(tip);
-        auto *owner = qvariant_cast<QQuickItem *>(tip->property("parent"));
+        QQuickItem *owner = scene.find(button);
         ASSERT_TRUE(owner);
+        QObject *tip = owner->findChild<QObject *>(name);
+        ASSERT_TRUE(tip);
         EXPECT_GE(tip->property("y").toReal(), owner->height()) << "below, clear of the title bar";
+        if (std::string(name) == "coreStatusTip") {
+            EXPECT_EQ(tip->property("text").toString(), "Connecting...");
+        }
     }
-    EXPECT_EQ(scene.window()->findChild<QObject *>("coreStatusTip")->property("text").toString(), "Connecting...");
 }
 
 } // namespace
