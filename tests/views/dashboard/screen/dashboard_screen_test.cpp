@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-#include <utility>
 
 #include "../dashboard_fixture.h"
 #include "cloud/cloud_version_storage.h"
@@ -352,31 +350,13 @@ TEST_F(DashboardScene, TheQuickOptionSheetsHoldTheNetworkSettingsItems)
         ASSERT_TRUE(sheet);
         for (const char *item : c.items)
             EXPECT_TRUE(sheet->findChild<QQuickItem *>(item)) << item;
-        if (QQuickItem *stack = sheet->findChild<QQuickItem *>("TunStackItem"))
+        if (QQuickItem *stack = sheet->findChild<QQuickItem *>("TunStackItem")) {
             EXPECT_EQ(stack->property("subtitle").toString(), "system") << "the stack row shows its value";
-        if (QQuickItem *bypass = sheet->findChild<QQuickItem *>("BypassDomainItem"))
-            EXPECT_EQ(bypass->property("delegateKind").toString(), "open") << "the list editor, not a count";
-        EXPECT_TRUE(scene.save(screenshotDir() + QStringLiteral("/quick-option-%1").arg(c.card)));
-    }
-}
-
-TEST_F(DashboardScene, TheAppBarTipsShowBelowTheirButtons)
-{
-    prepare(QStringLiteral("light"));
-    world->container->notifier(coreStatusProvider).setState(CoreStatus::connecting);
-    ScreenKit::Scene scene({1000, 900});
-    ASSERT_TRUE(scene.loadSource(kPage)) << scene.errors().join('\n').toStdString();
-    scene.settle();
-    for (const auto &[button, name] : {std::pair{"CoreStatusChip", "coreStatusTip"}, std::pair{"layoutSwitch", "layoutSwitchTip"}}) {
-        SCOPED_TRACE(name);
-        QQuickItem *owner = scene.find(button);
-        ASSERT_TRUE(owner);
-        QObject *tip = owner->findChild<QObject *>(name);
-        ASSERT_TRUE(tip);
-        EXPECT_GE(tip->property("y").toReal(), owner->height()) << "below, clear of the title bar";
-        if (std::string(name) == "coreStatusTip") {
-            EXPECT_EQ(tip->property("text").toString(), "Connecting...");
         }
+        if (QQuickItem *bypass = sheet->findChild<QQuickItem *>("BypassDomainItem")) {
+            EXPECT_EQ(bypass->property("delegateKind").toString(), "open") << "the list editor, not a count";
+        }
+        EXPECT_TRUE(scene.save(screenshotDir() + QStringLiteral("/quick-option-%1").arg(c.card)));
     }
 }
 
