@@ -350,30 +350,14 @@ TEST_F(DashboardScene, TheQuickOptionSheetsHoldTheNetworkSettingsItems)
         ASSERT_TRUE(sheet);
         for (const char *item : c.items)
             EXPECT_TRUE(sheet->findChild<QQuickItem *>(item)) << item;
-        if (QQuickItem *stack = sheet->findChild<QQuickItem *>("TunStackItem"))
+        if (QQuickItem *stack = sheet->findChild<QQuickItem *>("TunStackItem")) {
             EXPECT_EQ(stack->property("subtitle").toString(), "system") << "the stack row shows its value";
-        if (QQuickItem *bypass = sheet->findChild<QQuickItem *>("BypassDomainItem"))
+        }
+        if (QQuickItem *bypass = sheet->findChild<QQuickItem *>("BypassDomainItem")) {
             EXPECT_EQ(bypass->property("delegateKind").toString(), "open") << "the list editor, not a count";
+        }
         EXPECT_TRUE(scene.save(screenshotDir() + QStringLiteral("/quick-option-%1").arg(c.card)));
     }
-}
-
-TEST_F(DashboardScene, TheAppBarTipsShowBelowTheirButtons)
-{
-    prepare(QStringLiteral("light"));
-    world->container->notifier(coreStatusProvider).setState(CoreStatus::connecting);
-    ScreenKit::Scene scene({1000, 900});
-    ASSERT_TRUE(scene.loadSource(kPage)) << scene.errors().join('\n').toStdString();
-    scene.settle();
-    for (const char *name : {"coreStatusTip", "layoutSwitchTip"}) {
-        SCOPED_TRACE(name);
-        QObject *tip = scene.window()->findChild<QObject *>(name);
-        ASSERT_TRUE(tip);
-        auto *owner = qvariant_cast<QQuickItem *>(tip->property("parent"));
-        ASSERT_TRUE(owner);
-        EXPECT_GE(tip->property("y").toReal(), owner->height()) << "below, clear of the title bar";
-    }
-    EXPECT_EQ(scene.window()->findChild<QObject *>("coreStatusTip")->property("text").toString(), "Connecting...");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "proxies_page_scene.h"
+#include "support/async_test.h"
 #include "theme/qml/theme.h"
 #include "views/proxies/qml/proxy_card_frame.h"
 
@@ -270,16 +271,24 @@ TEST_F(ProxiesPageScreen, EverySwitchToTheListShowsItsCardsAndAShortListHasNoScr
         const auto cards = visibleItems(scene.window()->contentItem(), "ProxyCard");
         EXPECT_EQ(cards.size(), 8u) << "the unfolded group's cards, without a resize";
         EXPECT_GE(visibleItems(scene.window()->contentItem(), "ListHeader").size(), 3u);
-        // Two groups folded and one of eight cards: nothing scrolls, no bar shows.
-        QQuickItem *bar = scene.find("proxiesList")->findChild<QQuickItem *>("CommonScrollBar");
-        ASSERT_TRUE(bar);
-        EXPECT_FALSE(bar->findChild<QQuickItem *>("track")->isVisible());
-        EXPECT_EQ(bar->findChild<QQuickItem *>("thumb")->opacity(), 0.0);
         scene.save(shot(QStringLiteral("proxies_list_after_switch_%1").arg(round)));
         style([](ProxiesStyleProps &p) { p.type = ProxiesType::tab; });
         scene.settle();
         ASSERT_TRUE(scene.find("ProxiesTabView"));
     }
+    // Every group folded: nothing scrolls, and no bar shows (a thumb that was shown fades out).
+    controller->updateCurrentUnfoldSet({});
+    style([](ProxiesStyleProps &p) { p.type = ProxiesType::list; });
+    scene.settle();
+    QQuickItem *flick = scene.find("proxiesList");
+    ASSERT_TRUE(flick);
+    ASSERT_LE(flick->property("contentHeight").toReal(), flick->height());
+    QQuickItem *bar = flick->findChild<QQuickItem *>("CommonScrollBar");
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->findChild<QQuickItem *>("track")->isVisible());
+    QQuickItem *thumb = bar->findChild<QQuickItem *>("thumb");
+    EXPECT_TRUE(waitUntil([&] { return thumb->opacity() == 0.0; }));
+    scene.save(shot("proxies_list_folded"));
 }
 
 } // namespace
