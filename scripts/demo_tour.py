@@ -31,8 +31,8 @@ def shoot(s, shots, name):
 def tour(s, shots, app_args, window_seconds, headless_seconds):
     done = s.run_tool("orvane-demo-sign-in", DEMO_EMAIL, DEMO_PASSWORD)
     if done.returncode != 0:
-        raise JourneyFailure("the demo account could not sign in: "
-                             + (done.stderr.decode(errors="replace").strip() or f"exit code {done.returncode}"))
+        said = done.stderr.decode(errors="replace").strip().splitlines()
+        raise JourneyFailure("the demo account could not sign in: " + (said[-1] if said else f"exit code {done.returncode}"))
     print(done.stdout.decode().strip())
     sample = f"http://127.0.0.1:{s.cloud_port}/sample"
     s.start_app("--add-subscription", sample, "--auto-run", *app_args)

@@ -51,6 +51,10 @@ QCoro::Task<void> AppController::handleBackOrExit()
     // start: a person who closes it means to quit.
     const bool trayHolds = !g_trayHostCheck || g_trayHostCheck();
     if (!m_deps.store->appSetting().minimizeOnExit || !trayHolds) {
+        // The settings changed moments ago (the window just moved or resized) are still waiting
+        // for their debounced write: write them before the exit, or they are lost.
+        auto save = savePreferences();
+        co_await std::move(save);
         auto exit = handleExit();
         co_await std::move(exit);
         co_return;

@@ -13,6 +13,8 @@ FocusScope {
     readonly property real popupHeight: route.content ? route.content.implicitHeight : 0
     // Re-placed when the window (and with it the anchor) moves.
     readonly property point position: route.popupPosition(popupWidth, popupHeight, width, height)
+    // The route's options are a free-form map: read through an untyped value.
+    readonly property var options: route.options
 
     objectName: route.kindName
     width: navigator.width
@@ -33,7 +35,7 @@ FocusScope {
         opacity: Math.max(0, Math.min(1, frame.route.curvedProgress))
         transform: Scale {
             // It grows from the corner at its anchor: the top-left one of a context menu.
-            origin.x: frame.route.options["atAnchor"] === true ? 0 : host.width
+            origin.x: frame.options.atAnchor === true ? 0 : host.width
             origin.y: 0
             xScale: Math.max(0, frame.route.curvedProgress)
             yScale: Math.max(0, frame.route.curvedProgress)
