@@ -24,16 +24,20 @@ TEST(AppControllerView, BackOrExitHidesWithMinimizeOnExitAndExitsOtherwise)
         const char *name;
         bool blocked;
         bool minimizeOnExit;
+        bool trayHost;
         std::vector<std::string> system;
         std::size_t saves;
         int destroys;
     };
     const std::vector<Case> cases{
         // The settings are saved, the window hidden, the core left running.
-        {"minimize on exit", false, true, {"back"}, 1, 0},
-        {"exit", false, false, {"exit"}, 0, 1},
-        {"blocked", true, true, {}, 0, 0},
-        {"blocked, exit", true, false, {}, 0, 0},
+        {"minimize on exit", false, true, true, {"back"}, 1, 0},
+        // Settings still waiting for their write are written before the exit.
+        {"exit", false, false, true, {"exit"}, 1, 1},
+        // A hidden window nothing holds could not come back: closing it quits.
+        {"minimize on exit without a tray host", false, true, false, {"exit"}, 1, 1},
+        {"blocked", true, true, true, {}, 0, 0},
+        {"blocked, exit", true, false, true, {}, 0, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,6 +45,8 @@ TEST(AppControllerView, BackOrExitHidesWithMinimizeOnExitAndExitsOtherwise)
         RecordingProxyPlatform proxy;
         setProxyPlatform(&proxy);
         f.store->app.minimizeOnExit = c.minimizeOnExit;
+        const bool trayHost = c.trayHost;
+        AppController::setTrayHostCheck([trayHost] { return trayHost; });
         f.store->patch.mixedPort = 7222;
         f.core->attached = true;
         if (c.blocked)
@@ -55,6 +61,7 @@ TEST(AppControllerView, BackOrExitHidesWithMinimizeOnExitAndExitsOtherwise)
         }
         EXPECT_EQ(f.core->count("destroy"), c.destroys);
         EXPECT_EQ(f.core->attached, c.destroys == 0);
+        AppController::setTrayHostCheck({});
         setProxyPlatform(nullptr);
     }
     // Unblocked again, the back action works.
