@@ -49,7 +49,7 @@ def tour(s, shots, app_args, window_seconds, headless_seconds):
     shoot(s, shots, "02-proxies")
 
     go_to(screen, "Mine")
-    screen.find("push button", contains="Log out", timeout=30)
+    screen.find("list item", "Invite rewards", timeout=30)
     time.sleep(1)
     shoot(s, shots, "03-tools")
 

@@ -17,6 +17,10 @@ import Orvane.Controls
 T.ItemDelegate {
     id: row
     objectName: "ListItem"
+    // Its title names it to a screen reader, and a press opens it as a click does.
+    Accessible.name: row.title
+    Accessible.description: row.subtitle
+    Accessible.onPressAction: if (row.enabled) row.clicked()
 
     property string title: ""
     property string subtitle: ""
