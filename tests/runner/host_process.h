@@ -7,9 +7,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QProcess>
 #include <QProcessEnvironment>
 
+#include <csignal>
+
 #include "support/test_ports.h"
+
+// Sends `signal` to the process while it runs. A process that has ended has the id 0, and a
+// signal to 0 reaches the whole process group: the test runner and everything it started.
+inline void signalProcess(const QProcess &process, int signal)
+{
+    const qint64 pid = process.processId();
+    if (pid > 0 && process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(pid), signal);
+}
 
 inline QString binDir()
 {

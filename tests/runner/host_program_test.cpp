@@ -138,7 +138,7 @@ TEST_F(HostProgram, RunsTheAddedSubscriptionAndStopsOnSigterm)
         << m_output.toStdString();
     EXPECT_FALSE(coresOfHome(m_home.path()).isEmpty());
 
-    ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+    signalProcess(m_host, SIGTERM);
     ASSERT_TRUE(m_host.waitForFinished(20000));
     m_output += QString::fromUtf8(m_host.readAll());
     EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit);
@@ -270,7 +270,7 @@ TEST_F(HostProgram, StoredSwitchesAreUndoneByTheirOptions)
     startHost({QStringLiteral("--add-subscription"), m_cloudBase + QStringLiteral("/sample"),
                QStringLiteral("--no-system-proxy"), QStringLiteral("--auto-run"), QStringLiteral("--mixed-port"), port});
     ASSERT_TRUE(printed(QStringLiteral("started=yes"))) << m_output.toStdString();
-    ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+    signalProcess(m_host, SIGTERM);
     ASSERT_TRUE(m_host.waitForFinished(20000));
 
     // The second run turns auto-run off again: the stored profile is there, proxying is not.
@@ -290,7 +290,7 @@ TEST_F(HostProgram, ADownloadThatNeverEndsHoldsNeitherTheStartUpNorTheStop)
     startHost({QStringLiteral("--add-subscription"), m_cloudBase + QStringLiteral("/sample"),
                QStringLiteral("--no-system-proxy"), QStringLiteral("--mixed-port"), QString::number(freePort())});
     ASSERT_TRUE(printed(QStringLiteral("profile added: Orvane Sample"))) << m_output.toStdString();
-    ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+    signalProcess(m_host, SIGTERM);
     ASSERT_TRUE(m_host.waitForFinished(20000));
 
     // The subscription's server now takes the connection and never answers.
@@ -319,7 +319,7 @@ TEST_F(HostProgram, ADownloadThatNeverEndsHoldsNeitherTheStartUpNorTheStop)
     ASSERT_TRUE(heldOpen()) << "the download ended before the start-up did";
 
     // The stop cuts the download short.
-    ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+    signalProcess(m_host, SIGTERM);
     ASSERT_TRUE(waitUntil([&] { return m_host.state() == QProcess::NotRunning; }, std::chrono::seconds(15)))
         << m_output.toStdString();
     m_output += QString::fromUtf8(m_host.readAll());

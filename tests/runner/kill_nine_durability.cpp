@@ -163,7 +163,7 @@ TEST_F(KillNineDurability, HundredKillsDuringAddsUpdatesAndSettingsWritesLoseNot
         waited.start();
         while (waited.elapsed() < at && m_host.state() == QProcess::Running)
             m_host.waitForFinished(static_cast<int>(std::max<qint64>(1, at - waited.elapsed())));
-        ::kill(static_cast<pid_t>(m_host.processId()), SIGKILL);
+        signalProcess(m_host, SIGKILL);
         ASSERT_TRUE(m_host.waitForFinished(20000));
         m_host.readAll();
         if (kill % kCheckEvery == 0) {

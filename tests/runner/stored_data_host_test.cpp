@@ -100,7 +100,7 @@ TEST_F(StoredDataHost, ASecondRunOnTheSameHomeEndsAndTheFirstRunsOn)
     EXPECT_FALSE(second.contains(QStringLiteral("starting"))) << second.toStdString();
 
     EXPECT_EQ(m_first.state(), QProcess::Running);
-    ::kill(static_cast<pid_t>(m_first.processId()), SIGTERM);
+    signalProcess(m_first, SIGTERM);
     ASSERT_TRUE(m_first.waitForFinished(30000));
     output += QString::fromUtf8(m_first.readAll());
     EXPECT_EQ(m_first.exitCode(), 0) << output.toStdString();
@@ -232,7 +232,7 @@ TEST_F(StartupScreens, AFailedStartShowsItsErrorScreenAtTheFirstStart)
 {
     start(m_first);
     ASSERT_TRUE(printed(m_first, m_firstOut, QStringLiteral("controller: attached"))) << m_firstOut.toStdString();
-    ::kill(static_cast<pid_t>(m_first.processId()), SIGTERM);
+    signalProcess(m_first, SIGTERM);
     ASSERT_TRUE(m_first.waitForFinished(30000));
     const QString database = findUnder(m_home.path(), QStringLiteral("database.sqlite"));
     ASSERT_FALSE(database.isEmpty());
@@ -244,7 +244,7 @@ TEST_F(StartupScreens, AFailedStartShowsItsErrorScreenAtTheFirstStart)
         << m_firstOut.toStdString();
     EXPECT_TRUE(m_firstOut.contains(QStringLiteral("bootstrap: error"))) << m_firstOut.toStdString();
     EXPECT_TRUE(m_firstOut.contains(QStringLiteral("file is not a database"))) << m_firstOut.toStdString();
-    ::kill(static_cast<pid_t>(m_first.processId()), SIGTERM);
+    signalProcess(m_first, SIGTERM);
     ASSERT_TRUE(m_first.waitForFinished(30000));
     EXPECT_EQ(m_first.exitCode(), 0);
     EXPECT_EQ(readAll(database), QByteArray("garbage").repeated(1000));

@@ -120,7 +120,7 @@ protected:
     // The exit sequence by signal: exit code 0 and no core left.
     void stop()
     {
-        ::kill(static_cast<pid_t>(m_first.processId()), SIGTERM);
+        signalProcess(m_first, SIGTERM);
         ASSERT_TRUE(m_first.waitForFinished(30000));
         EXPECT_EQ(m_first.exitCode(), 0);
         EXPECT_TRUE(waitUntil([&] { return coresOfHome(m_home.path()).isEmpty(); }));

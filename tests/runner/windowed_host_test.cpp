@@ -30,7 +30,7 @@ TEST_F(WindowedHost, ASecondStartShowsTheRunningWindowAndEndsWithZero)
     EXPECT_EQ(m_first.state(), QProcess::Running);
 
     // The exit sequence ends the core with the application.
-    ::kill(static_cast<pid_t>(m_first.processId()), SIGTERM);
+    signalProcess(m_first, SIGTERM);
     ASSERT_TRUE(m_first.waitForFinished(30000));
     EXPECT_EQ(m_first.exitCode(), 0);
     EXPECT_TRUE(waitUntil([&] { return coresOfHome(m_home.path()).isEmpty(); }));
@@ -59,7 +59,7 @@ TEST_F(WindowedHost, DevelopmentLaunchesSkipTheGuard)
                         {QLatin1String(HostLaunch::kSwitchVariablePrefix) + QStringLiteral("1"),
                          QStringLiteral("--vm-service-port=0")}});
     ASSERT_TRUE(printed(m_first, m_firstOut, QStringLiteral("bootstrap: ready"))) << m_firstOut.toStdString();
-    ::kill(static_cast<pid_t>(m_first.processId()), SIGTERM);
+    signalProcess(m_first, SIGTERM);
     ASSERT_TRUE(m_first.waitForFinished(30000));
     EXPECT_TRUE(waitUntil([&] { return coresOfHome(m_home.path()).isEmpty(); }));
 }
