@@ -203,7 +203,9 @@ TEST_F(CoreChannelTest, ErrorOutputOfAnyLengthLeavesOnlyItsTailInTheExitText)
     for (const std::string &line : debugLines)
         logged += line.size();
     EXPECT_LE(logged, 3 * std::size_t(CoreService::kErrorOutputTailBytes)) << "the log took the whole output";
-    EXPECT_LT(grown, 48LL * 1024 * 1024) << "the process held the error output";
+    if (kPeakResidentMeaningful) {
+        EXPECT_LT(grown, 48LL * 1024 * 1024) << "the process held the error output";
+    }
 }
 
 TEST_F(CoreChannelTest, UnavailableServerFailsEveryStart)
@@ -365,7 +367,9 @@ TEST_F(CoreChannelTest, ALineOverTheLimitDropsTheCoreAsFaulty)
               std::vector<std::string>{"the core sent a line of more than 64 MiB; its connection was dropped"});
     EXPECT_EQ(countDebug("Core connection dropped: the core sent a line of more than 64 MiB"), 1u);
     EXPECT_FALSE(service->isAttached());
-    EXPECT_LT(grown, CoreService::kMaxLineBytes + 48LL * 1024 * 1024) << "the process held more than the limit";
+    if (kPeakResidentMeaningful) {
+        EXPECT_LT(grown, CoreService::kMaxLineBytes + 48LL * 1024 * 1024) << "the process held more than the limit";
+    }
     EXPECT_TRUE(runTask(service->shutdown(false)));
     EXPECT_TRUE(waitUntil([&] { return !processAlive(pid); }));
 }

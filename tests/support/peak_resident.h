@@ -37,3 +37,11 @@ inline qint64 currentBytes()
 }
 
 } // namespace PeakResident
+
+// Under AddressSanitizer the allocator's quarantine and shadow memory dwarf the figures: a bound on
+// them is checked in the optimised build only.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kPeakResidentMeaningful = false;
+#else
+inline constexpr bool kPeakResidentMeaningful = true;
+#endif
