@@ -43,14 +43,32 @@ void scanAgainstIds(const QString &folder, const std::set<QString> &ids, std::ve
     }
 }
 
-std::vector<QString> scan(const ScanInput &input)
+// Encrypted documents whose profile is gone.
+void scanStorage(const ScanInput &input, std::vector<QString> &out)
 {
-    std::vector<QString> out;
-    scanAgainstIds(input.profilesDir, input.profileIds, out);
     for (const QFileInfo &entry : directEntries(input.storageDir)) {
         if (entry.isFile() && !input.keep.count(entry.filePath()))
             out.push_back(entry.filePath());
     }
+}
+
+// The caller awaits at once, so the references outlive the coroutine.
+QCoro::Task<void> keepProfiles(AppPath &paths, const std::vector<std::int64_t> &profileIds, ScanInput &input)
+{
+    input.storageDir = co_await paths.profileStorageDirPath();
+    input.providersRoot = co_await paths.getProvidersRootPath();
+    for (auto id : profileIds) {
+        const QString text = QString::number(id);
+        input.profileIds.insert(text);
+        input.keep.insert(co_await paths.getProfilePath(text));
+    }
+}
+
+std::vector<QString> scan(const ScanInput &input)
+{
+    std::vector<QString> out;
+    scanAgainstIds(input.profilesDir, input.profileIds, out);
+    scanStorage(input, out);
     scanAgainstIds(input.providersRoot, input.profileIds, out);
     scanAgainstIds(input.scriptsDir, input.scriptIds, out);
     return out;
@@ -63,14 +81,8 @@ QCoro::Task<std::vector<QString>> shakingProfileTask(std::vector<std::int64_t> p
     AppPath &paths = appPath();
     ScanInput input;
     input.profilesDir = co_await paths.profilesPath();
-    input.storageDir = co_await paths.profileStorageDirPath();
     input.scriptsDir = co_await paths.scriptsDirPath();
-    input.providersRoot = co_await paths.getProvidersRootPath();
-    for (auto id : profileIds) {
-        const QString text = QString::number(id);
-        input.profileIds.insert(text);
-        input.keep.insert(co_await paths.getProfilePath(text));
-    }
+    co_await keepProfiles(paths, profileIds, input);
     for (auto id : scriptIds)
         input.scriptIds.insert(QString::number(id));
     auto future = QtConcurrent::run([input = std::move(input)] { return scan(input); });
@@ -80,18 +92,11 @@ QCoro::Task<std::vector<QString>> shakingProfileTask(std::vector<std::int64_t> p
 QCoro::Task<std::vector<QString>> removeOrphanProfileFiles(AppPath &paths, std::vector<std::int64_t> profileIds)
 {
     ScanInput input;
-    input.storageDir = co_await paths.profileStorageDirPath();
-    input.providersRoot = co_await paths.getProvidersRootPath();
-    for (auto id : profileIds) {
-        const QString text = QString::number(id);
-        input.profileIds.insert(text);
-        input.keep.insert(co_await paths.getProfilePath(text));
-    }
+    co_await keepProfiles(paths, profileIds, input);
     auto future = QtConcurrent::run([input = std::move(input)] {
         std::vector<QString> orphans;
-        for (const QFileInfo &entry : directEntries(input.storageDir))
-            if (entry.isFile() && !input.keep.count(entry.filePath()))
-                orphans.push_back(entry.filePath());
+        scanStorage(input, orphans);
+        // A provider folder is per profile, so whole folders go.
         for (const QFileInfo &entry : directEntries(input.providersRoot))
             if (!input.profileIds.count(AppPath::profileBaseName(entry.fileName())))
                 orphans.push_back(entry.filePath());
