@@ -32,7 +32,6 @@ T.Button {
     font: Theme.labelLarge.font
 
     contentItem: Text {
-        id: label
         objectName: "label"
         textFormat: Text.PlainText
         text: control.text
@@ -44,17 +43,16 @@ T.Button {
         lineHeight: Theme.labelLarge.lineHeight
         lineHeightMode: Text.FixedHeight
         leftPadding: control.iconName !== "" ? leadingIcon.width + control.spacing : 0
-
-        Icon {
-            id: leadingIcon
-            visible: control.iconName !== ""
-            // Just before the centred label.
-            x: label.leftPadding + Math.max(0, (label.width - label.leftPadding - label.contentWidth) / 2) - width - control.spacing
-            anchors.verticalCenter: parent.verticalCenter
-            name: control.iconName
-            size: 18 * Theme.textScale
-            color: control.effectiveContent
-        }
+    }
+    Icon {
+        id: leadingIcon
+        visible: control.iconName !== ""
+        // Just before the centred label (the label's left padding makes room for it).
+        x: control.leftPadding + Math.max(0, (control.availableWidth - control.implicitContentWidth) / 2)
+        y: control.topPadding + (control.availableHeight - height) / 2
+        name: control.iconName
+        size: 18 * Theme.textScale
+        color: control.effectiveContent
     }
 
     background: Rectangle {
