@@ -44,7 +44,7 @@ packages=(
   # screenshots of a journey's screen (ImageMagick's import), requests through the core's port
   imagemagick curl
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils fonts-wqy-microhei fonts-dejavu-core
-  fonts-noto-color-emoji fonts-jetbrains-mono fontconfig
+  fonts-noto-color-emoji fonts-jetbrains-mono fonts-material-design-icons-iconfont fontconfig
   # Windows cross build of the helper service and its smoke test
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev iproute2
 )

@@ -412,6 +412,8 @@ MaterialTheme buildIosMaterialTheme(const ColorScheme &s, std::optional<std::int
     c("canvas", s.surface);
     c("icon", s.onSurface);
     c("primaryIcon", s.onPrimary);
+    // An icon beside text grows with the text scale (the Icon control applies it).
+    n("iconSize", 24);
     c("splash", withOpacity(s.primary, 0.14));
     c("hover", withOpacity(s.onSurface, 0.06));
     c("focus", withOpacity(s.primary, 0.12));

@@ -19,10 +19,10 @@ Item {
 
     function iconFor(label) {
         switch (label) {
-        case "dashboard": return "\u{1F4CA}"
-        case "proxies": return "\u{1F310}"
-        case "profiles": return "\u{1F4C4}"
-        default: return "\u{1F9F0}"
+        case "dashboard": return "space_dashboard"
+        case "proxies": return "public"
+        case "profiles": return "folder"
+        default: return "construction"
         }
     }
     function labelText(label) {
@@ -110,12 +110,11 @@ Item {
                                     anchors.verticalCenter: parent.verticalCenter
                                     x: Shell.showLabel ? 16 : (destination.width - railIcon.width) / 2
                                     spacing: 12
-                                    Text {
+                                    Icon {
                                         id: railIcon
-                                        textFormat: Text.PlainText
-                                        text: home.iconFor(destination.modelData)
-                                        font.pixelSize: 20
-                                        color: Theme.onSurfaceVariant
+                                        name: home.iconFor(destination.modelData)
+                                        size: Theme.tokens.navigationBarIconSize
+                                        color: destination.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
                                     }
                                     Text {
                                         objectName: "railLabel"
@@ -140,7 +139,7 @@ Item {
                 IconButton {
                     objectName: "showLabelButton"
                     Layout.alignment: Qt.AlignHCenter
-                    glyph: "\u2630"
+                    iconName: "menu"
                     text: L10n.showLabels
                     Accessible.checkable: true
                     Accessible.checked: Shell.showLabel
@@ -233,11 +232,11 @@ Item {
                                 height: 32
                                 radius: 16
                                 color: tab.selected ? Theme.secondaryContainer : "transparent"
-                                Text {
-                                    textFormat: Text.PlainText
+                                Icon {
                                     anchors.centerIn: parent
-                                    text: home.iconFor(tab.modelData)
-                                    font.pixelSize: 18
+                                    name: home.iconFor(tab.modelData)
+                                    size: Theme.tokens.navigationBarIconSize
+                                    color: tab.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
                                 }
                             }
                             Text {

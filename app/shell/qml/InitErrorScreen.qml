@@ -44,11 +44,10 @@ Rectangle {
             Row {
                 width: parent.width
                 spacing: 12
-                Text {
-                    textFormat: Text.PlainText
-                    text: "\u26A0"
+                Icon {
+                    name: "warning"
                     color: Theme.error
-                    font.pixelSize: 28
+                    size: 28
                 }
                 Text {
                     objectName: "initErrorMessage"
@@ -123,7 +122,8 @@ Rectangle {
             anchors.right: parent.right
             visible: screen.controller !== null && screen.controller.offersRepair
             enabled: !(screen.controller && screen.controller.repairing)
-            text: screen.controller && screen.controller.repairing ? "Repairing…" : "\u{1F527}  Repair & Retry"
+            iconName: screen.controller && screen.controller.repairing ? "" : "build"
+            text: screen.controller && screen.controller.repairing ? "Repairing…" : "Repair & Retry"
             onClicked: screen.controller.repairAndRetry()
         }
         FilledButton {
@@ -131,7 +131,8 @@ Rectangle {
             anchors.right: parent.right
             containerColor: Theme.error
             contentColor: Theme.onError
-            text: "\u{1F4CB}  Copy Details"
+            iconName: "content_copy"
+            text: "Copy Details"
             onClicked: {
                 screen.controller.copyDetails()
             }

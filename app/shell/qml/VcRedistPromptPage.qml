@@ -18,13 +18,12 @@ Rectangle {
         spacing: 16
 
         Item { Layout.fillHeight: true }
-        Text {
+        Icon {
             objectName: "promptIcon"
-            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
-            text: "\u{1F5A5}\u{2B07}"
+            name: "install_desktop"
             color: Theme.primary
-            font.pixelSize: 48
+            size: 48
         }
         Text {
             objectName: "promptTitle"
@@ -52,7 +51,8 @@ Rectangle {
         FilledButton {
             objectName: "downloadButton"
             Layout.fillWidth: true
-            text: "\u{2B07}  下載官方安裝套件"
+            iconName: "download"
+            text: "下載官方安裝套件"
             onClicked: page.download()
         }
         TextButton {

@@ -48,7 +48,8 @@ Rectangle {
         spacing: 2
         IconButton {
             objectName: "pinButton"
-            glyph: header.pinned ? "\u{1F4CC}" : "\u{1F4CD}"
+            iconName: "push_pin"
+            iconColor: header.pinned ? Theme.primary : Theme.tokens.iconButtonForeground
             text: L10n.pinWindow
             Accessible.checkable: true
             Accessible.checked: header.pinned
@@ -57,21 +58,21 @@ Rectangle {
         }
         IconButton {
             objectName: "minimizeButton"
-            glyph: "\u2212"
+            iconName: "remove"
             text: L10n.minimizeWindow
             iconSize: 18
             onClicked: if (header.win) header.win.showMinimized()
         }
         IconButton {
             objectName: "maximizeButton"
-            glyph: header.maximized ? "\u2750" : "\u25A1"
+            iconName: header.maximized ? "filter_none" : "crop_square"
             text: header.maximized ? L10n.restoreWindow : L10n.maximizeWindow
             iconSize: header.maximized ? 20 : 18
             onClicked: header.updateMaximized()
         }
         IconButton {
             objectName: "closeButton"
-            glyph: "\u2715"
+            iconName: "close"
             text: L10n.close
             iconSize: 16
             onClicked: Shell.backOrExit()

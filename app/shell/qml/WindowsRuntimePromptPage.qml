@@ -1,6 +1,7 @@
 // The Windows build is older than the oldest one supported; no way on from here.
 import QtQuick
 import Orvane.Theme
+import Orvane.Controls
 
 Rectangle {
     id: page
@@ -14,13 +15,12 @@ Rectangle {
         width: Math.min(parent.width - 48, 480)
         spacing: 16
 
-        Text {
+        Icon {
             objectName: "promptIcon"
-            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "\u{1F5A5}"
+            name: "desktop_windows"
             color: Theme.primary
-            font.pixelSize: 56
+            size: 56
         }
         Text {
             objectName: "promptTitle"

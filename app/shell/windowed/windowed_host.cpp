@@ -70,6 +70,7 @@
 #include "theme/controls/back_block.h"
 #include "theme/common_theme.h"
 #include "theme/qml/theme.h"
+#include "theme/material_icons.h"
 #include "theme/web_font_cache.h"
 
 namespace {
@@ -480,6 +481,9 @@ void WindowedHost::wireReady()
     m_screenLocale = std::make_unique<ScreenLocale>();
     m_screenLocale->follow(container);
     WebFontCache::installSubstitutions();
+    // The icon font is in the database before the first screen draws an icon.
+    if (MaterialIcons::family().isEmpty())
+        commonPrint().log("[FONT] the bundled icon font is not usable");
     WebFontCache::Options fonts;
     fonts.cacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/fonts");
     fonts.client = &request().defaultDio();

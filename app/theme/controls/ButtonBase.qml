@@ -1,5 +1,6 @@
 // The shape every button shares: a rounded container, a label and a state layer. The kinds
-// (filled, tonal, text, outlined) only choose the colours. A compact button (filled kinds below a
+// (filled, tonal, text, outlined) only choose the colours. An `iconName` puts that Material icon
+// (18 px, grows with the text scale) before the label. A compact button (filled kinds below a
 // CommonMinFilledButtonTheme) is 32 high, at least 56 wide, with 8 px of padding across.
 import QtQuick
 import QtQuick.Templates as T
@@ -15,6 +16,7 @@ T.Button {
     property color borderColor: "transparent"
     property real radius: height / 2
     property bool compact: false
+    property string iconName: ""
     // Disabled buttons: container on-surface at 12 %, content at 38 % (Material 3).
     readonly property color effectiveContent: enabled ? contentColor : Theme.withAlpha(Theme.onSurface, 0.38)
 
@@ -40,6 +42,17 @@ T.Button {
         elide: Text.ElideRight
         lineHeight: Theme.labelLarge.lineHeight
         lineHeightMode: Text.FixedHeight
+        leftPadding: control.iconName !== "" ? leadingIcon.width + control.spacing : 0
+    }
+    Icon {
+        id: leadingIcon
+        visible: control.iconName !== ""
+        // Just before the centred label (the label's left padding makes room for it).
+        x: control.leftPadding + Math.max(0, (control.availableWidth - control.implicitContentWidth) / 2)
+        y: control.topPadding + (control.availableHeight - height) / 2
+        name: control.iconName
+        size: 18 * Theme.textScale
+        color: control.effectiveContent
     }
 
     background: Rectangle {

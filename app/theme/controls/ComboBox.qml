@@ -36,14 +36,11 @@ T.ComboBox {
         }
     }
 
-    indicator: Text {
+    indicator: Icon {
         objectName: "arrow"
-        textFormat: Text.PlainText
         x: control.width - width - 16
         y: (control.height - height) / 2
-        text: "\u25BE"
-        color: Theme.onSurfaceVariant
-        font.pixelSize: 18
+        name: "arrow_drop_down"
         rotation: control.popup.visible ? 180 : 0
     }
 

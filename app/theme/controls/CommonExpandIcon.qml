@@ -1,7 +1,6 @@
 // The expand chevron, turned half a turn along the Material standard curve over 200 ms when
 // expanded. Created expanded, it starts turned.
 import QtQuick
-import QtQuick.Shapes
 import Orvane.Controls
 import Orvane.Theme
 
@@ -24,17 +23,10 @@ Item {
     }
     Component.onCompleted: turn.enabled = true
 
-    Shape {
-        anchors.fill: parent
-        ShapePath {
-            strokeColor: icon.color
-            strokeWidth: 2
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-            startX: 7; startY: 10
-            PathLine { x: 12; y: 15 }
-            PathLine { x: 17; y: 10 }
-        }
+    Icon {
+        anchors.centerIn: parent
+        name: "expand_more"
+        size: Math.min(icon.width, icon.height)
+        color: icon.color
     }
 }

@@ -58,7 +58,7 @@ Rectangle {
                     TonalButton { objectName: "TonalButton"; text: "Tonal" }
                     TextButton { objectName: "TextButton"; text: "Text" }
                     OutlinedButton { objectName: "OutlinedButton"; text: "Outlined" }
-                    IconButton { objectName: "IconButton"; glyph: "\u2605" }
+                    IconButton { objectName: "IconButton"; iconName: "star" }
                     FilledButton { objectName: "FilledButtonDisabled"; text: "Disabled"; enabled: false }
                 }
             }

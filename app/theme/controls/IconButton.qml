@@ -1,6 +1,6 @@
-// A round 40 px button around one icon: a glyph (text) or an image. `tonal` is the filled tonal
-// style (secondary container). Below a CommonMinIconButtonTheme it is compact: 32 px, a 20 px
-// icon (grows with the text scale), 4 px of padding across.
+// A round 40 px button around one icon: a Material icon by name (`iconName`) or an image.
+// `tonal` is the filled tonal style (secondary container). Below a CommonMinIconButtonTheme it is
+// compact: 32 px, a 20 px icon (grows with the text scale), 4 px of padding across.
 import QtQuick
 import QtQuick.Templates as T
 import Orvane.Theme
@@ -11,12 +11,12 @@ T.Button {
     // A screen reader's press does what a click does (the template's own press action did nothing).
     Accessible.onPressAction: if (control.enabled) control.clicked()
 
-    property string glyph: ""
+    property string iconName: ""
     property bool tonal: false
     readonly property bool compact: CompactButtons.icon
     property color iconColor: !enabled ? Theme.withAlpha(Theme.onSurface, 0.38)
                               : tonal ? Theme.onSecondaryContainer : Theme.tokens.iconButtonForeground
-    property real iconSize: compact ? 20 * Theme.textScale : 24
+    property real iconSize: compact ? 20 * Theme.textScale : Theme.tokens.iconSize
 
     implicitWidth: compact ? Math.max(32, iconSize + leftPadding + rightPadding) : 40
     implicitHeight: compact ? Math.max(32, iconSize) : 40
@@ -27,19 +27,18 @@ T.Button {
     bottomPadding: compact ? 0 : 8
 
     contentItem: Item {
-        Text {
+        Icon {
             objectName: "glyph"
-            textFormat: Text.PlainText
             anchors.centerIn: parent
-            visible: control.glyph.length > 0
-            text: control.glyph
+            visible: control.iconName !== ""
+            name: control.iconName
             color: control.iconColor
-            font.pixelSize: control.iconSize
+            size: control.iconSize
         }
         Image {
             objectName: "image"
             anchors.centerIn: parent
-            visible: control.glyph.length === 0 && String(control.icon.source).length > 0
+            visible: control.iconName === "" && String(control.icon.source).length > 0
             source: control.icon.source
             sourceSize.width: control.iconSize
             sourceSize.height: control.iconSize

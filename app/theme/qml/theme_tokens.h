@@ -41,7 +41,7 @@
     X(searchBarBackground) X(searchBarOverlay) X(searchBarBorder) X(searchViewBackground) X(transparent)
 
 #define ORVANE_THEME_NUMBER_TOKENS(X) \
-    X(navigationBarIconSize) X(cardRadius) X(cardBorderWidth) X(dividerThickness) X(inputRadius) \
+    X(iconSize) X(navigationBarIconSize) X(cardRadius) X(cardBorderWidth) X(dividerThickness) X(inputRadius) \
     X(inputBorderFocusedWidth) X(progressLinearMinHeight) X(tooltipRadius) X(chipPaddingHorizontal) \
     X(scrollbarThickness) X(scrollbarRadius) X(scrollbarMargin) X(fabRadius)
 

@@ -52,11 +52,11 @@ std::string OutboundModeState::icon(Mode mode)
 {
     switch (mode) {
     case Mode::rule:
-        return "\u2934"; // an alternate route
+        return "alt_route";
     case Mode::global:
-        return "\U0001F310"; // a globe
+        return "public";
     case Mode::direct:
-        return "\u2192"; // straight on
+        return "arrow_forward";
     }
     return {};
 }

@@ -24,7 +24,7 @@ public:
     // sheet was opened with.
     void sheetClosed(Mode openedWith, std::optional<Mode> picked);
 
-    // The catalog keys of a mode's label and description, and its icon.
+    // The catalog keys of a mode's label and description, and its icon's Material name.
     static std::string labelKey(Mode mode);
     static std::string descriptionKey(Mode mode);
     static std::string icon(Mode mode);

@@ -54,7 +54,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             // The automatic back button: not in a bottom sheet, not in a side sheet with a close button.
             visible: !sheet.isBottom && !sheet.showClose && sheet.BaseNavigator.canPop
-            glyph: "\u2190"
+            iconName: "arrow_back"
             onClicked: sheet.BaseNavigator.navigator.back()
         }
         Text {
@@ -75,7 +75,7 @@ Item {
             IconButton {
                 objectName: "closeButton"
                 visible: sheet.showClose
-                glyph: "\u2715"
+                iconName: "close"
                 onClicked: sheet.BaseNavigator.pop()
             }
             Repeater {

@@ -9,7 +9,7 @@ T.Button {
     id: chip
     objectName: "CommonChip"
     property string type: "action"
-    property string iconGlyph: ""
+    property string iconName: ""
     signal deleted()
 
     leftPadding: 8
@@ -23,7 +23,7 @@ T.Button {
         anchors.verticalCenter: parent.verticalCenter
         x: chip.leftPadding
         spacing: 4
-        Text { textFormat: Text.PlainText; visible: chip.iconGlyph.length > 0; text: chip.iconGlyph; font.pixelSize: 16; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+        Icon { visible: chip.iconName !== ""; name: chip.iconName; size: 16 * Theme.textScale; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
         Text {
             objectName: "label"
             textFormat: Text.PlainText
@@ -34,13 +34,11 @@ T.Button {
             color: Theme.onSurfaceVariant
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        Icon {
             objectName: "deleteMark"
-            textFormat: Text.PlainText
             visible: chip.type === "delete"
-            text: "\u2715"
-            font.pixelSize: 14
-            color: Theme.onSurfaceVariant
+            name: "close"
+            size: 14 * Theme.textScale
             anchors.verticalCenter: parent.verticalCenter
             MouseArea { anchors.fill: parent; anchors.margins: -6; onClicked: chip.deleted() }
         }

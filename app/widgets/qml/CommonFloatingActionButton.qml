@@ -10,7 +10,7 @@ T.Button {
     id: control
     objectName: "CommonFloatingActionButton"
 
-    property string glyph: "+"
+    property string iconName: "add"
     property string label: ""
     // Read from the nearest frame; without one the button counts as extended.
     property bool extended: {
@@ -30,11 +30,9 @@ T.Button {
         implicitHeight: 24
         Row {
             anchors.verticalCenter: parent.verticalCenter
-            Text {
+            Icon {
                 objectName: "icon"
-                textFormat: Text.PlainText
-                text: control.glyph
-                font.pixelSize: 24
+                name: control.iconName
                 color: Theme.onPrimaryContainer
                 anchors.verticalCenter: parent.verticalCenter
             }

@@ -69,7 +69,7 @@ Item {
                 anchors.leftMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
                 visible: scaffold.BaseNavigator.canPop
-                glyph: "\u2190"
+                iconName: "arrow_back"
                 text: L10n.back
                 onClicked: scaffold.BaseNavigator.navigator.back()
             }

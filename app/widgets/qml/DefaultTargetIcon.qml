@@ -2,13 +2,10 @@
 import QtQuick
 import Orvane.Widgets
 import Orvane.Theme
+import Orvane.Controls
 
-Text {
+Icon {
     objectName: "defaultIcon"
-    textFormat: Text.PlainText
-    text: "\u25CE"
-    font.pixelSize: Math.max(1, height)
-    color: Theme.onSurfaceVariant
-    horizontalAlignment: Text.AlignHCenter
-    verticalAlignment: Text.AlignVCenter
+    name: "public"
+    size: Math.min(width, height)
 }

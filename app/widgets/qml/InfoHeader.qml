@@ -3,6 +3,7 @@
 import QtQuick
 import Orvane.Widgets
 import Orvane.Theme
+import Orvane.Controls
 
 Item {
     id: header
@@ -24,13 +25,11 @@ Item {
         height: parent.height - header.topPadding - header.bottomPadding
         width: parent.width - 2 * header.padding - (actionRow.children.length > 0 ? actionRow.width + 8 : 0)
         spacing: 8
-        Text {
-            textFormat: Text.PlainText
-            visible: header.icon.length > 0
+        Icon {
+            visible: header.icon !== ""
             anchors.verticalCenter: parent.verticalCenter
-            text: header.icon
-            font.pixelSize: 20
-            color: Theme.onSurfaceVariant
+            name: header.icon
+            size: 20 * Theme.textScale
         }
         TooltipText {
             objectName: "label"

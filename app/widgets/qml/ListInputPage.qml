@@ -77,14 +77,14 @@ CommonScaffold {
                     objectName: "deleteButton"
                     visible: page.selecting
                     tonal: true
-                    glyph: "\u{1F5D1}"
+                    iconName: "delete"
                     onClicked: editState.deleteSelected()
                 }
                 IconButton {
                     objectName: "resetButton"
                     visible: !page.selecting && editState.changed
                     tonal: true
-                    glyph: "\u21BA"
+                    iconName: "replay"
                     onClicked: page.askReset()
                 }
             }

@@ -65,7 +65,7 @@ Item {
             spacing: 4
             IconButton {
                 objectName: "subMenuBack"
-                glyph: "\u2190"
+                iconName: "arrow_back"
                 iconSize: 18
                 implicitWidth: 34
                 implicitHeight: 34

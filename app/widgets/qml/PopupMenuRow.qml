@@ -31,11 +31,11 @@ Column {
             x: 16
             y: 16
             spacing: 16
-            Text {
-                textFormat: Text.PlainText
-                visible: entry.icon.length > 0
-                text: entry.icon
-                font.pixelSize: 19
+            Icon {
+                visible: entry.icon !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                name: entry.icon
+                size: 19
                 color: entry.foreground
             }
             Text {

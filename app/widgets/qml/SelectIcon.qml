@@ -2,6 +2,7 @@
 import QtQuick
 import Orvane.Widgets
 import Orvane.Theme
+import Orvane.Controls
 
 Rectangle {
     objectName: "SelectIcon"
@@ -10,11 +11,10 @@ Rectangle {
     radius: width / 2
     color: Theme.inversePrimary
     Behavior on color { ColorAnimation { duration: 200 } }
-    Text {
-        textFormat: Text.PlainText
+    Icon {
         anchors.centerIn: parent
-        text: "\u2713"
-        font.pixelSize: 16
+        name: "check"
+        size: 16
         color: Theme.onSurface
     }
 }

@@ -2,6 +2,7 @@
 import QtQuick
 import Orvane.Widgets
 import Orvane.Theme
+import Orvane.Controls
 
 CommonCard {
     id: card
@@ -15,7 +16,7 @@ CommonCard {
         topPadding: 12
         bottomPadding: 12
         spacing: 8
-        Text { textFormat: Text.PlainText; visible: card.icon.length > 0; text: card.icon; font.pixelSize: 18; color: card.contentColor }
+        Icon { visible: card.icon !== ""; anchors.verticalCenter: parent.verticalCenter; name: card.icon; size: 18 * Theme.textScale; color: card.contentColor }
         Text { textFormat: Text.PlainText; text: card.label; font: Theme.bodyMedium.font; color: card.contentColor }
     }
 }

@@ -27,20 +27,20 @@ CommonScaffold {
     title: "Widgets"
     loading: true
     actions: [
-        IconButton { glyph: "\u21BB" },
+        IconButton { iconName: "refresh" },
         CommonPopupBox {
             id: popupBox
             objectName: "galleryPopupBox"
             items: [
-                { label: "Edit", icon: "\u270E", action: () => {} },
+                { label: "Edit", icon: "edit", action: () => {} },
                 { label: "Disabled" },
                 { label: "More", subItems: [ { label: "Deeper", action: () => {} } ] },
                 { label: "Delete", danger: true, action: () => {} }
             ]
-            IconButton { glyph: "\u22EE"; onClicked: popupBox.open() }
+            IconButton { iconName: "more_vert"; onClicked: popupBox.open() }
         }
     ]
-    floatingActionButton: CommonFloatingActionButton { glyph: "+"; label: "Add" }
+    floatingActionButton: CommonFloatingActionButton { iconName: "add"; label: "Add" }
 
     Flickable {
         id: flick
@@ -93,15 +93,15 @@ CommonScaffold {
             Flow {
                 width: parent.width
                 spacing: 12
-                CommonCard { width: 220; headerLabel: "Plain card"; headerIcon: "\u2605"; Text { textFormat: Text.PlainText; x: 16; text: "Selected: no"; color: Theme.onSurfaceVariant; bottomPadding: 16 } }
+                CommonCard { width: 220; headerLabel: "Plain card"; headerIcon: "star"; Text { textFormat: Text.PlainText; x: 16; text: "Selected: no"; color: Theme.onSurfaceVariant; bottomPadding: 16 } }
                 CommonCard { width: 220; selected: true; headerLabel: "Selected"; Text { textFormat: Text.PlainText; x: 16; text: "Plain, selected"; color: Theme.onSecondaryContainer; bottomPadding: 16 } }
                 CommonCard { width: 220; type: "filled"; headerLabel: "Filled card with a long label that is cut"; Text { textFormat: Text.PlainText; x: 16; text: "Filled"; color: Theme.onSurfaceVariant; bottomPadding: 16 } }
-                SettingInfoCard { label: "Setting"; icon: "\u2699" }
+                SettingInfoCard { label: "Setting"; icon: "settings" }
                 SettingTextCard { label: "Text card"; selected: true }
             }
             Row {
                 spacing: 12
-                CommonChip { text: "Action chip"; iconGlyph: "\u2691" }
+                CommonChip { text: "Action chip"; iconName: "star" }
                 CommonChip { text: "Delete chip"; type: "delete" }
                 SelectIcon {}
                 CommonTargetIcon { size: 24 }
@@ -156,8 +156,8 @@ CommonScaffold {
                 CommonMinIconButtonTheme {
                     Row {
                         spacing: 2
-                        IconButton { objectName: "galleryCompactIcon"; tonal: true; glyph: "\u21BA" }
-                        IconButton { glyph: "\u2715" }
+                        IconButton { objectName: "galleryCompactIcon"; tonal: true; iconName: "replay" }
+                        IconButton { iconName: "close" }
                     }
                 }
                 CommonMinFilledButtonTheme {

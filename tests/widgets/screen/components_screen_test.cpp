@@ -48,12 +48,12 @@ Item {
                     x: parent.width - 48
                     y: 8
                     items: [
-                        { label: "Edit", icon: "\u270E", action: () => root.log = root.log.concat(["edit"]) },
+                        { label: "Edit", icon: "edit", action: () => root.log = root.log.concat(["edit"]) },
                         { label: "Disabled" },
                         { label: "More", subItems: [ { label: "Deep", action: () => root.log = root.log.concat(["deep"]) } ] },
                         { label: "Delete", danger: true, action: () => root.log = root.log.concat(["delete"]) }
                     ]
-                    IconButton { objectName: "more"; glyph: "\u22EE"; onClicked: box.open() }
+                    IconButton { objectName: "more"; iconName: "more_vert"; onClicked: box.open() }
                 }
             }
         }

@@ -93,7 +93,7 @@ import QtQuick
 import Orvane.Widgets
 CommonScaffold {
     title: "Scroll"
-    floatingActionButton: CommonFloatingActionButton { objectName: "fab"; glyph: "+"; label: "Add" }
+    floatingActionButton: CommonFloatingActionButton { objectName: "fab"; iconName: "add"; label: "Add" }
     ListView {
         objectName: "list"
         anchors.fill: parent

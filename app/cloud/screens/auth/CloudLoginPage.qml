@@ -185,7 +185,7 @@ Item {
         CloudIcon {
             width: 18
             height: 18
-            name: "speaker"
+            name: "volume_up"
             color: CloudColors.onPage
             anchors.verticalCenter: parent.verticalCenter
         }
@@ -215,7 +215,7 @@ Item {
             anchors.centerIn: parent
             width: 26
             height: 26
-            name: "headset"
+            name: "headset_mic"
             color: CloudColors.onAccent
         }
         MouseArea {

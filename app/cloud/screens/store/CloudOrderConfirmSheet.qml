@@ -37,7 +37,7 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            glyph: "\u2715"
+            iconName: "close"
             onClicked: sheet.BaseNavigator.pop(false)
         }
     }

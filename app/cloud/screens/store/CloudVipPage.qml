@@ -78,14 +78,13 @@ Rectangle {
                         width: 16
                         height: 16
                         anchors.verticalCenter: parent.verticalCenter
-                        Text {
+                        Icon {
                             objectName: "cloudVipRefreshIcon"
-                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             visible: !store.loading
-                            text: "\u21bb"
+                            name: "refresh"
                             color: refresh.effectiveContent
-                            font.pixelSize: 16
+                            size: 16
                         }
                         CircularProgress {
                             objectName: "cloudVipRefreshSpinner"

@@ -85,12 +85,23 @@ AdaptiveSheetScaffold {
                                     height: parent.height
                                     color: Theme.outline
                                 }
-                                Text {
-                                    textFormat: Text.PlainText
+                                Row {
                                     anchors.centerIn: parent
-                                    text: (segment.selected ? "\u2713 " : "") + segment.modelData
-                                    font: Theme.labelLarge.font
-                                    color: segment.selected ? Theme.onSecondaryContainer : Theme.onSurface
+                                    spacing: 8
+                                    Icon {
+                                        visible: segment.selected
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: "check"
+                                        size: 18 * Theme.textScale
+                                        color: Theme.onSecondaryContainer
+                                    }
+                                    Text {
+                                        textFormat: Text.PlainText
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: segment.modelData
+                                        font: Theme.labelLarge.font
+                                        color: segment.selected ? Theme.onSecondaryContainer : Theme.onSurface
+                                    }
                                 }
                                 MouseArea {
                                     anchors.fill: parent

@@ -115,7 +115,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 20
                     height: 20
-                    name: "chevron"
+                    name: "chevron_right"
                     color: CloudColors.textSecondary
                 }
                 MouseArea {
@@ -143,7 +143,7 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 48
                     height: 48
-                    name: "support"
+                    name: "support_agent"
                     color: CloudColors.hint
                 }
                 Text {
@@ -179,7 +179,7 @@ Rectangle {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 16
-            glyph: "+"
+            iconName: "add"
             label: L10n.cloudTicketCreate
             onClicked: page.openCreateSheet()
         }

@@ -61,7 +61,7 @@ Rectangle {
                     text: "复制地址"
                 }
                 onClicked: UpdateDownload.copyText(entry.context, entry.label + " 已复制", entry.address)
-                CloudIcon { anchors.centerIn: parent; width: 20; height: 20; name: "copy"; color: copy.iconColor }
+                CloudIcon { anchors.centerIn: parent; width: 20; height: 20; name: "content_copy"; color: copy.iconColor }
             }
             IconButton {
                 id: open
@@ -72,7 +72,7 @@ Rectangle {
                     text: "打开链接"
                 }
                 onClicked: UpdateDownload.openDownloadUrl(entry.context, entry.label, entry.address)
-                CloudIcon { anchors.centerIn: parent; width: 20; height: 20; name: "open"; color: open.iconColor }
+                CloudIcon { anchors.centerIn: parent; width: 20; height: 20; name: "open_in_new"; color: open.iconColor }
             }
             IconButton {
                 id: download

@@ -26,7 +26,7 @@ BaseScaffold {
             ListItem {
                 objectName: "networkEntry"
                 width: parent.width
-                leading: Component { ConfigGlyph { glyph: "\u21C6" } }
+                leading: Component { ConfigGlyph { name: "vpn_key" } }
                 title: L10n.network
                 subtitle: L10n.networkDesc
                 delegateKind: "open"
@@ -35,7 +35,7 @@ BaseScaffold {
             ListItem {
                 objectName: "dnsEntry"
                 width: parent.width
-                leading: Component { ConfigGlyph { glyph: "\u2637" } }
+                leading: Component { ConfigGlyph { name: "dns" } }
                 title: "DNS"
                 subtitle: L10n.dnsDesc
                 delegateKind: "open"
@@ -44,7 +44,7 @@ BaseScaffold {
             ListItem {
                 objectName: "addedRulesEntry"
                 width: parent.width
-                leading: Component { ConfigGlyph { glyph: "\u2261" } }
+                leading: Component { ConfigGlyph { name: "library_books" } }
                 title: L10n.addedRules
                 subtitle: L10n.controlGlobalAddedRules
                 delegateKind: "open"
@@ -54,7 +54,7 @@ BaseScaffold {
             ListItem {
                 objectName: "scriptsEntry"
                 width: parent.width
-                leading: Component { ConfigGlyph { glyph: "\u2604"; font.weight: 900 } }
+                leading: Component { ConfigGlyph { name: "rocket" } }
                 title: L10n.script
                 subtitle: L10n.overrideScript
                 delegateKind: "open"

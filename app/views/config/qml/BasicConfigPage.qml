@@ -40,7 +40,7 @@ BaseScaffold {
                 objectName: "UaItem"
                 section: "patchClashConfig"
                 path: "/global-ua"
-                leading: Component { ConfigGlyph { glyph: "\u2318" } }
+                leading: Component { ConfigGlyph { name: "computer" } }
                 title: "切换内核UA"
                 subtitle: stored === null || stored === undefined ? L10n.defaultText : String(stored)
                 delegateKind: "options"
@@ -54,7 +54,7 @@ BaseScaffold {
                 objectName: "KeepAliveIntervalItem"
                 section: "patchClashConfig"
                 path: "/keep-alive-interval"
-                leading: Component { ConfigGlyph { glyph: "\u23F2" } }
+                leading: Component { ConfigGlyph { name: "timer" } }
                 title: L10n.keepAliveIntervalDesc
                 subtitle: String(stored) + " " + L10n.seconds
                 delegateKind: "input"
@@ -67,7 +67,7 @@ BaseScaffold {
                 objectName: "PortItem"
                 section: "patchClashConfig"
                 path: "/mixed-port"
-                leading: Component { ConfigGlyph { glyph: "\u25CE" } }
+                leading: Component { ConfigGlyph { name: "adjust" } }
                 title: L10n.port
                 subtitle: String(stored)
                 onTapped: {
@@ -81,7 +81,7 @@ BaseScaffold {
                 section: "patchClashConfig"
                 path: "/hosts"
                 map: true
-                leading: Component { ConfigGlyph { glyph: "\u2630" } }
+                leading: Component { ConfigGlyph { name: "view_list" } }
                 title: "Hosts"
                 subtitle: L10n.hostsDesc
             }
@@ -89,7 +89,7 @@ BaseScaffold {
                 objectName: "Ipv6Item"
                 section: "patchClashConfig"
                 path: "/ipv6"
-                leading: Component { ConfigGlyph { glyph: "\u2248" } }
+                leading: Component { ConfigGlyph { name: "water" } }
                 title: "IPv6"
                 subtitle: L10n.ipv6Desc
                 delegateKind: "switch"
@@ -98,7 +98,7 @@ BaseScaffold {
                 objectName: "AllowLanItem"
                 section: "patchClashConfig"
                 path: "/allow-lan"
-                leading: Component { ConfigGlyph { glyph: "\u2B16" } }
+                leading: Component { ConfigGlyph { name: "device_hub" } }
                 title: L10n.allowLan
                 subtitle: L10n.allowLanDesc
                 delegateKind: "switch"
@@ -107,7 +107,7 @@ BaseScaffold {
                 objectName: "UnifiedDelayItem"
                 section: "patchClashConfig"
                 path: "/unified-delay"
-                leading: Component { ConfigGlyph { glyph: "\u21D4" } }
+                leading: Component { ConfigGlyph { name: "compress" } }
                 title: L10n.unifiedDelay
                 subtitle: L10n.unifiedDelayDesc
                 delegateKind: "switch"
@@ -116,7 +116,7 @@ BaseScaffold {
                 objectName: "AppendSystemDNSItem"
                 section: "networkSetting"
                 path: "/appendSystemDns"
-                leading: Component { ConfigGlyph { glyph: "\u2637" } }
+                leading: Component { ConfigGlyph { name: "dns" } }
                 title: L10n.appendSystemDns
                 subtitle: L10n.appendSystemDnsTip
                 delegateKind: "switch"
@@ -125,7 +125,7 @@ BaseScaffold {
                 objectName: "TcpConcurrentItem"
                 section: "patchClashConfig"
                 path: "/tcp-concurrent"
-                leading: Component { ConfigGlyph { glyph: "\u21C4" } }
+                leading: Component { ConfigGlyph { name: "double_arrow" } }
                 title: L10n.tcpConcurrent
                 subtitle: L10n.tcpConcurrentDesc
                 delegateKind: "switch"
@@ -134,7 +134,7 @@ BaseScaffold {
                 objectName: "GeodataLoaderItem"
                 section: "patchClashConfig"
                 path: "/geodata-loader"
-                leading: Component { ConfigGlyph { glyph: "\u25A6" } }
+                leading: Component { ConfigGlyph { name: "memory" } }
                 title: L10n.geodataLoader
                 subtitle: L10n.geodataLoaderDesc
                 delegateKind: "switch"
@@ -146,7 +146,7 @@ BaseScaffold {
                 objectName: "ExternalControllerItem"
                 section: "patchClashConfig"
                 path: "/external-controller"
-                leading: Component { ConfigGlyph { glyph: "\u2301" } }
+                leading: Component { ConfigGlyph { name: "api" } }
                 title: L10n.externalController
                 subtitle: L10n.externalControllerDesc
                 delegateKind: "switch"

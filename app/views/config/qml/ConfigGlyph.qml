@@ -1,13 +1,6 @@
-// The leading symbol of a configuration row.
+// The leading icon of a configuration row, by its Material name (`name`).
 import QtQuick
-import Orvane.Theme
+import Orvane.Controls
 
-Text {
-    textFormat: Text.PlainText
-    property string glyph: ""
-    width: 24
-    horizontalAlignment: Text.AlignHCenter
-    text: glyph
-    font.pixelSize: 20
-    color: Theme.onSurfaceVariant
+Icon {
 }

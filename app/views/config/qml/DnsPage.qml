@@ -15,7 +15,7 @@ BaseScaffold {
     actions: [
         IconButton {
             objectName: "dnsResetButton"
-            glyph: "\u21BA"
+            iconName: "replay"
             onClicked: {
                 const nav = pageRoot.BaseNavigator.navigator
                 if (!nav)

@@ -1,11 +1,12 @@
-// A choice card of the theme page (a mode or a style preset): symbol, 8 pixels, label.
+// A choice card of the theme page (a mode or a style preset): icon, 8 pixels, label.
 import QtQuick
 import Orvane.Theme
 import Orvane.Widgets
+import Orvane.Controls
 
 CommonCard {
     id: card
-    property string glyph: ""
+    property string iconName: ""
     property string label: ""
     height: 56
     width: choiceRow.implicitWidth + 32
@@ -18,12 +19,10 @@ CommonCard {
         x: 16
         height: 56
         spacing: 8
-        Text {
-            textFormat: Text.PlainText
+        Icon {
             anchors.verticalCenter: parent.verticalCenter
-            text: card.glyph
-            font.pixelSize: 20
-            color: Theme.onSurfaceVariant
+            name: card.iconName
+            size: 20 * Theme.textScale
         }
         Text {
             objectName: "choiceLabel"

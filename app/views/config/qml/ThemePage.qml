@@ -45,7 +45,7 @@ BaseScaffold {
             ThemeCard {
                 objectName: "_ThemePreviewItem"
                 label: "主题预览"
-                icon: "\u25D0"
+                icon: "preview"
                 actions: [
                     CommonMinIconButtonTheme {
                         visible: !preview.isDefault
@@ -53,7 +53,7 @@ BaseScaffold {
                         IconButton {
                             objectName: "themeResetButton"
                             tonal: true
-                            glyph: "\u21BA"
+                            iconName: "replay"
                             onClicked: pageRoot.handleReset()
                         }
                     }
@@ -171,7 +171,7 @@ BaseScaffold {
             ThemeCard {
                 objectName: "_ThemeModeItem"
                 label: L10n.themeMode
-                icon: "\u2600"
+                icon: "brightness_high"
                 Flickable {
                     x: 16
                     width: parent.width - 32
@@ -186,7 +186,7 @@ BaseScaffold {
                         ThemeChoiceCard {
                             objectName: "ThemeModeItem_system"
                             type: "plain"
-                            glyph: "\u25D1"
+                            iconName: "brightness_auto"
                             label: L10n.auto_
                             selected: modeField.value === "system"
                             onClicked: modeField.set("system")
@@ -194,7 +194,7 @@ BaseScaffold {
                         ThemeChoiceCard {
                             objectName: "ThemeModeItem_light"
                             type: "plain"
-                            glyph: "\u2600"
+                            iconName: "light_mode"
                             label: L10n.light
                             selected: modeField.value === "light"
                             onClicked: modeField.set("light")
@@ -202,7 +202,7 @@ BaseScaffold {
                         ThemeChoiceCard {
                             objectName: "ThemeModeItem_dark"
                             type: "plain"
-                            glyph: "\u263E"
+                            iconName: "dark_mode"
                             label: L10n.dark
                             selected: modeField.value === "dark"
                             onClicked: modeField.set("dark")
@@ -216,7 +216,7 @@ BaseScaffold {
             ThemeCard {
                 objectName: "_ThemePresetItem"
                 label: "主题风格"
-                icon: "\u2740"
+                icon: "palette"
                 Flickable {
                     x: 16
                     width: parent.width - 32
@@ -231,7 +231,7 @@ BaseScaffold {
                         ThemeChoiceCard {
                             objectName: "_StyleSeedItem0"
                             type: "filled"
-                            glyph: "\u2698"
+                            iconName: "filter_vintage"
                             label: preview.presets[0].label
                             selected: preview.presetSelected(0, primaryField.value)
                             onClicked: primaryField.set(preview.presets[0].seed)
@@ -239,7 +239,7 @@ BaseScaffold {
                         ThemeChoiceCard {
                             objectName: "_StyleSeedItem1"
                             type: "filled"
-                            glyph: "\u2727"
+                            iconName: "auto_awesome"
                             label: preview.presets[1].label
                             selected: preview.presetSelected(1, primaryField.value)
                             onClicked: primaryField.set(preview.presets[1].seed)
@@ -247,7 +247,7 @@ BaseScaffold {
                         ThemeChoiceCard {
                             objectName: "_StyleSeedItem2"
                             type: "filled"
-                            glyph: "\u2642"
+                            iconName: "male"
                             label: preview.presets[2].label
                             selected: preview.presetSelected(2, primaryField.value)
                             onClicked: primaryField.set(preview.presets[2].seed)
@@ -255,7 +255,7 @@ BaseScaffold {
                         ThemeChoiceCard {
                             objectName: "_StyleSeedItem3"
                             type: "filled"
-                            glyph: "\u2605"
+                            iconName: "star"
                             label: preview.presets[3].label
                             selected: preview.presetSelected(3, primaryField.value)
                             onClicked: primaryField.set(preview.presets[3].seed)
@@ -271,7 +271,7 @@ BaseScaffold {
                 width: parent.width
                 leftPadding: 16
                 rightPadding: 8
-                leading: Component { ConfigGlyph { glyph: "\u25D0" } }
+                leading: Component { ConfigGlyph { name: "contrast" } }
                 title: L10n.pureBlackMode
                 subtitle: "深色模式下使用纯黑背景"
                 delegateKind: "switch"
@@ -286,7 +286,7 @@ BaseScaffold {
                 width: parent.width
                 leftPadding: 16
                 rightPadding: 8
-                leading: Component { ConfigGlyph { glyph: "Aa"; font.pixelSize: 16 } }
+                leading: Component { ConfigGlyph { name: "text_fields" } }
                 title: L10n.textScale
                 delegateKind: "switch"
                 switchChecked: scaleEnableField.value === true

@@ -3,6 +3,7 @@
 import QtQuick
 import Orvane.Theme
 import Orvane.L10n
+import Orvane.Controls
 
 Rectangle {
     id: strip
@@ -16,13 +17,12 @@ Rectangle {
     color: Theme.withAlpha(Theme.primaryContainer, 0.45)
     implicitHeight: Math.max(44, title.implicitHeight + 20)
 
-    Text {
+    Icon {
         id: speaker
-        textFormat: Text.PlainText
         x: 14
         anchors.verticalCenter: parent.verticalCenter
-        text: "\uD83D\uDD08"
-        font.pixelSize: 20
+        name: "volume_up"
+        size: 20
         color: Theme.primary
         Rectangle {
             objectName: "announcementDot"
@@ -53,14 +53,13 @@ Rectangle {
         font.weight: Font.DemiBold
         color: Theme.onSurface
     }
-    Text {
+    Icon {
         id: chevron
-        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
-        text: "\u203A"
-        font.pixelSize: 20
+        name: "chevron_right"
+        size: 20
         color: Theme.onSurfaceVariant
     }
     MouseArea {

@@ -44,7 +44,7 @@ Item {
             objectName: "coreConnected"
             anchors.centerIn: parent
             visible: chip.status === "connected"
-            glyph: "\u2714"
+            iconName: "check"
             iconColor: "#1B5E20"
             Rectangle {
                 z: -1
@@ -79,7 +79,8 @@ Item {
             visible: chip.status === "disconnected"
             containerColor: Theme.error
             contentColor: Theme.onError
-            text: "\u21BB " + L10n.disconnected
+            iconName: "restart_alt"
+            text: L10n.disconnected
             onClicked: chip.pressed()
         }
     }

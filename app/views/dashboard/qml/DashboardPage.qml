@@ -92,7 +92,7 @@ CommonScaffold {
         IconButton {
             id: layoutSwitch
             objectName: "layoutSwitch"
-            glyph: vm.professional ? "\u21C6" : "\u21C4"
+            iconName: vm.professional ? "compare_arrows" : "swap_horiz"
             text: layoutSwitchTip.text
             onClicked: vm.switchLayout()
             ToolTip {

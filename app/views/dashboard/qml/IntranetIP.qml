@@ -12,7 +12,7 @@ CommonCard {
 
     readonly property alias model: vm
     headerLabel: L10n.intranetIP
-    headerIcon: "\uD83D\uDCBB"
+    headerIcon: "devices"
     implicitHeight: Dashboard.widgetHeight(1)
     onClicked: vm.press()
 
@@ -43,24 +43,14 @@ CommonCard {
                 font.weight: Font.Light
                 color: Theme.onSurface
             }
-            Text {
+            Icon {
                 objectName: "intranetEye"
-                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 // Crossed out while the address shows, open while hidden.
                 property bool crossed: vm.revealed
-                text: "\uD83D\uDC41"
-                font.pixelSize: 16
-                color: Theme.onSurfaceVariant
-                Rectangle {
-                    visible: parent.crossed
-                    anchors.centerIn: parent
-                    width: parent.width + 2
-                    height: 1.5
-                    rotation: -45
-                    color: Theme.onSurfaceVariant
-                }
+                name: crossed ? "visibility_off" : "visibility"
+                size: 16 * Theme.textScale
             }
         }
     }

@@ -13,7 +13,7 @@ CommonCard {
 
     readonly property alias model: vm
     headerLabel: L10n.proxies
-    headerIcon: "\u2933"
+    headerIcon: "route"
     implicitHeight: Dashboard.widgetHeight(1)
 
     LineSelectCardModel { id: vm }
@@ -64,13 +64,12 @@ CommonCard {
                     indeterminate: true
                     visible: vm.loading
                 }
-                Text {
+                Icon {
                     objectName: "lineChevron"
-                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: !vm.loading
-                    text: "\u203A"
-                    font.pixelSize: 18
+                    name: "chevron_right"
+                    size: 18
                     color: Theme.onSurfaceVariant
                 }
             }

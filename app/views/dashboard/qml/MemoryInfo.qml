@@ -13,7 +13,7 @@ CommonCard {
     readonly property alias model: vm
     readonly property var shown: Dashboard.traffic(vm.bytes)
     headerLabel: L10n.memoryInfo
-    headerIcon: "\u25A6"
+    headerIcon: "memory"
     implicitHeight: Dashboard.widgetHeight(1)
     onClicked: vm.press()
 

@@ -2,6 +2,7 @@
 import QtQuick
 import Orvane.Theme
 import Orvane.L10n
+import Orvane.Controls
 
 Rectangle {
     id: option
@@ -19,13 +20,12 @@ Rectangle {
     border.width: 1
     border.color: selected ? Theme.withAlpha(Theme.primary, 0.55) : Theme.withAlpha(Theme.outlineVariant, 0.45)
 
-    Text {
+    Icon {
         id: optionIcon
-        textFormat: Text.PlainText
         x: 14
         anchors.verticalCenter: parent.verticalCenter
-        text: option.icon
-        font.pixelSize: 22
+        name: option.icon
+        size: 22
         color: option.selected ? Theme.primary : Theme.onSurfaceVariant
     }
     Column {
@@ -55,15 +55,14 @@ Rectangle {
             color: Theme.onSurfaceVariant
         }
     }
-    Text {
+    Icon {
         id: check
-        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.rightMargin: 14
         anchors.verticalCenter: parent.verticalCenter
         visible: option.selected
-        text: "\u2714"
-        font.pixelSize: 18
+        name: "check_circle"
+        size: 20
         color: Theme.primary
     }
     MouseArea {

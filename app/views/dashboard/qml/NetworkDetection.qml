@@ -25,18 +25,25 @@ CommonCard {
         Row {
             width: parent.width
             spacing: 8
+            Icon {
+                id: noFlag
+                visible: !vm.hasInfo
+                anchors.verticalCenter: parent.verticalCenter
+                name: "network_check"
+            }
             Text {
                 id: flag
                 objectName: "detectionFlag"
                 textFormat: Text.PlainText
-                text: vm.hasInfo ? vm.flag : "\uD83D\uDCF6"
-                font.family: vm.hasInfo ? "Twemoji" : Theme.titleMedium.family
+                visible: vm.hasInfo
+                text: vm.flag
+                font.family: "Twemoji"
                 font.pixelSize: Theme.titleMedium.pixelSize
                 font.weight: Font.Light
                 color: Theme.onSurfaceVariant
             }
             TooltipText {
-                width: parent.width - flag.width - 8
+                width: parent.width - (vm.hasInfo ? flag.width : noFlag.width) - 8
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.networkDetection
                 font: Theme.titleSmall.font

@@ -4,6 +4,7 @@ import Orvane.Widgets
 import Orvane.Theme
 import Orvane.L10n
 import Orvane.Dashboard
+import Orvane.Controls
 
 CommonCard {
     id: card
@@ -13,7 +14,7 @@ CommonCard {
     readonly property alias model: vm
     interactive: false
     headerLabel: compact ? "" : L10n.networkSpeed
-    headerIcon: compact ? "" : "\u26A1"
+    headerIcon: compact ? "" : "speed"
     implicitHeight: Dashboard.widgetHeight(compact ? 1 : 2)
 
     NetworkSpeedModel { id: vm }
@@ -27,7 +28,7 @@ CommonCard {
         spacing: 6
         Row {
             spacing: 6
-            Text { textFormat: Text.PlainText; text: "\u26A1"; font.pixelSize: 16; color: Theme.onSurfaceVariant }
+            Icon { name: "speed"; size: 16 * Theme.textScale; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 textFormat: Text.PlainText
                 text: L10n.networkSpeed

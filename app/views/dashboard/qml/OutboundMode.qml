@@ -11,7 +11,7 @@ CommonCard {
 
     readonly property alias model: vm
     headerLabel: L10n.outboundMode
-    headerIcon: "\u21C5"
+    headerIcon: "call_split"
     interactive: false
     implicitHeight: Dashboard.widgetHeight(2)
 

@@ -4,6 +4,7 @@ import Orvane.Widgets
 import Orvane.Theme
 import Orvane.L10n
 import Orvane.Dashboard
+import Orvane.Controls
 
 CommonCard {
     id: card
@@ -32,12 +33,11 @@ CommonCard {
         Item {
             width: parent.width
             height: 20
-            Text {
+            Icon {
                 id: modeIcon
-                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\u21C5"
-                font.pixelSize: 16
+                name: "call_split"
+                size: 16
                 color: Theme.onSurfaceVariant
             }
             Text {
@@ -51,13 +51,12 @@ CommonCard {
                 font: Theme.bodySmall.font
                 color: Theme.onSurfaceVariant
             }
-            Text {
+            Icon {
                 id: expand
-                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\u2304"
-                font.pixelSize: 20
+                name: "expand_more"
+                size: 20
                 color: Theme.onSurfaceVariant
             }
         }

@@ -15,7 +15,7 @@ CommonCard {
     readonly property alias model: vm
     objectName: kind === "tun" ? "TUNButton" : "SystemProxyButton"
     headerLabel: kind === "tun" ? L10n.tun : L10n.systemProxy
-    headerIcon: kind === "tun" ? "\u2261" : "\u21C4"
+    headerIcon: kind === "tun" ? "stacked_line_chart" : "shuffle"
     implicitHeight: Dashboard.widgetHeight(1)
 
     QuickOptionModel {

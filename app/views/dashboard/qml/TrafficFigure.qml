@@ -2,6 +2,7 @@
 import QtQuick
 import Orvane.Theme
 import Orvane.Dashboard
+import Orvane.Controls
 
 Item {
     id: line
@@ -12,12 +13,11 @@ Item {
     readonly property var shown: Dashboard.traffic(bytes)
 
     height: Theme.bodyMedium.lineHeight
-    Text {
+    Icon {
         id: arrowText
-        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
-        text: line.arrow
-        font.pixelSize: 14
+        name: line.arrow
+        size: 14 * Theme.textScale
         color: line.arrowColor
     }
     Text {

@@ -14,7 +14,7 @@ CommonCard {
     readonly property color downColor: Dashboard.darkenedSecondaryContainer(Theme.secondaryContainer, Theme.dark)
     interactive: false
     headerLabel: L10n.trafficUsage
-    headerIcon: "\u25D4"
+    headerIcon: "data_saver_off"
     implicitHeight: Dashboard.widgetHeight(2)
 
     TrafficUsageModel { id: vm }
@@ -64,14 +64,14 @@ CommonCard {
             TrafficFigure {
                 objectName: "trafficUp"
                 width: figures.width
-                arrow: "\u2191"
+                arrow: "arrow_upward"
                 bytes: vm.up
                 arrowColor: card.upColor
             }
             TrafficFigure {
                 objectName: "trafficDown"
                 width: figures.width
-                arrow: "\u2193"
+                arrow: "arrow_downward"
                 bytes: vm.down
                 arrowColor: card.downColor
             }

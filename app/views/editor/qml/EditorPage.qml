@@ -76,12 +76,12 @@ CommonScaffold {
         })
     }
     function moreItems(canUndo, canRedo) {
-        const search = { label: L10n.search, icon: "\uD83D\uDD0D", action: () => { doc.find.open(); findPanel.focusInput() } }
-        const undo = { label: L10n.undo, icon: "\u21B6", action: canUndo && !page.readOnly ? () => edit.undo() : undefined }
-        const redo = { label: L10n.redo, icon: "\u21B7", action: canRedo && !page.readOnly ? () => edit.redo() : undefined }
+        const search = { label: L10n.search, icon: "search", action: () => { doc.find.open(); findPanel.focusInput() } }
+        const undo = { label: L10n.undo, icon: "undo", action: canUndo && !page.readOnly ? () => edit.undo() : undefined }
+        const redo = { label: L10n.redo, icon: "redo", action: canRedo && !page.readOnly ? () => edit.redo() : undefined }
         if (!page.importEnabled || page.readOnly)
             return [search, undo, redo]
-        return [search, undo, redo, { label: L10n.externalFetch, icon: "\u2913", subItems: [
+        return [search, undo, redo, { label: L10n.externalFetch, icon: "arrow_downward", subItems: [
             { label: L10n.importUrl, action: () => page.importFromUrl() },
             { label: L10n.importFile, action: () => doc.importFromFile() }
         ] }]
@@ -148,7 +148,7 @@ CommonScaffold {
             objectName: "saveButton"
             visible: !page.readOnly
             enabled: page.saveEnabled
-            glyph: "\u2713"
+            iconName: "save"
             onClicked: page.saveDocument()
         },
         CommonPopupBox {
@@ -157,7 +157,7 @@ CommonScaffold {
             items: page.moreItems(edit.canUndo, edit.canRedo)
             IconButton {
                 objectName: "moreButton"
-                glyph: "\u22EE"
+                iconName: "more_vert"
                 onClicked: moreBox.open(Qt.point(0, page.mobile ? 0 : 20))
             }
         }

@@ -130,21 +130,21 @@ Rectangle {
             spacing: 2
             IconButton {
                 objectName: "previousMatch"
-                glyph: "\u2191"
+                iconName: "arrow_upward"
                 iconSize: 16
                 enabled: panel.find.hasResult
                 onClicked: panel.find.previous()
             }
             IconButton {
                 objectName: "nextMatch"
-                glyph: "\u2193"
+                iconName: "arrow_downward"
                 iconSize: 16
                 enabled: panel.find.hasResult
                 onClicked: panel.find.next()
             }
             IconButton {
                 objectName: "closeFind"
-                glyph: "\u2715"
+                iconName: "close"
                 iconSize: 16
                 tonal: true
                 onClicked: panel.find.close()

@@ -89,7 +89,7 @@ CommonDialog {
                 items: dialog.targetNames.map(t => ({ label: t, action: () => { form.target = t } }))
                 IconButton {
                     objectName: "targetMenuButton"
-                    glyph: "\u25BE"
+                    iconName: "arrow_drop_down"
                     iconSize: 18
                     onClicked: targetBox.open()
                 }

@@ -5,6 +5,7 @@ import Orvane.Widgets
 import Orvane.Theme
 import Orvane.L10n
 import Orvane.Profiles
+import Orvane.Controls
 
 Column {
     id: view
@@ -30,15 +31,6 @@ Column {
         })
     }
 
-    // The rows' symbols: one width, so the titles line up, in the theme's colour (dark included).
-    component RowGlyph: Text {
-        textFormat: Text.PlainText
-        width: 24
-        horizontalAlignment: Text.AlignHCenter
-        font.pixelSize: 22
-        color: Theme.onSurfaceVariant
-    }
-
     AddProfileModel { id: adder }
 
     ListItem {
@@ -46,7 +38,7 @@ Column {
         width: view.width
         title: L10n.qrcode
         subtitle: L10n.qrcodeDesc
-        leading: Component { RowGlyph { text: "\u25A6" } }
+        leading: Component { Icon { name: "qr_code" } }
         onTapped: adder.addFromQrCode()
     }
     ListItem {
@@ -54,7 +46,7 @@ Column {
         width: view.width
         title: L10n.file
         subtitle: L10n.fileDesc
-        leading: Component { RowGlyph { text: "\u21EA" } }
+        leading: Component { Icon { name: "upload_file" } }
         onTapped: adder.addFromFile()
     }
     ListItem {
@@ -62,7 +54,7 @@ Column {
         width: view.width
         title: L10n.url
         subtitle: L10n.urlDesc
-        leading: Component { RowGlyph { text: "\u2601" } }
+        leading: Component { Icon { name: "cloud_download" } }
         onTapped: view.toAdd()
     }
 }

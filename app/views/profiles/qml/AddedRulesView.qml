@@ -30,7 +30,7 @@ BaseScaffold {
             IconButton {
                 objectName: "deleteButton"
                 tonal: true
-                glyph: "\uD83D\uDDD1"
+                iconName: "delete"
                 onClicked: rules.deleteSelected()
             }
         },

@@ -164,13 +164,13 @@ Item {
                     CommonChip {
                         objectName: "editFileChip"
                         text: L10n.edit
-                        iconGlyph: "\u270E"
+                        iconName: "edit"
                         onClicked: view.editFile()
                     }
                     CommonChip {
                         objectName: "uploadChip"
                         text: L10n.upload
-                        iconGlyph: "\u21EA"
+                        iconName: "upload"
                         onClicked: view.form.uploadFile()
                     }
                 }
@@ -182,7 +182,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
-        glyph: "\u2713"
+        iconName: "save"
         label: L10n.save
         onClicked: view.form.save(() => view.close())
     }

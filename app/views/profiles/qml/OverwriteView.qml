@@ -86,8 +86,8 @@ CommonScaffold {
                 spacing: 16
                 Repeater {
                     model: [
-                        { kind: "standard", icon: "\u2734", label: L10n.standard },
-                        { kind: "script", icon: "\u2708", label: L10n.script }
+                        { kind: "standard", icon: "stars", label: L10n.standard },
+                        { kind: "script", icon: "rocket", label: L10n.script }
                     ]
                     CommonCard {
                         id: kindCard
@@ -101,7 +101,7 @@ CommonScaffold {
                             x: 16
                             height: 48
                             spacing: 8
-                            Text { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: kindCard.modelData.icon; color: Theme.onSurface }
+                            Icon { anchors.verticalCenter: parent.verticalCenter; name: kindCard.modelData.icon; color: Theme.onSurface }
                             Text {
                                 textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
@@ -141,7 +141,7 @@ CommonScaffold {
                             IconButton {
                                 objectName: "deleteButton"
                                 tonal: true
-                                glyph: "\uD83D\uDDD1"
+                                iconName: "delete"
                                 onClicked: rules.deleteSelected()
                             }
                         },
@@ -182,13 +182,12 @@ CommonScaffold {
                             font: Theme.bodyMedium.font
                             color: Theme.onSurface
                         }
-                        Text {
-                            textFormat: Text.PlainText
+                        Icon {
                             anchors.right: parent.right
                             anchors.rightMargin: 16
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "\u203A"
-                            font.pixelSize: 18
+                            name: "arrow_forward"
+                            size: 18
                             color: Theme.onSurfaceVariant
                         }
                     }
@@ -253,13 +252,12 @@ CommonScaffold {
                             font: Theme.bodyMedium.font
                             color: Theme.onSurface
                         }
-                        Text {
-                            textFormat: Text.PlainText
+                        Icon {
                             anchors.right: parent.right
                             anchors.rightMargin: 16
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "\u203A"
-                            font.pixelSize: 18
+                            name: "arrow_forward"
+                            size: 18
                             color: Theme.onSurfaceVariant
                         }
                     }

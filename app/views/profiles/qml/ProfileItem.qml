@@ -36,16 +36,16 @@ CommonCard {
     }
     function menuItems() {
         const id = card.profile.id
-        const override = { label: L10n.override, icon: "\u2263", action: () => card.override() }
-        const copy = { label: L10n.copyLink, icon: "\u2750", action: () => card.model.copyProfileLink(id) }
-        const exportFile = { label: L10n.exportFile, icon: "\u21E9", action: () => card.model.exportProfile(id) }
-        const edit = { label: L10n.edit, icon: "\u270E", action: () => card.edit() }
-        const preview = { label: L10n.preview, icon: "\u25C9", action: () => card.preview() }
-        const sync = { label: L10n.sync, icon: "\u21BB", action: () => card.model.syncProfile(id) }
-        const remove = { label: L10n.delete_, icon: "\u2715", danger: true, action: () => card.model.deleteProfileAsked(id) }
+        const override = { label: L10n.override, icon: "extension", action: () => card.override() }
+        const copy = { label: L10n.copyLink, icon: "content_copy", action: () => card.model.copyProfileLink(id) }
+        const exportFile = { label: L10n.exportFile, icon: "file_copy", action: () => card.model.exportProfile(id) }
+        const edit = { label: L10n.edit, icon: "edit", action: () => card.edit() }
+        const preview = { label: L10n.preview, icon: "visibility", action: () => card.preview() }
+        const sync = { label: L10n.sync, icon: "sync_alt", action: () => card.model.syncProfile(id) }
+        const remove = { label: L10n.delete_, icon: "delete", danger: true, action: () => card.model.deleteProfileAsked(id) }
         if (card.profile.isUrl)
-            return [edit, preview, sync, { label: L10n.more, icon: "\u2733", subItems: [override, copy, exportFile] }, remove]
-        return [edit, preview, { label: L10n.more, icon: "\u2733", subItems: [override, exportFile] }, remove]
+            return [edit, preview, sync, { label: L10n.more, icon: "emergency", subItems: [override, copy, exportFile] }, remove]
+        return [edit, preview, { label: L10n.more, icon: "emergency", subItems: [override, exportFile] }, remove]
     }
 
     Item {
@@ -104,7 +104,7 @@ CommonCard {
                 items: card.menuItems()
                 IconButton {
                     objectName: "profileMenuButton"
-                    glyph: "\u22EE"
+                    iconName: "more_vert"
                     onClicked: menu.open()
                 }
             }

@@ -35,13 +35,13 @@ CommonScaffold {
         IconButton {
             objectName: "syncAllButton"
             visible: page.profiles.length > 0
-            glyph: "\u21BB"
+            iconName: "sync"
             onClicked: page.model.syncAllProfiles()
         },
         IconButton {
             objectName: "sortButton"
             visible: page.profiles.length > 0
-            glyph: "\u21C5"
+            iconName: "sort"
             iconSize: 26
             onClicked: page.openSort()
         }
@@ -49,7 +49,7 @@ CommonScaffold {
 
     floatingActionButton: CommonFloatingActionButton {
         objectName: "addProfileButton"
-        glyph: "+"
+        iconName: "add"
         label: L10n.addProfile
         onClicked: page.openAdd()
     }

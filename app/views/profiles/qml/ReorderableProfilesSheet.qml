@@ -41,7 +41,7 @@ AdaptiveSheetScaffold {
     actions: [
         IconButton {
             objectName: "saveOrderButton"
-            glyph: "\u2713"
+            iconName: "check"
             iconSize: sheet.sheetType === "bottomSheet" ? 20 : 24
             tonal: true
             onClicked: sheet.save()
@@ -75,14 +75,13 @@ AdaptiveSheetScaffold {
                     font: Theme.bodyLarge.font
                     color: Theme.onSurface
                 }
-                Text {
+                Icon {
                     objectName: "dragHandle"
-                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "\u2261"
-                    font.pixelSize: 22
+                    name: "drag_handle"
+                    size: 22
                     color: Theme.onSurfaceVariant
                     MouseArea {
                         anchors.fill: parent

@@ -88,7 +88,7 @@ CommonScaffold {
                 IconButton {
                     objectName: "deleteButton"
                     tonal: true
-                    glyph: "\uD83D\uDDD1"
+                    iconName: "delete"
                     onClicked: scripts.deleteSelectedScript()
                 }
             }

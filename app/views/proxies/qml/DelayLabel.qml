@@ -27,18 +27,13 @@ Item {
             label.screen.testProxy(label.card.groupName, label.card.name)
     }
 
-    Text {
+    Icon {
         id: bolt
         objectName: "delayTestButton"
-        textFormat: Text.PlainText
         visible: label.tone === "none"
         x: label.alignRight ? parent.width - width : 0
-        width: label.line
-        height: label.line
-        text: "\u21AF"
-        font.pixelSize: label.line
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+        name: "bolt"
+        size: label.line
         color: Theme.primary
         MouseArea {
             anchors.fill: parent

@@ -13,7 +13,7 @@ CommonFloatingActionButton {
     property string running: ""
     property real value: 0
 
-    glyph: "\u21AF"
+    iconName: "network_ping"
     label: L10n.delayTest
     scale: 1 - value
     opacity: 1 - value

@@ -19,7 +19,7 @@ AdaptiveSheetScaffold {
     actions: [
         IconButton {
             objectName: "updateAllProviders"
-            glyph: "\u21BB"
+            iconName: "sync"
             onClicked: if (page.screen) page.screen.updateAll()
         }
     ]
@@ -86,7 +86,7 @@ AdaptiveSheetScaffold {
                         CommonChip {
                             objectName: "uploadChip"
                             text: L10n.upload
-                            iconGlyph: "\u21A5"
+                            iconName: "upload"
                             onClicked: if (entry.host && entry.host.screen) entry.host.screen.upload(entry.modelData.name)
                         }
                         Item {
@@ -103,7 +103,7 @@ AdaptiveSheetScaffold {
                             objectName: "syncChip"
                             visible: entry.modelData.http && !entry.modelData.updating
                             text: L10n.sync
-                            iconGlyph: "\u21BB"
+                            iconName: "sync"
                             onClicked: if (entry.host && entry.host.screen) entry.host.screen.updateProvider(entry.modelData.name)
                         }
                     }

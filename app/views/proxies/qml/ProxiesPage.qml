@@ -62,13 +62,12 @@ CommonScaffold {
             leftPadding: 36
             text: page.updating ? "更新中…" : "更新"
             onClicked: if (page.screen) page.screen.updateSubscriptions()
-            Text {
-                textFormat: Text.PlainText
+            Icon {
                 visible: !page.updating
                 x: 12
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\u21BB"
-                font.pixelSize: 18
+                name: "refresh"
+                size: 18
                 color: updateButton.effectiveContent
             }
             CircularProgress {
@@ -84,21 +83,21 @@ CommonScaffold {
         IconButton {
             objectName: "locateButton"
             visible: page.tabLayout
-            glyph: "\u25CE"
+            iconName: "adjust"
             onClicked: page.locate()
         },
         CommonPopupBox {
             id: more
             objectName: "moreMenu"
             items: {
-                const list = [{ label: L10n.settings, icon: "\u2699", action: () => page.openSettings() }]
+                const list = [{ label: L10n.settings, icon: "tune", action: () => page.openSettings() }]
                 if (page.screen && page.screen.hasProviders)
-                    list.push({ label: L10n.providers, icon: "\u2637", action: () => page.openProviders() })
+                    list.push({ label: L10n.providers, icon: "poll", action: () => page.openProviders() })
                 return list
             }
             IconButton {
                 objectName: "moreButton"
-                glyph: "\u22EE"
+                iconName: "more_vert"
                 onClicked: more.open(BaseNavigator.navigator && BaseNavigator.navigator.mobile ? Qt.point(0, 0) : Qt.point(0, 20))
             }
         }

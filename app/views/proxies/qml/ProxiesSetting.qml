@@ -87,8 +87,8 @@ Flickable {
             current: setting.style
             field: "type"
             withIcon: true
-            options: [{ value: "tab", label: L10n.text("tab"), icon: "\u25A4" },
-                      { value: "list", label: L10n.text("list"), icon: "\u2630" }]
+            options: [{ value: "tab", label: L10n.text("tab"), icon: "view_carousel" },
+                      { value: "list", label: L10n.text("list"), icon: "view_list" }]
         }
         ListHeader { width: parent.width; title: L10n.sort }
         OptionRow {
@@ -97,9 +97,9 @@ Flickable {
             current: setting.style
             field: "sortType"
             withIcon: true
-            options: [{ value: "none", label: L10n.defaultText, icon: "\u21C5" },
-                      { value: "delay", label: L10n.delay, icon: "\u21AF" },
-                      { value: "name", label: L10n.name, icon: "A\u2193" }]
+            options: [{ value: "none", label: L10n.defaultText, icon: "sort" },
+                      { value: "delay", label: L10n.delay, icon: "network_ping" },
+                      { value: "name", label: L10n.name, icon: "sort_by_alpha" }]
         }
         ListHeader { width: parent.width; title: L10n.layout }
         OptionRow {

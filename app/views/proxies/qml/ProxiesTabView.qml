@@ -150,7 +150,7 @@ Item {
                 objectName: "moreGroupsButton"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                glyph: BaseNavigator.navigator && BaseNavigator.navigator.mobile ? "\u2304" : "\u203A"
+                iconName: BaseNavigator.navigator && BaseNavigator.navigator.mobile ? "expand_more" : "chevron_right"
                 onClicked: view.showPicker()
             }
         }

@@ -112,7 +112,7 @@ CommonCard {
             IconButton {
                 objectName: "locateButton"
                 visible: header.unfolded
-                glyph: "\u25CE"
+                iconName: "adjust"
                 iconSize: 19
                 padding: 2
                 implicitWidth: 28
@@ -123,7 +123,7 @@ CommonCard {
             IconButton {
                 objectName: "groupDelayButton"
                 visible: header.unfolded
-                glyph: "\u21AF"
+                iconName: "network_ping"
                 iconSize: 20
                 padding: 2
                 implicitWidth: 28

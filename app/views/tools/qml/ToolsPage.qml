@@ -102,14 +102,13 @@ CommonScaffold {
                                 color: Theme.onSurface
                                 elide: Text.ElideRight
                             }
-                            Text {
+                            Icon {
                                 id: eye
                                 objectName: "emailToggle"
-                                textFormat: Text.PlainText
                                 anchors.verticalCenter: emailText.verticalCenter
                                 // Open eye while masked, crossed-out eye while shown.
-                                text: pageRoot.model.showFullEmail ? "\u25CE\u0338" : "\u25CE"
-                                font.pixelSize: 16
+                                name: pageRoot.model.showFullEmail ? "visibility_off" : "visibility"
+                                size: 16
                                 color: Theme.primary
                                 MouseArea {
                                     anchors.fill: parent
@@ -170,7 +169,7 @@ CommonScaffold {
                 ListHeader { width: parent.width; title: L10n.toolsSectionMine; isFirst: true }
                 ToolsRow {
                     objectName: "inviteRow"
-                    glyph: "\u263A"
+                    iconName: "people"
                     title: L10n.inviteRebate
                     subtitle: "首次邀请好友可获得20%返现金额，可以用来购买/续费套餐"
                     onTapped: {
@@ -182,20 +181,20 @@ CommonScaffold {
                 }
                 ToolsRow {
                     objectName: "ticketRow"
-                    glyph: "\u2709"
+                    iconName: "support"
                     title: L10n.cloudTicketTitle
                     subtitle: L10n.cloudTicketEmptyHint
                     onTapped: pageRoot.pushPage(ConfigPages.pageOf("CloudTickets", "CloudTicketPage"), { title: L10n.cloudTicketTitle })
                 }
                 ToolsRow {
                     objectName: "orderRow"
-                    glyph: "\u2630"
+                    iconName: "book_online"
                     title: L10n.cloudMineMyOrders
                     onTapped: pageRoot.pushPage(ConfigPages.pageOf("CloudOrders", "CloudOrderPage"), { title: L10n.cloudMineMyOrders })
                 }
                 ToolsRow {
                     objectName: "officialSiteRow"
-                    glyph: "\u2302"
+                    iconName: "language"
                     title: "官网"
                     onTapped: pageRoot.model.openOfficialSite()
                 }
@@ -206,7 +205,7 @@ CommonScaffold {
             ToolsRow {
                 id: localeRow
                 objectName: "_LocaleItem"
-                glyph: "\u2637"
+                iconName: "language"
                 title: L10n.language
                 subtitle: { L10n.localeName; return pageRoot.model.localeText(localeField.value) }
                 delegateKind: "options"
@@ -223,7 +222,7 @@ CommonScaffold {
             }
             ToolsRow {
                 objectName: "_ThemeItem"
-                glyph: "\u2756"
+                iconName: "style"
                 title: L10n.theme
                 subtitle: L10n.themeDesc
                 delegateKind: "open"
@@ -231,7 +230,7 @@ CommonScaffold {
             }
             ToolsRow {
                 objectName: "_HotkeyItem"
-                glyph: "\u2328"
+                iconName: "keyboard"
                 title: L10n.hotkeyManagement
                 subtitle: L10n.hotkeyManagementDesc
                 delegateKind: "open"
@@ -239,14 +238,14 @@ CommonScaffold {
             }
             ToolsRow {
                 objectName: "_LoopbackItem"
-                glyph: "\u21C6"
+                iconName: "lock"
                 title: L10n.loopback
                 subtitle: L10n.loopbackDesc
                 onTapped: pageRoot.model.runLoopback()
             }
             ToolsRow {
                 objectName: "_ConfigItem"
-                glyph: "\u270E"
+                iconName: "edit"
                 title: L10n.basicConfig
                 subtitle: L10n.basicConfigDesc
                 delegateKind: "open"
@@ -254,7 +253,7 @@ CommonScaffold {
             }
             ToolsRow {
                 objectName: "_AdvancedConfigItem"
-                glyph: "\u2692"
+                iconName: "build"
                 title: L10n.advancedConfig
                 subtitle: L10n.advancedConfigDesc
                 delegateKind: "open"
@@ -262,7 +261,7 @@ CommonScaffold {
             }
             ToolsRow {
                 objectName: "_SettingItem"
-                glyph: "\u2699"
+                iconName: "settings"
                 title: L10n.application
                 subtitle: L10n.applicationDesc
                 delegateKind: "open"
@@ -273,7 +272,7 @@ CommonScaffold {
             ListHeader { width: parent.width; title: L10n.other }
             ToolsRow {
                 objectName: "telegramRow"
-                glyph: "\u27A4"
+                iconName: "telegram"
                 title: L10n.cloudTelegramChannelTitle
                 subtitle: L10n.cloudTelegramChannelSubtitle
                 onTapped: pageRoot.model.openTelegramChannel()
@@ -281,7 +280,7 @@ CommonScaffold {
             ToolsRow {
                 objectName: "updateRow"
                 visible: pageRoot.model.signedIn
-                glyph: "\u21BB"
+                iconName: "system_update_alt"
                 title: L10n.checkUpdate
                 subtitle: pageRoot.versionLine()
                 subtitleFormat: Text.StyledText
@@ -290,7 +289,7 @@ CommonScaffold {
             ToolsRow {
                 objectName: "_CloudClearRemoteCacheItem"
                 visible: pageRoot.model.signedIn
-                glyph: "\u2672"
+                iconName: "cleaning_services"
                 title: L10n.cloudClearRemoteCacheTitle
                 subtitle: L10n.cloudClearRemoteCacheSubtitle
                 onTapped: pageRoot.ask(L10n.cloudClearRemoteCacheTitle, L10n.cloudClearRemoteCacheSubtitle,
@@ -299,14 +298,14 @@ CommonScaffold {
             ToolsRow {
                 objectName: "_CloudLogoutItem"
                 visible: pageRoot.model.signedIn
-                glyph: "\u2348"
+                iconName: "exit_to_app"
                 title: L10n.logout
                 onTapped: pageRoot.ask(L10n.logout, L10n.logoutConfirmMessage, L10n.confirm, () => pageRoot.model.logout())
             }
             ToolsRow {
                 objectName: "_DeveloperItem"
                 visible: developerField.value === true
-                glyph: "\u2318"
+                iconName: "developer_board"
                 title: L10n.developerMode
                 delegateKind: "open"
                 page: pageRoot.configModule + "DeveloperPage.qml"

@@ -1,23 +1,20 @@
-// A row of the "Mine" page: a settings list item with a leading symbol, 16 pixels of horizontal
-// padding and a 12-pixel gap after the symbol.
+// A row of the "Mine" page: a settings list item with a leading icon, 16 pixels of horizontal
+// padding and a 12-pixel gap after the icon.
 import QtQuick
 import Orvane.Theme
 import Orvane.Widgets
+import Orvane.Controls
 
 ListItem {
     id: row
-    property string glyph: ""
+    property string iconName: ""
     width: parent ? parent.width : implicitWidth
-    leftPadding: 16 + 24 + 12
+    leftPadding: 16 + leadingIcon.width + 12
 
-    Text {
-        textFormat: Text.PlainText
+    Icon {
+        id: leadingIcon
         x: 16
-        width: 24
         anchors.verticalCenter: parent.verticalCenter
-        horizontalAlignment: Text.AlignHCenter
-        text: row.glyph
-        font.pixelSize: 20
-        color: Theme.onSurfaceVariant
+        name: row.iconName
     }
 }

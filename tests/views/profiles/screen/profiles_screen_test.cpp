@@ -3,11 +3,11 @@
 // what a user does on them, read from the live item tree.
 #include <gtest/gtest.h>
 
-#include <QGlyphRun>
+#include <QFont>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QRawFont>
 #include <QTest>
-#include <QTextLayout>
 
 #include "controller/global_state.h"
 #include "e2e/e2e_support.h"
@@ -21,6 +21,7 @@
 #include "shell/qml/windowed_screen_host.h"
 #include "support/qt_printers.h"
 #include "support/subscription_profile.h"
+#include "theme/material_icons.h"
 #include "theme/qml/theme.h"
 #include "views/editor/qml/editor_document.h"
 #include "views/profiles/qml/scripts_view_model.h"
@@ -147,28 +148,31 @@ protected:
         return labels;
     }
 
-    // The menu's icons (sub-menus included) that some character of has no glyph in the fonts on
-    // this machine (it would show as an empty box).
-    static QStringList iconsWithoutGlyphs(QQuickItem *card)
+    // The icon names of a card's menu, in the order of menuLabels.
+    static QStringList menuIcons(QQuickItem *card)
     {
         QVariant items;
         QMetaObject::invokeMethod(card, "menuItems", Q_RETURN_ARG(QVariant, items));
-        QVariantList entries = items.toList();
+        QStringList icons;
+        for (const QVariant &entry : items.toList()) {
+            const QVariantMap map = entry.toMap();
+            icons.append(map.value("icon").toString());
+            for (const QVariant &sub : map.value("subItems").toList())
+                icons.append(QStringLiteral("  ") + sub.toMap().value("icon").toString());
+        }
+        return icons;
+    }
+
+    // The menu's icons (sub-menus included) that the icon font has no glyph for (they would show
+    // as nothing or an empty box).
+    static QStringList iconsWithoutGlyphs(QQuickItem *card)
+    {
+        const QRawFont font = QRawFont::fromFont(QFont(MaterialIcons::family()));
         QStringList missing;
-        for (int i = 0; i < entries.size(); ++i) {
-            const QVariantMap map = entries[i].toMap();
-            entries.append(map.value("subItems").toList());
-            const QString icon = map.value("icon").toString();
-            QTextLayout layout(icon, QGuiApplication::font());
-            layout.beginLayout();
-            layout.createLine();
-            layout.endLayout();
-            for (const QGlyphRun &run : layout.glyphRuns()) {
-                for (quint32 glyph : run.glyphIndexes()) {
-                    if (glyph == 0)
-                        missing.append(map.value("label").toString() + QStringLiteral(" ") + icon);
-                }
-            }
+        for (const QString &icon : menuIcons(card)) {
+            const char32_t code = MaterialIcons::codePoint(icon.trimmed());
+            if (code == 0 || !font.supportsCharacter(uint(code)))
+                missing.append(icon.trimmed());
         }
         return missing;
     }
@@ -311,6 +315,8 @@ TEST_F(ProfilesScreen, CardMenusOfAddressAndFileProfiles)
     QQuickItem *card = scene.find(QStringLiteral("ProfileItem"));
     ASSERT_TRUE(card);
     EXPECT_EQ(menuLabels(card), QStringList({"Edit", "Preview", "Sync", "More", "  Override", "  Copy link", "  Export file", "Delete"}));
+    EXPECT_EQ(menuIcons(card), QStringList({"edit", "visibility", "sync_alt", "emergency", "  extension", "  content_copy",
+                                            "  file_copy", "delete"}));
     EXPECT_EQ(iconsWithoutGlyphs(card), QStringList());
     EXPECT_TRUE(card->property("selected").toBool()) << "the current profile's card is drawn selected";
 
