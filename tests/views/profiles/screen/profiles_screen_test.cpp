@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include "common/scheduler.h"
 #include "controller/global_state.h"
 #include "e2e/e2e_support.h"
 #include "e2e/harness.h"
@@ -297,6 +298,37 @@ TEST_F(ProfilesScreen, EmptyListAndGridColumns)
         settleUntil(h, scene, [&] { return grid->property("columns").toInt() == c.columns; });
         EXPECT_EQ(grid->property("columns").toInt(), c.columns) << c.width;
         EXPECT_FALSE(shown(scene, QStringLiteral("NullStatus")));
+    }
+    h.exit();
+}
+
+// A card's age is worded in the language in force: choosing another renames it at once, with the
+// plural form its count takes there (21: the Russian "one" form, though not 1).
+TEST_F(ProfilesScreen, CardAgeFollowsTheLanguage)
+{
+    Harness h;
+    boot(h);
+    Profile profile = *h.read(currentProfileProvider);
+    profile.lastUpdateDate = scheduler().now().addDays(-21);
+    h.controller().putProfile(profile);
+    ScreenKit::Scene scene({800, 700});
+    open(h, scene);
+    ASSERT_TRUE(settleUntil(h, scene, [&] { return textOf(scene, QStringLiteral("profileAge")) == QStringLiteral("21 days ago"); }))
+        << textOf(scene, QStringLiteral("profileAge")).toStdString();
+    const struct
+    {
+        LocaleParts locale;
+        const char *age;
+    } cases[] = {
+        {{"ru", std::nullopt, std::nullopt}, "21 день назад"},
+        {{"ja", std::nullopt, std::nullopt}, "21日前"},
+        {{"zh", std::nullopt, "CN"}, "21天前"},
+        {{"en", std::nullopt, "US"}, "21 days ago"},
+    };
+    for (const auto &c : cases) {
+        AppLocalizations::load(c.locale);
+        scene.settle(50, 2000);
+        EXPECT_EQ(textOf(scene, QStringLiteral("profileAge")), QString::fromUtf8(c.age)) << c.locale.languageCode;
     }
     h.exit();
 }
