@@ -74,6 +74,7 @@ FocusScope {
         T.TextArea {
             id: area
             objectName: "textArea"
+            Accessible.name: control.label.length > 0 ? control.label : control.placeholderText
             // Lines are laid out at the style's height, the glyphs in the middle of each.
             y: lines.glyphOffset
             width: scroller.width

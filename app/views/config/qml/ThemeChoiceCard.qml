@@ -8,6 +8,11 @@ CommonCard {
     property string glyph: ""
     property string label: ""
     height: 56
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: card.clicked()
     width: choiceRow.implicitWidth + 32
     // The chosen style stands out in the dark too: there the translucent container of a grey
     // style is hardly apart from the others' (33 against 36), so it takes the primary outline.
@@ -17,6 +22,11 @@ CommonCard {
         id: choiceRow
         x: 16
         height: 56
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: card.clicked()
         spacing: 8
         Text {
             textFormat: Text.PlainText

@@ -146,6 +146,7 @@ CommonScaffold {
     actions: [
         IconButton {
             objectName: "saveButton"
+            Accessible.name: L10n.save
             visible: !page.readOnly
             enabled: page.saveEnabled
             glyph: "\u2713"
@@ -157,6 +158,7 @@ CommonScaffold {
             items: page.moreItems(edit.canUndo, edit.canRedo)
             IconButton {
                 objectName: "moreButton"
+                Accessible.name: L10n.more
                 glyph: "\u22EE"
                 onClicked: moreBox.open(Qt.point(0, page.mobile ? 0 : 20))
             }
@@ -252,6 +254,9 @@ CommonScaffold {
             CodeView {
                 id: edit
                 objectName: "codeField"
+                // A screen reader names the document by its title.
+                Accessible.role: Accessible.EditableText
+                Accessible.name: page.titleText
                 x: gutter.width
                 y: findPanel.preferredHeight
                 width: flick.width - x
