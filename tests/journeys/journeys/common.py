@@ -98,3 +98,12 @@ def find_scrolled(screen, role, name, timeout=30, at=None):
         screen._xdotool("click", "--repeat", "3", "5")
         turns += 1
         time.sleep(0.3)
+
+
+def choose_file(screen, name):
+    """In the open-file dialog the program shows (it starts in Downloads), types `name` into its
+    file name field and opens it."""
+    field = wait_until(lambda: next((t for t in screen.all("text") if "file" in t.name.lower()), None), 30,
+                       "the file dialog's name field")
+    field.type_text(name)
+    screen.key("Return")
