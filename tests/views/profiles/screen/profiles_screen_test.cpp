@@ -427,6 +427,18 @@ TEST_F(ProfilesScreen, EditFormAndTheEditorRoundTrip)
     EXPECT_TRUE(shown(scene, QStringLiteral("EditProfileView")));
     form->setProperty("interval", QStringLiteral("60"));
 
+    // A long address wraps onto more lines of its field, all of it in sight (one line showed
+    // only its end).
+    QQuickItem *url = scene.find(QStringLiteral("urlField"));
+    ASSERT_TRUE(url);
+    const qreal oneLine = url->height();
+    form->setProperty("url", QString::fromStdString(before.url) + QStringLiteral("?token=") + QString(80, QLatin1Char('x')));
+    scene.settle(50, 2000);
+    EXPECT_GT(url->height(), oneLine);
+    EXPECT_GE(url->property("textArea").value<QQuickItem *>()->property("lineCount").toInt(), 2);
+    form->setProperty("url", QString::fromStdString(before.url));
+    scene.settle(50, 2000);
+
     // Edit the stored document: the editor opens with it, read-write, YAML.
     click(scene.find(QStringLiteral("editFileChip")));
     ASSERT_TRUE(settleUntil(h, scene, [&] { return shown(scene, QStringLiteral("EditorPage")); }));
