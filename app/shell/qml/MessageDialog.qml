@@ -16,6 +16,8 @@ CommonDialog {
 
     Text {
         objectName: "messageText"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         textFormat: Text.PlainText
         width: parent ? parent.width : implicitWidth
         text: dialog.message

@@ -14,6 +14,8 @@ FocusScope {
     property string label: ""
     property alias text: area.text
     property string placeholderText: ""
+    // What a screen reader calls the field: its label, else its hint.
+    property string accessibleName: label.length > 0 ? label : placeholderText
     property string suffixText: ""
     property alias inputMethodHints: area.inputMethodHints
     property alias readOnly: area.readOnly
@@ -74,6 +76,7 @@ FocusScope {
         T.TextArea {
             id: area
             objectName: "textArea"
+            Accessible.name: control.accessibleName
             // Lines are laid out at the style's height, the glyphs in the middle of each.
             y: lines.glyphOffset
             width: scroller.width

@@ -6,6 +6,7 @@ import Orvane.Widgets
 import QtQuick.Layouts
 import Orvane.Theme
 import Orvane.Controls
+import Orvane.L10n
 
 Item {
     id: sheet
@@ -55,6 +56,7 @@ Item {
             // The automatic back button: not in a bottom sheet, not in a side sheet with a close button.
             visible: !sheet.isBottom && !sheet.showClose && sheet.BaseNavigator.canPop
             iconName: "arrow_back"
+            text: L10n.back
             onClicked: sheet.BaseNavigator.navigator.back()
         }
         Text {
@@ -76,6 +78,7 @@ Item {
                 objectName: "closeButton"
                 visible: sheet.showClose
                 iconName: "close"
+                text: L10n.close
                 onClicked: sheet.BaseNavigator.pop()
             }
             Repeater {

@@ -9,6 +9,9 @@ import Orvane.Controls
 T.Button {
     id: control
     objectName: "CommonFloatingActionButton"
+    // Named by its label even while it shows only its icon; a screen reader's press clicks it.
+    Accessible.name: control.label
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     property string iconName: "add"
     property string label: ""

@@ -51,6 +51,9 @@ CommonDialog {
             maxLines: 5
             label: dialog.labelText
             placeholderText: dialog.hintText
+            // Without a label the field is named by its hint, else by the dialog's title.
+            accessibleName: dialog.labelText.length > 0 ? dialog.labelText
+                            : dialog.hintText.length > 0 ? dialog.hintText : dialog.title
             suffixText: dialog.suffixText
             text: dialog.value
             inputMethodHints: Qt.ImhUrlCharactersOnly
@@ -61,6 +64,8 @@ CommonDialog {
         Text {
             id: errorLabel
             objectName: "errorText"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             anchors.top: field.bottom
             anchors.topMargin: 4

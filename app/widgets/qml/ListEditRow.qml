@@ -26,6 +26,20 @@ Item {
 
     height: 64
     z: dragging ? 10 : 0
+    // A screen reader names the row by its entry; a press does what a tap does.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.key
+    Accessible.description: row.showSubtitle ? row.value : ""
+    Accessible.selectable: true
+    Accessible.selected: row.selected
+    Accessible.onPressAction: {
+        if (!row.editModel)
+            return
+        if (row.selecting)
+            row.editModel.toggleSelected(row.key)
+        else
+            row.editModel.requestEdit(row.key)
+    }
     transform: Translate { y: row.dragOffset }
     scale: dragging ? 1.02 : 1
 

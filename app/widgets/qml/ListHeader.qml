@@ -16,6 +16,8 @@ Item {
     Text {
         id: titleText
         objectName: "title"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         textFormat: Text.PlainText
         x: 16
         y: header.isFirst ? 8 : 24

@@ -20,6 +20,8 @@ Item {
         }
         Text {
             objectName: "label"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: status.label

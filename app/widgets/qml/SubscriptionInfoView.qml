@@ -31,6 +31,8 @@ Column {
     Item { width: 1; height: 8 }
     Text {
         objectName: "usageText"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         textFormat: Text.PlainText
         width: parent.width
         text: view.text

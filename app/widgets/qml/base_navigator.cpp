@@ -5,6 +5,8 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include <utility>
+
 #include "common/common_print.h"
 #include "widgets/route_motion.h"
 
@@ -143,8 +145,18 @@ void BaseNavigator::setInitialPage(const QVariant &page)
 
 void BaseNavigator::setInitialProperties(const QVariantMap &properties)
 {
-    m_initialProperties = properties;
+    const QVariantMap before = std::exchange(m_initialProperties, properties);
     emit initialPageChanged();
+    // The first page keeps following what it was made with: a top-level page's title is its
+    // navigation label, which a change of language renames while the page stays open.
+    QQuickItem *first = m_routes.empty() ? nullptr : m_routes.front()->content();
+    if (!first)
+        return;
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        const QByteArray name = it.key().toUtf8();
+        if (before.value(it.key()) != it.value() && first->metaObject()->indexOfProperty(name.constData()) >= 0)
+            first->setProperty(name.constData(), it.value());
+    }
 }
 
 PageRoute *BaseNavigator::currentRoute() const { return m_routes.empty() ? nullptr : m_routes.back(); }

@@ -45,3 +45,65 @@ def fetch_through_proxy(s, path):
                            f"http://127.0.0.1:{s.mixed_port}", f"http://127.0.0.1:{s.cloud_port}{path}"],
                           capture_output=True, text=True, env={"PATH": "/usr/bin:/bin"})
     return done.stdout.strip()
+
+
+def make_test_account(s, email=DEMO_EMAIL):
+    """Names `email` among the operator's test accounts in the journey's operator settings (read by
+    the program at its start): the navigation then offers the profiles page to that account."""
+    import json
+    with open(s.operator_settings, encoding="utf-8") as f:
+        settings = json.load(f)
+    accounts = settings.get("testAccountEmails") or []
+    if email not in accounts:
+        settings["testAccountEmails"] = [*accounts, email]
+    with open(s.operator_settings, "w", encoding="utf-8") as f:
+        json.dump(settings, f, indent=2)
+
+
+def stored_config(s):
+    """The stored settings document (the preferences' "config"), as a dict; empty when none."""
+    import json
+    config = s.preferences().get("config")
+    return json.loads(config) if config else {}
+
+
+def place_window(screen, width, height):
+    """Moves the window to the screen's top left corner and gives it this size, so all of it is on
+    the screen (there is no window manager to keep it there)."""
+    window = subprocess.run(["xdotool", "search", "--pid", str(screen.session.app.pid), "--onlyvisible", "--name", "."],
+                            env=screen.env, capture_output=True, text=True).stdout.split()
+    if not window:
+        raise JourneyFailure("the program's window is not on the screen")
+    subprocess.run(["xdotool", "windowmove", "--sync", window[0], "0", "0"], env=screen.env, timeout=20)
+    screen.resize_window(width, height)
+
+
+def find_scrolled(screen, role, name, timeout=30, at=None):
+    """Finds an element, turning the mouse wheel over the page (at `at`, else the window's middle)
+    while it is still below the visible part of its list."""
+    import time
+    deadline = time.monotonic() + timeout
+    turns = 0
+    while True:
+        found = screen.all(role, name)
+        if found:
+            return found[0]
+        if time.monotonic() > deadline:
+            raise JourneyFailure(f"timed out after {timeout}s waiting for [{role} '{name}'] (scrolled {turns} times)")
+        if at is None:
+            frame = screen.application().children()[0]
+            x, y, w, h = frame.extents()
+            at = (x + w * 2 // 3, y + h // 2)
+        screen._xdotool("mousemove", "--sync", str(at[0]), str(at[1]))
+        screen._xdotool("click", "--repeat", "3", "5")
+        turns += 1
+        time.sleep(0.3)
+
+
+def choose_file(screen, name):
+    """In the open-file dialog the program shows (it starts in Downloads), types `name` into its
+    file name field and opens it."""
+    field = wait_until(lambda: next((t for t in screen.all("text") if "file" in t.name.lower()), None), 30,
+                       "the file dialog's name field")
+    field.type_text(name)
+    screen.key("Return")

@@ -225,15 +225,17 @@ class Session:
         return subprocess.run([os.path.join(self.bin_dir, name), *args], env=self.env(), capture_output=True,
                               timeout=timeout)
 
-    def start_app(self, *args, system_proxy=False):
-        """Starts `orvane` in the journey's world; its output goes to a log the gate reads."""
+    def start_app(self, *args, system_proxy=False, own_port=True):
+        """Starts `orvane` in the journey's world; its output goes to a log the gate reads. With
+        `own_port` false the program keeps the mixed port its settings hold."""
         if self.app is not None and self.app.poll() is None:
             raise JourneyFailure("the program is already running")
         self._app_log_path = os.path.join(self.work, f"orvane-{len(self._app_runs) + 1}.log")
         log = open(self._app_log_path, "wb")
         proxy = [] if system_proxy else ["--no-system-proxy"]
         self.app = subprocess.Popen(
-            [os.path.join(self.bin_dir, "orvane"), *proxy, "--mixed-port", str(self.mixed_port), *args],
+            [os.path.join(self.bin_dir, "orvane"), *proxy,
+             *(["--mixed-port", str(self.mixed_port)] if own_port else []), *args],
             stdout=log, stderr=subprocess.STDOUT, env=self.env())
         log.close()
         self._app_runs.append([self._app_log_path, None])

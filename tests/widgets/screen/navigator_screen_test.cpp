@@ -333,4 +333,44 @@ TEST_F(NavigatorScreen, TypingGoesToTheOpenedFieldAndEscClosesDialogsAndSheets)
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
 }
 
+// A top-level page's navigator hands its first page a title; when the title changes (the language
+// renamed the navigation label) the open page follows, also with another page above it.
+TEST_F(NavigatorScreen, TheFirstPageFollowsTheTitleItWasMadeWith)
+{
+    ScreenKit::WarningTrap trap;
+    ScreenKit::Scene scene({1000, 700});
+    ASSERT_TRUE(scene.loadSource(R"(
+import QtQuick
+import Orvane.Widgets
+Item {
+    property string label: "Mine"
+    property Component detail: Component { CommonScaffold { title: "Detail"; property string sheetType: "" } }
+    BaseNavigator {
+        objectName: "navigator"
+        anchors.fill: parent
+        initialPage: Component { CommonScaffold { objectName: "first"; property string label; title: "own" } }
+        initialProperties: ({ label: "tools", title: parent.label })
+    }
+}
+)")) << scene.errors().join('\n').toStdString();
+    BaseNavigator *nav = navigator(scene);
+    ASSERT_TRUE(nav);
+    QQuickItem *first = scene.find(QStringLiteral("first"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->property("title").toString(), QStringLiteral("Mine"));
+    EXPECT_EQ(first->property("label").toString(), QStringLiteral("tools"));
+
+    scene.page()->setProperty("label", QStringLiteral("マイページ"));
+    scene.settle();
+    EXPECT_EQ(first->property("title").toString(), QStringLiteral("マイページ"));
+
+    PageRoute *detail = nav->push(scene.page()->property("detail"));
+    ASSERT_TRUE(opened(scene, detail));
+    scene.page()->setProperty("label", QStringLiteral("Моё"));
+    scene.settle();
+    EXPECT_EQ(first->property("title").toString(), QStringLiteral("Моё"));
+    EXPECT_EQ(detail->content()->property("title").toString(), QStringLiteral("Detail")) << "pages above keep theirs";
+    EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+}
+
 } // namespace

@@ -34,6 +34,8 @@ CommonDialog {
         height: Math.max(56, keys.implicitHeight)
         Text {
             objectName: "pressKeyboard"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             visible: !recorder.hasKey
@@ -53,6 +55,8 @@ CommonDialog {
             }
             Text {
                 objectName: "plus"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 visible: recorder.modifierLabels.length > 0
                 height: 44

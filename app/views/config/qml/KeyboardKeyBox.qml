@@ -14,6 +14,8 @@ CommonCard {
     Text {
         id: keyText
         objectName: "keyLabel"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         textFormat: Text.PlainText
         x: 12
         y: 12

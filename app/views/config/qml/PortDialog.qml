@@ -101,6 +101,8 @@ CommonDialog {
                     }
                     Text {
                         objectName: "errorText"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         x: 16
                         width: parent.width - 32

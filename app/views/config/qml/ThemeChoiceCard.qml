@@ -9,6 +9,11 @@ CommonCard {
     property string iconName: ""
     property string label: ""
     height: 56
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: card.clicked()
     width: choiceRow.implicitWidth + 32
     // The chosen style stands out in the dark too: there the translucent container of a grey
     // style is hardly apart from the others' (33 against 36), so it takes the primary outline.
@@ -18,6 +23,11 @@ CommonCard {
         id: choiceRow
         x: 16
         height: 56
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: card.clicked()
         spacing: 8
         Icon {
             anchors.verticalCenter: parent.verticalCenter

@@ -317,6 +317,8 @@ BaseScaffold {
                 Text {
                     id: percentText
                     objectName: "textScalePercent"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.rightMargin: 4

@@ -146,6 +146,7 @@ CommonScaffold {
     actions: [
         IconButton {
             objectName: "saveButton"
+            Accessible.name: L10n.save
             visible: !page.readOnly
             enabled: page.saveEnabled
             iconName: "save"
@@ -158,6 +159,7 @@ CommonScaffold {
             IconButton {
                 objectName: "moreButton"
                 iconName: "more_vert"
+                Accessible.name: L10n.more
                 onClicked: moreBox.open(Qt.point(0, page.mobile ? 0 : 20))
             }
         }
@@ -252,6 +254,9 @@ CommonScaffold {
             CodeView {
                 id: edit
                 objectName: "codeField"
+                // A screen reader names the document by its title.
+                Accessible.role: Accessible.EditableText
+                Accessible.name: page.titleText
                 x: gutter.width
                 y: findPanel.preferredHeight
                 width: flick.width - x

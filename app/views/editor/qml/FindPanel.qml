@@ -67,6 +67,7 @@ Rectangle {
             TextInput {
                 id: field
                 objectName: "findInput"
+                Accessible.name: L10n.search
                 anchors.fill: parent
                 anchors.leftMargin: 10
                 anchors.rightMargin: 10
@@ -112,6 +113,8 @@ Rectangle {
     Text {
         id: counter
         objectName: "findCounter"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         textFormat: Text.PlainText
         x: panel.mobile ? 8 : inputBlock.x + inputBlock.width + 12
         anchors.verticalCenter: buttons.verticalCenter

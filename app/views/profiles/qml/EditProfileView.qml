@@ -98,11 +98,15 @@ Item {
                 font: Theme.bodySmall.font
                 color: Theme.error
             }
-            OutlinedTextField {
+            // One to five lines: a long address wraps in full rather than showing only its end.
+            OutlinedTextArea {
                 objectName: "urlField"
                 visible: view.form && view.form.isUrlProfile
                 width: parent.width
+                minLines: 1
+                maxLines: 5
                 label: L10n.url
+                inputMethodHints: Qt.ImhUrlCharactersOnly
                 text: view.form ? view.form.url : ""
                 onTextEdited: view.form.url = text
             }

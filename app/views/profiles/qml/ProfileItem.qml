@@ -18,6 +18,12 @@ CommonCard {
 
     type: "plain"
     selected: profile.current
+    // The card is named by its profile; a press chooses it.
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: profile.label
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: card.model.select(card.profile.id)
     onClicked: card.model.select(card.profile.id)
     Component.onDestruction: alive = false
 
@@ -74,6 +80,8 @@ CommonCard {
             }
             Text {
                 objectName: "profileAge"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 width: parent.width
                 text: card.profile.age
@@ -105,6 +113,7 @@ CommonCard {
                 IconButton {
                     objectName: "profileMenuButton"
                     iconName: "more_vert"
+                    Accessible.name: L10n.more
                     onClicked: menu.open()
                 }
             }

@@ -34,12 +34,14 @@ CommonScaffold {
     actions: [
         IconButton {
             objectName: "syncAllButton"
+            Accessible.name: L10n.sync
             visible: page.profiles.length > 0
             iconName: "sync"
             onClicked: page.model.syncAllProfiles()
         },
         IconButton {
             objectName: "sortButton"
+            Accessible.name: L10n.profilesSort
             visible: page.profiles.length > 0
             iconName: "sort"
             iconSize: 26

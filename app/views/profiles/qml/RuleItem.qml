@@ -19,6 +19,12 @@ Rectangle {
 
     implicitHeight: Math.max(56, line.implicitHeight + 24)
     radius: 12
+    // A screen reader names the row by its rule line; a press edits it, as a tap does.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: item.rule.value
+    Accessible.selectable: true
+    Accessible.selected: item.selected
+    Accessible.onPressAction: item.editRequested()
     color: selected ? Theme.withAlpha(Theme.secondaryContainer, 0.6) : "transparent"
 
     MouseArea {

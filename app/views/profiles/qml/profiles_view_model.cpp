@@ -12,6 +12,7 @@
 #include "controller/app_controller.h"
 #include "controller/global_state.h"
 #include "l10n/app_localizations.h"
+#include "l10n/locale_events.h"
 #include "plugins/picker.h"
 #include "profile/profile_update.h"
 #include "providers/database_providers.h"
@@ -72,6 +73,8 @@ ProfilesViewModel::ProfilesViewModel(AppController &controller, state::ProviderC
         m_loading = loading;
         emit loadingChanged();
     });
+    // The cards' age texts are in the language in force: a change of language words them anew.
+    connect(&LocaleEvents::instance(), &LocaleEvents::loaded, this, &ProfilesViewModel::profilesChanged);
     watchUpdating();
 }
 

@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QTest>
 
+#include "common/scheduler.h"
 #include "controller/global_state.h"
 #include "e2e/e2e_support.h"
 #include "e2e/harness.h"
@@ -305,6 +306,37 @@ TEST_F(ProfilesScreen, EmptyListAndGridColumns)
     h.exit();
 }
 
+// A card's age is worded in the language in force: choosing another renames it at once, with the
+// plural form its count takes there (21: the Russian "one" form, though not 1).
+TEST_F(ProfilesScreen, CardAgeFollowsTheLanguage)
+{
+    Harness h;
+    boot(h);
+    Profile profile = *h.read(currentProfileProvider);
+    profile.lastUpdateDate = scheduler().now().addDays(-21);
+    h.controller().putProfile(profile);
+    ScreenKit::Scene scene({800, 700});
+    open(h, scene);
+    ASSERT_TRUE(settleUntil(h, scene, [&] { return textOf(scene, QStringLiteral("profileAge")) == QStringLiteral("21 days ago"); }))
+        << textOf(scene, QStringLiteral("profileAge")).toStdString();
+    const struct
+    {
+        LocaleParts locale;
+        const char *age;
+    } cases[] = {
+        {{"ru", std::nullopt, std::nullopt}, "21 день назад"},
+        {{"ja", std::nullopt, std::nullopt}, "21日前"},
+        {{"zh", std::nullopt, "CN"}, "21天前"},
+        {{"en", std::nullopt, "US"}, "21 days ago"},
+    };
+    for (const auto &c : cases) {
+        AppLocalizations::load(c.locale);
+        scene.settle(50, 2000);
+        EXPECT_EQ(textOf(scene, QStringLiteral("profileAge")), QString::fromUtf8(c.age)) << c.locale.languageCode;
+    }
+    h.exit();
+}
+
 // The card's menu: an address profile has Sync and Copy link, a file profile has neither.
 TEST_F(ProfilesScreen, CardMenusOfAddressAndFileProfiles)
 {
@@ -400,6 +432,18 @@ TEST_F(ProfilesScreen, EditFormAndTheEditorRoundTrip)
     EXPECT_TRUE(shown(scene, QStringLiteral("intervalError")));
     EXPECT_TRUE(shown(scene, QStringLiteral("EditProfileView")));
     form->setProperty("interval", QStringLiteral("60"));
+
+    // A long address wraps onto more lines of its field, all of it in sight (one line showed
+    // only its end).
+    QQuickItem *url = scene.find(QStringLiteral("urlField"));
+    ASSERT_TRUE(url);
+    const qreal oneLine = url->height();
+    form->setProperty("url", QString::fromStdString(before.url) + QStringLiteral("?token=") + QString(80, QLatin1Char('x')));
+    scene.settle(50, 2000);
+    EXPECT_GT(url->height(), oneLine);
+    EXPECT_GE(url->property("textArea").value<QQuickItem *>()->property("lineCount").toInt(), 2);
+    form->setProperty("url", QString::fromStdString(before.url));
+    scene.settle(50, 2000);
 
     // Edit the stored document: the editor opens with it, read-write, YAML.
     click(scene.find(QStringLiteral("editFileChip")));
