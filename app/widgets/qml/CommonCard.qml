@@ -26,7 +26,13 @@ Rectangle {
         : selected ? (active ? Theme.withAlpha(Theme.primary, 204 / 255) : Theme.primary)
                    : (active ? Theme.withAlpha(Theme.primary, 153 / 255) : Theme.surfaceContainerHighest)
     property real entered: 1
+    // What a screen reader calls the card: its header, unless the card names itself otherwise.
+    property string accessibleName: headerLabel
     signal clicked()
+
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.onPressAction: if (card.interactive) card.clicked()
 
     radius: 14
     color: containerColor

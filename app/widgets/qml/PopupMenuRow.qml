@@ -24,6 +24,9 @@ Column {
     Rectangle {
         objectName: "PopupMenuItem"
         property string text: entry.item.label
+        Accessible.role: Accessible.MenuItem
+        Accessible.name: entry.item.label
+        Accessible.onPressAction: if (entry.enabledItem) entry.triggered(entry.item)
         width: parent.width
         height: 16 + label.height + 16
         color: entry.danger ? Theme.error : Theme.surfaceContainer

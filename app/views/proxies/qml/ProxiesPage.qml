@@ -99,6 +99,7 @@ CommonScaffold {
             IconButton {
                 objectName: "moreButton"
                 glyph: "\u22EE"
+                text: L10n.more
                 onClicked: more.open(BaseNavigator.navigator && BaseNavigator.navigator.mobile ? Qt.point(0, 0) : Qt.point(0, 20))
             }
         }
