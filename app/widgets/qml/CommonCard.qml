@@ -57,6 +57,9 @@ Rectangle {
 
     StateLayer {
         anchors.fill: parent
+        // Rounded like the card: the card's clip is its square bounds, and a square highlight
+        // showed at the corners of a hovered card.
+        radius: card.radius
         tint: card.contentColor
         hovered: area.containsMouse && card.interactive
         pressed: area.pressed && card.interactive

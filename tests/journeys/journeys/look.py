@@ -10,6 +10,7 @@ tab and the list layout, its settings sheet, and the update offer and page (the 
 newer version here). LOOK_WIDTHS and LOOK_THEMES narrow the walk (e.g. LOOK_WIDTHS=500)."""
 import json
 import os
+import subprocess
 import time
 
 from orvane_journey.session import wait_until
@@ -49,7 +50,7 @@ def shot(s, name):
 
 
 def walk(s, screen, tag):
-    from .common import go_to, tab_chosen
+    from .common import go_to, scroll_to, tab_chosen
 
     def settle():
         time.sleep(0.8)
@@ -70,8 +71,9 @@ def walk(s, screen, tag):
     screen.key("Escape")
     screen.wait_gone("radio button", "Global", timeout=20)
 
-    screen.find("push button", "切换到专业版").click()
-    screen.find("push button", "Confirm", timeout=20).click()
+    if screen.exists("push button", "切换到专业版"):
+        screen.find("push button", "切换到专业版").click()
+        screen.find("push button", "Confirm", timeout=20).click()
     screen.find("push button", "TUN", timeout=30)
     settle()
     shot(s, f"{tag}-dashboard-professional")
@@ -104,7 +106,7 @@ def walk(s, screen, tag):
     screen.wait_gone("radio button", "List", timeout=20)
 
     go_to(screen, "Mine")
-    screen.find("list item", "Check for updates", timeout=30).press()
+    scroll_to(screen, "list item", "Check for updates", screen.find("label", "Mine", timeout=30)).press()
     screen.find("label", contains="发现新版本", timeout=30)
     shot(s, f"{tag}-update-page")
     screen.find("push button", "Back").press()
@@ -125,6 +127,10 @@ def shots(new_session):
                 s.start_app()
                 screen = open_dashboard(s)
                 screen.resize_window(width, 860)
+                window = subprocess.run(["xdotool", "search", "--pid", str(s.app.pid), "--onlyvisible", "--name", "."],
+                                        env=s.env(), capture_output=True, text=True).stdout.split()
+                if window:  # the whole window on the screen, whatever its width
+                    subprocess.run(["xdotool", "windowmove", "--sync", window[0], "0", "0"], env=s.env(), timeout=20)
                 time.sleep(1.5)
                 try:
                     walk(s, screen, f"{theme}-{width}")
