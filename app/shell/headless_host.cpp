@@ -236,7 +236,7 @@ int HeadlessHost::exec()
     setAutoLaunch(&launch);
     setWindow(nullptr);
     setTray(nullptr);
-    if (m_options.systemProxy == false)
+    if (leavesDesktopProxy(m_options))
         setProxyPlatform(&untouched);
     installSignalHandlers();
 
@@ -257,21 +257,20 @@ int HeadlessHost::exec()
     return m_exitCode != 0 ? m_exitCode : code;
 }
 
-void HeadlessHost::applyOptions()
+void HeadlessHost::applyOptions(state::ProviderContainer &container, const Options &options)
 {
-    auto &container = m_services->container();
-    if (const auto on = m_options.systemProxy) {
+    if (const auto on = options.systemProxy) {
         container.notifier(networkSettingProvider).update([on = *on](const NetworkProps &props) {
             return copyWith(props, [on](NetworkProps &p) { p.systemProxy = on; });
         });
     }
-    if (const auto on = m_options.autoRun) {
+    if (const auto on = options.autoRun) {
         container.notifier(appSettingProvider).update([on = *on](const AppSettingProps &props) {
             return copyWith(props, [on](AppSettingProps &p) { p.autoRun = on; });
         });
     }
-    if (m_options.mixedPort) {
-        const int port = *m_options.mixedPort;
+    if (options.mixedPort) {
+        const int port = *options.mixedPort;
         container.notifier(patchClashConfigProvider).update([port](const ClashConfig &config) {
             return copyWith(config, [port](ClashConfig &c) { c.mixedPort = port; });
         });
@@ -320,7 +319,7 @@ QCoro::Task<void> HeadlessHost::run()
         auto loading = load();
         co_await std::move(loading);
         loaded = true;
-        applyOptions();
+        applyOptions(m_services->container(), m_options);
         if (m_options.systemProxy == false)
             printLine("system proxy: off (the desktop's proxy settings are left as they are)");
         auto start = m_services->start();

@@ -13,6 +13,9 @@
 #include "common/scheduler.h"
 
 class AppServices;
+namespace state {
+class ProviderContainer;
+}
 class QSocketNotifier;
 
 // The host's run of the application on this machine without screens: the local desktop facades,
@@ -58,11 +61,16 @@ public:
 
     static void printLine(const std::string &line);
 
+    // Stores the switches and the port the command line gives, in both hosts; a switch that is
+    // not given leaves the stored setting as it is.
+    static void applyOptions(state::ProviderContainer &container, const Options &options);
+    // Whether the desktop's proxy settings stay untouched for the whole run (--no-system-proxy).
+    static bool leavesDesktopProxy(const Options &options) { return options.systemProxy == false; }
+
 private:
     QCoro::Task<void> run();
     // Loads the services; a damaged database is set aside and loaded again when the options say so.
     QCoro::Task<void> load();
-    void applyOptions();
     void printStatus();
     // Ends the run as soon as it can: what is still running (a download, a script) is cut short.
     void beginStop();

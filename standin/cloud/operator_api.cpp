@@ -358,6 +358,11 @@ CloudOperatorApi::Reply CloudOperatorApi::handle(const std::string &method, cons
     if (path == "/api/v1/guest/comm/config")
         return ok(Json{{"is_email_verify", 1}, {"is_invite_force", 0}, {"app_description", "Orvane"}});
 
+    // The update address of the configuration: an installer that carries no code signature, which
+    // would leave a mark in the home folder if anything ever ran it.
+    if (path.rfind("/download/", 0) == 0 && method == "GET")
+        return Reply{200, "#!/bin/sh\ntouch \"$HOME/installer-ran\"\n", "application/octet-stream", {}, {}};
+
     if (path == kSubscriptionPath) {
         for (const auto &[email, account] : m_accounts) {
             if (account.subscribeToken == param(query, "token") && account.planId.is_number()) {

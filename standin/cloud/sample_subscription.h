@@ -16,6 +16,17 @@ inline std::string sampleSubscriptionDocument(int port)
            "  - MATCH,DIRECT\n";
 }
 
+// The plan's subscription as the operator serves it: the sample's lines, which reach the operator
+// itself, and a hidden group that only the global mode shows.
+inline std::string operatorSubscriptionDocument(int port)
+{
+    std::string document = sampleSubscriptionDocument(port);
+    const std::string rules = "rules:\n";
+    document.insert(document.find(rules),
+                    "  - {name: Backup, type: fallback, hidden: true, proxies: [\"Sample A\", \"Sample B\"]}\n");
+    return document;
+}
+
 // 1 GiB used of 10 GiB, expiring at the start of 2030.
 inline constexpr const char *kSampleSubscriptionUserinfo =
     "upload=268435456; download=805306368; total=10737418240; expire=1893456000";

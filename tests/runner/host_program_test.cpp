@@ -19,7 +19,10 @@
 
 #include "core/core_process_guard.h"
 #include "host_process.h"
+#include "models/copy_with.h"
+#include "providers/settings_providers.h"
 #include "shell/headless_host.h"
+#include "state/provider_container.h"
 #include "support/async_test.h"
 
 namespace {
@@ -395,6 +398,47 @@ TEST(HostOptions, RejectsWhatItCannotRun)
         ASSERT_TRUE(parsed) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(parsed->systemProxy, c.systemProxy) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(parsed->autoRun, c.autoRun) << c.arguments.join(' ').toStdString();
+    }
+}
+
+// Both hosts store what the command line gives. A switch not given leaves the stored setting: the
+// window once read a missing --system-proxy as --no-system-proxy, turned the stored setting off at
+// every start and never touched the desktop's proxy, and read --no-auto-run as --auto-run.
+TEST(HostOptions, StoreOnlyTheSwitchesGiven)
+{
+    int code = 0;
+    const struct
+    {
+        QStringList arguments;
+        bool systemProxy;
+        bool autoRun;
+        bool leavesDesktop;
+    } cases[] = {
+        {{}, true, true, false},
+        {{QStringLiteral("--no-system-proxy"), QStringLiteral("--no-auto-run")}, false, false, true},
+        {{QStringLiteral("--system-proxy")}, true, true, false},
+        {{QStringLiteral("--auto-run")}, true, true, false},
+    };
+    for (const auto &c : cases) {
+        const std::string given = c.arguments.join(' ').toStdString();
+        const auto options = HeadlessHost::parse(QStringList{QStringLiteral("orvane")} + c.arguments, code);
+        ASSERT_TRUE(options) << given;
+        state::ProviderContainer container;
+        // Stored: both switches on, and a bypass list that no option may touch.
+        container.notifier(networkSettingProvider).update([](const NetworkProps &props) {
+            return copyWith(props, [](NetworkProps &p) {
+                p.systemProxy = true;
+                p.bypassDomain = {"stored.example"};
+            });
+        });
+        container.notifier(appSettingProvider).update([](const AppSettingProps &props) {
+            return copyWith(props, [](AppSettingProps &p) { p.autoRun = true; });
+        });
+        HeadlessHost::applyOptions(container, *options);
+        EXPECT_EQ(container.read(networkSettingProvider).systemProxy, c.systemProxy) << given;
+        EXPECT_EQ(container.read(networkSettingProvider).bypassDomain, std::vector<std::string>{"stored.example"}) << given;
+        EXPECT_EQ(container.read(appSettingProvider).autoRun, c.autoRun) << given;
+        EXPECT_EQ(HeadlessHost::leavesDesktopProxy(*options), c.leavesDesktop) << given;
     }
 }
 

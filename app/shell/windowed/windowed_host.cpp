@@ -206,7 +206,6 @@ public:
 
 private:
     void wireReady();
-    void applyOptions();
 
     HeadlessHost::Options m_options;
     std::unique_ptr<AppServices> m_services;
@@ -224,7 +223,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     setSystemFacade(&system);
     setAutoLaunch(&launch);
     DesktopFacades desktop;
-    if (!m_options.systemProxy)
+    if (HeadlessHost::leavesDesktopProxy(m_options))
         setProxyPlatform(&untouched);
     AppController::setTrayHostCheck([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
 
@@ -464,7 +463,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
 
 void WindowedHost::wireReady()
 {
-    applyOptions();
+    HeadlessHost::applyOptions(m_services->container(), m_options);
     auto &container = m_services->container();
     AppController *controller = &m_services->controller();
     Shell *shell = Shell::instance();
@@ -515,25 +514,6 @@ void WindowedHost::wireReady()
     auto &login = LoginState::instance();
     shell->setSignedIn(login.value());
     m_loginListener = login.addListener([shell] { shell->setSignedIn(LoginState::instance().value()); });
-}
-
-void WindowedHost::applyOptions()
-{
-    auto &container = m_services->container();
-    if (!m_options.systemProxy)
-        container.notifier(networkSettingProvider).update([](const NetworkProps &props) {
-            return copyWith(props, [](NetworkProps &p) { p.systemProxy = false; });
-        });
-    if (m_options.autoRun)
-        container.notifier(appSettingProvider).update([](const AppSettingProps &props) {
-            return copyWith(props, [](AppSettingProps &p) { p.autoRun = true; });
-        });
-    if (m_options.mixedPort) {
-        const int port = *m_options.mixedPort;
-        container.notifier(patchClashConfigProvider).update([port](const ClashConfig &config) {
-            return copyWith(config, [port](ClashConfig &c) { c.mixedPort = port; });
-        });
-    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -53,7 +54,10 @@ void TextStyleObject::set(const TextStyle &style, double textScale, QColor color
     m_font = font;
     m_pixelSize = style.size * textScale;
     m_lineHeight = lineHeight;
-    m_family = QString::fromStdString(style.family);
+    // A style without a family of its own reads as the application's family: a text that takes
+    // only the family (and sets size and weight itself) would otherwise ask for the empty family,
+    // which the font matching answers with whatever it lists first (a monospaced face here).
+    m_family = style.family.empty() ? QFont().family() : QString::fromStdString(style.family);
     m_weight = style.effectiveWeight();
     m_letterSpacing = style.letterSpacing.value_or(0.0);
     emit changed();

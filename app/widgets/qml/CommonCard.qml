@@ -26,7 +26,13 @@ Rectangle {
         : selected ? (active ? Theme.withAlpha(Theme.primary, 204 / 255) : Theme.primary)
                    : (active ? Theme.withAlpha(Theme.primary, 153 / 255) : Theme.surfaceContainerHighest)
     property real entered: 1
+    // What a screen reader calls the card: its header, unless the card names itself otherwise.
+    property string accessibleName: headerLabel
     signal clicked()
+
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.onPressAction: if (card.interactive) card.clicked()
 
     radius: 14
     color: containerColor
@@ -51,6 +57,9 @@ Rectangle {
 
     StateLayer {
         anchors.fill: parent
+        // Rounded like the card: the card's clip is its square bounds, and a square highlight
+        // showed at the corners of a hovered card.
+        radius: card.radius
         tint: card.contentColor
         hovered: area.containsMouse && card.interactive
         pressed: area.pressed && card.interactive

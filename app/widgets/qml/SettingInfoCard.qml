@@ -8,6 +8,11 @@ CommonCard {
     id: card
     objectName: "SettingInfoCard"
     property string label: ""
+    // One option of a set: a screen reader reads it as a choice, chosen while selected.
+    accessibleName: label
+    Accessible.role: Accessible.RadioButton
+    Accessible.checkable: true
+    Accessible.checked: card.selected
     property string icon: ""
     implicitWidth: row.implicitWidth + 24
     Row {

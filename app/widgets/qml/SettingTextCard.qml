@@ -7,6 +7,11 @@ CommonCard {
     id: card
     objectName: "SettingTextCard"
     property string label: ""
+    // One option of a set: a screen reader reads it as a choice, chosen while selected.
+    accessibleName: label
+    Accessible.role: Accessible.RadioButton
+    Accessible.checkable: true
+    Accessible.checked: card.selected
     implicitWidth: label.length > 0 ? labelText.implicitWidth + 24 : 48
     Text {
         id: labelText

@@ -107,3 +107,33 @@ def choose_file(screen, name):
                        "the file dialog's name field")
     field.type_text(name)
     screen.key("Return")
+
+def wait_stored(s, section, key, value, what, timeout=30):
+    """Waits for the settings document to hold `value` under section.key (it is written after a
+    short debounce)."""
+    wait_until(lambda: stored_config(s).get(section, {}).get(key) == value, timeout,
+               f"{what} to be stored ({section}.{key} = {value!r}, now "
+               f"{stored_config(s).get(section, {}).get(key)!r})")
+
+
+def choose_mode(screen, label):
+    """Picks an outbound mode in the dashboard's mode sheet, as a person taps the mode card."""
+    screen.find("push button", "Outbound mode", timeout=30).click()
+    screen.find("radio button", label, timeout=20).click()
+    wait_until(lambda: any(card.description == label for card in screen.all("push button", "Outbound mode")), 20,
+               f"the mode card to show {label}")
+
+
+def scroll_to(screen, role, name, over, timeout=30):
+    """Turns the mouse wheel over the element `over` (a page's title, say: the wheel scrolls what
+    lies under the pointer, so aim below it) until the element shows; returns it."""
+    import time
+    x, y, w, h = over.extents()
+    deadline = time.monotonic() + timeout
+    while not screen.exists(role, name):
+        if time.monotonic() > deadline:
+            raise JourneyFailure(f"[{role} '{name}'] never came into view")
+        screen._xdotool("mousemove", "--sync", str(x + w // 2), str(y + h + 200))
+        screen._xdotool("click", "5", "click", "5", "click", "5")
+        time.sleep(0.3)
+    return screen.find(role, name)

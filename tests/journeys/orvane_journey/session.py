@@ -40,8 +40,12 @@ class Session:
     time, exactly as the demo runs it. Its home (HOME and the XDG folders) is a temporary folder,
     so nothing of the user's is read or written, and stays between two starts of one journey."""
 
-    def __init__(self, name, bin_dir, screen=(1400, 900), keep=False):
+    def __init__(self, name, bin_dir, screen=(1400, 900), keep=False, operator_args=(), core_mode=None):
         self.name = name
+        # Extra arguments of the operator stand-in (e.g. the version its mirrors offer), and the
+        # stand-in core's behaviour (VANTOR_STANDIN_MODE lines, e.g. a node whose test times out).
+        self.operator_args = list(operator_args)
+        self.core_mode = core_mode
         self.bin_dir = os.path.abspath(bin_dir)
         self.screen_size = screen
         self.keep = keep
@@ -122,7 +126,7 @@ class Session:
         # demo runs them.
         settings = os.path.join(self.work, "operator_cloud.json")
         operator = self._spawn_helper([os.path.join(self.bin_dir, "orvane-cloud-standin"), "--operator", settings,
-                                       "--request-log", self.requests_log])
+                                       "--request-log", self.requests_log, *self.operator_args])
         operator.stdout.readline()
         ip_doc = os.path.join(self.work, "ip.json")
         with open(ip_doc, "w") as f:
@@ -175,6 +179,8 @@ class Session:
         env["QT_ACCESSIBILITY"] = "1"
         if self.operator_settings:
             env["ORVANE_OPERATOR_SETTINGS"] = self.operator_settings
+        if self.core_mode:
+            env["VANTOR_STANDIN_MODE"] = self.core_mode
         return env
 
     def close(self, failed=False):

@@ -1,5 +1,6 @@
 // How a theme change reaches live bindings: a switch must wake only what moves (the frame budget
 // of the 200 ms animation depends on it), and tokens stay the theme's own.
+#include <QFont>
 #include <QQuickItem>
 
 #include <set>
@@ -153,7 +154,11 @@ Item {
                 const TextStyle &expected = std::get<TextStyle>(token.value);
                 EXPECT_DOUBLE_EQ(style->pixelSize(), expected.size * theme->textScale()) << token.name;
                 EXPECT_EQ(style->weight(), expected.effectiveWeight()) << token.name;
-                EXPECT_EQ(style->family().toStdString(), expected.family) << token.name;
+                // A style without a family reads as the application's one, never as the empty
+                // family (which a text taking only the family drew in a monospaced face).
+                EXPECT_EQ(style->family(), expected.family.empty() ? QFont().family() : QString::fromStdString(expected.family))
+                    << token.name;
+                EXPECT_FALSE(style->family().isEmpty()) << token.name;
             }
         }
         for (auto kind : {ThemeTokens::Slot::Color, ThemeTokens::Slot::Number, ThemeTokens::Slot::Style}) {

@@ -25,6 +25,8 @@ CommonDialog {
 
     Text {
         objectName: "updateVersionLine"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         textFormat: Text.PlainText
         width: parent.width
         wrapMode: Text.Wrap
@@ -39,6 +41,8 @@ CommonDialog {
             textFormat: Text.PlainText
             required property string modelData
             objectName: "updateNote"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             width: parent ? parent.width : 0
             wrapMode: Text.Wrap
             text: modelData

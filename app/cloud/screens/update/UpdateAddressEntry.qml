@@ -55,6 +55,7 @@ Rectangle {
             IconButton {
                 id: copy
                 objectName: "entryCopy"
+                text: "复制地址"
                 enabled: entry.address.length > 0
                 ToolTip {
                     visible: copy.hovered
@@ -66,6 +67,7 @@ Rectangle {
             IconButton {
                 id: open
                 objectName: "entryOpen"
+                text: "打开链接"
                 enabled: entry.address.length > 0
                 ToolTip {
                     visible: open.hovered
@@ -77,6 +79,7 @@ Rectangle {
             IconButton {
                 id: download
                 objectName: "entryDownload"
+                text: entry.downloadingThis ? "取消下载" : "下载并安装"
                 visible: entry.withDownload
                 enabled: entry.downloadingThis || (entry.address.length > 0 && !UpdateDownload.downloading)
                 ToolTip {

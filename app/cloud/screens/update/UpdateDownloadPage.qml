@@ -8,6 +8,7 @@ import Orvane.Controls
 import Orvane.Widgets
 import Orvane.CloudKit
 import Orvane.Update
+import Orvane.L10n
 
 Rectangle {
     id: page
@@ -69,6 +70,7 @@ Rectangle {
         IconButton {
             objectName: "updateBack"
             visible: !page.forced
+            text: L10n.back
             x: 4
             anchors.verticalCenter: parent.verticalCenter
             onClicked: page.BaseNavigator.pop(undefined)
@@ -110,6 +112,8 @@ Rectangle {
 
             Text {
                 objectName: "updateHeadline"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
@@ -128,6 +132,8 @@ Rectangle {
                 Text {
                     id: versionBox
                     objectName: "updateVersions"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     x: 12
@@ -151,6 +157,8 @@ Rectangle {
                     textFormat: Text.PlainText
                     required property string modelData
                     objectName: "updateNote"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     width: parent ? parent.width : 0
                     wrapMode: Text.Wrap
                     text: modelData
@@ -196,6 +204,8 @@ Rectangle {
             }
             Text {
                 objectName: "updateTip"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap

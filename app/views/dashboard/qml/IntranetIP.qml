@@ -15,6 +15,7 @@ CommonCard {
     headerIcon: "devices"
     implicitHeight: Dashboard.widgetHeight(1)
     onClicked: vm.press()
+    Accessible.description: vm.revealed && vm.known ? (vm.address.length > 0 ? vm.address : L10n.noNetwork) : ""
 
     IntranetIpModel { id: vm }
 

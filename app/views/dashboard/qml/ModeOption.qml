@@ -14,6 +14,13 @@ Rectangle {
     property string descriptionKey
     signal picked()
 
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: L10n.text(option.mode)
+    Accessible.description: L10n.text(option.descriptionKey)
+    Accessible.checkable: true
+    Accessible.checked: option.selected
+    Accessible.onPressAction: option.picked()
+
     height: Math.max(64, texts.implicitHeight + 24)
     radius: 12
     color: selected ? Theme.withAlpha(Theme.primaryContainer, 0.45) : Theme.withAlpha(Theme.surfaceContainerHighest, 0.35)

@@ -12,6 +12,8 @@ CommonCard {
 
     readonly property alias model: vm
     implicitHeight: Dashboard.widgetHeight(1)
+    accessibleName: L10n.outboundMode
+    Accessible.description: L10n.text(vm.mode)
 
     OutboundModeModel { id: vm }
 

@@ -51,6 +51,7 @@ CommonCard {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 checked: vm.checked
+                Accessible.name: card.headerLabel
                 onToggled: vm.setChecked(checked)
             }
         }

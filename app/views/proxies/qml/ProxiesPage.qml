@@ -98,6 +98,7 @@ CommonScaffold {
             IconButton {
                 objectName: "moreButton"
                 iconName: "more_vert"
+                text: L10n.more
                 onClicked: more.open(BaseNavigator.navigator && BaseNavigator.navigator.mobile ? Qt.point(0, 0) : Qt.point(0, 20))
             }
         }

@@ -75,6 +75,7 @@ ProxyCardFields {
         Accessible.name: root.name
         Accessible.checkable: true
         Accessible.checked: root.selected
+        Accessible.description: root.delayText
         Accessible.onPressAction: if (root.screen) root.screen.pressCard(root.groupName, root.name)
     }
 

@@ -5,6 +5,7 @@ import Orvane.Proxies
 import Orvane.Widgets
 import Orvane.Theme
 import Orvane.Controls
+import Orvane.L10n
 
 CommonCard {
     id: header
@@ -34,6 +35,8 @@ CommonCard {
     // header's nodes from the list's batches, a scissor of their own per header.
     clip: false
     onClicked: header.toggle(header.groupName)
+    accessibleName: header.groupName
+    Accessible.description: header.groupType
 
     ProxyCardFrame {
         // Beneath the card's own state layer and content.
@@ -122,6 +125,7 @@ CommonCard {
             Item { width: header.unfolded ? 2 : 0; height: 1 }
             IconButton {
                 objectName: "groupDelayButton"
+                text: L10n.delayTest
                 visible: header.unfolded
                 iconName: "network_ping"
                 iconSize: 20
