@@ -36,36 +36,54 @@ std::shared_ptr<PreferenceFileStore> PreferenceFileStore::open(const QString &pa
     if (g_shared && g_sharedPath == path)
         return g_shared;
     std::shared_ptr<PreferenceFileStore> store(new PreferenceFileStore(path));
-    QFile file(path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            throw AppError(QStringLiteral("Cannot read preferences: %1").arg(file.errorString()).toStdString());
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw AppError(QStringLiteral("Cannot read preferences: %1").arg(file.errorString()).toStdString());
-        if (!bytes.isEmpty()) {
-            nlohmann::ordered_json json;
-            try {
-                json = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
-            } catch (const nlohmann::json::exception &e) {
-                throw PreferenceFormatError(e.what());
-            }
-            if (!json.is_object())
-                throw PreferenceFormatError("the preference file is not a JSON object");
-            for (auto &[key, value] : json.items()) {
-                if (!key.starts_with(kPrefix))
-                    continue; // keys of other programs sharing the file
-                if (!isStoredValue(value))
-                    throw PreferenceFormatError("unsupported value for key " + key);
-                store->m_values[key.substr(std::strlen(kPrefix))] = value;
-            }
-        }
-    }
+    store->m_values = readValues(path);
     g_shared = store;
     g_sharedPath = path;
     std::erase_if(g_opened, [](const auto &weak) { return weak.expired(); });
     g_opened.push_back(store);
     return store;
+}
+
+nlohmann::ordered_json PreferenceFileStore::readValues(const QString &path)
+{
+    auto values = nlohmann::ordered_json::object();
+    QFile file(path);
+    if (!file.exists())
+        return values;
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot read preferences: %1").arg(file.errorString()).toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw AppError(QStringLiteral("Cannot read preferences: %1").arg(file.errorString()).toStdString());
+    if (bytes.isEmpty())
+        return values;
+    nlohmann::ordered_json json;
+    try {
+        json = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    } catch (const nlohmann::json::exception &e) {
+        throw PreferenceFormatError(e.what());
+    }
+    if (!json.is_object())
+        throw PreferenceFormatError("the preference file is not a JSON object");
+    for (auto &[key, value] : json.items()) {
+        if (!key.starts_with(kPrefix))
+            continue; // keys of other programs sharing the file
+        if (!isStoredValue(value))
+            throw PreferenceFormatError("unsupported value for key " + key);
+        values[key.substr(std::strlen(kPrefix))] = value;
+    }
+    return values;
+}
+
+void PreferenceFileStore::restoreFromFile()
+{
+    // The write replaces the file as a whole or not at all: it holds the content of the last write
+    // that succeeded (or what was read at the start).
+    try {
+        m_values = readValues(m_file.path());
+    } catch (const std::exception &e) {
+        commonPrint().log(std::string("[Preferences] cannot read back the stored values: ") + e.what());
+    }
 }
 
 void PreferenceFileStore::resetCache()
@@ -190,6 +208,8 @@ bool PreferenceFileStore::put(const std::string &key, nlohmann::ordered_json val
         commonPrint().log(std::string("[Preferences] value not stored: ") + e.what());
         return false;
     }
+    if (const auto *current = find(key); current && *current == value && current->is_number_integer() == value.is_number_integer())
+        return true;
     m_values[key] = std::move(value);
     persist();
     return true;

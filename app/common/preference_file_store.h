@@ -24,8 +24,11 @@ public:
 // once when first opened, kept in memory, and rewritten whole (atomically, mode 0600) after every
 // change. A change is in memory at once; the file is written behind it on a thread of its own
 // (its fsync can take a tenth of a second on a busy disk), in order, and waitForWrites (the exit
-// sequence, resetCache, the store's end) waits for the last one. Keys carry a fixed prefix in the file that callers never see. Values are strings,
-// booleans, integers, reals or lists of strings.
+// sequence, resetCache, the store's end) waits for the last one. A change that leaves a value as
+// it was writes nothing. When the last write fails (a full disk), the values in memory go back to
+// what the file holds before the failure is told: what callers read is what a new start reads.
+// Keys carry a fixed prefix in the file that callers never see. Values are strings, booleans,
+// integers, reals or lists of strings.
 //
 // "token" and "authData" are sign-in secrets: they are kept encrypted under the device key of the
 // profile store; callers read and write plain values. A plain value left by an older version is
@@ -64,7 +67,7 @@ public:
     bool contains(const std::string &key) const;
 
     // The setters return whether the change was taken; a file write that fails later is logged,
-    // and the next change writes the whole content again.
+    // and the values go back to what the file holds (see above).
     bool setString(const std::string &key, const std::string &value);
     bool setBool(const std::string &key, bool value);
     bool setInt(const std::string &key, long long value);
@@ -77,7 +80,11 @@ public:
     static bool isSecretKey(const std::string &key);
 
 private:
-    explicit PreferenceFileStore(QString path) : m_file(std::move(path)) {}
+    explicit PreferenceFileStore(QString path) : m_file(std::move(path), [this] { restoreFromFile(); }) {}
+    // The values of the application in the file at `path` (none when there is no file). Throws as
+    // open does.
+    static nlohmann::ordered_json readValues(const QString &path);
+    void restoreFromFile();
     const nlohmann::ordered_json *find(const std::string &key) const;
     bool put(const std::string &key, nlohmann::ordered_json value);
     void persist();

@@ -1,5 +1,6 @@
 #include "private_files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -21,6 +22,8 @@ namespace PrivateFiles {
 
 namespace {
 
+std::atomic<int> g_writeFailure{0};
+
 [[noreturn]] void fail(const QString &what, const QString &path, int error)
 {
     if (DiskFullError::isNoSpace(error))
@@ -32,6 +35,10 @@ void writeAll(int fd, const QByteArray &data, const QString &path)
 {
     const char *p = data.constData();
     qsizetype left = data.size();
+    if (const int injected = g_writeFailure.load()) {
+        ::close(fd);
+        fail(QStringLiteral("Cannot write"), path, injected);
+    }
     while (left > 0) {
         ssize_t n = ::write(fd, p, static_cast<size_t>(left));
         if (n < 0) {
@@ -142,6 +149,11 @@ void replaceFile(const QString &path, const QByteArray &data)
         ::unlink(QFile::encodeName(temp).constData());
         fail(QStringLiteral("Cannot replace"), path, error);
     }
+}
+
+void setWriteFailure(int error)
+{
+    g_writeFailure.store(error);
 }
 
 void safeDelete(const QString &path) noexcept

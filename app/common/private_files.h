@@ -34,6 +34,11 @@ QString writeNewTempFile(const QString &folder, const QString &prefix, const QSt
 // torn file. Missing parent folders are created (0700).
 void replaceFile(const QString &path, const QByteArray &data);
 
+// Every later write of file content fails with `error` (an errno value: ENOSPC is a full disk)
+// until it is set back to 0, as the file system would fail it; the file being written is removed
+// as after a real failure. For tests of what the application does when the disk is full.
+void setWriteFailure(int error);
+
 // Deletes a file if it exists; never throws.
 void safeDelete(const QString &path) noexcept;
 

@@ -20,12 +20,17 @@ WriteFailureListener &failureListener()
     return listener;
 }
 
-// Log sinks and the listener belong to the event loop's thread.
-void reportOnEventLoop(QString path, std::exception_ptr error)
+// Log sinks, the listener and the owner's memory belong to the event loop's thread.
+void reportOnEventLoop(QString path, std::exception_ptr error, std::shared_ptr<WriteBehindFile::Shared> shared,
+                       std::uint64_t number)
 {
-    auto report = [path, error] {
+    auto report = [path, error, shared, number] {
         commonPrint().log("[Files] writing " + QFileInfo(path).fileName().toStdString()
                           + " failed: " + describeException(error));
+        if (shared->latest.load() != number)
+            return; // a later write carries the whole content again
+        if (shared->restore)
+            shared->restore();
         if (const auto &listener = failureListener())
             listener(path, error);
     };
@@ -38,8 +43,9 @@ void reportOnEventLoop(QString path, std::exception_ptr error)
 
 } // namespace
 
-WriteBehindFile::WriteBehindFile(QString path) : m_path(std::move(path))
+WriteBehindFile::WriteBehindFile(QString path, std::function<void()> restore) : m_path(std::move(path))
 {
+    m_shared->restore = std::move(restore);
     // One thread: the writes keep their order.
     m_thread.setMaxThreadCount(1);
 }
@@ -47,18 +53,19 @@ WriteBehindFile::WriteBehindFile(QString path) : m_path(std::move(path))
 WriteBehindFile::~WriteBehindFile()
 {
     waitForWrites();
+    m_shared->restore = nullptr;
 }
 
 void WriteBehindFile::write(QByteArray content)
 {
-    const std::uint64_t number = m_latest->fetch_add(1) + 1;
-    m_thread.start([latest = m_latest, number, path = m_path, content = std::move(content)] {
-        if (latest->load() != number)
+    const std::uint64_t number = m_shared->latest.fetch_add(1) + 1;
+    m_thread.start([shared = m_shared, number, path = m_path, content = std::move(content)] {
+        if (shared->latest.load() != number)
             return;
         try {
             PrivateFiles::replaceFile(path, content);
         } catch (...) {
-            reportOnEventLoop(path, std::current_exception());
+            reportOnEventLoop(path, std::current_exception(), shared, number);
         }
     });
 }

@@ -123,6 +123,20 @@ std::string keyText(const std::string &key)
     return isPlainSafeKey(key) ? key : quoted(key);
 }
 
+// A key written before its ":" on the same line (an implicit key) may be at most 1024 characters
+// long; readers refuse a longer one. The written bytes are counted, never fewer than characters.
+constexpr std::size_t kImplicitKeyLimit = 1024;
+
+// The key and its ":", in the explicit form ("? key" on a line of its own) when it is too long to
+// stand before the ":" (found by fuzzing).
+std::string keyEntry(const std::string &key, int indent)
+{
+    const std::string text = keyText(key);
+    if (text.size() <= kImplicitKeyLimit)
+        return text + ":";
+    return "? " + text + "\n" + std::string(std::size_t(indent), ' ') + ":";
+}
+
 std::string scalar(const Json &value)
 {
     if (value.is_null())
@@ -194,7 +208,7 @@ void writeMap(const Json &map, int indent, bool inlineFirst, std::string &out)
         if (!(first && inlineFirst))
             out += std::string(std::size_t(indent), ' ');
         first = false;
-        out += keyText(key) + ":";
+        out += keyEntry(key, indent);
         if (value.is_object() && !value.empty()) {
             out += '\n';
             writeMap(value, indent + 2, false, out);

@@ -347,6 +347,15 @@ void CoreService::handleInvokeCrashEvent(const std::string &message)
     events().sendEvent(CoreEvent{CoreEventType::crash, message});
 }
 
+std::vector<std::string> CoreService::pendingRequestIds() const
+{
+    std::vector<std::string> ids;
+    ids.reserve(m_pendingRequests.size());
+    for (const auto &[id, entry] : m_pendingRequests)
+        ids.push_back(id);
+    return ids;
+}
+
 void CoreService::clearCompleter()
 {
     // Callers resume inside complete() and may send again: empty the table first.

@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include <QPointer>
@@ -106,6 +107,8 @@ public:
     // exits: no exit path may leave a core serving a proxy nobody manages.
     void killStartedCores();
     std::size_t pendingRequestCount() const { return m_pendingRequests.size(); }
+    // The ids ("<method>#<number>") of the calls waiting for their answer.
+    std::vector<std::string> pendingRequestIds() const;
 
 private:
     struct Pending

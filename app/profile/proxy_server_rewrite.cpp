@@ -685,6 +685,13 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
         return candidates[start];
     };
 
+    // The assignments are kept by node name: a name the list holds more than once cannot say which
+    // of its nodes an assignment belongs to, and one node's would move the other at the next
+    // rewrite (found by fuzzing). Such nodes keep their servers.
+    std::map<std::string, int> nameCounts;
+    for (const YAML::Node &entry : *proxies)
+        if (entry.IsMap())
+            ++nameCounts[trim(scalarText(child(entry, "name")).value_or(""))];
     const auto filter = normalisedProtocols(protocols);
     Edits edits(text, root);
     std::size_t index = 0;
@@ -696,7 +703,7 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
         const auto sni = scalarText(child(entry, "sni"));
         const auto server = stringValue(child(entry, "server"));
         const std::string name = trim(scalarText(child(entry, "name")).value_or(""));
-        if (!server || server->empty() || name.empty())
+        if (!server || server->empty() || name.empty() || nameCounts[name] > 1)
             continue;
         if (targetProxyNames && !targetProxyNames->count(name))
             continue;

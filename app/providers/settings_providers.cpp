@@ -51,3 +51,17 @@ std::vector<state::Override> buildConfigOverrides(const Config &config)
         patchClashConfigProvider.overrideWithValue(config.patchClashConfig),
     };
 }
+
+void restoreStoredSettings(state::ProviderContainer &container, const Config &stored)
+{
+    container.notifier(appSettingProvider).setState(stored.appSettingProps);
+    container.notifier(windowSettingProvider).setState(stored.windowProps);
+    container.notifier(vpnSettingProvider).setState(stored.vpnProps);
+    container.notifier(networkSettingProvider).setState(stored.networkProps);
+    container.notifier(themeSettingProvider).setState(stored.themeProps);
+    container.notifier(davSettingProvider).setState(stored.davProps);
+    container.notifier(overrideDnsProvider).setState(stored.overrideDns);
+    container.notifier(hotKeyActionsProvider).setState(stored.hotKeyActions);
+    container.notifier(proxiesStyleSettingProvider).setState(stored.proxiesStyleProps);
+    container.notifier(patchClashConfigProvider).setState(stored.patchClashConfig);
+}

@@ -63,3 +63,8 @@ extern const state::Provider<Config> configProvider;
 
 // Seeds the eleven parts from the loaded document, in their fixed order.
 std::vector<state::Override> buildConfigOverrides(const Config &config);
+
+// Puts the parts back to a stored document (what a new start would read) when a change could not
+// be stored. The current profile stays: the profile list decides it, not the document. Parts that
+// equal the stored ones are not touched.
+void restoreStoredSettings(state::ProviderContainer &container, const Config &stored);

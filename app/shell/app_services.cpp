@@ -152,6 +152,22 @@ QCoro::Task<Config> AppServices::loadConfig()
     co_return co_await std::move(migrated);
 }
 
+QCoro::Task<void> AppServices::fallBackToStoredSettings()
+{
+    // The store holds the file's values again by now.
+    auto storedMap = co_await m_preferences->getConfigMap();
+    if (!m_container)
+        co_return;
+    Config stored = Config::realFromJson(storedMap ? *storedMap : Json(nullptr));
+    DavPassword::fill(stored);
+    restoreStoredSettings(*m_container, stored);
+    // The state is the stored one again: the save this change asks for would only fail once more
+    // and say so again (the current profile, which the profile list decides, waits for the next
+    // change of a setting).
+    m_container->flush();
+    debouncer().cancel(FunctionTag::savePreferences);
+}
+
 QCoro::Task<void> AppServices::load()
 {
     if (m_controller)
@@ -226,10 +242,15 @@ void AppServices::wireGlobalState()
         commonPrint().log("Update loop failed: " + describeException(error));
     });
     global.setScreenHost(m_options.screenHost);
-    // A change the settings file could not take (a full disk) is told, not only logged: what the
-    // screens show would otherwise be gone at the next start without a word.
-    setWriteFailureListener([](const QString &, std::exception_ptr error) {
+    // A change the settings file could not take (a full disk) is told, not only logged, and the
+    // settings go back to what is stored: what the screens show would otherwise look applied and
+    // be gone at the next start without a word.
+    setWriteFailureListener([this](const QString &path, std::exception_ptr error) {
         globalState().showNotifier(describeException(error));
+        if (path == m_preferences->_primaryPreferencesFile()) {
+            auto fallBack = fallBackToStoredSettings();
+            (void)fallBack;
+        }
     });
     coreService().setHelperServiceClient(std::make_shared<RequestHelperServiceClient>(request()));
 

@@ -96,6 +96,10 @@ public:
 
 private:
     QCoro::Task<Config> loadConfig();
+    // After a settings change the preference file could not take: the state (what the screens and
+    // the controller read) goes back to the stored settings, and what follows them (the core's
+    // ports) follows again.
+    QCoro::Task<void> fallBackToStoredSettings();
     // What a run that ended abnormally may have left: plain copies in the private temporary
     // folder, files readable by others.
     QCoro::Task<void> tidyLeftovers();

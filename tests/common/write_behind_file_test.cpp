@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "common/common_print.h"
+#include "common/disk_full_error.h"
 #include "common/preference_file_store.h"
+#include "common/private_files.h"
 #include "common/write_behind_file.h"
 #include "common/write_failure_listener.h"
 #include "support/test_files.h"
@@ -67,6 +70,64 @@ TEST(WriteBehindFile, AFailedWriteIsLoggedAndTheNextOneRecovers)
     file.write("second");
     file.waitForWrites();
     EXPECT_EQ(readAll(path), "second");
+}
+
+// A full disk: the store's values go back to what the file holds before the failure is told, and
+// it is told once, by name. A value set back to what is stored writes nothing (so nothing fails
+// again), and a failure that a later write supersedes is only logged.
+TEST(WriteBehindFile, WhenTheDiskIsFullTheStoreHoldsWhatTheFileHolds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shared_preferences.json");
+    PreferenceFileStore::resetCache();
+    auto store = PreferenceFileStore::open(path);
+    ASSERT_TRUE(store->setInt("port", 7890));
+    store->waitForWrites();
+    const QByteArray stored = readAll(path);
+    std::vector<std::string> told;
+    setWriteFailureListener([&](const QString &failed, std::exception_ptr error) {
+        EXPECT_EQ(failed, path);
+        EXPECT_EQ(store->getInt("port"), std::optional<long long>(7890)) << "told after the values went back";
+        told.push_back(describeException(error));
+    });
+    struct Room
+    {
+        ~Room() { PrivateFiles::setWriteFailure(0); }
+    } room;
+    PrivateFiles::setWriteFailure(ENOSPC);
+
+    ASSERT_TRUE(store->setInt("port", 9999));
+    ASSERT_TRUE(store->setString("name", "new"));
+    EXPECT_EQ(store->getInt("port"), std::optional<long long>(9999)) << "in memory at once";
+    store->waitForWrites();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(store->getInt("port"), std::optional<long long>(7890));
+    EXPECT_FALSE(store->contains("name"));
+    EXPECT_EQ(readAll(path), stored);
+    EXPECT_EQ(told, std::vector<std::string>{DiskFullError().what()});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shared_preferences.json"});
+
+    ASSERT_TRUE(store->setInt("port", 7890));
+    store->waitForWrites();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(told.size(), 1u) << "the stored value is not written again";
+
+    LogCapture log;
+    ASSERT_TRUE(store->setInt("port", 1));
+    store->waitForWrites();
+    PrivateFiles::setWriteFailure(0);
+    ASSERT_TRUE(store->setInt("port", 2));
+    store->waitForWrites();
+    QCoreApplication::sendPostedEvents();
+    setWriteFailureListener({});
+    EXPECT_EQ(told.size(), 1u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("writing shared_preferences.json failed"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(store->getInt("port"), std::optional<long long>(2));
+    store.reset();
+    PreferenceFileStore::resetCache();
+    EXPECT_EQ(PreferenceFileStore::open(path)->getInt("port"), std::optional<long long>(2));
+    PreferenceFileStore::resetCache();
 }
 
 // The store's values change at once; the file follows, and a new process reads every change.

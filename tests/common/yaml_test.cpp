@@ -205,3 +205,29 @@ TEST(Yaml, DeepDocumentsReadBackUnchanged)
     const auto back = YAML::Load(Yaml::encode(doc));
     EXPECT_EQ(asJson(back), stringified(doc)) << Yaml::encode(doc);
 }
+
+// A key is written before its ":" only while a reader takes it there (1024 characters); a longer
+// one, plain or quoted, at the top, nested, in a list item or before a block, still reads back.
+TEST(Yaml, KeysOfAnyLengthReadBack)
+{
+    for (const std::size_t length : {1022u, 1024u, 1025u, 5000u}) {
+        const std::string plainKey(length, 'k');
+        const std::string quotedKey = "*" + std::string(length, 'q');
+        std::string wide; // three bytes a character: the limit counts characters, bytes are more
+        for (std::size_t i = 0; i < length / 3 + 1; ++i)
+            wide += "\xE4\xB8\xAD";
+        Json doc = Json::object();
+        doc[plainKey] = 1;
+        doc["next"][quotedKey] = Json::array({"a\nb", Json::object({{plainKey, "v"}, {"after", true}})});
+        doc["next"][wide]["x"] = 2;
+        doc["list"] = Json::array({Json::object({{quotedKey, "multi\nline"}, {"y", nullptr}})});
+        doc["last"] = "z";
+        const std::string text = Yaml::encode(doc);
+        YAML::Node back;
+        ASSERT_NO_THROW(back = YAML::Load(text)) << length;
+        EXPECT_EQ(asJson(back), stringified(doc)) << length;
+    }
+    // Short keys keep the one-line form.
+    EXPECT_EQ(Yaml::encode(Json{{std::string(1024, 'k'), 1}}), std::string(1024, 'k') + ": 1\n");
+    EXPECT_EQ(Yaml::encode(Json{{std::string(1025, 'k'), 1}}), "? " + std::string(1025, 'k') + "\n: 1\n");
+}

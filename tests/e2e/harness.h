@@ -4,8 +4,10 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,7 +106,8 @@ inline bool harnessProcessAlive(qint64 pid)
 // or is being started (and has not connected yet), an HTTP request waits for its answer, or the
 // database worker or a background worker is busy, the clock stands still for up to
 // kRealPartyGrace of real time, so the app's own time-outs never fire just because a real process
-// needed a few real milliseconds.
+// needed a few real milliseconds. A test whose core leaves calls unanswered on purpose names them
+// (expectNoAnswer): waiting for those holds nothing.
 //
 //   Harness h;
 //   h.seedProfile(h.serveSubscription("/sub", yaml));
@@ -281,11 +284,19 @@ public:
         return true;
     }
 
+    // Calls of `method` the core is set to leave without a usable answer (one it holds back, or one
+    // of the wrong kind): the first `count` of them, every one when none is given, do not hold the
+    // virtual clock. Their time-out then comes on virtual time, not after the real-time grace.
+    void expectNoAnswer(const std::string &method, std::optional<int> count = std::nullopt)
+    {
+        m_unanswered[method] = count;
+    }
+
     // Whether a real party is working for the app right now.
     bool realPartyBusy()
     {
         auto &service = coreService();
-        if (service.pendingRequestCount() > 0 || HttpClient::requestsInFlight() > 0)
+        if (HttpClient::requestsInFlight() > 0 || awaitingCoreAnswer(service))
             return true;
         // The database worker and the background workers (configuration assembly, YAML, large
         // JSON) work in real time too.
@@ -340,6 +351,26 @@ public:
     int exitRequests = 0;
 
 private:
+    // A call in flight whose answer the core will send.
+    bool awaitingCoreAnswer(const CoreService &service)
+    {
+        if (service.pendingRequestCount() == 0)
+            return false;
+        if (m_unanswered.empty())
+            return true;
+        for (const std::string &id : service.pendingRequestIds()) {
+            if (m_unansweredIds.contains(id))
+                continue;
+            const auto expected = m_unanswered.find(id.substr(0, id.find('#')));
+            if (expected == m_unanswered.end() || (expected->second && *expected->second <= 0))
+                return true;
+            if (expected->second)
+                --*expected->second;
+            m_unansweredIds.insert(id);
+        }
+        return false;
+    }
+
     void turn(Millis step)
     {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
@@ -371,4 +402,7 @@ private:
     QElapsedTimer m_busySince;
     bool m_exited = false;
     qint64 m_lastCorePid = 0;
+    // Method -> how many more of its calls get no answer (none: all of them).
+    std::map<std::string, std::optional<int>> m_unanswered;
+    std::set<std::string> m_unansweredIds;
 };

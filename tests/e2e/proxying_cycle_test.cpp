@@ -1,12 +1,19 @@
 // A whole proxying session on the harness: start, the one-second loop with real traffic, a proxy
 // change, latency tests against loopback nodes, stop; a core that dies under the running
 // application; concurrent restarts; the initialisation retry; a configuration the core refuses and
-// a proxy change it does not confirm.
+// a proxy change it does not confirm; a port change a full disk cannot store.
+#include <cerrno>
+#include <functional>
 #include <set>
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include "common/common_print.h"
+#include "common/disk_full_error.h"
+#include "common/preference_file_store.h"
+#include "common/private_files.h"
 #include "controller/global_state.h"
 #include "e2e_support.h"
 #include "harness.h"
@@ -34,8 +41,11 @@ SubscriptionProfile loopbackNodes(quint16 open, quint16 closed, int count = 4)
 // Harness with a recording screen and the system-proxy switch on, booted on a served profile.
 struct Session
 {
-    explicit Session(const std::string &document, bool systemProxy = true)
+    explicit Session(const std::string &document, bool systemProxy = true,
+                     const std::function<void(Harness &)> &prepare = {})
     {
+        if (prepare)
+            prepare(h);
         seedStoredProfile(h, h.serveSubscription("/sub", document), document);
         h.editSettings([systemProxy](Config &c) {
             c.networkProps.systemProxy = systemProxy;
@@ -231,7 +241,8 @@ TEST(ProxyingCycle, ARefusedSetupReachesTheUserAsANoticeWithTheCoresText)
 TEST(ProxyingCycle, AProxyChangeTheCoreDoesNotConfirmShowsItsNotice)
 {
     qputenv("VANTOR_STANDIN_MODE", "wrong-kind=changeProxy\n");
-    Session s(loopbackNodes(freePort(), freePort()).document(), false);
+    Session s(loopbackNodes(freePort(), freePort()).document(), false,
+              [](Harness &h) { h.expectNoAnswer("changeProxy"); });
     qunsetenv("VANTOR_STANDIN_MODE");
     Harness &h = s.h;
     const auto before = h.read(currentProfileProvider)->selectedMap;
@@ -248,7 +259,8 @@ TEST(ProxyingCycle, TheInitialisationIsRetriedWhenTheCoreDoesNotAnswerInTime)
     auto previous = commonPrint().setSink([&](const std::string &line) { lines.push_back(line); });
     qputenv("VANTOR_STANDIN_MODE", "late=initClash\n");
     {
-        Session s(loopbackNodes(freePort(), freePort()).document(), false);
+        Session s(loopbackNodes(freePort(), freePort()).document(), false,
+                  [](Harness &h) { h.expectNoAnswer("initClash", 1); });
         qunsetenv("VANTOR_STANDIN_MODE");
         Harness &h = s.h;
         EXPECT_EQ(h.read(coreStatusProvider), CoreStatus::connected);
@@ -262,4 +274,75 @@ TEST(ProxyingCycle, TheInitialisationIsRetriedWhenTheCoreDoesNotAnswerInTime)
         EXPECT_TRUE(h.coreAlive());
     }
     commonPrint().setSink(previous);
+}
+
+namespace {
+// The mixed port of the settings document as the preference file holds it.
+int storedMixedPort(Harness &h)
+{
+    PreferenceFileStore::waitForSharedWrites();
+    QFile file(*h.app().preferences()._primaryPreferencesFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const auto values = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+    const std::string key = std::string(PreferenceFileStore::kPrefix) + "config";
+    if (!values.is_object() || !values.contains(key))
+        return -1;
+    const auto config = nlohmann::ordered_json::parse(values[key].get<std::string>(), nullptr, false);
+    return config.value("patchClashConfig", nlohmann::ordered_json::object()).value("mixed-port", -1);
+}
+
+void setMixedPort(Harness &h, quint16 port)
+{
+    h.container().notifier(patchClashConfigProvider).update([port](const ClashConfig &config) {
+        return copyWith(config, [port](ClashConfig &c) { c.mixedPort = port; });
+    });
+}
+} // namespace
+
+// A port change the full disk cannot store does not look applied: the user is told the disk is
+// full, and the screens, the controller, the core and the system proxy are back on the stored
+// port. With room again the same change is stored and applied.
+TEST(ProxyingCycle, APortChangeAFullDiskCannotStoreFallsBackToTheStoredPort)
+{
+    EchoServer echo;
+    Session s(loopbackNodes(echo.port(), freePort()).document());
+    Harness &h = s.h;
+    s.start();
+    const quint16 stored = s.mixedPort();
+    ASSERT_EQ(storedMixedPort(h), stored);
+    ASSERT_TRUE(echoThroughMixedPort(stored, echo.port(), 1024));
+    const std::string diskFull = DiskFullError().what();
+    struct Room
+    {
+        ~Room() { PrivateFiles::setWriteFailure(0); }
+    } room;
+
+    PrivateFiles::setWriteFailure(ENOSPC);
+    const quint16 wanted = freePort();
+    setMixedPort(h, wanted);
+    ASSERT_TRUE(h.until([&] { return s.screen.noticesContaining(diskFull) > 0; })) << "told by name";
+    // The debounced save and core update that follow the fallback have run. The setup the change
+    // started cannot write the core's configuration file either and says so too.
+    h.advance(std::chrono::seconds(3));
+    h.drive(h.controller().waitForProfileSetup());
+    const std::size_t told = s.screen.notices.size();
+    EXPECT_EQ(s.screen.noticesContaining(diskFull), static_cast<int>(told));
+    h.advance(std::chrono::seconds(5));
+    EXPECT_EQ(s.screen.notices.size(), told) << "the fallback writes nothing that fails again";
+    EXPECT_EQ(s.mixedPort(), stored);
+    EXPECT_EQ(h.controller().config().patchClashConfig.mixedPort, stored);
+    EXPECT_EQ(storedMixedPort(h), stored);
+    EXPECT_TRUE(echoThroughMixedPort(stored, echo.port(), 1024)) << "the core is on the stored port";
+    EXPECT_EQ(h.proxyPlatform.calls.back(), s.startCall());
+
+    PrivateFiles::setWriteFailure(0);
+    setMixedPort(h, wanted);
+    h.advance(std::chrono::seconds(3));
+    h.drive(h.controller().waitForProfileSetup());
+    EXPECT_EQ(s.screen.notices.size(), told);
+    EXPECT_EQ(s.mixedPort(), wanted);
+    EXPECT_EQ(storedMixedPort(h), wanted);
+    EXPECT_TRUE(echoThroughMixedPort(wanted, echo.port(), 1024));
+    EXPECT_EQ(h.proxyPlatform.calls.back(), "StartProxy(" + std::to_string(wanted) + ", localhost, *.lan)");
 }

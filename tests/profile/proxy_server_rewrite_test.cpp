@@ -163,6 +163,20 @@ TEST(ProxyServerRewriteTest, UnmatchedProxiesAndFiltersAreLeftAlone)
     const std::string out = rewrite(two, map, state, false, {" vmess "});
     EXPECT_EQ(proxyNamed(out, "v")["server"].as<std::string>(), "1.2.3.4");
     EXPECT_EQ(proxyNamed(out, "t")["server"].as<std::string>(), "b.example");
+
+    // Nodes that share a name keep their servers, at every rewrite: an assignment kept for one of
+    // them would otherwise move the other one the next time (found by fuzzing).
+    const std::string twins = "proxies:\n"
+                              "  - {name: b, server: r }\n"
+                              "  - {name: b, server: node.example.com}\n"
+                              "  - {name: c, server: node.example.com}\n";
+    DdnsState fresh;
+    const std::string once = rewrite(twins, map, fresh);
+    EXPECT_EQ(rewrite(once, map, fresh), once);
+    const YAML::Node proxies = YAML::Load(once)["proxies"];
+    EXPECT_EQ(proxies[0]["server"].as<std::string>(), "r");
+    EXPECT_EQ(proxies[1]["server"].as<std::string>(), "node.example.com");
+    EXPECT_EQ(proxies[2]["server"].as<std::string>(), "1.2.3.4");
 }
 
 TEST(ProxyServerRewriteTest, StripsGeneratedClonesFromProxiesAndGroups)

@@ -303,6 +303,7 @@ TEST_F(ProfileFlows, AValidationWithoutAnAnswerIsAnError)
 {
     setMode("late=validateConfig:600000");
     Harness h;
+    h.expectNoAnswer("validateConfig");
     // Stored already: adding it would need the check that gets no answer.
     const std::string document = SubscriptionProfile::plainNodes(2);
     seedStoredProfile(h, h.serveSubscription("/sub", document), document);
