@@ -9,6 +9,9 @@ import Orvane.Controls
 T.Button {
     id: control
     objectName: "CommonFloatingActionButton"
+    // Named by its label even while only the icon shows; a press acts as a click.
+    Accessible.name: control.label
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     property string glyph: "+"
     property string label: ""

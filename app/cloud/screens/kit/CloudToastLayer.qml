@@ -46,6 +46,8 @@ Item {
         Text {
             id: noticeText
             objectName: "cloudToastText"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             anchors.centerIn: parent
             width: Math.min(implicitWidth, layer.width - 88)
