@@ -235,6 +235,12 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
 
     if (options.cancelToken && options.cancelToken->isCancelled())
         throw HttpError(HttpErrorKind::cancel, kindText(HttpErrorKind::cancel, options.url));
+    // Only web addresses go out. Qt answers any other (an empty one included) with an error it
+    // reports on a later turn of the event loop, even after a cancel in between has already ended
+    // the reply, and then complains of a second error.
+    const QString scheme = options.url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        throw HttpError(HttpErrorKind::unknown, kindText(HttpErrorKind::unknown, options.url));
 
     // The body is taken as it arrives, into memory or the private file, and counted against the cap.
     struct BodySink

@@ -2,6 +2,7 @@
 #include "request/request.h"
 
 #include <memory>
+#include <vector>
 
 #include "common/common_print.h"
 
@@ -53,11 +54,17 @@ QCoro::Task<void> askService(HttpClient &client, Request::IpCheckService service
 QCoro::Task<Result<IpInfo>> Request::checkIp(std::optional<CancelToken> cancelToken)
 {
     CancelToken token = cancelToken.value_or(CancelToken());
+    // A position the operator gave no address has nobody to ask.
+    std::vector<IpCheckService> configured;
+    for (const auto &service : ipCheckServices) {
+        if (service.url.isValid() && !service.url.isEmpty())
+            configured.push_back(service);
+    }
     auto state = std::make_shared<IpCheckState>();
-    state->services = ipCheckServices.size();
+    state->services = configured.size();
     if (state->services == 0)
         co_return Result<IpInfo>{};
-    for (const auto &service : ipCheckServices)
+    for (const auto &service : configured)
         askService(*m_clashDio, service, token, state);
     Result<IpInfo> result = co_await state->first.future();
     token.cancel();

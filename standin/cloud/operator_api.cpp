@@ -352,7 +352,7 @@ CloudOperatorApi::Reply CloudOperatorApi::handle(const std::string &method, cons
                                                  const std::string &body, const std::string &authorization,
                                                  const std::string &origin)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const bool post = method == "POST";
 
     if (path == "/api/v1/guest/comm/config")
@@ -375,7 +375,7 @@ CloudOperatorApi::Reply CloudOperatorApi::handle(const std::string &method, cons
         return Reply{403, "forbidden", "text/plain", {}, {}};
     }
 
-    // The payment page and its two outcomes.
+    // The payment page and what its links do.
     if (path.rfind("/pay/", 0) == 0) {
         std::string rest = path.substr(5);
         std::string outcome;
@@ -383,26 +383,7 @@ CloudOperatorApi::Reply CloudOperatorApi::handle(const std::string &method, cons
             outcome = rest.substr(slash + 1);
             rest = rest.substr(0, slash);
         }
-        for (auto &[email, account] : m_accounts) {
-            for (auto &order : account.orders) {
-                if (order["trade_no"] != rest)
-                    continue;
-                if (outcome.empty()) {
-                    const std::string page =
-                        "<html><body><h1>Orvane 支付</h1><p>订单 " + rest + "</p><a id=\"pay\" href=\"/pay/" + rest +
-                        "/success\">支付成功</a> <a id=\"cancel\" href=\"/pay/" + rest + "/fail\">支付失败</a></body></html>";
-                    return Reply{200, page, "text/html; charset=utf-8", {}, {}};
-                }
-                const bool success = outcome == "success" && order["status"] == 0;
-                if (success)
-                    settle(account, order);
-                Reply reply{302, "", "text/plain", origin + "/payment/return?trade_no=" + rest +
-                                                       (success ? "&trade_status=TRADE_SUCCESS" : "&trade_status=TRADE_FAILED"),
-                            {}};
-                return reply;
-            }
-        }
-        return Reply{404, "no such order", "text/plain", {}, {}};
+        return paymentPage(rest, outcome, origin);
     }
     if (path == "/payment/return")
         return Reply{200, "<html><body>" + param(query, "trade_status") + "</body></html>", "text/html; charset=utf-8", {}, {}};
@@ -610,6 +591,9 @@ CloudOperatorApi::Reply CloudOperatorApi::handle(const std::string &method, cons
         return ok(o["trade_no"]);
     }
     if (route == "order/detail") {
+        // A payment still being confirmed: the answer waits for the confirmation (or gives up).
+        const std::string tradeNo = param(query, "trade_no");
+        m_confirmed.wait_for(lock, kConfirmationHold, [&] { return m_awaitingConfirmation.count(tradeNo) == 0; });
         for (const auto &o : me.orders) {
             if (o["trade_no"] == param(query, "trade_no")) {
                 Json detail = orderWithPlan(o);

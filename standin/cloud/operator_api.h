@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,18 @@ public:
     // ticket pages).
     static constexpr const char *kNewcomerEmail = "newcomer@orvane.net";
     static constexpr const char *kNewcomerPassword = "Newcomer-Password-2024";
+    // An account of orders in every state (two waiting, one without a status, one paid) and no
+    // plan: the order list's journeys pay and cancel its orders.
+    static constexpr const char *kShopperEmail = "shopper@orvane.net";
+    static constexpr const char *kShopperPassword = "Shopper-Password-2024";
+    // How long the order details of a payment still being confirmed are held back at most: less
+    // than the app's wait for an answer, so a confirmation that never comes ends as "not paid".
+    static constexpr std::chrono::seconds kConfirmationHold{10};
+    // Where the payment page's links stand (CSS pixels from the top of the page): success, paid
+    // and confirmed later, paid and never confirmed, failed, in that order.
+    static constexpr int kPaymentLinkTop = 140;
+    static constexpr int kPaymentLinkStep = 80;
+    static constexpr int kPaymentLinkHeight = 60;
 
     // The stand-in's clock by default: fixed, so the dates tests see never change.
     static constexpr long long kFixedNow = 1'733'000'000;
@@ -58,8 +73,10 @@ public:
                  const std::string &body, const std::string &authorization, const std::string &origin);
 
 private:
-    // The store's extra plans and coupons (operator_store.cpp).
+    // The store's extra plans and coupons, and the shopper account (operator_store.cpp).
     void seedStore();
+    // The payment page of an order and what its links do (operator_store.cpp).
+    Reply paymentPage(const std::string &tradeNo, const std::string &outcome, const std::string &origin);
 
     struct Account
     {
@@ -98,6 +115,10 @@ private:
     void seedReferralDemo(const Account &demo);
 
     mutable std::mutex m_mutex;
+    // Trade numbers paid on the payment page whose confirmation by the payment provider is still
+    // to come: their details wait for it (a payment confirmed later), up to kConfirmationHold.
+    std::set<std::string> m_awaitingConfirmation;
+    std::condition_variable m_confirmed;
     std::vector<Json> m_plans;
     std::vector<Json> m_payments;
     std::map<std::string, Json> m_coupons;

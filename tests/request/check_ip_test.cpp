@@ -4,6 +4,7 @@
 #include "request/request.h"
 #include "request_test_support.h"
 #include "support/async_test.h"
+#include "support/qt_messages.h"
 
 namespace {
 
@@ -114,6 +115,47 @@ TEST_F(CheckIpTest, CancelledOrSilentChecks)
     ASSERT_TRUE(waitUntil([&] { return silent->done; }));
     EXPECT_TRUE(silent->value->isSuccess());
     EXPECT_EQ(silent->value->data, std::nullopt);
+}
+
+// Positions the operator gives no address are never asked: with one service configured, its
+// answer decides, and a check cancelled at once (a newer check, the proxy stopped) leaves Qt
+// nothing to complain of.
+TEST_F(CheckIpTest, PositionsWithoutAnAddressAreNotAsked)
+{
+    for (std::size_t i = 1; i < 7; ++i)
+        request.ipCheckServices[i].url = QUrl();
+    QtMessages messages;
+    for (int round = 0; round < 3; ++round) {
+        CancelToken token;
+        auto cancelled = start(request.checkIp(token));
+        token.cancel();
+        ASSERT_TRUE(waitUntil([&] { return cancelled->done; }));
+        EXPECT_EQ(cancelled->value->message, "cancelled");
+    }
+    releaseAll();
+
+    set(0, now(R"({"ip": "198.51.100.4", "country_code": "NL"})"));
+    auto answered = start(request.checkIp());
+    ASSERT_TRUE(waitUntil([&] { return answered->done; }));
+    EXPECT_EQ(answered->value->data, (IpInfo{"198.51.100.4", "NL"}));
+
+    set(0, now("{}", 503));
+    auto failed = start(request.checkIp());
+    ASSERT_TRUE(waitUntil([&] { return failed->done; }));
+    EXPECT_TRUE(failed->value->isSuccess());
+    EXPECT_EQ(failed->value->data, std::nullopt);
+
+    waitUntil([] { return false; }, 300ms);
+    for (const auto &line : messages.lines())
+        EXPECT_EQ(line.find("Internal problem"), std::string::npos) << line;
+    for (std::size_t i = 1; i < 7; ++i)
+        EXPECT_TRUE(servers[i]->hits().empty());
+
+    request.ipCheckServices.assign(7, Request::IpCheckService{QUrl(), request.ipCheckServices[0].reader});
+    auto unconfigured = start(request.checkIp());
+    ASSERT_TRUE(waitUntil([&] { return unconfigured->done; }));
+    EXPECT_TRUE(unconfigured->value->isSuccess());
+    EXPECT_EQ(unconfigured->value->data, std::nullopt);
 }
 
 } // namespace

@@ -35,10 +35,16 @@ public:
     {
         created.push_back(settings);
         auto view = std::make_shared<View>();
-        views.push_back(view);
+        handedOut.push_back(view);
+        if (keepViews)
+            views.push_back(view);
         co_return view;
     }
     bool available = true;
+    // Off: the plug-in keeps nothing of a window it handed out, as the real one (only the caller's
+    // handle keeps its reports coming).
+    bool keepViews = true;
+    std::vector<std::weak_ptr<View>> handedOut;
     std::vector<WebViewWindowSettings> created;
     std::vector<std::shared_ptr<View>> views;
 };

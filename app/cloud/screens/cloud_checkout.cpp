@@ -69,8 +69,12 @@ QCoro::Task<void> cloudCheckout(QObject *context, std::string tradeNo, std::stri
     };
     bool opened = false;
     try {
-        co_await cloudOpenDesktopWebView(QStringLiteral("支付"), QUrl(address), std::move(onRequest));
+        auto view = co_await cloudOpenDesktopWebView(QStringLiteral("支付"), QUrl(address), std::move(onRequest));
         opened = true;
+        // The window reports the addresses it loads only while its handle lives: the page keeps
+        // it and lets it go when it closes (the window then stays for the user, unwatched).
+        if (owner && view)
+            QObject::connect(owner, &QObject::destroyed, [view] {});
     } catch (...) {
         commonPrint().log("Payment web-view window (支付) failed: " + describeException(std::current_exception()) + "\n");
     }

@@ -6,6 +6,8 @@ import Orvane.Theme
 
 T.TextField {
     id: control
+    // A screen reader names the field by its label, or by its hint when it has none.
+    Accessible.name: control.label.length > 0 ? control.label : control.placeholderText
 
     property string label: ""
     property bool filled: false

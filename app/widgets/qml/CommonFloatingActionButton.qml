@@ -15,9 +15,6 @@ T.Button {
 
     property string iconName: "add"
     property string label: ""
-    Accessible.name: control.label
-    // A screen reader's press does what a click does (the template's own press action did nothing).
-    Accessible.onPressAction: if (control.enabled) control.clicked()
     // Read from the nearest frame; without one the button counts as extended.
     property bool extended: {
         for (let p = control.parent; p; p = p.parent) {

@@ -234,6 +234,31 @@ TEST_F(CloudStoreTest, APurchaseShowsTheServersAmountsAndPaysInTheWindow)
     EXPECT_EQ(navigate[0][1].toMap().value("tradeNo").toString(), page->tradeNo());
 }
 
+// The payment window reports the addresses it loads only through its handle: the checkout keeps
+// it while the page lives, so the success address still reaches the page after the checkout has
+// returned, and lets it go with the page (the window stays for the user).
+TEST_F(CloudStoreTest, ThePaymentWindowReportsToThePageAfterTheCheckoutReturned)
+{
+    plugin.keepViews = false;
+    signInDemo();
+    cancelWaitingOrders();
+    auto page = details(1);
+    runTask(page->buyTask(QString()));
+    QSignalSpy navigate(page.get(), &CloudGoodsDetails::navigate);
+    runTask(page->payNowTask());
+    ASSERT_EQ(plugin.handedOut.size(), 1u);
+    auto view = plugin.handedOut[0].lock();
+    ASSERT_TRUE(view) << "the window's handle was dropped with the checkout";
+    const QString back = pressPaymentButton(view->loaded.at(0), "success");
+    view->callback(back);
+    EXPECT_FALSE(view->open);
+    ASSERT_EQ(navigate.count(), 1);
+    EXPECT_EQ(navigate[0][0].toString(), CloudGoodsDetails::kSucceedPage);
+    view.reset();
+    page.reset();
+    EXPECT_TRUE(plugin.handedOut[0].expired()) << "the handle outlives the page";
+}
+
 TEST_F(CloudStoreTest, CheckoutWithoutAWindowAndWithoutAPaymentPage)
 {
     signInDemo();

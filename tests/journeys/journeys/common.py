@@ -137,3 +137,131 @@ def scroll_to(screen, role, name, over, timeout=30):
         screen._xdotool("click", "5", "click", "5", "click", "5")
         time.sleep(0.3)
     return screen.find(role, name)
+
+# -- the cloud screens -----------------------------------------------------------------------------
+# The stand-in's account with orders in every state and no plan.
+SHOPPER_EMAIL = "shopper@orvane.net"
+SHOPPER_PASSWORD = "Shopper-Password-2024"
+
+
+def build_version():
+    """The version the build carries: the project's own, from its one source."""
+    import os
+    import re
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+    with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
+        return re.search(r"project\(Orvane VERSION ([0-9.]+)", f.read()).group(1)
+
+
+def operator_origin(s):
+    """The first origin of the operator's cloud (its API and payment pages)."""
+    import json
+    with open(s.operator_settings) as f:
+        return json.load(f)["officialWebsiteUrl"]
+
+
+def _direct_opener():
+    import urllib.request
+    return urllib.request.build_opener(urllib.request.ProxyHandler({}))
+
+
+def operator_get(s, path, query=None):
+    """A GET of the operator's cloud without an account (its payment pages); (status, body)."""
+    import urllib.error
+    import urllib.parse
+    url = operator_origin(s) + path + ("?" + urllib.parse.urlencode(query) if query else "")
+    try:
+        with _direct_opener().open(url, timeout=30) as answer:
+            return answer.status, answer.read().decode("utf-8", "replace")
+    except urllib.error.HTTPError as error:
+        return error.code, error.read().decode("utf-8", "replace")
+
+
+def operator_view(s, email, password, path, query=None):
+    """What the operator's cloud holds for an account (its orders, tickets, balances): the `data`
+    of a GET of the account's API, signed in as the account. Only reads."""
+    import json
+    import urllib.parse
+    import urllib.request
+    opener = _direct_opener()
+    origin = operator_origin(s)
+    login = urllib.request.Request(origin + "/api/v1/passport/auth/login?" +
+                                   urllib.parse.urlencode({"email": email, "password": password}), method="POST")
+    with opener.open(login, timeout=30) as answer:
+        auth = json.load(answer)["data"]["auth_data"]
+    url = origin + "/api/v1/user/" + path + ("?" + urllib.parse.urlencode(query) if query else "")
+    with opener.open(urllib.request.Request(url, headers={"Authorization": auth}), timeout=30) as answer:
+        return json.load(answer)["data"]
+
+
+def request_count(s, line):
+    """How many times the stand-ins saw exactly this request line."""
+    return sum(1 for seen in s.requests() if seen == line)
+
+
+def open_tools_row(screen, title):
+    """Opens a row of the Mine page (orders, tickets, invite rewards), as a person clicks it."""
+    go_to(screen, "Mine")
+    screen.find("list item", title, timeout=30).click()
+
+
+# The stand-in's payment page: where each way of ending a payment stands (its place on the page)
+# and the address its link leads to.
+PAYMENT_LINKS = {"success": 0, "later": 1, "unconfirmed": 2, "fail": 3}
+_LINK_TOP, _LINK_STEP, _LINK_HEIGHT = 140, 80, 60
+# The web-view window's own title bar above the page.
+_WINDOW_TITLE_BAR = 40
+
+
+def pay_in_payment_window(s, trade_no, outcome):
+    """On the operator's payment page, shown in the payment window (a program of its own, the
+    program's child), clicks the link of `outcome` as a person paying does; returns once the
+    stand-in saw it."""
+    import time
+    screen = s.screen()
+    wanted = f"GET /pay/{trade_no}/{'fail' if outcome == 'fail' else outcome}"
+
+    def window():
+        children = subprocess.run(["pgrep", "-P", str(s.app.pid), "-f", "orvane-webview"], capture_output=True,
+                                  text=True).stdout.split()
+        for pid in children:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid, "--name", "."], env=s.env(),
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                return found[-1]
+        return None
+
+    window_id = wait_until(window, 90, "the payment window on the screen", interval=0.5)
+    wait_until(lambda: f"GET /pay/{trade_no}" in s.requests(), 60, "the payment page to be asked for")
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window_id], env=s.env(),
+                              capture_output=True, text=True).stdout
+    place = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+    x = int(place["X"]) + 150
+    y = int(place["Y"]) + _WINDOW_TITLE_BAR + _LINK_TOP + PAYMENT_LINKS[outcome] * _LINK_STEP + _LINK_HEIGHT // 2
+    # The page may still be drawing its first frame: click again only while the stand-in has not
+    # seen the link followed (and the window is still there).
+    for _ in range(6):
+        screen.click_at(x, y)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if wanted in s.requests():
+                return
+            time.sleep(0.2)
+        if window() is None:
+            break
+    raise JourneyFailure(f"the payment page's link to {outcome} was never followed")
+
+
+def dialog_button(screen, dialog, button, timeout=30):
+    """A button inside the dialog of that title (the window's own title bar has a "Close" too)."""
+    def found():
+        for box in screen.all("dialog", dialog):
+            pending = box.children()
+            while pending:
+                element = pending.pop()
+                if element.role == "push button" and element.name == button:
+                    return element
+                pending.extend(element.children())
+        return None
+
+    return wait_until(found, timeout, f"[push button '{button}'] in the dialog '{dialog}'", interval=0.25)

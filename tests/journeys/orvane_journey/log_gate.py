@@ -21,19 +21,9 @@ _PATTERNS = [
 _GATE = re.compile("|".join(f"(?:{p})" for p in _PATTERNS), re.MULTILINE)
 
 
-# Known faults not yet mended, each let through by its exact text until its mend lands; nothing
-# else of the same kind passes. Qt's HTTP reply reports a second error when the core's proxy stops
-# under a request still running through it (the address check while proxying is switched off);
-# which reply and why is not found yet.
-_KNOWN = [
-    "QNetworkReplyImplPrivate::error: Internal problem, this method must only be called once.",
-]
-
-
 def offending_lines(text):
     """The lines of `text` that fail the gate."""
-    return [line for line in text.splitlines()
-            if _GATE.search(line) and not any(known in line for known in _KNOWN)]
+    return [line for line in text.splitlines() if _GATE.search(line)]
 
 
 def describe_exit(returncode):

@@ -15,6 +15,8 @@ CommonDialog {
 
     Text {
         objectName: "cloudConfirmText"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         textFormat: Text.PlainText
         width: parent.width
         text: dialog.text

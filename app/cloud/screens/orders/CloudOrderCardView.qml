@@ -8,6 +8,10 @@ import Orvane.CloudKit
 Rectangle {
     id: card
     objectName: "cloudOrderCard"
+    // One entry of the list for a screen reader: its plan and status, its lines and buttons inside.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: card.order.planName || ""
+    Accessible.description: card.order.statusLabel || ""
 
     // One of CloudOrderList.cards.
     property var order: ({})
@@ -38,6 +42,8 @@ Rectangle {
             Text {
                 id: planName
                 objectName: "cloudOrderPlanName"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.right: statusLabel.left
@@ -54,6 +60,8 @@ Rectangle {
             Text {
                 id: statusLabel
                 objectName: "cloudOrderStatus"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
@@ -70,6 +78,8 @@ Rectangle {
                 textFormat: Text.PlainText
                 required property string modelData
                 objectName: "cloudOrderLine"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 width: content.width
                 text: modelData
                 color: CloudColors.textSecondary

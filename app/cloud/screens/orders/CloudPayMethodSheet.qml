@@ -26,6 +26,8 @@ Item {
 
         Text {
             objectName: "cloudPayMethodTitle"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             text: "选择支付方式"
             color: CloudColors.textPrimary
@@ -44,6 +46,11 @@ Item {
                     required property var modelData
                     readonly property bool selected: sheet.orders !== null && modelData.id === sheet.orders.chosenMethodId
                     objectName: "cloudPayMethodChip"
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: chip.modelData.name
+                    Accessible.checkable: true
+                    Accessible.checked: chip.selected
+                    Accessible.onPressAction: sheet.orders.chosenMethodId = chip.modelData.id
                     width: chipLabel.implicitWidth + 32
                     height: 34
                     radius: 8

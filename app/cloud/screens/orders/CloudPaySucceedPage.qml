@@ -60,6 +60,8 @@ Rectangle {
             }
             Text {
                 objectName: "cloudPaySucceedTitle"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -112,6 +114,8 @@ Rectangle {
                         }
                         Text {
                             objectName: "cloudPaySyncHintText"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             textFormat: Text.PlainText
                             width: parent.width - 26
                             text: L10n.cloudPayPlanSyncHint

@@ -44,6 +44,8 @@ Rectangle {
     }
 
     component Heading: Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         textFormat: Text.PlainText
         Layout.fillWidth: true
         Layout.topMargin: 16
@@ -66,6 +68,8 @@ Rectangle {
         spacing: 6
         Text {
             objectName: "value"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -78,6 +82,8 @@ Rectangle {
         }
         Text {
             objectName: "label"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -178,6 +184,8 @@ Rectangle {
                 Layout.preferredHeight: 72
                 Text {
                     objectName: "cloudInviteCode"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.leftMargin: 16
@@ -225,6 +233,8 @@ Rectangle {
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         text: "返佣记录"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         font.family: Theme.bodyMedium.family
                         font.pixelSize: 14
                         font.weight: 600
@@ -232,6 +242,8 @@ Rectangle {
                     }
                     Text {
                         objectName: "cloudInviteRecordCount"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
@@ -262,6 +274,8 @@ Rectangle {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: "暂无返佣明细"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         font.family: Theme.bodyMedium.family
                         font.pixelSize: 14
                         color: CloudColors.textSecondary
@@ -323,12 +337,16 @@ Rectangle {
                             Text {
                                 textFormat: Text.PlainText
                                 text: "返佣到账"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 font.family: Theme.bodyMedium.family
                                 font.pixelSize: 14
                                 color: CloudColors.textPrimary
                             }
                             Text {
                                 objectName: "cloudInviteRecordDate"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 textFormat: Text.PlainText
                                 text: entry.modelData.date
                                 font.family: Theme.bodySmall.family
@@ -339,6 +357,8 @@ Rectangle {
                         Text {
                             id: amount
                             objectName: "cloudInviteRecordAmount"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             textFormat: Text.PlainText
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter

@@ -17,6 +17,10 @@ Rectangle {
     color: Theme.surface
     border.width: 1
     border.color: Theme.withAlpha(Theme.outlineVariant, 0.5)
+    // A screen reader meets the card as a button named by its plan, and presses it as a tap.
+    Accessible.role: Accessible.Button
+    Accessible.name: card.plan.name || ""
+    Accessible.onPressAction: card.tapped()
 
     TapHandler {
         onTapped: card.tapped()

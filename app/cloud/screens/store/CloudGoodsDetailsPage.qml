@@ -98,6 +98,8 @@ Rectangle {
                     spacing: 8
                     Text {
                         objectName: "cloudGoodsDetailName"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         width: parent.width
                         text: details.name
@@ -144,6 +146,11 @@ Rectangle {
                         required property var modelData
                         readonly property bool selected: modelData.label === details.selectedLabel
                         objectName: "cloudGoodsPeriodChip"
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: chip.modelData.label
+                        Accessible.checkable: true
+                        Accessible.checked: chip.selected
+                        Accessible.onPressAction: details.selectPeriod(chip.modelData.key)
                         width: chipLabel.implicitWidth + 32
                         height: 34
                         radius: 8
@@ -231,6 +238,8 @@ Rectangle {
             }
             Text {
                 objectName: "cloudGoodsStruck"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 height: payable.height
                 verticalAlignment: Text.AlignBottom
@@ -245,6 +254,8 @@ Rectangle {
             Text {
                 id: payable
                 objectName: "cloudGoodsPayable"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 text: "￥" + details.payableText
                 color: Theme.error

@@ -24,6 +24,8 @@ Item {
         height: 52
         Text {
             objectName: "cloudOrderConfirmTitle"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             anchors.centerIn: parent
             text: L10n.cloudOrderConfirmTitle
@@ -57,6 +59,8 @@ Item {
                 height: 24
                 Text {
                     objectName: "label"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
@@ -66,6 +70,8 @@ Item {
                 }
                 Text {
                     objectName: "amount"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter

@@ -76,6 +76,11 @@ AdaptiveSheetScaffold {
                                 required property int index
                                 readonly property bool selected: controller.level === segment.index
                                 objectName: "cloudTicketLevel" + index
+                                Accessible.role: Accessible.RadioButton
+                                Accessible.name: segment.modelData
+                                Accessible.checkable: true
+                                Accessible.checked: segment.selected
+                                Accessible.onPressAction: if (!controller.submitting) controller.level = segment.index
                                 width: parent.width / 3
                                 height: parent.height
                                 color: selected ? Theme.secondaryContainer : "transparent"

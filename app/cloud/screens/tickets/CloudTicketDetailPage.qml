@@ -109,6 +109,8 @@ Rectangle {
                     Text {
                         id: messageText
                         objectName: "cloudTicketMessageText"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         x: 12
                         y: 10
@@ -135,6 +137,8 @@ Rectangle {
 
         Text {
             objectName: "cloudTicketNoMessages"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             anchors.centerIn: parent
             width: parent.width - 48
@@ -179,6 +183,9 @@ Rectangle {
             id: send
             objectName: "cloudTicketSend"
             readonly property bool active: !controller.busy
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.submit
+            Accessible.onPressAction: if (send.active) controller.reply(reply.text)
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.bottom: reply.bottom

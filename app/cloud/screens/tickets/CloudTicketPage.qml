@@ -73,6 +73,10 @@ Rectangle {
                 id: card
                 required property var modelData
                 objectName: "cloudTicketCard"
+                Accessible.role: Accessible.Button
+                Accessible.name: card.modelData.title
+                Accessible.description: card.modelData.subtitle
+                Accessible.onPressAction: page.openTicket(card.modelData)
                 width: ListView.view.width
                 height: Math.max(72, texts.implicitHeight + 28)
                 radius: 12
@@ -148,6 +152,8 @@ Rectangle {
                 }
                 Text {
                     objectName: "cloudTicketEmptyText"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter

@@ -40,6 +40,8 @@ Column {
         Text {
             id: prefixText
             objectName: "prefix"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             visible: box.prefix.length > 0
             x: 12
@@ -61,6 +63,7 @@ Column {
             T.TextArea {
                 id: area
                 objectName: "input"
+                Accessible.name: box.caption.length > 0 ? box.caption : box.hint
                 width: scroller.width
                 leftPadding: prefixText.visible ? 0 : 12
                 rightPadding: 12

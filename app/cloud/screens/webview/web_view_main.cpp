@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QSocketNotifier>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -39,6 +40,22 @@ public:
     }
 };
 
+// The interceptor is not asked again when a page is redirected: the address a redirect leads to
+// (a payment page's return address, say) is reported as the page navigates there.
+class ReportingPage final : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (type == NavigationTypeRedirect)
+            writeLine("request " + url.toString(QUrl::FullyEncoded).toUtf8());
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+};
+
 class Window final : public QWidget
 {
 public:
@@ -52,7 +69,8 @@ public:
         bar->setFixedHeight(titleBar);
         bar->setAlignment(Qt::AlignCenter);
         column->addWidget(bar);
-        m_view = new QWebEngineView(profile, this);
+        m_view = new QWebEngineView(this);
+        m_view->setPage(new ReportingPage(profile, m_view));
         column->addWidget(m_view, 1);
     }
     QWebEngineView *view() const { return m_view; }
