@@ -12,8 +12,6 @@ T.TextField {
     property string label: ""
     property bool filled: false
     readonly property bool floating: activeFocus || text.length > 0 || preeditText.length > 0
-    // A screen reader names the field by its label, as a person reads it.
-    Accessible.name: label.length > 0 ? label : placeholderText
 
     implicitWidth: Math.max(200, implicitBackgroundWidth + leftInset + rightInset)
     // The frame is 56 high; the room for the floating label comes on top of it.

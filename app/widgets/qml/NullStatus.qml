@@ -25,8 +25,6 @@ Item {
             textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: status.label
-            Accessible.role: Accessible.StaticText
-            Accessible.name: status.label
             font.family: Theme.titleMedium.font.family
             font.pixelSize: Theme.titleMedium.pixelSize
             font.weight: Font.Bold
