@@ -23,11 +23,6 @@ CommonCard {
         id: choiceRow
         x: 16
         height: 56
-    Accessible.role: Accessible.RadioButton
-    Accessible.name: label
-    Accessible.checkable: true
-    Accessible.checked: selected
-    Accessible.onPressAction: card.clicked()
         spacing: 8
         Icon {
             anchors.verticalCenter: parent.verticalCenter
