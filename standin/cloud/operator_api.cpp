@@ -111,34 +111,9 @@ CloudOperatorApi::CloudOperatorApi(long long now) : m_now(now)
         Json{{"id", 1}, {"order_amount", 1990}, {"trade_no", "202407010001"}, {"get_amount", 398}, {"created_at", 1'720'000'100}},
         Json{{"id", 2}, {"order_amount", 29900}, {"trade_no", "202408150002"}, {"get_amount", 5980}, {"created_at", 1'723'000'000}},
     };
-    auto order = [&](const std::string &tradeNo, long long planId, const std::string &period, long long amount, int status) {
-        Json o = Json::object();
-        o["invite_user_id"] = nullptr;
-        o["plan_id"] = planId;
-        o["coupon_id"] = nullptr;
-        o["payment_id"] = status == 0 ? Json(nullptr) : Json(1);
-        o["type"] = 1;
-        o["period"] = period;
-        o["trade_no"] = tradeNo;
-        o["callback_no"] = nullptr;
-        o["total_amount"] = amount;
-        o["handling_amount"] = nullptr;
-        o["discount_amount"] = nullptr;
-        o["surplus_amount"] = nullptr;
-        o["refund_amount"] = nullptr;
-        o["balance_amount"] = nullptr;
-        o["surplus_order_ids"] = Json::array();
-        o["status"] = status;
-        o["commission_status"] = 0;
-        o["commission_balance"] = 0;
-        o["actual_commission_balance"] = nullptr;
-        o["paid_at"] = status == 3 ? Json(1'725'000'100) : Json(nullptr);
-        o["created_at"] = 1'725'000'000;
-        o["updated_at"] = 1'725'000'100;
-        return o;
-    };
-    demo.orders = {order("2024090100010001", 1, "month_price", 1990, 3), order("2024100100020002", 2, "year_price", 29900, 2),
-                   order("2024110100030003", 1, "quarter_price", 5490, 0)};
+    demo.orders = {seededOrder("2024090100010001", 1, "month_price", 1990, 3, 1'725'000'000),
+                   seededOrder("2024100100020002", 2, "year_price", 29900, 2, 1'725'000'000),
+                   seededOrder("2024110100030003", 1, "quarter_price", 5490, 0, 1'725'000'000)};
     demo.tickets = {
         Json{{"id", m_nextTicketId++}, {"level", 1}, {"reply_status", 0}, {"status", 0}, {"subject", "【客户端-Windows】6.6.0 无法连接"},
              {"created_at", 1'726'000'000}, {"updated_at", 1'726'000'500},

@@ -75,6 +75,9 @@ public:
 private:
     // The store's extra plans and coupons, and the shopper account (operator_store.cpp).
     void seedStore();
+    // A seeded order record; a null status leaves the field out, as some server records do.
+    static Json seededOrder(const std::string &tradeNo, long long planId, const std::string &period, long long amount,
+                            const Json &status, long long createdAt);
     // The payment page of an order and what its links do (operator_store.cpp).
     Reply paymentPage(const std::string &tradeNo, const std::string &outcome, const std::string &origin);
 

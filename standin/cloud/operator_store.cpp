@@ -3,18 +3,16 @@
 // the payment page with the ways a payment can end.
 #include "operator_api.h"
 
-namespace {
-
-using Json = CloudOperatorApi::Json;
-
-Json seededOrder(const std::string &tradeNo, long long planId, const std::string &period, long long amount,
-                 const Json &status)
+CloudOperatorApi::Json CloudOperatorApi::seededOrder(const std::string &tradeNo, long long planId,
+                                                    const std::string &period, long long amount, const Json &status,
+                                                    long long createdAt)
 {
     Json o = Json::object();
     o["invite_user_id"] = nullptr;
     o["plan_id"] = planId;
     o["coupon_id"] = nullptr;
-    o["payment_id"] = status == 3 ? Json(1) : Json(nullptr);
+    // A method is chosen for every order past waiting; a waiting or status-less one has none yet.
+    o["payment_id"] = status.is_null() || status == 0 ? Json(nullptr) : Json(1);
     o["type"] = 1;
     o["period"] = period;
     o["trade_no"] = tradeNo;
@@ -26,19 +24,16 @@ Json seededOrder(const std::string &tradeNo, long long planId, const std::string
     o["refund_amount"] = nullptr;
     o["balance_amount"] = nullptr;
     o["surplus_order_ids"] = Json::array();
-    // An order record without a status leaves the field out altogether.
     if (!status.is_null())
         o["status"] = status;
     o["commission_status"] = 0;
     o["commission_balance"] = 0;
     o["actual_commission_balance"] = nullptr;
-    o["paid_at"] = status == 3 ? Json(1'728'000'100) : Json(nullptr);
-    o["created_at"] = 1'728'000'000;
-    o["updated_at"] = 1'728'000'100;
+    o["paid_at"] = status == 3 ? Json(createdAt + 100) : Json(nullptr);
+    o["created_at"] = createdAt;
+    o["updated_at"] = createdAt + 100;
     return o;
 }
-
-} // namespace
 
 void CloudOperatorApi::seedStore()
 {
@@ -58,9 +53,9 @@ void CloudOperatorApi::seedStore()
     shopper.subscribeToken = "sub9101w8e1r5";
     shopper.planId = nullptr;
     shopper.expiredAt = nullptr;
-    shopper.orders = {seededOrder("2024100500010001", 1, "month_price", 1990, 3),
-                      seededOrder("2024100500020002", 3, "onetime_price", 990, nullptr),
-                      seededOrder("2024100500030003", 2, "quarter_price", 8490, 0)};
+    shopper.orders = {seededOrder("2024100500010001", 1, "month_price", 1990, 3, 1'728'000'000),
+                      seededOrder("2024100500020002", 3, "onetime_price", 990, nullptr, 1'728'000'000),
+                      seededOrder("2024100500030003", 2, "quarter_price", 8490, 0, 1'728'000'000)};
     m_accounts[shopper.email] = std::move(shopper);
 }
 
