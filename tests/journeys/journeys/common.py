@@ -265,3 +265,14 @@ def dialog_button(screen, dialog, button, timeout=30):
         return None
 
     return wait_until(found, timeout, f"[push button '{button}'] in the dialog '{dialog}'", interval=0.25)
+
+
+def open_profiles_as_test_account(s):
+    """Signs in with the demo account made a test account (so the Profiles page shows), starts the
+    program and opens that page; returns the screen."""
+    sign_in_by_tool(s)
+    make_test_account(s)
+    s.start_app()
+    screen = open_dashboard(s)
+    go_to(screen, "Profiles")
+    return screen

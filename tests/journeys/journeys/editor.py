@@ -8,7 +8,7 @@ import time
 
 from orvane_journey.session import JourneyFailure, wait_until
 
-from .common import go_to, make_test_account, open_dashboard, sign_in_by_tool
+from .common import open_profiles_as_test_account
 
 NOTE = "# journey note"
 
@@ -69,11 +69,7 @@ def drag(screen, start, end):
 
 def run(new_session):
     with new_session() as s:
-        sign_in_by_tool(s)
-        make_test_account(s)
-        s.start_app()
-        screen = open_dashboard(s)
-        go_to(screen, "Profiles")
+        screen = open_profiles_as_test_account(s)
         wait_until(lambda: os.path.exists(os.path.join(s.data_dir() or "", "database.sqlite")), 60, "the database")
         before = wait_until(lambda: profile_row(s) if profile_exists(s) else None, 60, "the plan's profile stored")
         label = before["label"]

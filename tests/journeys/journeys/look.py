@@ -43,12 +43,14 @@ def catalog(lang):
 
 
 def store_look(s, lang, theme):
-    """Writes the language and theme mode into the stored settings (the program is not running)."""
+    """Writes the language (unless None) and theme mode into the stored settings (the program is
+    not running)."""
     path = os.path.join(s.data_dir(), "shared_preferences.json")
     with open(path, encoding="utf-8") as f:
         prefs = json.load(f)
     config = json.loads(prefs.get("orvane.config") or "{}")
-    config.setdefault("appSettingProps", {})["locale"] = lang
+    if lang is not None:
+        config.setdefault("appSettingProps", {})["locale"] = lang
     config.setdefault("themeProps", {})["themeMode"] = theme
     prefs["orvane.config"] = json.dumps(config)
     with open(path, "w", encoding="utf-8") as f:

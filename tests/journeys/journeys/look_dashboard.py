@@ -1,53 +1,37 @@
-"""Not a test: starts the program signed in with the demo account and prints what the
-accessibility bus shows of its window, for a developer writing a journey:
+"""Not a test: walks the dashboard and proxies screens, signed in with the demo account, at window
+widths 500 and 1200, light and dark, and saves a screenshot of each in the journey's folder (kept
+with --keep), for a developer to look at (look.py does the settings and profiles pages):
 
     /usr/bin/python3 tests/journeys/run_journey.py look_dashboard --keep
 
-With LOOK_SHOTS=1 it walks the dashboard and proxies screens instead (look.py does the settings
-and profiles pages), at window widths 500 and
-1200, light and dark, and saves a screenshot of each in the journey's folder (kept with --keep):
-the dashboard (simple and professional), the mode sheet, the TUN sheet, the proxies page in the
-tab and the list layout, its settings sheet, and the update offer and page (the mirrors offer a
-newer version here). LOOK_WIDTHS and LOOK_THEMES narrow the walk (e.g. LOOK_WIDTHS=500)."""
-import json
+It shoots the dashboard (simple and professional), the mode sheet, the TUN sheet, the proxies page
+in the tab and the list layout, its settings sheet, and the update offer and page (the mirrors
+offer a newer version here). LOOK_WIDTHS and LOOK_THEMES narrow the walk (e.g. LOOK_WIDTHS=500)."""
 import os
-import subprocess
 import time
 
 from orvane_journey.session import wait_until
 
-DEMO = ("demo@orvane.net", "Demo-Password-2024")
+from .common import place_window
+from .look import DEMO, store_look
 
 
 def run(new_session):
-    if os.environ.get("LOOK_SHOTS"):
-        shots(new_session)
-        return
-    with new_session() as s:
-        signed = s.run_tool("orvane-demo-sign-in", *DEMO)
-        print(signed.stdout.decode(), signed.stderr.decode())
-        s.start_app(*os.environ.get("LOOK_ARGS", "").split())
-        s.wait_for_output("window: first frame")
-        time.sleep(float(os.environ.get("LOOK_WAIT", "8")))
-        print(s.screen().dump())
-        s.stop_app()
-
-
-def set_theme(s, mode):
-    """Stores the theme mode in the settings document while the program is stopped."""
-    path = os.path.join(s.data_dir(), "shared_preferences.json")
-    with open(path, encoding="utf-8") as f:
-        data = json.load(f)
-    config = json.loads(data.get("orvane.config") or "{}")
-    config.setdefault("themeProps", {})["themeMode"] = mode
-    data["orvane.config"] = json.dumps(config)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f)
+    shots(new_session)
 
 
 def shot(s, name):
     time.sleep(1.2)  # let the entrance animations end
     print("screenshot:", s.screenshot(name))
+
+
+def shoot_sheet(s, screen, opener, role, name, shot_name):
+    """Opens a sheet, waits for one of its elements, shoots it and closes it with Esc."""
+    opener.click()
+    screen.find(role, name, timeout=20)
+    shot(s, shot_name)
+    screen.key("Escape")
+    screen.wait_gone(role, name, timeout=20)
 
 
 def walk(s, screen, tag):
@@ -66,11 +50,7 @@ def walk(s, screen, tag):
         print("no update dialog:", error)
     wait_until(lambda: tab_chosen(screen, "Dashboard"), 40, "the dashboard")
     shot(s, f"{tag}-dashboard")
-    screen.find("push button", "Outbound mode").click()
-    screen.find("radio button", "Global", timeout=20)
-    shot(s, f"{tag}-mode-sheet")
-    screen.key("Escape")
-    screen.wait_gone("radio button", "Global", timeout=20)
+    shoot_sheet(s, screen, screen.find("push button", "Outbound mode"), "radio button", "Global", f"{tag}-mode-sheet")
 
     if screen.exists("push button", "切换到专业版"):
         screen.find("push button", "切换到专业版").click()
@@ -78,11 +58,7 @@ def walk(s, screen, tag):
     screen.find("push button", "TUN", timeout=30)
     settle()
     shot(s, f"{tag}-dashboard-professional")
-    screen.find("push button", "TUN").click()
-    screen.find("list item", "Stack mode", timeout=20)
-    shot(s, f"{tag}-tun-sheet")
-    screen.key("Escape")
-    screen.wait_gone("list item", "Stack mode", timeout=20)
+    shoot_sheet(s, screen, screen.find("push button", "TUN"), "list item", "Stack mode", f"{tag}-tun-sheet")
     screen.find("push button", "切换到简洁版").click()
     screen.find("push button", "Outbound mode", timeout=30)
 
@@ -124,14 +100,10 @@ def shots(new_session):
         for theme in themes:
             for width in widths:
                 if s.data_dir():
-                    set_theme(s, theme)
+                    store_look(s, None, theme)
                 s.start_app()
                 screen = open_dashboard(s)
-                screen.resize_window(width, 860)
-                window = subprocess.run(["xdotool", "search", "--pid", str(s.app.pid), "--onlyvisible", "--name", "."],
-                                        env=s.env(), capture_output=True, text=True).stdout.split()
-                if window:  # the whole window on the screen, whatever its width
-                    subprocess.run(["xdotool", "windowmove", "--sync", window[0], "0", "0"], env=s.env(), timeout=20)
+                place_window(screen, width, 860)
                 time.sleep(1.5)
                 try:
                     walk(s, screen, f"{theme}-{width}")

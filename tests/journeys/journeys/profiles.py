@@ -8,7 +8,7 @@ import subprocess
 
 from orvane_journey.session import JourneyFailure, wait_until
 
-from .common import choose_file, find_scrolled, go_to, make_test_account, open_dashboard, sign_in_by_tool
+from .common import choose_file, find_scrolled, go_to, open_profiles_as_test_account
 
 FILE_NAME = "journey-file.yaml"
 RULE_DOMAIN = "journey-rule.example"
@@ -56,11 +56,7 @@ def add_profile_sheet(screen):
 
 def run(new_session):
     with new_session() as s:
-        sign_in_by_tool(s)
-        make_test_account(s)
-        s.start_app()
-        screen = open_dashboard(s)
-        go_to(screen, "Profiles")
+        screen = open_profiles_as_test_account(s)
 
         # The plan's own profile, deleted first: the page then shows its empty state.
         wait_until(lambda: profile_rows(s), 60, "the plan's profile stored")
