@@ -292,9 +292,10 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
     if (options.maxBodyBytes || sink->file)
         reply->setReadBufferSize(kReadChunk);
 
-    // Why we aborted, when it was us.
+    Completer<void> finished;
+    // Why we ended it early, when it was us.
     auto abortKind = std::make_shared<std::optional<HttpErrorKind>>();
-    auto abortWith = [guard, abortKind](HttpErrorKind kind) {
+    auto abortWith = [guard, abortKind, finished](HttpErrorKind kind) {
         if (!guard || guard->isFinished() || *abortKind)
             return;
         // A reply that already failed ends with its own error; only a cancel still names the end.
@@ -304,10 +305,13 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
             return;
         }
         *abortKind = kind;
-        guard->abort();
+        // Not abort(): the network thread may already have queued a failure of its own (the proxy
+        // went away a moment ago), and Qt takes that failure after an abort as a second error. The
+        // reply is dropped instead; deleting it stops the transfer and discards what it queued.
+        Completer<void> end = finished;
+        end.safeComplete();
     };
 
-    Completer<void> finished;
     QObject::connect(reply, &QNetworkReply::finished, reply, [finished]() mutable { finished.safeComplete(); });
 
     auto connectTimer = std::make_shared<TimerHandle>();
@@ -384,7 +388,8 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
     totalTimer.cancel();
     if (options.cancelToken)
         options.cancelToken->unsubscribe(cancelSubscription);
-    reply->deleteLater();
+    if (guard)
+        guard->deleteLater();
 
     const QUrl &url = options.url;
     // Forget the decision once nothing else is waiting for this address.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -109,6 +110,39 @@ TEST(ProxyGoneTest, ARequestThroughAStoppingProxyEndsWithOneError)
         EXPECT_TRUE(outcome->error) << "the request cannot succeed";
         expectNoSecondError(messages);
     }
+}
+
+// A cancel ends the transfer itself, not only the wait for it: the server sees the connection
+// closed, so a cancelled download does not keep pulling bytes in the background.
+TEST(ProxyGoneTest, ACancelledRequestClosesItsConnection)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket *accepted = nullptr;
+    bool closed = false;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        accepted = server.nextPendingConnection();
+        QObject::connect(accepted, &QTcpSocket::disconnected, accepted, [&] { closed = true; });
+    });
+    HttpClient client{HttpClient::Options{}};
+    QtMessages messages;
+    CancelToken token;
+    HttpRequestOptions request;
+    request.cancelToken = token;
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/held").arg(server.serverPort()));
+    auto outcome = start(client.get(url, request));
+    ASSERT_TRUE(waitUntil([&] { return accepted && accepted->bytesAvailable() > 0; }));
+    token.cancel();
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
+    EXPECT_TRUE(outcome->error);
+    // The dropped reply goes with the event loop's next deferred deletions, which a bare wait
+    // loop does not run by itself.
+    const bool closedInTime = waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return closed;
+    });
+    EXPECT_TRUE(closedInTime) << "the cancelled request's connection stays open";
+    expectNoSecondError(messages);
 }
 
 // An address the client cannot fetch (none at all, or not a web address) fails by itself; a
