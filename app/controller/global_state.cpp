@@ -93,7 +93,7 @@ QCoro::Task<std::optional<bool>> GlobalState::showMessage(std::string message, s
         {"cancelText", cancelable ? QString::fromStdString(texts.cancel()) : QString()},
         {"cancelable", cancelable},
     };
-    auto shown = showCommonDialog(CommonDialogRequest{"MessageDialog", properties, dismissible, true});
+    auto shown = showCommonDialog(CommonDialogRequest{"ConfirmDialog", properties, dismissible, true});
     const auto result = co_await std::move(shown);
     if (!result || !result->isValid())
         co_return std::nullopt;

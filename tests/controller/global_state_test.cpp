@@ -74,7 +74,7 @@ TEST(GlobalStateDialogs, MessagesNoticesAndLinksGoThroughTheScreens)
     screens.answers = {QVariant(false)};
     EXPECT_EQ(runTask(state.showMessage("sure?", std::string("Title"))), false);
     ASSERT_EQ(screens.dialogs.size(), 1u);
-    EXPECT_EQ(screens.dialogs[0].component, "MessageDialog");
+    EXPECT_EQ(screens.dialogs[0].component, "ConfirmDialog");
     EXPECT_EQ(screens.dialogs[0].properties["title"], "Title");
     EXPECT_EQ(screens.dialogs[0].properties["confirmText"], "Confirm");
     EXPECT_EQ(screens.dialogs[0].properties["cancelable"], true);

@@ -43,8 +43,13 @@ QString WindowedScreenHost::dialogSource(const QString &component)
     static const QRegularExpression name(QStringLiteral("^[A-Z][A-Za-z0-9]*Dialog$"));
     if (!name.match(component).hasMatch())
         return {};
+    // The yes/no question is the widget library's; every other dialog is the shell's own.
+    if (component == QLatin1String("ConfirmDialog"))
+        return QStringLiteral("qrc:/Orvane/Widgets/ConfirmDialog.qml");
     const QString path = QStringLiteral(":/Orvane/Shell/%1.qml").arg(component);
-    return QFile::exists(path) ? QStringLiteral("qrc") + path : QString();
+    if (QFile::exists(path))
+        return QStringLiteral("qrc") + path;
+    return {};
 }
 
 QCoro::Task<std::optional<QVariant>> WindowedScreenHost::showCommonDialog(CommonDialogRequest request)

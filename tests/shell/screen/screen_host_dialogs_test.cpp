@@ -69,8 +69,11 @@ protected:
 
 TEST_F(ScreenHostDialogs, OnlyAPlainDialogNameOfTheShellMapsToAPage)
 {
-    EXPECT_EQ(WindowedScreenHost::dialogSource(QStringLiteral("MessageDialog")), QStringLiteral("qrc:/Orvane/Shell/MessageDialog.qml"));
-    for (const char *name : {"NoSuchDialog", "../Shell/MessageDialog", "Orvane/Shell/MessageDialog", "HomePage", "messageDialog", ""})
+    EXPECT_EQ(WindowedScreenHost::dialogSource(QStringLiteral("ConfirmDialog")), QStringLiteral("qrc:/Orvane/Widgets/ConfirmDialog.qml"));
+    EXPECT_EQ(WindowedScreenHost::dialogSource(QStringLiteral("UpdatingMessagesDialog")),
+              QStringLiteral("qrc:/Orvane/Shell/UpdatingMessagesDialog.qml"));
+    for (const char *name : {"NoSuchDialog", "../Shell/UpdatingMessagesDialog", "Orvane/Widgets/ConfirmDialog", "HomePage",
+                             "confirmDialog", "CommonDialog", "InputDialog", ""})
         EXPECT_TRUE(WindowedScreenHost::dialogSource(QString::fromLatin1(name)).isEmpty()) << name;
 }
 

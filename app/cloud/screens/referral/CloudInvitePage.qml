@@ -29,7 +29,7 @@ Rectangle {
                 controller.answerConfirmation(null);
                 return;
             }
-            navigator.openDialog(confirmDialog, {title: title, text: text},
+            navigator.openDialog(confirmDialog, {title: title, message: text},
                                  result => controller.answerConfirmation(result), {dismissible: true});
         }
     }
@@ -37,7 +37,8 @@ Rectangle {
 
     Component {
         id: confirmDialog
-        CloudConfirmDialog {
+        ConfirmDialog {
+            filledConfirm: true
             cancelText: "取消"
             confirmText: "确认提现"
         }

@@ -35,7 +35,7 @@ Rectangle {
                 controller.answerConfirmation(null);
                 return;
             }
-            navigator.openDialog(confirmDialog, {title: title, text: text},
+            navigator.openDialog(confirmDialog, {title: title, message: text},
                                  result => controller.answerConfirmation(result), {dismissible: true});
         }
     }
@@ -49,7 +49,8 @@ Rectangle {
 
     Component {
         id: confirmDialog
-        CloudConfirmDialog {
+        ConfirmDialog {
+            filledConfirm: true
             cancelText: L10n.close
             confirmText: L10n.cloudTicketClose
         }

@@ -74,7 +74,7 @@ BaseScaffold {
                                 const nav = pageRoot.BaseNavigator.navigator
                                 if (!nav)
                                     return
-                                nav.openDialog("qrc:/Orvane/Shell/MessageDialog.qml", {
+                                nav.openDialog("qrc:/Orvane/Widgets/ConfirmDialog.qml", {
                                     title: L10n.tip, message: L10n.confirmClearAllData,
                                     confirmText: L10n.confirm, cancelText: L10n.cancel
                                 }, answer => { if (answer === true) tools.clearData() })

@@ -26,7 +26,7 @@ BaseScaffold {
     function tell(message) {
         const nav = pageRoot.BaseNavigator.navigator
         if (nav)
-            nav.openDialog("qrc:/Orvane/Shell/MessageDialog.qml", {
+            nav.openDialog("qrc:/Orvane/Widgets/ConfirmDialog.qml", {
                 title: L10n.tip, message: message, confirmText: L10n.confirm, cancelText: L10n.cancel
             }, answer => {})
     }

@@ -55,7 +55,7 @@ CommonDialog {
         const nav = dialog.BaseNavigator.navigator
         if (!nav)
             return
-        nav.openDialog("qrc:/Orvane/Shell/MessageDialog.qml", {
+        nav.openDialog("qrc:/Orvane/Widgets/ConfirmDialog.qml", {
             title: L10n.tip, message: L10n.resetTip, confirmText: L10n.confirm, cancelText: L10n.cancel
         }, answer => {
             if (answer !== true)

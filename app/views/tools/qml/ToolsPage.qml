@@ -25,7 +25,7 @@ CommonScaffold {
         const nav = pageRoot.BaseNavigator.navigator
         if (!nav)
             return
-        nav.openDialog("qrc:/Orvane/Shell/MessageDialog.qml", {
+        nav.openDialog("qrc:/Orvane/Widgets/ConfirmDialog.qml", {
             title: title, message: message, confirmText: confirmText, cancelText: L10n.cancel
         }, answer => { if (answer === true) onYes() })
     }

@@ -99,22 +99,22 @@ TEST_F(CloudReferralScreen, TheTransferGoesThroughItsDialog)
     scene.settle();
     QQuickItem *transfer = scene.find("cloudInviteTransfer");
     QTest::mouseClick(scene.window(), Qt::LeftButton, {}, transfer->mapToScene({transfer->width() / 2, transfer->height() / 2}).toPoint());
-    ASSERT_TRUE(waitUntil([&] { return scene.find("CloudConfirmDialog") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return scene.find("ConfirmDialog") != nullptr; }));
     scene.settle();
-    EXPECT_EQ(scene.find("CloudConfirmDialog")->property("title").toString(), "提现到余额");
-    EXPECT_EQ(scene.find("cloudConfirmText")->property("text").toString(),
+    EXPECT_EQ(scene.find("ConfirmDialog")->property("title").toString(), "提现到余额");
+    EXPECT_EQ(scene.find("messageText")->property("text").toString(),
               "确认将可提现佣金 ￥36.00 转入账户余额？转化到余额之后可用来续费套餐。");
-    EXPECT_EQ(scene.find("cloudConfirmCancel")->property("text").toString(), "取消");
-    EXPECT_EQ(scene.find("cloudConfirmAccept")->property("text").toString(), "确认提现");
+    EXPECT_EQ(scene.find("cancelButton")->property("text").toString(), "取消");
+    EXPECT_EQ(scene.find("confirmButton")->property("text").toString(), "确认提现");
     scene.save(dir() + "/referral-transfer-dialog");
 
-    QQuickItem *accept = scene.find("cloudConfirmAccept");
+    QQuickItem *accept = scene.find("confirmButton");
     QTest::mouseClick(scene.window(), Qt::LeftButton, {}, accept->mapToScene({accept->width() / 2, accept->height() / 2}).toPoint());
     ASSERT_TRUE(waitUntil([&] { return notice() == "提现成功"; }));
     ASSERT_TRUE(waitUntil([&] { return !controller(scene)->property("loading").toBool()
                                        && !controller(scene)->property("canTransfer").toBool(); }));
     scene.settle();
-    EXPECT_FALSE(scene.find("CloudConfirmDialog"));
+    EXPECT_FALSE(scene.find("ConfirmDialog"));
     EXPECT_FALSE(scene.find("cloudInviteTransfer")->isVisible());
     EXPECT_EQ(value(scene, "cloudInviteWithdrawable"), "0.00");
     EXPECT_EQ(scene.find("cloudToastText")->property("text").toString(), "提现成功");

@@ -188,12 +188,12 @@ TEST_F(CloudTicketScreen, AReplyAndAConfirmedClose)
 
     const int listLoads = hits("/api/v1/user/ticket/fetch");
     tap(scene, scene.find("cloudTicketCloseButton"));
-    ASSERT_TRUE(waitUntil([&] { return scene.find("CloudConfirmDialog") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return scene.find("ConfirmDialog") != nullptr; }));
     scene.settle();
-    EXPECT_EQ(scene.find("CloudConfirmDialog")->property("title").toString(), "Close feedback");
-    EXPECT_EQ(scene.find("cloudConfirmCancel")->property("text").toString(), "Close");
+    EXPECT_EQ(scene.find("ConfirmDialog")->property("title").toString(), "Close feedback");
+    EXPECT_EQ(scene.find("cancelButton")->property("text").toString(), "Close");
     scene.save(dir() + "/ticket-close-dialog");
-    tap(scene, scene.find("cloudConfirmAccept"));
+    tap(scene, scene.find("confirmButton"));
 
     // The page leaves by itself and the list loads again, showing the ticket closed.
     ASSERT_TRUE(waitUntil([&] { return scene.find("CloudTicketDetailPage") == nullptr; }));

@@ -221,7 +221,7 @@ TEST_F(ConfigDialogs, HotKeyRecorderRecordsCtrlShiftKRefusesConflictsAndStores)
     pressCtrlShiftK();
     QMetaObject::invokeMethod(scene.find(QStringLiteral("confirmButton")), "clicked");
     scene.settle(50, 2000);
-    QQuickItem *message = scene.find(QStringLiteral("MessageDialog"));
+    QQuickItem *message = scene.find(QStringLiteral("ConfirmDialog"));
     ASSERT_TRUE(message);
     EXPECT_EQ(text(child(message, QStringLiteral("messageText"))), QStringLiteral("Hotkey conflict"));
     answerMessage(scene, true);
@@ -234,7 +234,7 @@ TEST_F(ConfigDialogs, HotKeyRecorderRecordsCtrlShiftKRefusesConflictsAndStores)
     key(scene.window(), QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     QMetaObject::invokeMethod(scene.find(QStringLiteral("confirmButton")), "clicked");
     scene.settle(50, 2000);
-    message = scene.find(QStringLiteral("MessageDialog"));
+    message = scene.find(QStringLiteral("ConfirmDialog"));
     ASSERT_TRUE(message);
     EXPECT_EQ(text(child(message, QStringLiteral("messageText"))), QStringLiteral("Please enter the correct hotkey"));
     answerMessage(scene, true);

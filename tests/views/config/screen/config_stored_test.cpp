@@ -233,7 +233,7 @@ TEST_F(ConfigStored, ClearDataLeavesNoProfileScriptSecretOrStoreFileAndTheAppRun
     scene.settle(50, 2000);
     tap(scene.find(QStringLiteral("clearDataRow")));
     scene.settle(50, 2000);
-    ASSERT_TRUE(scene.find(QStringLiteral("MessageDialog")));
+    ASSERT_TRUE(scene.find(QStringLiteral("ConfirmDialog")));
     answerMessage(scene, true);
     ASSERT_TRUE(h.until([&] {
         return std::count(h.system.calls.begin(), h.system.calls.end(), std::string("exit")) > 0;

@@ -127,7 +127,7 @@ protected:
     // The message dialog the application shows: its text, then the answer.
     static QString answerMessage(Harness &h, ScreenKit::Scene &scene, bool confirm)
     {
-        if (!settleUntil(h, scene, [&] { return shown(scene, QStringLiteral("MessageDialog")); }))
+        if (!settleUntil(h, scene, [&] { return shown(scene, QStringLiteral("ConfirmDialog")); }))
             return QStringLiteral("<no question>");
         const QString message = textOf(scene, QStringLiteral("messageText"));
         nav(scene)->pop(QVariant(confirm));

@@ -383,7 +383,7 @@ TEST_F(ProxiesUpdateConfirmation, SubscriptionsUpdateOnlyAfterTheUserConfirms)
             ASSERT_TRUE(button);
             EXPECT_EQ(button->property("text").toString(), QStringLiteral("更新"));
             click(scene, button);
-            QQuickItem *dialog = scene.find(QStringLiteral("MessageDialog"));
+            QQuickItem *dialog = scene.find(QStringLiteral("ConfirmDialog"));
             ASSERT_TRUE(dialog);
             EXPECT_EQ(dialog->findChild<QQuickItem *>(QStringLiteral("title"))->property("text").toString(),
                       QString::fromStdString(l10n.tip()));
@@ -397,17 +397,17 @@ TEST_F(ProxiesUpdateConfirmation, SubscriptionsUpdateOnlyAfterTheUserConfirms)
 
             // Cancelled: nothing starts.
             click(scene, itemWithText(dialog, QString::fromStdString(l10n.cancel())));
-            EXPECT_FALSE(scene.find(QStringLiteral("MessageDialog")));
+            EXPECT_FALSE(scene.find(QStringLiteral("ConfirmDialog")));
             EXPECT_EQ(std::count(updating.begin(), updating.end(), true), 0);
             EXPECT_TRUE(button->isEnabled());
 
             // Confirmed: the update runs (the button turns busy) and ends (the button is back).
             click(scene, button);
-            ASSERT_TRUE(scene.find(QStringLiteral("MessageDialog")));
+            ASSERT_TRUE(scene.find(QStringLiteral("ConfirmDialog")));
             click(scene, scene.find(QStringLiteral("confirmButton")));
             app->time->advance(Millis(1000));
             scene.settle(50, 2000);
-            EXPECT_FALSE(scene.find(QStringLiteral("MessageDialog")));
+            EXPECT_FALSE(scene.find(QStringLiteral("ConfirmDialog")));
             EXPECT_EQ(std::count(updating.begin(), updating.end(), true), 1);
             EXPECT_FALSE(screen->updating());
             EXPECT_TRUE(button->isEnabled());

@@ -94,7 +94,7 @@ TEST_F(ToolsCloud, ClearingTheRemoteCacheForgetsTheLineAndPicksOneFromAFreshConf
     // Cancelled: nothing changes.
     tap(row);
     scene.settle(50, 2000);
-    ASSERT_TRUE(scene.find(QStringLiteral("MessageDialog")));
+    ASSERT_TRUE(scene.find(QStringLiteral("ConfirmDialog")));
     answerMessage(scene, false);
     scene.settle(50, 2000);
     EXPECT_EQ(client->baseUrl, origin(1));
@@ -107,7 +107,7 @@ TEST_F(ToolsCloud, ClearingTheRemoteCacheForgetsTheLineAndPicksOneFromAFreshConf
     // dropped, and the background refresh probes the fresh configuration's domains.
     tap(row);
     scene.settle(50, 2000);
-    ASSERT_TRUE(scene.find(QStringLiteral("MessageDialog")));
+    ASSERT_TRUE(scene.find(QStringLiteral("ConfirmDialog")));
     answerMessage(scene, true);
     ASSERT_TRUE(waitFor([&] { return !text(scene.find(QStringLiteral("snackBar"))).isEmpty(); }));
     EXPECT_EQ(text(scene.find(QStringLiteral("snackBar"))),
