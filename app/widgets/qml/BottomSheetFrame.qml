@@ -18,15 +18,7 @@ FocusScope {
     height: navigator.height
     clip: true
 
-    Rectangle {
-        objectName: "barrier"
-        anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, frame.route.barrierOpacity)
-        MouseArea {
-            anchors.fill: parent
-            onClicked: frame.route.dismiss()
-        }
-    }
+    ModalBarrier { route: frame.route }
     Rectangle {
         id: sheet
         objectName: "BottomSheet"

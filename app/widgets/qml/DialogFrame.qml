@@ -15,15 +15,7 @@ FocusScope {
     width: navigator.width
     height: navigator.height
 
-    Rectangle {
-        objectName: "barrier"
-        anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, frame.route.barrierOpacity)
-        MouseArea {
-            anchors.fill: parent
-            onClicked: frame.route.dismiss()
-        }
-    }
+    ModalBarrier { route: frame.route }
     Item {
         id: host
         objectName: "dialogHost"

@@ -26,15 +26,7 @@ FocusScope {
         visible: active
         opacity: frame.route.progress
     }
-    Rectangle {
-        objectName: "barrier"
-        anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, frame.route.barrierOpacity)
-        MouseArea {
-            anchors.fill: parent
-            onClicked: frame.route.dismiss()
-        }
-    }
+    ModalBarrier { route: frame.route }
     Rectangle {
         id: sheet
         objectName: "SideSheet"
