@@ -1,12 +1,13 @@
 // One card of the professional grid, by its stored name, with its column span.
 import QtQuick
 import Orvane.Widgets
+import Orvane.Dashboard
 
 Loader {
     id: cell
     required property string modelData
     objectName: "card_" + modelData
-    MasonryGrid.crossAxisCellCount: modelData === "networkSpeed" || modelData === "outboundModeV2" ? 8 : 4
+    MasonryGrid.crossAxisCellCount: Dashboard.columnSpan(modelData)
 
     function sourceFor(name) {
         switch (name) {

@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 
 #include "common/num_ext.h"
+#include "enum/enums.h"
 #include "common/screen_metrics.h"
 #include "theme/color_extension.h"
 #include "theme/qml/theme.h"
@@ -25,6 +26,12 @@ DashboardMetrics *DashboardMetrics::create(QQmlEngine *, QJSEngine *)
 double DashboardMetrics::widgetHeight(int rows) const
 {
     return getWidgetHeight(rows, Theme::instance()->textScale());
+}
+
+int DashboardMetrics::columnSpan(const QString &widget) const
+{
+    const auto known = enumTryFromText<DashboardWidget>(widget.toStdString());
+    return dashboardWidgetColumnSpan(known.value_or(DashboardWidget::intranetIp));
 }
 
 double DashboardMetrics::spacing() const

@@ -22,6 +22,8 @@ public:
 
     // Height of a card spanning `rows` grid rows at the theme's text scale.
     Q_INVOKABLE double widgetHeight(int rows) const;
+    // Columns of the grid a card takes, by its stored name (an unknown name: the narrow span).
+    Q_INVOKABLE int columnSpan(const QString &widget) const;
     // Grid spacing at the theme's text scale.
     Q_INVOKABLE double spacing() const;
     // {value, unit} of a byte count.

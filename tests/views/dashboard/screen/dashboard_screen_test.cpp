@@ -270,6 +270,12 @@ TEST_F(DashboardScene, TheGridHasColumnsByWidth)
         const double spacing = scene.find("dashboardGrid")->property("crossAxisSpacing").toDouble();
         const double cell = (gridWidth - spacing * (c.columns - 1)) / c.columns;
         EXPECT_NEAR(speed->width(), cell * 8 + spacing * 7, 1.5) << c.width;
+        // Every other card of the defaults takes 4 columns.
+        for (const char *name : {"card_systemProxyButton", "card_outboundMode", "card_intranetIp"}) {
+            QQuickItem *narrow = scene.find(name);
+            ASSERT_TRUE(narrow) << name;
+            EXPECT_NEAR(narrow->width(), cell * 4 + spacing * 3, 1.5) << name << " at " << c.width;
+        }
     }
 }
 
