@@ -26,9 +26,6 @@ CommonScaffold {
     }
     // `editing`: the key (list: the text) of the row to edit, or null to add.
     function addOrEdit(editing) {
-        const nav = page.BaseNavigator.navigator
-        if (!nav)
-            return
         const unique = t => editState.uniqueKeyError(t, editing)
         const props = {
             title: editing === null ? L10n.add : L10n.edit,
@@ -40,7 +37,7 @@ CommonScaffold {
             props.keyValidator = unique
         else
             props.valueValidator = unique
-        nav.openDialog("qrc:/Orvane/Widgets/AddDialog.qml", props, result => {
+        page.BaseNavigator.openDialog(Routes.AddDialog, props, result => {
             if (result === null || result === undefined)
                 return
             if (page.mapMode)
@@ -50,11 +47,8 @@ CommonScaffold {
         })
     }
     function askReset() {
-        const nav = page.BaseNavigator.navigator
-        if (!nav)
-            return
-        nav.openDialog("qrc:/Orvane/Widgets/ConfirmDialog.qml", { message: L10n.resetPageChangesTip },
-                       answer => { if (answer === true) editState.reset() })
+        page.BaseNavigator.openDialog(Routes.ConfirmDialog, { message: L10n.resetPageChangesTip },
+                                      answer => { if (answer === true) editState.reset() })
     }
 
     ListEditModel {

@@ -67,13 +67,13 @@ T.ItemDelegate {
             return
         switch (row.delegateKind) {
         case "input":
-            nav.openDialog(Qt.resolvedUrl("InputDialog.qml"), {
+            nav.openDialog(Routes.InputDialog, {
                 title: row.dialogTitle, value: row.value === undefined ? "" : String(row.value),
                 suffixText: row.suffixText, validator: row.validator, resetValue: row.resetValue
             }, result => row.changed(result))
             break
         case "options":
-            nav.openDialog(Qt.resolvedUrl("OptionsDialog.qml"), {
+            nav.openDialog(Routes.OptionsDialog, {
                 title: row.dialogTitle, options: row.options, value: row.value, textOf: row.textOf
             }, result => row.changed(result))
             break

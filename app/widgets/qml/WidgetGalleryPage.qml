@@ -73,7 +73,7 @@ CommonScaffold {
                         title: "List page"
                         subtitle: "Bypass domains"
                         delegateKind: "open"
-                        page: "qrc:/Orvane/Widgets/ListInputPage.qml"
+                        page: Routes.ListInputPage
                         pageProperties: ({ title: "Bypass domains", items: ["localhost", "*.local", "127.*", "10.*", "192.168.*"] })
                     }
                     ListItem {
@@ -82,7 +82,7 @@ CommonScaffold {
                         title: "Map page"
                         subtitle: "Hosts"
                         delegateKind: "open"
-                        page: "qrc:/Orvane/Widgets/MapInputPage.qml"
+                        page: Routes.MapInputPage
                         pageProperties: ({ title: "Hosts", items: [{ key: "router.lan", value: "192.168.1.1" },
                                                                    { key: "nas.lan", value: "192.168.1.20" }] })
                     }
@@ -140,12 +140,12 @@ CommonScaffold {
             Flow {
                 width: parent.width
                 spacing: 12
-                FilledButton { text: "Open sheet"; onClicked: page.BaseNavigator.navigator.openSheet(page.sheetContent) }
-                TonalButton { text: "Open dialog"; onClicked: page.BaseNavigator.navigator.openDialog(Qt.resolvedUrl("InputDialog.qml"), { title: "Name", value: "Orvane" }) }
-                OutlinedButton { text: "Push page"; onClicked: page.BaseNavigator.navigator.push(page.detailPage) }
+                FilledButton { text: "Open sheet"; onClicked: page.BaseNavigator.openSheet(page.sheetContent) }
+                TonalButton { text: "Open dialog"; onClicked: page.BaseNavigator.openDialog(Routes.InputDialog, { title: "Name", value: "Orvane" }) }
+                OutlinedButton { text: "Push page"; onClicked: page.BaseNavigator.push(page.detailPage) }
                 TonalButton {
                     text: "Options dialog"
-                    onClicked: page.BaseNavigator.navigator.openDialog(Qt.resolvedUrl("OptionsDialog.qml"), {
+                    onClicked: page.BaseNavigator.openDialog(Routes.OptionsDialog, {
                         title: "Port", value: 7890,
                         options: Array.from({ length: 40 }, (_, i) => 7870 + i)
                     })

@@ -1,4 +1,5 @@
 #include "widgets/qml/base_navigator.h"
+#include "widgets/qml/routes.h"
 
 #include <QKeyEvent>
 #include <QQmlContext>
@@ -86,6 +87,33 @@ bool NavigatorAttached::pop(const QVariant &result)
     PageRoute *r = route();
     BaseNavigator *nav = navigator();
     return r && nav && nav->closeRoute(r, result);
+}
+
+PageRoute *NavigatorAttached::push(const QVariant &page, const QVariantMap &properties, const QJSValue &onResult)
+{
+    BaseNavigator *nav = navigator();
+    return nav ? nav->push(page, properties, onResult) : nullptr;
+}
+
+PageRoute *NavigatorAttached::openDialog(const QVariant &page, const QVariantMap &properties, const QJSValue &onResult,
+                                         const QVariantMap &options)
+{
+    BaseNavigator *nav = navigator();
+    return nav ? nav->openDialog(page, properties, onResult, options) : nullptr;
+}
+
+PageRoute *NavigatorAttached::openSheet(const QVariant &page, const QVariantMap &properties, const QJSValue &onResult,
+                                        const QVariantMap &options)
+{
+    BaseNavigator *nav = navigator();
+    return nav ? nav->openSheet(page, properties, onResult, options) : nullptr;
+}
+
+PageRoute *NavigatorAttached::openExtend(const QVariant &page, const QVariantMap &properties, const QJSValue &onResult,
+                                         const QVariantMap &options)
+{
+    BaseNavigator *nav = navigator();
+    return nav ? nav->openExtend(page, properties, onResult, options) : nullptr;
 }
 
 BaseNavigator::BaseNavigator(QQuickItem *parent) : QQuickItem(parent)
@@ -199,7 +227,10 @@ BaseNavigator::Page BaseNavigator::pageFromVariant(const QVariant &page, const Q
 {
     Page out;
     out.properties = properties;
-    if (auto *component = qvariant_cast<QQmlComponent *>(page))
+    const int type = page.typeId();
+    if (type == QMetaType::Int || type == QMetaType::Double || type == QMetaType::LongLong)
+        out.url = Routes::address(Routes::Page(page.toInt()));
+    else if (auto *component = qvariant_cast<QQmlComponent *>(page))
         out.component = component;
     else if (auto *item = qvariant_cast<QQuickItem *>(page))
         out.item = item;

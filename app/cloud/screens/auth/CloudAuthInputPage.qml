@@ -23,10 +23,9 @@ Rectangle {
 
     color: CloudColors.pageBackground
 
+    // The next step of a flow, which the flow names.
     function openPage(name, properties) {
-        const navigator = frame.BaseNavigator.navigator;
-        if (navigator)
-            navigator.push("qrc:/Orvane/CloudAuth/" + name + ".qml", properties, null);
+        frame.BaseNavigator.push(Routes.named(name), properties || {}, null);
     }
     function returnToFirst() {
         const navigator = frame.BaseNavigator.navigator;

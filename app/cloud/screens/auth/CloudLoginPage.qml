@@ -19,16 +19,9 @@ Item {
     function hideKeyboard() {
         page.forceActiveFocus();
     }
-    function openPage(name, properties) {
-        const navigator = page.BaseNavigator.navigator;
-        if (navigator)
-            navigator.push("qrc:/Orvane/CloudAuth/" + name + ".qml", properties || {}, null);
-    }
     function showAnnouncement() {
-        const navigator = page.BaseNavigator.navigator;
-        if (navigator)
-            navigator.openDialog("qrc:/Orvane/CloudAuth/CloudAnnouncementDialog.qml", {controller: controller},
-                                 function () { controller.announcementClosed(); }, {dismissible: true});
+        page.BaseNavigator.openDialog(Routes.CloudAnnouncementDialog, {controller: controller},
+                                      function () { controller.announcementClosed(); }, {dismissible: true});
     }
 
     CloudLoginController {
@@ -138,7 +131,7 @@ Item {
                     anchors.left: parent.left
                     text: L10n.cloudAuthCreateAccount
                     contentColor: Theme.primary
-                    onClicked: page.openPage("CloudRegisterPage")
+                    onClicked: page.BaseNavigator.push(Routes.CloudRegisterPage, {}, null)
                 }
                 TextButton {
                     id: forgot
@@ -146,7 +139,7 @@ Item {
                     anchors.right: parent.right
                     text: L10n.cloudAuthForgotPassword
                     contentColor: CloudColors.onPageSecondary
-                    onClicked: page.openPage("CloudResetPasswordPage")
+                    onClicked: page.BaseNavigator.push(Routes.CloudResetPasswordPage, {}, null)
                 }
             }
             Item {

@@ -15,16 +15,8 @@ Rectangle {
 
     color: CloudColors.pageBackground
 
-    function push(address, properties) {
-        const navigator = page.BaseNavigator.navigator
-        if (navigator)
-            navigator.push(address, properties)
-    }
     function openMethodSheet(tradeNo) {
-        const navigator = page.BaseNavigator.navigator
-        if (!navigator)
-            return
-        navigator.openSheet(methodSheet, { orders: orders }, function(go) {
+        page.BaseNavigator.openSheet(methodSheet, { orders: orders }, function(go) {
             if (go === true)
                 orders.checkout(tradeNo)
         }, { scrollControlled: false })
@@ -34,7 +26,7 @@ Rectangle {
         id: orders
         objectName: "cloudOrderList"
         onMethodSheetRequested: tradeNo => page.openMethodSheet(tradeNo)
-        onNavigate: (address, properties) => page.push(address, properties)
+        onNavigate: (address, properties) => page.BaseNavigator.push(address, properties)
     }
     // The loads start once the first frame is up.
     Timer {

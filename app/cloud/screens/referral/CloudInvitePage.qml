@@ -24,13 +24,10 @@ Rectangle {
         id: controller
         objectName: "cloudInviteController"
         onConfirmationRequested: (title, text) => {
-            const navigator = page.BaseNavigator.navigator;
-            if (!navigator) {
+            // No navigator to ask on: the question has no answer.
+            if (!page.BaseNavigator.openDialog(confirmDialog, {title: title, message: text},
+                                               result => controller.answerConfirmation(result), {dismissible: true}))
                 controller.answerConfirmation(null);
-                return;
-            }
-            navigator.openDialog(confirmDialog, {title: title, message: text},
-                                 result => controller.answerConfirmation(result), {dismissible: true});
         }
     }
     Component.onCompleted: controller.load()

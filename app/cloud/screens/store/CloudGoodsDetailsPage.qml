@@ -17,34 +17,19 @@ Rectangle {
 
     color: CloudColors.pageBackground
 
-    function navigator() {
-        return page.BaseNavigator.navigator
-    }
-
     CloudGoodsDetails {
         id: details
         objectName: "cloudGoodsDetails"
         goodsId: page.goodsId
-        onNavigate: (address, properties) => {
-            const nav = page.navigator()
-            if (nav)
-                nav.push(address, properties)
-        }
+        onNavigate: (address, properties) => page.BaseNavigator.push(address, properties)
         onUnpaidOrderFound: {
-            const nav = page.navigator()
-            if (nav)
-                nav.push("qrc:/Orvane/CloudOrders/CloudOrderPage.qml", {}, () => details.ordersClosed())
-            else
+            if (!page.BaseNavigator.push(Routes.CloudOrderPage, {}, () => details.ordersClosed()))
                 details.ordersClosed()
         }
-        onConfirmRequested: {
-            const nav = page.navigator()
-            if (nav)
-                nav.openSheet(confirmSheet, { details: details }, go => {
-                    if (go === true)
-                        details.payNow()
-                }, { scrollControlled: false })
-        }
+        onConfirmRequested: page.BaseNavigator.openSheet(confirmSheet, { details: details }, go => {
+            if (go === true)
+                details.payNow()
+        }, { scrollControlled: false })
     }
     Timer {
         interval: 0

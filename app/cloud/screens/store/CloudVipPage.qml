@@ -17,11 +17,7 @@ Rectangle {
     CloudVipStore {
         id: store
         objectName: "cloudVipStore"
-        onNavigate: (address, properties) => {
-            const navigator = page.BaseNavigator.navigator
-            if (navigator)
-                navigator.push(address, properties)
-        }
+        onNavigate: (address, properties) => page.BaseNavigator.push(address, properties)
     }
     // The first load, a moment after the page is up; until it starts the list area stays empty
     // rather than saying there is nothing to buy.

@@ -30,13 +30,10 @@ Rectangle {
         onConversationLoaded: toEnd.restart()
         onFinished: result => page.BaseNavigator.pop(result)
         onConfirmationRequested: (title, text) => {
-            const navigator = page.BaseNavigator.navigator;
-            if (!navigator) {
+            // No navigator to ask on: the question has no answer.
+            if (!page.BaseNavigator.openDialog(confirmDialog, {title: title, message: text},
+                                               result => controller.answerConfirmation(result), {dismissible: true}))
                 controller.answerConfirmation(null);
-                return;
-            }
-            navigator.openDialog(confirmDialog, {title: title, message: text},
-                                 result => controller.answerConfirmation(result), {dismissible: true});
         }
     }
     Component.onCompleted: controller.loadDetail()

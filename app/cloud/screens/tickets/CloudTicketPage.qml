@@ -20,18 +20,14 @@ Rectangle {
     color: CloudColors.pageBackground
 
     function openTicket(ticket) {
-        const navigator = page.BaseNavigator.navigator;
-        if (!navigator || ticket.id === null || ticket.id === undefined)
+        if (ticket.id === null || ticket.id === undefined)
             return;
-        navigator.push(Qt.resolvedUrl("CloudTicketDetailPage.qml"), {ticketId: ticket.id, subject: ticket.subject},
-                       result => { if (result === true) controller.load(); });
+        page.BaseNavigator.push(Routes.CloudTicketDetailPage, {ticketId: ticket.id, subject: ticket.subject},
+                                result => { if (result === true) controller.load(); });
     }
     function openCreateSheet() {
-        const navigator = page.BaseNavigator.navigator;
-        if (!navigator)
-            return;
-        navigator.openSheet(Qt.resolvedUrl("CloudTicketCreateSheet.qml"), {},
-                            result => { if (result === true) controller.load(); }, {scrollControlled: true});
+        page.BaseNavigator.openSheet(Routes.CloudTicketCreateSheet, {},
+                                     result => { if (result === true) controller.load(); }, {scrollControlled: true});
     }
 
     CloudTicketListController {

@@ -45,10 +45,7 @@ Rectangle {
             UpdateDownload.showBusy(page);
             return;
         }
-        const navigator = page.BaseNavigator.navigator;
-        if (!navigator)
-            return;
-        navigator.openDialog(confirmDialog, {}, function (yes) {
+        page.BaseNavigator.openDialog(confirmDialog, {}, function (yes) {
             if (yes === true)
                 UpdateDownload.downloadAndInstall(page, label, target);
         }, {dismissible: true});
@@ -57,8 +54,8 @@ Rectangle {
     Connections {
         target: UpdateDownload
         function onSavedWithoutStart(context, path) {
-            if (context === page && page.BaseNavigator.navigator)
-                page.BaseNavigator.navigator.openDialog(savedDialog, {path: path}, null, {dismissible: true});
+            if (context === page)
+                page.BaseNavigator.openDialog(savedDialog, {path: path}, null, {dismissible: true});
         }
     }
 

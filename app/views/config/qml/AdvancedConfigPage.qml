@@ -30,7 +30,7 @@ BaseScaffold {
                 title: L10n.network
                 subtitle: L10n.networkDesc
                 delegateKind: "open"
-                page: Qt.resolvedUrl("NetworkPage.qml")
+                page: Routes.NetworkPage
             }
             ListItem {
                 objectName: "dnsEntry"
@@ -39,7 +39,7 @@ BaseScaffold {
                 title: "DNS"
                 subtitle: L10n.dnsDesc
                 delegateKind: "open"
-                page: Qt.resolvedUrl("DnsPage.qml")
+                page: Routes.DnsPage
             }
             ListItem {
                 objectName: "addedRulesEntry"
@@ -48,7 +48,7 @@ BaseScaffold {
                 title: L10n.addedRules
                 subtitle: L10n.controlGlobalAddedRules
                 delegateKind: "open"
-                page: ConfigPages.pageOf("Profiles", "AddedRulesView")
+                page: Routes.AddedRulesView
                 pageProperties: ({ title: L10n.addedRules })
             }
             ListItem {
@@ -58,7 +58,7 @@ BaseScaffold {
                 title: L10n.script
                 subtitle: L10n.overrideScript
                 delegateKind: "open"
-                page: ConfigPages.pageOf("Profiles", "ScriptsView")
+                page: Routes.ScriptsView
                 pageProperties: ({ title: L10n.script })
             }
         }

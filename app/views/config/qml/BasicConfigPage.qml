@@ -70,11 +70,7 @@ BaseScaffold {
                 leading: Component { ConfigGlyph { name: "adjust" } }
                 title: L10n.port
                 subtitle: String(stored)
-                onTapped: {
-                    const nav = pageRoot.BaseNavigator.navigator
-                    if (nav)
-                        nav.openDialog(Qt.resolvedUrl("PortDialog.qml"), {}, result => {})
-                }
+                onTapped: pageRoot.BaseNavigator.openDialog(Routes.PortDialog, {}, result => {})
             }
             ListSettingRow {
                 objectName: "HostsItem"

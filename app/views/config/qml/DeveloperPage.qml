@@ -70,15 +70,10 @@ BaseScaffold {
                             objectName: "clearDataRow"
                             width: parent.width
                             title: L10n.clearData
-                            onTapped: {
-                                const nav = pageRoot.BaseNavigator.navigator
-                                if (!nav)
-                                    return
-                                nav.openDialog("qrc:/Orvane/Widgets/ConfirmDialog.qml", {
-                                    title: L10n.tip, message: L10n.confirmClearAllData,
-                                    confirmText: L10n.confirm, cancelText: L10n.cancel
-                                }, answer => { if (answer === true) tools.clearData() })
-                            }
+                            onTapped: pageRoot.BaseNavigator.openDialog(Routes.ConfirmDialog, {
+                                title: L10n.tip, message: L10n.confirmClearAllData,
+                                confirmText: L10n.confirm, cancelText: L10n.cancel
+                            }, answer => { if (answer === true) tools.clearData() })
                         }
                         ListItem {
                             objectName: "pruneCacheRow"

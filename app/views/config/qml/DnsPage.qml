@@ -16,14 +16,9 @@ BaseScaffold {
         IconButton {
             objectName: "dnsResetButton"
             iconName: "replay"
-            onClicked: {
-                const nav = pageRoot.BaseNavigator.navigator
-                if (!nav)
-                    return
-                nav.openDialog("qrc:/Orvane/Widgets/ConfirmDialog.qml", {
-                    title: L10n.reset, message: L10n.resetTip, confirmText: L10n.confirm, cancelText: L10n.cancel
-                }, answer => { if (answer === true) dns.resetDns() })
-            }
+            onClicked: pageRoot.BaseNavigator.openDialog(Routes.ConfirmDialog, {
+                title: L10n.reset, message: L10n.resetTip, confirmText: L10n.confirm, cancelText: L10n.cancel
+            }, answer => { if (answer === true) dns.resetDns() })
         }
     ]
 

@@ -12,10 +12,7 @@ BaseScaffold {
     title: L10n.hotkeyManagement
 
     function openRecorder(action) {
-        const nav = pageRoot.BaseNavigator.navigator
-        if (!nav)
-            return
-        nav.openDialog(Qt.resolvedUrl("HotKeyRecorder.qml"), { action: action }, result => {
+        pageRoot.BaseNavigator.openDialog(Routes.HotKeyRecorder, { action: action }, result => {
             if (result === "invalid")
                 pageRoot.tell(L10n.inputCorrectHotkey)
             else if (result === "conflict")
@@ -24,11 +21,9 @@ BaseScaffold {
     }
     // A message after the recorder has closed.
     function tell(message) {
-        const nav = pageRoot.BaseNavigator.navigator
-        if (nav)
-            nav.openDialog("qrc:/Orvane/Widgets/ConfirmDialog.qml", {
-                title: L10n.tip, message: message, confirmText: L10n.confirm, cancelText: L10n.cancel
-            }, answer => {})
+        pageRoot.BaseNavigator.openDialog(Routes.ConfirmDialog, {
+            title: L10n.tip, message: message, confirmText: L10n.confirm, cancelText: L10n.cancel
+        }, answer => {})
     }
 
     Flickable {

@@ -2,13 +2,14 @@
 // page, with `map`): the whole list the page hands back when it is left replaces the field.
 import QtQuick
 
+import Orvane.Widgets
 import Orvane.Config
 
 SettingRow {
     id: row
     property bool map: false
     delegateKind: "open"
-    page: map ? "qrc:/Orvane/Widgets/MapInputPage.qml" : "qrc:/Orvane/Widgets/ListInputPage.qml"
+    page: map ? Routes.MapInputPage : Routes.ListInputPage
     pageProperties: ({ title: row.title, items: row.map ? row.field.entries : (row.field.value || []) })
     write: v => row.map ? row.field.setEntries(v) : row.field.set(v)
 }

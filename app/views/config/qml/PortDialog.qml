@@ -52,10 +52,7 @@ CommonDialog {
             dialog.BaseNavigator.pop(true)
     }
     function handleReset() {
-        const nav = dialog.BaseNavigator.navigator
-        if (!nav)
-            return
-        nav.openDialog("qrc:/Orvane/Widgets/ConfirmDialog.qml", {
+        dialog.BaseNavigator.openDialog(Routes.ConfirmDialog, {
             title: L10n.tip, message: L10n.resetTip, confirmText: L10n.confirm, cancelText: L10n.cancel
         }, answer => {
             if (answer !== true)

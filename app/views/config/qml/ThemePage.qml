@@ -21,10 +21,7 @@ BaseScaffold {
     SettingField { id: scaleField; section: "themeSetting"; path: "/textScale/scale" }
 
     function handleReset() {
-        const nav = pageRoot.BaseNavigator.navigator
-        if (!nav)
-            return
-        nav.openDialog("qrc:/Orvane/Widgets/ConfirmDialog.qml", {
+        pageRoot.BaseNavigator.openDialog(Routes.ConfirmDialog, {
             title: L10n.tip, message: L10n.resetTip, confirmText: L10n.confirm, cancelText: L10n.cancel
         }, answer => { if (answer === true) preview.reset() })
     }

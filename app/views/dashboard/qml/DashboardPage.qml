@@ -52,11 +52,11 @@ CommonScaffold {
         // this untyped value crashed.
         const source = vm.vipPageSource()
         if (source !== "")
-            page.BaseNavigator.navigator.push(source)
+            page.BaseNavigator.push(source)
     }
     function openAnnouncement() {
         const dialog = vm.announcementDialog()
-        page.BaseNavigator.navigator.openDialog(Qt.resolvedUrl("AnnouncementDialog.qml"),
+        page.BaseNavigator.openDialog(Routes.AnnouncementDialog,
                                                 { title: dialog.title, body: dialog.content, button: dialog.button },
                                                 result => vm.announcementClosed(result === true))
     }

@@ -22,7 +22,7 @@ CommonCard {
         id: vm
         kind: card.kind
     }
-    onClicked: card.BaseNavigator.navigator.openSheet(Qt.resolvedUrl("QuickOptionSheet.qml"),
+    onClicked: card.BaseNavigator.openSheet(Routes.QuickOptionSheet,
                                                       { model: vm, title: card.headerLabel })
 
     Item {

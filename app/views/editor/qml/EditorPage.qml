@@ -61,10 +61,7 @@ CommonScaffold {
         return true
     }
     function importFromUrl() {
-        const nav = page.BaseNavigator.navigator
-        if (!nav)
-            return
-        nav.openDialog("qrc:/Orvane/Widgets/InputDialog.qml", {
+        page.BaseNavigator.openDialog(Routes.InputDialog, {
             title: L10n["import"],
             labelText: L10n.url,
             value: "",

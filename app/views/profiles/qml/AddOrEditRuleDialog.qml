@@ -30,10 +30,9 @@ CommonDialog {
         dialog.BaseNavigator.pop(form.result())
     }
     function chooseAction() {
-        const nav = dialog.BaseNavigator.navigator
-        nav.openDialog("qrc:/Orvane/Widgets/OptionsDialog.qml",
-                       { title: L10n.ruleName, options: form.actions, value: form.action },
-                       picked => { if (picked !== null && picked !== undefined) form.action = picked })
+        dialog.BaseNavigator.openDialog(Routes.OptionsDialog,
+                                        { title: L10n.ruleName, options: form.actions, value: form.action },
+                                        picked => { if (picked !== null && picked !== undefined) form.action = picked })
     }
 
     RuleDialogModel {

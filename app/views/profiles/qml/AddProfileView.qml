@@ -19,7 +19,7 @@ Column {
         return ""
     }
     function toAdd() {
-        view.BaseNavigator.navigator.openDialog("qrc:/Orvane/Widgets/InputDialog.qml", {
+        view.BaseNavigator.openDialog(Routes.InputDialog, {
             title: L10n.importFromURL,
             value: "",
             labelText: L10n.url,

@@ -36,7 +36,7 @@ Item {
         form.openEditor(text => {
             if (!view.alive)
                 return
-            view.BaseNavigator.navigator.push("qrc:/Orvane/Editor/EditorPage.qml", {
+            view.BaseNavigator.push(Routes.EditorPage, {
                 title: form.editorTitle,
                 content: text,
                 languages: ["yaml"],

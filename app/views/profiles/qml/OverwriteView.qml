@@ -32,12 +32,12 @@ CommonScaffold {
     function previewConfig() {
         override.preview((title, text) => {
             if (page.alive)
-                page.BaseNavigator.navigator.push("qrc:/Orvane/Editor/EditorPage.qml",
+                page.BaseNavigator.push(Routes.EditorPage,
                                                   { title: title, content: text, languages: ["yaml"] })
         })
     }
     function addOrUpdate(rule) {
-        page.BaseNavigator.navigator.openDialog(Qt.resolvedUrl("AddOrEditRuleDialog.qml"), { rule: rule || null },
+        page.BaseNavigator.openDialog(Routes.AddOrEditRuleDialog, { rule: rule || null },
                                                 result => { if (result) rules.put(result) })
     }
 
@@ -169,7 +169,7 @@ CommonScaffold {
                     objectName: "globalRulesCard"
                     width: parent.width
                     radius: 18
-                    onClicked: page.BaseNavigator.navigator.push(Qt.resolvedUrl("EditGlobalAddedRules.qml"),
+                    onClicked: page.BaseNavigator.push(Routes.EditGlobalAddedRules,
                                                                  { profileId: page.profileId })
                     Item {
                         width: parent.width
@@ -240,7 +240,7 @@ CommonScaffold {
                     objectName: "scriptsPageCard"
                     width: parent.width
                     radius: 18
-                    onClicked: page.BaseNavigator.navigator.push(Qt.resolvedUrl("ScriptsView.qml"), {})
+                    onClicked: page.BaseNavigator.push(Routes.ScriptsView, {})
                     Item {
                         width: parent.width
                         height: 52

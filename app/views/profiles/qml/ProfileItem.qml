@@ -27,18 +27,17 @@ CommonCard {
     onClicked: card.model.select(card.profile.id)
     Component.onDestruction: alive = false
 
-    function nav() { return card.BaseNavigator.navigator }
     function edit() {
-        nav().openExtend(Qt.resolvedUrl("EditProfileSheet.qml"), { profileId: card.profile.id }, null, {})
+        card.BaseNavigator.openExtend(Routes.EditProfileSheet, { profileId: card.profile.id }, null, {})
     }
     function preview() {
         card.model.preview(card.profile.id, (title, text) => {
             if (card.alive)
-                nav().push("qrc:/Orvane/Editor/EditorPage.qml", { title: title, content: text, languages: ["yaml"] })
+                card.BaseNavigator.push(Routes.EditorPage, { title: title, content: text, languages: ["yaml"] })
         })
     }
     function override() {
-        nav().push(Qt.resolvedUrl("OverwriteView.qml"), { profileId: card.profile.id })
+        card.BaseNavigator.push(Routes.OverwriteView, { profileId: card.profile.id })
     }
     function menuItems() {
         const id = card.profile.id

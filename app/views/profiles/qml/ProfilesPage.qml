@@ -24,10 +24,10 @@ CommonScaffold {
     loading: model ? model.loading : false
 
     function openAdd() {
-        page.BaseNavigator.navigator.openExtend(Qt.resolvedUrl("AddProfileSheet.qml"), {}, null, {})
+        page.BaseNavigator.openExtend(Routes.AddProfileSheet, {}, null, {})
     }
     function openSort() {
-        page.BaseNavigator.navigator.openSheet(Qt.resolvedUrl("ReorderableProfilesSheet.qml"),
+        page.BaseNavigator.openSheet(Routes.ReorderableProfilesSheet,
                                                { profiles: page.profiles, model: page.model }, null, {})
     }
 

@@ -27,7 +27,7 @@ CommonScaffold {
         scripts.openEditor(id, inputs => {
             if (!page.alive)
                 return
-            page.BaseNavigator.navigator.push(Qt.resolvedUrl("qrc:/Orvane/Editor/EditorPage.qml"), {
+            page.BaseNavigator.push(Routes.EditorPage, {
                 title: inputs.title,
                 content: inputs.content,
                 languages: ["javaScript"],
@@ -42,7 +42,7 @@ CommonScaffold {
     function save(editor, inputs, label, text) {
         const opened = inputs.script || null
         if (label.length === 0) {
-            page.BaseNavigator.navigator.openDialog("qrc:/Orvane/Widgets/InputDialog.qml", {
+            page.BaseNavigator.openDialog(Routes.InputDialog, {
                 title: L10n.save,
                 value: "",
                 hintText: L10n.pleaseEnterScriptName,

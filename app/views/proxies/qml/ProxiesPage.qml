@@ -24,14 +24,10 @@ CommonScaffold {
     bodyBackdrop: page.readOn(body.item, "paintsBackdrop") !== true
 
     function openSettings() {
-        const navigator = BaseNavigator.navigator
-        if (navigator)
-            navigator.openSheet(settingsSheet, { screen: page.screen }, function() {}, { scrollControlled: true })
+        page.BaseNavigator.openSheet(settingsSheet, { screen: page.screen }, function() {}, { scrollControlled: true })
     }
     function openProviders() {
-        const navigator = BaseNavigator.navigator
-        if (navigator)
-            navigator.openExtend("qrc:/Orvane/Proxies/ProvidersView.qml", {}, function() {}, {})
+        page.BaseNavigator.openExtend(Routes.ProvidersView, {}, function() {}, {})
     }
     function locate() {
         if (page.tabLayout)

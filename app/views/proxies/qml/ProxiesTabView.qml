@@ -81,10 +81,7 @@ Item {
         return view.screen ? view.screen.testGroup(view.viewedGroupName) : false
     }
     function showPicker() {
-        const navigator = BaseNavigator.navigator
-        if (!navigator)
-            return
-        navigator.openSheet(picker, { host: view }, function() {}, { scrollControlled: false })
+        view.BaseNavigator.openSheet(picker, { host: view }, function() {}, { scrollControlled: false })
     }
     function pick(name) {
         const index = view.shownNames.indexOf(name)

@@ -19,13 +19,8 @@ CommonScaffold {
 
     title: L10n.tools
 
-    readonly property string configModule: "qrc:/Orvane/Config/"
-
     function ask(title, message, confirmText, onYes) {
-        const nav = pageRoot.BaseNavigator.navigator
-        if (!nav)
-            return
-        nav.openDialog("qrc:/Orvane/Widgets/ConfirmDialog.qml", {
+        pageRoot.BaseNavigator.openDialog(Routes.ConfirmDialog, {
             title: title, message: message, confirmText: confirmText, cancelText: L10n.cancel
         }, answer => { if (answer === true) onYes() })
     }
@@ -39,11 +34,6 @@ CommonScaffold {
             const colour = part.style === "outdated" ? Theme.error : Theme.primary
             return "<span style=\"font-weight:600; color:" + colour + "\">" + escaped + "</span>"
         }).join("")
-    }
-    function pushPage(source, properties) {
-        const nav = pageRoot.BaseNavigator.navigator
-        if (nav)
-            nav.push(source, properties || {}, result => {})
     }
 
     SettingField { id: localeField; section: "appSetting"; path: "/locale" }
@@ -172,25 +162,21 @@ CommonScaffold {
                     iconName: "people"
                     title: L10n.inviteRebate
                     subtitle: "首次邀请好友可获得20%返现金额，可以用来购买/续费套餐"
-                    onTapped: {
-                        const nav = pageRoot.BaseNavigator.navigator
-                        if (nav)
-                            nav.push(ConfigPages.pageOf("CloudReferral", "CloudInvitePage"), { title: L10n.inviteRebate },
-                                     result => pageRoot.model.loadBalance())
-                    }
+                    onTapped: pageRoot.BaseNavigator.push(Routes.CloudInvitePage, { title: L10n.inviteRebate },
+                                                          result => pageRoot.model.loadBalance())
                 }
                 ToolsRow {
                     objectName: "ticketRow"
                     iconName: "support"
                     title: L10n.cloudTicketTitle
                     subtitle: L10n.cloudTicketEmptyHint
-                    onTapped: pageRoot.pushPage(ConfigPages.pageOf("CloudTickets", "CloudTicketPage"), { title: L10n.cloudTicketTitle })
+                    onTapped: pageRoot.BaseNavigator.push(Routes.CloudTicketPage, { title: L10n.cloudTicketTitle }, result => {})
                 }
                 ToolsRow {
                     objectName: "orderRow"
                     iconName: "book_online"
                     title: L10n.cloudMineMyOrders
-                    onTapped: pageRoot.pushPage(ConfigPages.pageOf("CloudOrders", "CloudOrderPage"), { title: L10n.cloudMineMyOrders })
+                    onTapped: pageRoot.BaseNavigator.push(Routes.CloudOrderPage, { title: L10n.cloudMineMyOrders }, result => {})
                 }
                 ToolsRow {
                     objectName: "officialSiteRow"
@@ -226,7 +212,7 @@ CommonScaffold {
                 title: L10n.theme
                 subtitle: L10n.themeDesc
                 delegateKind: "open"
-                page: pageRoot.configModule + "ThemePage.qml"
+                page: Routes.ThemePage
             }
             ToolsRow {
                 objectName: "_HotkeyItem"
@@ -234,7 +220,7 @@ CommonScaffold {
                 title: L10n.hotkeyManagement
                 subtitle: L10n.hotkeyManagementDesc
                 delegateKind: "open"
-                page: pageRoot.configModule + "HotKeyPage.qml"
+                page: Routes.HotKeyPage
             }
             ToolsRow {
                 objectName: "_LoopbackItem"
@@ -249,7 +235,7 @@ CommonScaffold {
                 title: L10n.basicConfig
                 subtitle: L10n.basicConfigDesc
                 delegateKind: "open"
-                page: pageRoot.configModule + "BasicConfigPage.qml"
+                page: Routes.BasicConfigPage
             }
             ToolsRow {
                 objectName: "_AdvancedConfigItem"
@@ -257,7 +243,7 @@ CommonScaffold {
                 title: L10n.advancedConfig
                 subtitle: L10n.advancedConfigDesc
                 delegateKind: "open"
-                page: pageRoot.configModule + "AdvancedConfigPage.qml"
+                page: Routes.AdvancedConfigPage
             }
             ToolsRow {
                 objectName: "_SettingItem"
@@ -265,7 +251,7 @@ CommonScaffold {
                 title: L10n.application
                 subtitle: L10n.applicationDesc
                 delegateKind: "open"
-                page: pageRoot.configModule + "ApplicationSettingPage.qml"
+                page: Routes.ApplicationSettingPage
             }
 
             // ---- other ----
@@ -308,7 +294,7 @@ CommonScaffold {
                 iconName: "developer_board"
                 title: L10n.developerMode
                 delegateKind: "open"
-                page: pageRoot.configModule + "DeveloperPage.qml"
+                page: Routes.DeveloperPage
             }
         }
     }

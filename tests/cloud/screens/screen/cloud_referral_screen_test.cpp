@@ -8,7 +8,7 @@
 #include "cloud_page_screen.h"
 #include "screen_kit.h"
 #include "theme/qml/theme.h"
-#include "views/config/qml/config_pages.h"
+#include "widgets/qml/routes.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ protected:
     {
         QQuickItem *nav = scene.find("nav");
         // The address the Mine page's row asks for; the placeholder page would have no controller.
-        const QString url = ConfigPages::create(nullptr, nullptr)->pageOf("CloudReferral", "CloudInvitePage");
+        const QString url = Routes::address(Routes::CloudInvitePage).toString();
         EXPECT_EQ(url, "qrc:/Orvane/CloudReferral/CloudInvitePage.qml");
         const QVariantMap properties{{"title", "邀请返利"}};
         QMetaObject::invokeMethod(nav, "push", Q_ARG(QVariant, url), Q_ARG(QVariantMap, properties));

@@ -14,7 +14,7 @@
 #include "controller/global_state.h"
 #include "screen_kit.h"
 #include "theme/qml/theme.h"
-#include "views/config/qml/config_pages.h"
+#include "widgets/qml/routes.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
     static QQuickItem *open(ScreenKit::Scene &scene)
     {
         // The address the Mine page's row asks for; the placeholder page would have no controller.
-        const QString url = ConfigPages::create(nullptr, nullptr)->pageOf("CloudTickets", "CloudTicketPage");
+        const QString url = Routes::address(Routes::CloudTicketPage).toString();
         EXPECT_EQ(url, "qrc:/Orvane/CloudTickets/CloudTicketPage.qml");
         const QVariantMap properties{{"title", "Feedback"}};
         QMetaObject::invokeMethod(scene.find("nav"), "push", Q_ARG(QVariant, url), Q_ARG(QVariantMap, properties));
