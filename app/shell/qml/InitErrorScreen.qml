@@ -2,6 +2,7 @@
 import QtQuick
 import Orvane.Theme
 import Orvane.Controls
+import Orvane.Widgets
 import Orvane.Shell
 
 Rectangle {
@@ -139,21 +140,10 @@ Rectangle {
         }
     }
 
-    Rectangle {
+    SnackBar {
         objectName: "copySnackBar"
-        visible: screen.controller ? screen.controller.copyNoticeShown : false
-        anchors { left: parent.left; bottom: parent.bottom; margins: 16 }
-        width: snackText.implicitWidth + 32
-        height: 48
-        radius: 4
-        color: Theme.inverseSurface
-        Text {
-            id: snackText
-            textFormat: Text.PlainText
-            anchors.centerIn: parent
-            text: "Error details copied to clipboard"
-            color: Theme.onInverseSurface
-            font: Theme.bodyMedium.font
-        }
+        // The controller times this notice itself.
+        held: screen.controller ? screen.controller.copyNoticeShown : false
+        text: "Error details copied to clipboard"
     }
 }

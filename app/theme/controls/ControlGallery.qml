@@ -22,7 +22,7 @@ Rectangle {
             text: section.title
             font: Theme.titleSmall.font
             color: Theme.onSurfaceVariant
-            lineHeight: Theme.titleSmall.lineHeight
+            lineHeight: Measure.titleSmallHeight
             lineHeightMode: Text.FixedHeight
         }
     }

@@ -42,7 +42,7 @@ T.ItemDelegate {
                 text: control.title
                 font: Theme.titleMedium.font
                 color: control.enabled ? Theme.tokens.listTileText : Theme.withAlpha(Theme.onSurface, 0.38)
-                lineHeight: Theme.titleMedium.lineHeight
+                lineHeight: Measure.titleMediumHeight
                 lineHeightMode: Text.FixedHeight
                 elide: Text.ElideRight
             }
@@ -54,7 +54,7 @@ T.ItemDelegate {
                 text: control.subtitle
                 font: Theme.bodySmall.font
                 color: Theme.onSurfaceVariant
-                lineHeight: Theme.bodySmall.lineHeight
+                lineHeight: Measure.bodySmallHeight
                 lineHeightMode: Text.FixedHeight
                 elide: Text.ElideRight
             }

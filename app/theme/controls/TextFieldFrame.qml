@@ -20,7 +20,7 @@ Rectangle {
     // The floating label of the outlined field stands half above the border. A field keeps this
     // much room above its frame inside its own bounds, so a parent that clips (a scrolling page,
     // a card, a dialog's content) never cuts the label off.
-    readonly property real labelRoom: !filled && label.length > 0 ? Math.ceil(Theme.bodySmall.lineHeight / 2) : 0
+    readonly property real labelRoom: !filled && label.length > 0 ? Math.ceil(Measure.bodySmallHeight / 2) : 0
     readonly property color indicatorColor: focused ? Theme.tokens.inputBorderFocused
                                             : hovered ? Theme.onSurface : Theme.outline
 

@@ -17,7 +17,7 @@ Item {
     property real bottomPadding: actionRow.children.length > 0 ? padding - 8 : padding
 
     implicitWidth: 200
-    implicitHeight: topPadding + Math.max(Theme.titleSmall.lineHeight, actionRow.children.length > 0 ? Theme.titleSmall.lineHeight + 16 : 0) + bottomPadding
+    implicitHeight: topPadding + Math.max(Measure.titleSmallHeight, actionRow.children.length > 0 ? Measure.titleSmallHeight + 16 : 0) + bottomPadding
 
     Row {
         x: header.padding

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "screen_kit.h"
+#include "theme/qml/measure.h"
+#include "theme/qml/text_style_object.h"
 #include "theme/qml/theme.h"
 
 namespace {
@@ -200,6 +202,51 @@ TEST(ThemeLiveUpdate, ASwitchDuringAnAnimationStartsFromTheColoursOnScreen)
     EXPECT_EQ(theme->tokenColor(token), QColor::fromRgba(theme->targetTheme().scheme.primary));
     EXPECT_FALSE(theme->dark());
     resetTheme();
+}
+
+} // namespace
+
+namespace {
+
+const char *kMeasureProbe = R"(
+import QtQuick
+import Orvane.Theme
+Item {
+    property real body: Measure.bodyMediumHeight
+    property real title: Measure.titleSmallHeight
+    property real label: Measure.labelSmallHeight
+}
+)";
+
+// The line heights the layouts reserve follow the text scale at once and stay cached between.
+TEST(ThemeLiveUpdate, MeasuredLineHeightsFollowTheTextScale)
+{
+    resetTheme();
+    Theme *theme = Theme::instance();
+    ThemeProps props = theme->themeProps();
+    props.textScale = TextScale{false, 1.0};
+    theme->setThemeProps(props);
+    ScreenKit::WarningTrap trap;
+    ScreenKit::Scene scene({200, 200});
+    ASSERT_TRUE(scene.loadSource(kMeasureProbe)) << scene.errors().join(QLatin1Char('\n')).toStdString();
+    QQuickItem *probe = scene.page();
+    const double body = probe->property("body").toDouble();
+    const double title = probe->property("title").toDouble();
+    EXPECT_DOUBLE_EQ(body, theme->bodyMedium()->lineHeight());
+    EXPECT_DOUBLE_EQ(title, theme->titleSmall()->lineHeight());
+    EXPECT_DOUBLE_EQ(probe->property("label").toDouble(), theme->labelSmall()->lineHeight());
+    EXPECT_GE(Measure::instance()->cached(), 3);
+
+    props.textScale = TextScale{true, 1.2};
+    theme->setThemeProps(props);
+    EXPECT_NEAR(probe->property("body").toDouble(), body * 1.2, 0.01);
+    EXPECT_NEAR(probe->property("title").toDouble(), title * 1.2, 0.01);
+    EXPECT_DOUBLE_EQ(Measure::instance()->bodyMediumHeight(), theme->bodyMedium()->lineHeight());
+
+    props.textScale = TextScale{false, 1.2};
+    theme->setThemeProps(props);
+    EXPECT_NEAR(probe->property("body").toDouble(), body, 0.01);
+    EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -21,11 +21,11 @@ CommonCard {
 
     Item {
         width: card.width
-        height: card.height - 16 - Theme.titleSmall.lineHeight
+        height: card.height - 16 - Measure.titleSmallHeight
         Item {
             x: 16
             width: parent.width - 32
-            height: Theme.bodyMedium.lineHeight + 2
+            height: Measure.bodyMediumHeight + 2
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 12
             CommonCircleLoading {

@@ -21,7 +21,7 @@ CommonCard {
 
     Item {
         width: card.width
-        height: card.height - 16 - Theme.titleSmall.lineHeight
+        height: card.height - 16 - Measure.titleSmallHeight
         Row {
             x: 16
             anchors.bottom: parent.bottom

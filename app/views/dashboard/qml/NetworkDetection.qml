@@ -52,7 +52,7 @@ CommonCard {
         }
         Item {
             width: parent.width
-            height: Theme.bodyMedium.lineHeight + 2
+            height: Measure.bodyMediumHeight + 2
             TooltipText {
                 objectName: "detectionIp"
                 width: parent.width

@@ -68,13 +68,13 @@ CommonCard {
     Item {
         visible: !card.compact
         width: card.width
-        height: card.compact ? 0 : card.height - 16 - Theme.titleSmall.lineHeight
+        height: card.compact ? 0 : card.height - 16 - Measure.titleSmallHeight
         Text {
             objectName: "speedText"
             textFormat: Text.PlainText
             anchors.right: parent.right
             anchors.rightMargin: 16
-            y: -Theme.titleSmall.lineHeight + (Theme.titleSmall.lineHeight - height) / 2
+            y: -Measure.titleSmallHeight + (Measure.titleSmallHeight - height) / 2
             text: vm.speedText
             font: Theme.bodySmall.font
             color: Theme.onSurfaceVariant

@@ -21,8 +21,8 @@ CommonCard {
         id: rows
         width: card.width
         topPadding: 4
-        readonly property real available: card.height - 16 - Theme.titleSmall.lineHeight - 8
-        readonly property real rowHeight: Math.min(available / 3, Theme.bodyMedium.lineHeight + 16)
+        readonly property real available: card.height - 16 - Measure.titleSmallHeight - 8
+        readonly property real rowHeight: Math.min(available / 3, Measure.bodyMediumHeight + 16)
         ModeRow { width: rows.width; height: rows.rowHeight; mode: "rule"; checked: vm.mode === mode; onChosen: vm.choose(mode) }
         ModeRow { width: rows.width; height: rows.rowHeight; mode: "global"; checked: vm.mode === mode; onChosen: vm.choose(mode) }
         ModeRow { width: rows.width; height: rows.rowHeight; mode: "direct"; checked: vm.mode === mode; onChosen: vm.choose(mode) }

@@ -27,7 +27,7 @@ CommonCard {
 
     Item {
         width: card.width
-        height: card.height - 16 - Theme.titleSmall.lineHeight
+        height: card.height - 16 - Measure.titleSmallHeight
         Item {
             x: 16
             width: parent.width - 32

@@ -12,7 +12,7 @@ Item {
     property color arrowColor
     readonly property var shown: Dashboard.traffic(bytes)
 
-    height: Theme.bodyMedium.lineHeight
+    height: Measure.bodyMediumHeight
     Icon {
         id: arrowText
         anchors.verticalCenter: parent.verticalCenter

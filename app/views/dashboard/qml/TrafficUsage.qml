@@ -24,7 +24,7 @@ CommonCard {
     Item {
         id: body
         width: card.width
-        height: card.height - 16 - Theme.titleSmall.lineHeight
+        height: card.height - 16 - Measure.titleSmallHeight
         readonly property real chartSize: Math.max(0, Math.min(height - figures.height - 24, width * 0.45))
         DonutChart {
             id: donut

@@ -58,7 +58,7 @@ Rectangle {
             objectName: "findInputFrame"
             property alias text: field.text
             width: parent.width - caseToggle.width - regexToggle.width - 8
-            height: Theme.bodyMedium.lineHeight + 16
+            height: Measure.bodyMediumHeight + 16
             radius: 4
             color: "transparent"
             border.width: field.activeFocus ? 2 : 1

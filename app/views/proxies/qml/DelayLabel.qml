@@ -16,7 +16,7 @@ Item {
     property bool shown: true
     property bool alignRight: false
     readonly property string tone: shown && card ? card.delayTone : "none"
-    readonly property real line: Theme.labelSmall.lineHeight
+    readonly property real line: Measure.labelSmallHeight
 
     implicitWidth: tone === "none" || tone === "testing" ? line : valueText.implicitWidth
     implicitHeight: line

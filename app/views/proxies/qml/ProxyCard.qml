@@ -39,9 +39,9 @@ ProxyCardFields {
     readonly property bool compactForm: !rowForm && cardType !== "expand"
     readonly property bool showDesc: expandForm && testAccount
     readonly property bool showServer: testAccount && server.length > 0
-    readonly property real bodyMediumLine: Theme.bodyMedium.lineHeight
-    readonly property real bodySmallLine: Theme.bodySmall.lineHeight
-    readonly property real labelSmallLine: Theme.labelSmall.lineHeight
+    readonly property real bodyMediumLine: Measure.bodyMediumHeight
+    readonly property real bodySmallLine: Measure.bodySmallHeight
+    readonly property real labelSmallLine: Measure.labelSmallHeight
 
     // The plain card's look (the widget library's card), drawn by a frame the software renderer
     // fills cheaply: a page shows dozens of cards and repaints all of them on every scroll step.

@@ -301,38 +301,7 @@ CommonScaffold {
 
     Connections {
         target: pageRoot.model
-        function onSnackBar(text) {
-            snack.text = text
-            snack.visible = true
-            snackTimer.restart()
-        }
+        function onSnackBar(text) { snack.show(text) }
     }
-    Rectangle {
-        id: snack
-        objectName: "snackBar"
-        property alias text: snackText.text
-        visible: false
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
-        x: 16
-        width: pageRoot.width >= 600 ? 300 : pageRoot.width - 32
-        height: snackText.implicitHeight + 28
-        radius: 4
-        color: Theme.inverseSurface
-        Text {
-            id: snackText
-            textFormat: Text.PlainText
-            x: 16
-            width: parent.width - 32
-            anchors.verticalCenter: parent.verticalCenter
-            wrapMode: Text.Wrap
-            font: Theme.bodyMedium.font
-            color: Theme.onInverseSurface
-        }
-        Timer {
-            id: snackTimer
-            interval: 1500
-            onTriggered: snack.visible = false
-        }
-    }
+    SnackBar { id: snack }
 }
