@@ -15,26 +15,17 @@ CloudColorRoles roles(bool dark)
     CloudColorRoles r;
     r.dark = dark;
     r.primary = QColor(0, 100, 200);
-    r.onPrimary = Qt::white;
     r.secondary = QColor(100, 100, 100);
     r.tertiary = QColor(200, 0, 100, 155);
     r.surface = QColor(250, 250, 250);
-    r.onSurface = QColor(20, 20, 20);
-    r.onSurfaceVariant = QColor(60, 60, 60);
-    r.outline = QColor(120, 120, 120);
     r.surfaceContainerLow = QColor(240, 240, 240);
     r.surfaceContainerHigh = QColor(230, 230, 230);
-    r.inverseSurface = QColor(40, 40, 40);
-    r.onInverseSurface = QColor(245, 245, 245);
-    r.onBackground = QColor(10, 10, 10);
-    r.error = QColor(180, 0, 0);
     return r;
 }
 
-TEST(CloudColors, TheRoleTableBlendsAndStandsInForMissingRoles)
+TEST(CloudColors, TheAccentsBlendAndStandInForMissingRoles)
 {
     const auto light = CloudColors::from(roles(false));
-    EXPECT_EQ(light.accent, QColor(0, 100, 200));
     EXPECT_EQ(light.accentStart, QColor(12, 100, 188)) << "primary toward secondary by 0.12";
     // Alpha blends too: 255 toward 155 by 0.42.
     EXPECT_EQ(light.accentEnd, QColor(84, 58, 158, 213));
@@ -42,27 +33,15 @@ TEST(CloudColors, TheRoleTableBlendsAndStandsInForMissingRoles)
     EXPECT_EQ(light.ctaGradient[1], QColor(90, 55, 155, 210));
     EXPECT_EQ(light.pageHeaderSurface, QColor(230, 230, 230)) << "light: surface-container-high";
     EXPECT_EQ(CloudColors::from(roles(true)).pageHeaderSurface, QColor(240, 240, 240)) << "dark: surface-container-low";
-    EXPECT_EQ(light.hint.rgb(), QColor(60, 60, 60).rgb());
-    EXPECT_EQ(light.hint.alpha(), 217) << "0.85 opacity";
-    EXPECT_EQ(light.inputBorder, QColor(120, 120, 120));
-    EXPECT_EQ(light.overlaySurface, QColor(40, 40, 40));
 
     // A scheme without the optional roles: their stand-ins.
     auto sparse = roles(true);
     sparse.tertiary.reset();
-    sparse.onSurfaceVariant.reset();
-    sparse.outline.reset();
     sparse.surfaceContainerLow.reset();
-    sparse.inverseSurface.reset();
-    sparse.onInverseSurface.reset();
     const auto fallback = CloudColors::from(sparse);
     EXPECT_EQ(fallback.accentEnd, CloudColors::blend(sparse.primary, sparse.secondary, 0.42));
     EXPECT_EQ(fallback.ctaGradient[1], CloudColors::blend(sparse.primary, sparse.secondary, 0.45));
     EXPECT_EQ(fallback.pageHeaderSurface, sparse.surface);
-    EXPECT_EQ(fallback.onPageSecondary, sparse.onSurface);
-    EXPECT_EQ(fallback.inputBorder, sparse.onBackground);
-    EXPECT_EQ(fallback.overlaySurface, sparse.onSurface);
-    EXPECT_EQ(fallback.overlayOnSurface, sparse.surface);
     // A tertiary equal to the secondary gives the same colours as none.
     auto same = roles(false);
     same.tertiary = same.secondary;

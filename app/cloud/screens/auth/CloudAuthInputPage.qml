@@ -3,6 +3,7 @@
 // button. Buttons are never disabled; the page tests the input when pressed.
 import QtQuick
 import Orvane.Theme
+import Orvane.Controls
 import Orvane.Widgets
 import Orvane.CloudKit
 
@@ -21,7 +22,7 @@ Rectangle {
     signal primaryClicked()
     signal secondaryClicked()
 
-    color: CloudColors.pageBackground
+    color: Theme.surface
 
     // The next step of a flow, which the flow names.
     function openPage(name, properties) {
@@ -66,7 +67,7 @@ Rectangle {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: frame.title
-                color: CloudColors.onPage
+                color: Theme.onSurface
                 font.family: Theme.titleLarge.family
                 font.pixelSize: 20
                 font.weight: Font.Medium
@@ -78,7 +79,7 @@ Rectangle {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: frame.subtitle
-                color: CloudColors.onPage
+                color: Theme.onSurface
                 font.family: Theme.bodyMedium.family
                 font.pixelSize: 13
             }
@@ -97,7 +98,7 @@ Rectangle {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: frame.errorText
-                color: CloudColors.error
+                color: Theme.error
                 font.family: Theme.bodySmall.family
                 font.pixelSize: 11
             }
@@ -110,7 +111,7 @@ Rectangle {
                 onClicked: frame.primaryClicked()
             }
             Item { width: 1; height: frame.secondaryText.length > 0 ? 16 : 0 }
-            CloudOutlineButton {
+            OutlinedButton {
                 objectName: "cloudAuthSecondary"
                 visible: frame.secondaryText.length > 0
                 width: parent.width

@@ -35,9 +35,9 @@ Item {
         objectName: "cloudLoginBackground"
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0.0; color: CloudColors.blend(CloudColors.pageBackground, Theme.primary, 0.06) }
-            GradientStop { position: 0.45; color: CloudColors.blend(CloudColors.pageBackground, Theme.secondary, 0.03) }
-            GradientStop { position: 1.0; color: CloudColors.pageBackground }
+            GradientStop { position: 0.0; color: CloudColors.blend(Theme.surface, Theme.primary, 0.06) }
+            GradientStop { position: 0.45; color: CloudColors.blend(Theme.surface, Theme.secondary, 0.03) }
+            GradientStop { position: 1.0; color: Theme.surface }
         }
     }
     MouseArea {
@@ -138,7 +138,7 @@ Item {
                     objectName: "cloudLoginForgotPassword"
                     anchors.right: parent.right
                     text: L10n.cloudAuthForgotPassword
-                    contentColor: CloudColors.onPageSecondary
+                    contentColor: Theme.onSurfaceVariant
                     onClicked: page.BaseNavigator.push(Routes.CloudResetPasswordPage, {}, null)
                 }
             }
@@ -161,7 +161,7 @@ Item {
             anchors.centerIn: parent
             visible: text.length > 0
             text: controller.versionText
-            color: CloudColors.onPageSecondary
+            color: Theme.onSurfaceVariant
             opacity: 0.62
             font: Theme.bodySmall.font
         }
@@ -179,13 +179,13 @@ Item {
             width: 18
             height: 18
             name: "volume_up"
-            color: CloudColors.onPage
+            color: Theme.onSurface
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
             textFormat: Text.PlainText
             text: L10n.cloudAnnouncementFallbackTitle
-            color: CloudColors.onPage
+            color: Theme.onSurface
             font: Theme.bodyMedium.font
             anchors.verticalCenter: parent.verticalCenter
         }
@@ -203,13 +203,13 @@ Item {
         width: 56
         height: 56
         radius: 28
-        color: CloudColors.accent
+        color: Theme.primary
         CloudIcon {
             anchors.centerIn: parent
             width: 26
             height: 26
             name: "headset_mic"
-            color: CloudColors.onAccent
+            color: Theme.onPrimary
         }
         MouseArea {
             id: supportArea

@@ -13,7 +13,7 @@ Rectangle {
 
     property bool isReset: false
 
-    color: CloudColors.pageBackground
+    color: Theme.surface
 
     function returnToFirst() {
         const navigator = page.BaseNavigator.navigator;
@@ -56,7 +56,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: page.isReset ? L10n.cloudRegisterSuccessReset : L10n.cloudRegisterSuccessSignUp
-            color: CloudColors.onPage
+            color: Theme.onSurface
             font.family: Theme.titleLarge.family
             font.pixelSize: 20
         }

@@ -14,7 +14,7 @@ Canvas {
     readonly property string text: L10n.cloudBrandWordmark
     readonly property real letterSpacing: fontSize * 0.08
     readonly property string fontSpec: "900 " + fontSize + "px \"Noto Sans SC\", \"WenQuanYi Micro Hei\", sans-serif"
-    readonly property var colors: [CloudColors.accentStart, CloudColors.accent, CloudColors.accentEnd]
+    readonly property var colors: [CloudColors.accentStart, Theme.primary, CloudColors.accentEnd]
 
     // Measured at the first paint; the line is 1.05 of the size high.
     property real textWidth: fontSize * text.length * 0.8

@@ -1,42 +1,27 @@
-// The call-to-action button of the cloud pages: semicircular ends, filled with a gradient from
-// the top left to the bottom right (or from left to right), its label in onAccent. Never
-// disabled: a press tests the input and reports problems by a notice.
+// The cloud pages' call to action: the theme's button in the cloud look, a pill filled with the
+// accent gradient (top left to bottom right, or left to right) and its label in on-primary.
+// Never disabled: a press tests the input and reports problems by a notice.
 import QtQuick
 import QtQuick.Shapes
-import QtQuick.Templates as T
 import Orvane.Theme
+import Orvane.Controls
 import Orvane.CloudKit
 
-T.Button {
+ButtonBase {
     id: control
-    // A screen reader's press does what a click does (the template's own press action did nothing).
-    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     property color startColor: CloudColors.accentStart
     property color endColor: CloudColors.accentEnd
     // Top left to bottom right when true, else left to right.
     property bool diagonal: false
-    property real labelSize: 15
     readonly property real r: height / 2
 
-    implicitWidth: 200
-    implicitHeight: 50
-
-    contentItem: Text {
-        objectName: "label"
-        textFormat: Text.PlainText
-        text: control.text
-        color: CloudColors.onAccent
-        font.family: Theme.labelLarge.family
-        font.pixelSize: control.labelSize
-        font.weight: Font.Medium
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
-    }
+    contentColor: Theme.onPrimary
 
     background: Shape {
         objectName: "background"
+        implicitWidth: 64
+        implicitHeight: 40
         opacity: control.down ? 0.85 : 1.0
         ShapePath {
             strokeWidth: -1

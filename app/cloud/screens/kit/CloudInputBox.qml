@@ -29,7 +29,7 @@ Rectangle {
     radius: 10
     color: CloudColors.pageHeaderSurface
     border.width: 1
-    border.color: invalid ? CloudColors.error : CloudColors.inputBorder
+    border.color: invalid ? Theme.error : Theme.outline
 
     TextInput {
         id: input
@@ -40,8 +40,8 @@ Rectangle {
         anchors.rightMargin: endButton.visible ? 0 : 16
         anchors.verticalCenter: parent.verticalCenter
         clip: true
-        color: CloudColors.textPrimary
-        selectionColor: Theme.withAlpha(CloudColors.accent, 0.4)
+        color: Theme.onSurface
+        selectionColor: Theme.withAlpha(Theme.primary, 0.4)
         font.family: Theme.bodyMedium.family
         font.pixelSize: 14
         echoMode: box.obscured ? TextInput.Password : TextInput.Normal
@@ -68,7 +68,7 @@ Rectangle {
             verticalAlignment: Text.AlignVCenter
             visible: input.text.length === 0
             text: box.hint
-            color: CloudColors.hint
+            color: Theme.withAlpha(Theme.onSurfaceVariant, 0.85)
             font: input.font
             elide: Text.ElideRight
         }

@@ -37,7 +37,7 @@ Item {
         width: Math.min(noticeText.implicitWidth + 40, parent.width - 48)
         height: noticeText.height + 24
         radius: 12
-        color: CloudColors.overlaySurface
+        color: Theme.inverseSurface
         visible: scale > 0.01
         scale: showing ? 1 : 0
         Behavior on scale {
@@ -52,7 +52,7 @@ Item {
             anchors.centerIn: parent
             width: Math.min(implicitWidth, layer.width - 88)
             text: CloudToast.text
-            color: CloudColors.overlayOnSurface
+            color: Theme.onInverseSurface
             font: Theme.bodyMedium.font
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter

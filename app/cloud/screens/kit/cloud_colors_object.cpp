@@ -23,20 +23,11 @@ CloudColors CloudColorsObject::current()
     CloudColorRoles roles;
     roles.dark = theme->dark();
     roles.primary = theme->primary();
-    roles.onPrimary = theme->onPrimary();
     roles.secondary = theme->secondary();
     roles.tertiary = theme->tertiary();
     roles.surface = theme->surface();
-    roles.onSurface = theme->onSurface();
-    roles.onSurfaceVariant = theme->onSurfaceVariant();
-    roles.outline = theme->outline();
     roles.surfaceContainerLow = theme->surfaceContainerLow();
     roles.surfaceContainerHigh = theme->surfaceContainerHigh();
-    roles.inverseSurface = theme->inverseSurface();
-    roles.onInverseSurface = theme->onInverseSurface();
-    // Material 3 schemes have no separate background role: on-surface stands for on-background.
-    roles.onBackground = theme->onSurface();
-    roles.error = theme->error();
     return CloudColors::from(roles);
 }
 

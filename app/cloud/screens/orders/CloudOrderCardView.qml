@@ -19,8 +19,8 @@ Rectangle {
     signal cancelRequested(string tradeNo)
     signal payRequested(string tradeNo)
 
-    readonly property color statusColor: order.status === "waiting" ? CloudColors.brandPrimary
-                                       : order.status === "cancelled" ? CloudColors.textSecondary
+    readonly property color statusColor: order.status === "waiting" ? Theme.primary
+                                       : order.status === "cancelled" ? Theme.onSurfaceVariant
                                        : "#FF9800"
 
     implicitHeight: content.implicitHeight + 32
@@ -50,7 +50,7 @@ Rectangle {
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.order.planName || ""
-                color: CloudColors.textPrimary
+                color: Theme.onSurface
                 font.family: Theme.titleMedium.family
                 font.pixelSize: 16
                 font.weight: Font.Medium
@@ -82,7 +82,7 @@ Rectangle {
                 Accessible.name: text
                 width: content.width
                 text: modelData
-                color: CloudColors.textSecondary
+                color: Theme.onSurfaceVariant
                 font.family: Theme.bodyMedium.family
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
@@ -96,7 +96,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 spacing: 20
-                CloudOutlineButton {
+                OutlinedButton {
                     objectName: "cloudOrderCancel"
                     width: 100
                     height: 34

@@ -13,7 +13,7 @@ Rectangle {
     // Pages pushed from the tools page carry a title; this page keeps its own.
     property string title: ""
 
-    color: CloudColors.pageBackground
+    color: Theme.surface
 
     function openMethodSheet(tradeNo) {
         page.BaseNavigator.openSheet(methodSheet, { orders: orders }, function(go) {
@@ -79,12 +79,12 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 42
             height: 42
-            color: CloudColors.textSecondary
+            color: Theme.onSurfaceVariant
         }
         Text {
             textFormat: Text.PlainText
             text: "暂无订单"
-            color: CloudColors.textSecondary
+            color: Theme.onSurfaceVariant
             font: Theme.bodyMedium.font
         }
     }

@@ -8,7 +8,7 @@ import Orvane.CloudKit
 Rectangle {
     id: page
     objectName: "CloudPayFailedPage"
-    color: CloudColors.pageBackground
+    color: Theme.surface
 
     CloudAppBar {
         id: bar
@@ -44,7 +44,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "支付未完成"
-            color: CloudColors.onPage
+            color: Theme.onSurface
             font.family: Theme.titleLarge.family
             font.pixelSize: 22
             font.weight: Font.Medium
@@ -55,7 +55,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "可以返回订单页继续支付，或更换支付方式重试。"
-            color: CloudColors.textSecondary
+            color: Theme.onSurfaceVariant
             font: Theme.bodyMedium.font
         }
         FilledButton {

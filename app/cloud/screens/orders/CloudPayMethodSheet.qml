@@ -30,7 +30,7 @@ Item {
             Accessible.name: text
             textFormat: Text.PlainText
             text: "选择支付方式"
-            color: CloudColors.textPrimary
+            color: Theme.onSurface
             font.family: Theme.titleMedium.family
             font.pixelSize: 16
             font.weight: Font.DemiBold
@@ -63,7 +63,7 @@ Item {
                         textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: chip.modelData.name
-                        color: chip.selected ? Theme.primary : CloudColors.textPrimary
+                        color: chip.selected ? Theme.primary : Theme.onSurface
                         font: Theme.labelLarge.font
                     }
                     TapHandler {

@@ -16,7 +16,7 @@ Rectangle {
     // The order the payment was for.
     property string tradeNo: ""
 
-    color: CloudColors.pageBackground
+    color: Theme.surface
 
     CloudPaySucceedState {
         id: state
@@ -67,7 +67,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: state.confirmed ? L10n.cloudPaySuccessTitle : "支付确认中"
-                color: CloudColors.onPage
+                color: Theme.onSurface
                 font.family: Theme.titleLarge.family
                 font.pixelSize: 22
                 font.weight: Font.Medium
@@ -89,7 +89,7 @@ Rectangle {
                     width: parent.width
                     height: hintRow.implicitHeight + 24
                     radius: 10
-                    color: Theme.withAlpha(CloudColors.error, 0.08)
+                    color: Theme.withAlpha(Theme.error, 0.08)
                     Row {
                         id: hintRow
                         x: 12
@@ -102,12 +102,12 @@ Rectangle {
                             radius: 9
                             color: "transparent"
                             border.width: 1.5
-                            border.color: CloudColors.error
+                            border.color: Theme.error
                             Text {
                                 textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: "i"
-                                color: CloudColors.error
+                                color: Theme.error
                                 font.pixelSize: 12
                                 font.bold: true
                             }
@@ -119,7 +119,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             width: parent.width - 26
                             text: L10n.cloudPayPlanSyncHint
-                            color: CloudColors.textPrimary
+                            color: Theme.onSurface
                             font: Theme.bodyMedium.font
                             wrapMode: Text.Wrap
                         }
@@ -137,7 +137,7 @@ Rectangle {
                     }
                 }
             }
-            CloudOutlineButton {
+            OutlinedButton {
                 objectName: "cloudPayBackToDashboard"
                 width: parent.width
                 text: L10n.cloudPayBackToDashboard

@@ -18,7 +18,7 @@ Rectangle {
     property string title: ""
     readonly property color moneyGreen: Theme.dark ? "#66BB6A" : "#2E7D32"
 
-    color: CloudColors.pageBackground
+    color: Theme.surface
 
     CloudInviteController {
         id: controller
@@ -50,7 +50,7 @@ Rectangle {
         font.family: Theme.titleMedium.family
         font.pixelSize: 16
         font.weight: 600
-        color: CloudColors.textPrimary
+        color: Theme.onSurface
     }
     component Card: Rectangle {
         Layout.fillWidth: true
@@ -76,7 +76,7 @@ Rectangle {
             font.family: Theme.bodyMedium.family
             font.pixelSize: 14
             font.weight: 600
-            color: CloudColors.textPrimary
+            color: Theme.onSurface
         }
         Text {
             objectName: "label"
@@ -89,7 +89,7 @@ Rectangle {
             elide: Text.ElideRight
             font.family: Theme.bodyMedium.family
             font.pixelSize: 14
-            color: CloudColors.textSecondary
+            color: Theme.onSurfaceVariant
         }
     }
 
@@ -194,7 +194,7 @@ Rectangle {
                     elide: Text.ElideRight
                     font.family: Theme.bodyMedium.family
                     font.pixelSize: 14
-                    color: CloudColors.textPrimary
+                    color: Theme.onSurface
                 }
                 FilledButton {
                     id: copyButton
@@ -236,7 +236,7 @@ Rectangle {
                         font.family: Theme.bodyMedium.family
                         font.pixelSize: 14
                         font.weight: 600
-                        color: CloudColors.textPrimary
+                        color: Theme.onSurface
                     }
                     Text {
                         objectName: "cloudInviteRecordCount"
@@ -248,7 +248,7 @@ Rectangle {
                         text: "共 " + controller.recordCount + " 笔"
                         font.family: Theme.bodyMedium.family
                         font.pixelSize: 13
-                        color: CloudColors.textSecondary
+                        color: Theme.onSurfaceVariant
                     }
                 }
 
@@ -265,7 +265,7 @@ Rectangle {
                         width: 44
                         height: 44
                         name: "receipt"
-                        color: CloudColors.hint
+                        color: Theme.withAlpha(Theme.onSurfaceVariant, 0.85)
                     }
                     Text {
                         textFormat: Text.PlainText
@@ -276,7 +276,7 @@ Rectangle {
                         Accessible.name: text
                         font.family: Theme.bodyMedium.family
                         font.pixelSize: 14
-                        color: CloudColors.textSecondary
+                        color: Theme.onSurfaceVariant
                     }
                     Text {
                         textFormat: Text.PlainText
@@ -286,7 +286,7 @@ Rectangle {
                         text: "好友购买套餐后，返佣记录会显示在这里"
                         font.family: Theme.bodySmall.family
                         font.pixelSize: 12
-                        color: CloudColors.hint
+                        color: Theme.withAlpha(Theme.onSurfaceVariant, 0.85)
                     }
                 }
 
@@ -339,7 +339,7 @@ Rectangle {
                                 Accessible.name: text
                                 font.family: Theme.bodyMedium.family
                                 font.pixelSize: 14
-                                color: CloudColors.textPrimary
+                                color: Theme.onSurface
                             }
                             Text {
                                 objectName: "cloudInviteRecordDate"
@@ -349,7 +349,7 @@ Rectangle {
                                 text: entry.modelData.date
                                 font.family: Theme.bodySmall.family
                                 font.pixelSize: 12
-                                color: CloudColors.textSecondary
+                                color: Theme.onSurfaceVariant
                             }
                         }
                         Text {

@@ -41,7 +41,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 8 : 0))
                 text: card.plan.name || ""
-                color: CloudColors.textPrimary
+                color: Theme.onSurface
                 font.family: Theme.titleMedium.family
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
@@ -114,7 +114,7 @@ Rectangle {
                 objectName: "cloudGoodsBenefit"
                 width: column.width
                 text: modelData
-                color: CloudColors.textSecondary
+                color: Theme.onSurfaceVariant
                 font: Theme.bodyMedium.font
                 elide: Text.ElideRight
                 maximumLineCount: 1

@@ -15,7 +15,7 @@ Rectangle {
 
     property int goodsId: 0
 
-    color: CloudColors.pageBackground
+    color: Theme.surface
 
     CloudGoodsDetails {
         id: details
@@ -88,7 +88,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         width: parent.width
                         text: details.name
-                        color: CloudColors.textPrimary
+                        color: Theme.onSurface
                         font.family: Theme.titleMedium.family
                         font.pixelSize: 18
                         font.weight: Font.DemiBold
@@ -98,7 +98,7 @@ Rectangle {
                         objectName: "cloudGoodsDetailPrice"
                         textFormat: Text.StyledText
                         text: L10n.cloudPriceFrom + " <font color=\"" + Theme.error + "\">￥" + details.priceText + " </font>" + L10n.cloudPriceStartingAt
-                        color: CloudColors.textPrimary
+                        color: Theme.onSurface
                         font: Theme.bodyLarge.font
                     }
                     // qmllint disable unqualified
@@ -110,7 +110,7 @@ Rectangle {
                             objectName: "cloudGoodsDetailLine"
                             width: planColumn.width
                             text: modelData
-                            color: CloudColors.textSecondary
+                            color: Theme.onSurfaceVariant
                             font: Theme.bodyMedium.font
                             wrapMode: Text.Wrap
                         }
@@ -148,7 +148,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: chip.modelData.label
-                            color: chip.selected ? Theme.primary : CloudColors.textPrimary
+                            color: chip.selected ? Theme.primary : Theme.onSurface
                             font: Theme.labelLarge.font
                         }
                         TapHandler {
@@ -175,7 +175,7 @@ Rectangle {
                     Text {
                         textFormat: Text.PlainText
                         text: L10n.cloudCouponCodeLabel
-                        color: CloudColors.textPrimary
+                        color: Theme.onSurface
                         font: Theme.titleSmall.font
                     }
                     Row {
@@ -218,7 +218,7 @@ Rectangle {
                 verticalAlignment: Text.AlignBottom
                 bottomPadding: 3
                 text: L10n.cloudOrderAmountWithColon
-                color: CloudColors.textPrimary
+                color: Theme.onSurface
                 font: Theme.bodyMedium.font
             }
             Text {
@@ -231,7 +231,7 @@ Rectangle {
                 bottomPadding: 3
                 visible: details.discounted
                 text: "￥" + details.priceText
-                color: CloudColors.textSecondary
+                color: Theme.onSurfaceVariant
                 font.family: Theme.bodyMedium.family
                 font.pixelSize: 13
                 font.strikeout: true

@@ -29,7 +29,7 @@ Item {
             textFormat: Text.PlainText
             anchors.centerIn: parent
             text: L10n.cloudOrderConfirmTitle
-            color: CloudColors.textPrimary
+            color: Theme.onSurface
             font.family: Theme.titleMedium.family
             font.pixelSize: 17
             font.weight: Font.DemiBold
@@ -65,7 +65,7 @@ Item {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: confirmRow.modelData.label
-                    color: CloudColors.textSecondary
+                    color: Theme.onSurfaceVariant
                     font: Theme.bodyMedium.font
                 }
                 Text {
@@ -76,7 +76,7 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: "￥" + confirmRow.modelData.amount
-                    color: CloudColors.textPrimary
+                    color: Theme.onSurface
                     font.family: Theme.bodyMedium.family
                     font.pixelSize: 15
                     font.bold: confirmRow.modelData.bold

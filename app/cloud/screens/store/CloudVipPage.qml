@@ -12,7 +12,7 @@ import Orvane.CloudStore
 Rectangle {
     id: page
     objectName: "CloudVipPage"
-    color: CloudColors.pageBackground
+    color: Theme.surface
 
     CloudVipStore {
         id: store
@@ -54,7 +54,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.cloudPlanStoreTitle
-                color: CloudColors.textPrimary
+                color: Theme.onSurface
                 font.family: Theme.titleMedium.family
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
@@ -126,7 +126,7 @@ Rectangle {
                         height: 22
                         verticalAlignment: Text.AlignVCenter
                         text: store.emailText
-                        color: CloudColors.textPrimary
+                        color: Theme.onSurface
                         font.family: Theme.titleMedium.family
                         font.pixelSize: 16
                         elide: Text.ElideRight
@@ -147,7 +147,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     width: account.width
                     text: L10n.cloudMineExpiresAt + store.expiryText
-                    color: CloudColors.textSecondary
+                    color: Theme.onSurfaceVariant
                     font: Theme.bodyMedium.font
                     elide: Text.ElideRight
                 }
@@ -156,7 +156,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     width: account.width
                     text: L10n.cloudCurrentPlanLabel + (store.planName.length > 0 ? store.planName : L10n.cloudPlanNotActivated)
-                    color: CloudColors.textSecondary
+                    color: Theme.onSurfaceVariant
                     font: Theme.bodyMedium.font
                     elide: Text.ElideRight
                 }
@@ -199,7 +199,7 @@ Rectangle {
         anchors.centerIn: list
         visible: page.started && list.count === 0 && !store.loading
         text: L10n.cloudNoPurchasablePlans
-        color: CloudColors.textSecondary
+        color: Theme.onSurfaceVariant
         font: Theme.bodyMedium.font
     }
 

@@ -54,7 +54,7 @@ AdaptiveSheetScaffold {
                     textFormat: Text.PlainText
                     text: L10n.cloudTicketLevel
                     font: Theme.labelLarge.font
-                    color: CloudColors.textSecondary
+                    color: Theme.onSurfaceVariant
                 }
                 Rectangle {
                     objectName: "cloudTicketLevels"

@@ -18,7 +18,7 @@ Rectangle {
     property var subject: null
     readonly property bool writable: !controller.closed && !controller.loading
 
-    color: CloudColors.pageBackground
+    color: Theme.surface
 
     CloudTicketDetailController {
         id: controller
@@ -145,7 +145,7 @@ Rectangle {
             visible: !controller.loading && controller.messages.length === 0
             text: L10n.cloudTicketEmptyHint
             font: Theme.bodyMedium.font
-            color: CloudColors.textSecondary
+            color: Theme.onSurfaceVariant
         }
 
         CloudLoadingCard {

@@ -17,7 +17,7 @@ Rectangle {
     // Given by the row that opens the page; the page keeps its own title.
     property string title: ""
 
-    color: CloudColors.pageBackground
+    color: Theme.surface
 
     function openTicket(ticket) {
         if (ticket.id === null || ticket.id === undefined)
@@ -97,7 +97,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                         elide: Text.ElideRight
                         font: Theme.titleMedium.font
-                        color: CloudColors.textPrimary
+                        color: Theme.onSurface
                     }
                     Text {
                         objectName: "cloudTicketCardSubtitle"
@@ -105,7 +105,7 @@ Rectangle {
                         width: parent.width
                         text: card.modelData.subtitle
                         font: Theme.bodyMedium.font
-                        color: CloudColors.textSecondary
+                        color: Theme.onSurfaceVariant
                     }
                 }
                 CloudIcon {
@@ -116,7 +116,7 @@ Rectangle {
                     width: 20
                     height: 20
                     name: "chevron_right"
-                    color: CloudColors.textSecondary
+                    color: Theme.onSurfaceVariant
                 }
                 MouseArea {
                     anchors.fill: parent
@@ -144,7 +144,7 @@ Rectangle {
                     width: 48
                     height: 48
                     name: "support_agent"
-                    color: CloudColors.hint
+                    color: Theme.withAlpha(Theme.onSurfaceVariant, 0.85)
                 }
                 Text {
                     objectName: "cloudTicketEmptyText"
@@ -156,7 +156,7 @@ Rectangle {
                     wrapMode: Text.Wrap
                     text: L10n.cloudTicketEmpty
                     font: Theme.titleMedium.font
-                    color: CloudColors.textPrimary
+                    color: Theme.onSurface
                 }
                 Text {
                     textFormat: Text.PlainText
@@ -165,7 +165,7 @@ Rectangle {
                     wrapMode: Text.Wrap
                     text: L10n.cloudTicketEmptyHint
                     font: Theme.bodySmall.font
-                    color: CloudColors.textSecondary
+                    color: Theme.onSurfaceVariant
                 }
             }
         }

@@ -24,7 +24,7 @@ Column {
         visible: box.caption.length > 0
         text: box.caption
         font: Theme.labelLarge.font
-        color: CloudColors.textSecondary
+        color: Theme.onSurfaceVariant
     }
     Rectangle {
         objectName: "frame"
@@ -49,7 +49,7 @@ Column {
             width: visible ? implicitWidth : 0
             text: box.prefix
             font: area.font
-            color: CloudColors.textSecondary
+            color: Theme.onSurfaceVariant
         }
         Flickable {
             id: scroller
@@ -72,7 +72,7 @@ Column {
                 wrapMode: TextEdit.Wrap
                 enabled: box.enabled
                 font: Theme.bodyLarge.font
-                color: CloudColors.textPrimary
+                color: Theme.onSurface
                 selectionColor: Theme.tokens.selection
                 selectedTextColor: Theme.onSurface
                 // The template draws no hint of its own.
@@ -88,7 +88,7 @@ Column {
                     maximumLineCount: Math.max(1, box.minimumLines)
                     elide: Text.ElideRight
                     font: area.font
-                    color: CloudColors.hint
+                    color: Theme.withAlpha(Theme.onSurfaceVariant, 0.85)
                 }
                 onCursorRectangleChanged: {
                     if (cursorRectangle.y + cursorRectangle.height > scroller.contentY + scroller.height)
