@@ -3,6 +3,9 @@ import QtQuick
 import Orvane.Theme
 
 Rectangle {
+    id: icon
+    // Fixed texts: the product's mark, the same in every language.
+    readonly property string brandMark: "OV"
     objectName: "AppIcon"
     implicitWidth: 40
     implicitHeight: 40
@@ -11,7 +14,7 @@ Rectangle {
     Text {
         textFormat: Text.PlainText
         anchors.centerIn: parent
-        text: "OV"
+        text: icon.brandMark
         color: Theme.onPrimaryContainer
         font.pixelSize: 16
         font.weight: Font.Bold

@@ -7,6 +7,13 @@ import Orvane.Shell
 
 Rectangle {
     id: screen
+    // Fixed texts: shown before the catalogs are loaded, so they are the product's own texts.
+    readonly property string titleText: "Init Failed"
+    readonly property string messageText: "The application encountered a critical error during startup and cannot continue."
+    readonly property string detailsLabel: "Error Details:"
+    readonly property string stackLabel: "Stack Trace:"
+    readonly property string copyText: "Copy Details"
+    readonly property string copiedText: "Error details copied to clipboard"
     objectName: "InitErrorScreen"
     color: Theme.surface
 
@@ -22,7 +29,7 @@ Rectangle {
             objectName: "initErrorTitle"
             textFormat: Text.PlainText
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-            text: "Init Failed"
+            text: screen.titleText
             color: Theme.onError
             font: Theme.titleLarge.font
         }
@@ -54,7 +61,7 @@ Rectangle {
                     objectName: "initErrorMessage"
                     textFormat: Text.PlainText
                     width: parent.width - 40
-                    text: "The application encountered a critical error during startup and cannot continue."
+                    text: screen.messageText
                     color: Theme.onSurface
                     font: Theme.titleMedium.font
                     wrapMode: Text.Wrap
@@ -62,7 +69,7 @@ Rectangle {
             }
             Text {
                 textFormat: Text.PlainText
-                text: "Error Details:"
+                text: screen.detailsLabel
                 color: Theme.onSurface
                 font: Theme.titleSmall.font
             }
@@ -87,7 +94,7 @@ Rectangle {
             }
             Text {
                 textFormat: Text.PlainText
-                text: "Stack Trace:"
+                text: screen.stackLabel
                 color: Theme.onSurface
                 font: Theme.titleSmall.font
             }
@@ -133,7 +140,7 @@ Rectangle {
             containerColor: Theme.error
             contentColor: Theme.onError
             iconName: "content_copy"
-            text: "Copy Details"
+            text: screen.copyText
             onClicked: {
                 screen.controller.copyDetails()
             }
@@ -144,6 +151,6 @@ Rectangle {
         objectName: "copySnackBar"
         // The controller times this notice itself.
         held: screen.controller ? screen.controller.copyNoticeShown : false
-        text: "Error details copied to clipboard"
+        text: screen.copiedText
     }
 }

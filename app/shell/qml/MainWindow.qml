@@ -5,8 +5,10 @@ import Orvane.Shell
 
 Window {
     id: window
+    // Fixed texts: the product's mark, the same in every language.
+    readonly property string brandMark: "OV"
     objectName: "MainWindow"
-    title: "OV"
+    title: window.brandMark
     visible: false
     flags: Qt.Window | Qt.FramelessWindowHint
     color: Theme.surface

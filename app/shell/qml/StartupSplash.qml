@@ -4,6 +4,11 @@ import Orvane.Theme
 import Orvane.Controls
 
 Rectangle {
+    id: splash
+    // Fixed texts: the product's mark, the same in every language.
+    readonly property string brandMark: "OV"
+    // Fixed texts: shown before the catalogs are loaded, so they are the product's own texts.
+    readonly property string startingText: "正在啟動…"
     objectName: "StartupSplash"
     color: Theme.surface
 
@@ -15,7 +20,7 @@ Rectangle {
             objectName: "splashTitle"
             textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "OV"
+            text: splash.brandMark
             color: Theme.onSurface
             font.pixelSize: 32
             font.weight: Font.DemiBold
@@ -29,7 +34,7 @@ Rectangle {
             objectName: "splashMessage"
             textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "正在啟動…"
+            text: splash.startingText
             color: Theme.onSurfaceVariant
             font: Theme.bodySmall.font
         }

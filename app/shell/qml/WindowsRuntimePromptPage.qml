@@ -5,6 +5,8 @@ import Orvane.Controls
 
 Rectangle {
     id: page
+    // Fixed texts: shown before the catalogs are loaded, so they are the product's own texts.
+    readonly property string titleText: "Windows 版本过低"
     objectName: "WindowsRuntimePromptPage"
     color: Theme.surface
 
@@ -27,7 +29,7 @@ Rectangle {
             textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "Windows 版本过低"
+            text: page.titleText
             color: Theme.onSurface
             font: Theme.titleLarge.font
             wrapMode: Text.Wrap

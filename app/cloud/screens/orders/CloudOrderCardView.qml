@@ -7,6 +7,9 @@ import Orvane.CloudKit
 
 Rectangle {
     id: card
+    // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+    readonly property string cancelText: "取消"
+    readonly property string payText: "付款"
     objectName: "cloudOrderCard"
     // One entry of the list for a screen reader: its plan and status, its lines and buttons inside.
     Accessible.role: Accessible.ListItem
@@ -100,14 +103,14 @@ Rectangle {
                     objectName: "cloudOrderCancel"
                     width: 100
                     height: 34
-                    text: "取消"
+                    text: card.cancelText
                     onClicked: card.cancelRequested(card.order.tradeNo || "")
                 }
                 FilledButton {
                     objectName: "cloudOrderPay"
                     width: 100
                     height: 34
-                    text: "付款"
+                    text: card.payText
                     onClicked: {
                         if (!card.busy)
                             card.payRequested(card.order.tradeNo || "")

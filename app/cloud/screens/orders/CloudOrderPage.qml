@@ -8,6 +8,9 @@ import Orvane.CloudOrders
 
 Rectangle {
     id: page
+    // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+    readonly property string titleText: "我的订单"
+    readonly property string emptyText: "暂无订单"
     objectName: "CloudOrderPage"
 
     // Pages pushed from the tools page carry a title; this page keeps its own.
@@ -43,7 +46,7 @@ Rectangle {
     CloudAppBar {
         id: bar
         width: parent.width
-        title: "我的订单"
+        title: page.titleText
     }
 
     ListView {
@@ -83,7 +86,7 @@ Rectangle {
         }
         Text {
             textFormat: Text.PlainText
-            text: "暂无订单"
+            text: page.emptyText
             color: Theme.onSurfaceVariant
             font: Theme.bodyMedium.font
         }

@@ -7,6 +7,12 @@ import Orvane.CloudKit
 
 Rectangle {
     id: page
+    // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+    readonly property string titleText: "支付未完成"
+    readonly property string hintText: "可以返回订单页继续支付，或更换支付方式重试。"
+    readonly property string backText: "返回上一页"
+    // Fixed texts: symbols and figures, not words.
+    readonly property string markText: "!"
     objectName: "CloudPayFailedPage"
     color: Theme.surface
 
@@ -32,7 +38,7 @@ Rectangle {
             Text {
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
-                text: "!"
+                text: page.markText
                 color: Theme.error
                 font.pixelSize: 36
                 font.bold: true
@@ -43,7 +49,7 @@ Rectangle {
             textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "支付未完成"
+            text: page.titleText
             color: Theme.onSurface
             font.family: Theme.titleLarge.family
             font.pixelSize: 22
@@ -54,14 +60,14 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: "可以返回订单页继续支付，或更换支付方式重试。"
+            text: page.hintText
             color: Theme.onSurfaceVariant
             font: Theme.bodyMedium.font
         }
         FilledButton {
             objectName: "cloudPayFailedBack"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "返回上一页"
+            text: page.backText
             onClicked: page.BaseNavigator.pop()
         }
     }

@@ -9,6 +9,9 @@ import Orvane.CloudOrders
 
 Item {
     id: sheet
+    // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+    readonly property string titleText: "选择支付方式"
+    readonly property string payText: "去支付"
     objectName: "cloudPayMethodSheet"
 
     property string sheetType: "bottomSheet"
@@ -29,7 +32,7 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             textFormat: Text.PlainText
-            text: "选择支付方式"
+            text: sheet.titleText
             color: Theme.onSurface
             font.family: Theme.titleMedium.family
             font.pixelSize: 16
@@ -76,7 +79,7 @@ Item {
             objectName: "cloudPayMethodGo"
             width: parent.width
             height: 44
-            text: "去支付"
+            text: sheet.payText
             onClicked: sheet.BaseNavigator.pop(true)
         }
     }

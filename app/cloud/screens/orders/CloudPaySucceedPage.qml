@@ -11,6 +11,11 @@ import Orvane.CloudOrders
 
 Rectangle {
     id: page
+    // Fixed text: the product's own Chinese title while the payment is being confirmed, shown as
+    // it is in every language.
+    readonly property string confirmingTitle: "支付确认中"
+    // Fixed texts: symbols and figures, not words.
+    readonly property string infoMark: "i"
     objectName: "CloudPaySucceedPage"
 
     // The order the payment was for.
@@ -66,7 +71,7 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: state.confirmed ? L10n.cloudPaySuccessTitle : "支付确认中"
+                text: state.confirmed ? L10n.cloudPaySuccessTitle : page.confirmingTitle
                 color: Theme.onSurface
                 font.family: Theme.titleLarge.family
                 font.pixelSize: 22
@@ -106,7 +111,7 @@ Rectangle {
                             Text {
                                 textFormat: Text.PlainText
                                 anchors.centerIn: parent
-                                text: "i"
+                                text: page.infoMark
                                 color: Theme.error
                                 font.pixelSize: 12
                                 font.bold: true

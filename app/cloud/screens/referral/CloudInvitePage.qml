@@ -12,6 +12,27 @@ import Orvane.CloudReferral
 
 Rectangle {
     id: page
+    // Fixed text: the currency sign, the same in every language.
+    readonly property string currencySign: "￥"
+    // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+    readonly property string cancelText: "取消"
+    readonly property string confirmWithdrawText: "确认提现"
+    readonly property string titleText: "邀请返利"
+    readonly property string myRebateTitle: "我的返利"
+    readonly property string invitedLabel: "邀请用户"
+    readonly property string withdrawableLabel: "可提现佣金"
+    readonly property string pendingLabel: "确认中佣金"
+    readonly property string rateLabel: "佣金比例"
+    readonly property string withdrawText: "提现到余额"
+    readonly property string codeTitle: "我的邀请码"
+    readonly property string copyCodeText: "复制邀请码"
+    readonly property string detailsTitle: "邀请返佣明细"
+    readonly property string recordsTitle: "返佣记录"
+    readonly property string countPrefix: "共 "
+    readonly property string countSuffix: " 笔"
+    readonly property string emptyTitle: "暂无返佣明细"
+    readonly property string emptyHint: "好友购买套餐后，返佣记录会显示在这里"
+    readonly property string entryTitle: "返佣到账"
     objectName: "CloudInvitePage"
 
     // Given by the row that opens the page; the page keeps its own title.
@@ -36,8 +57,8 @@ Rectangle {
         id: confirmDialog
         ConfirmDialog {
             filledConfirm: true
-            cancelText: "取消"
-            confirmText: "确认提现"
+            cancelText: page.cancelText
+            confirmText: page.confirmWithdrawText
         }
     }
 
@@ -96,7 +117,7 @@ Rectangle {
     CloudAppBar {
         id: bar
         width: parent.width
-        title: "邀请返利"
+        title: page.titleText
     }
 
     Item {
@@ -117,7 +138,7 @@ Rectangle {
 
             Heading {
                 Layout.topMargin: 4
-                text: "我的返利"
+                text: page.myRebateTitle
             }
             Card {
                 objectName: "cloudInviteFigures"
@@ -137,25 +158,25 @@ Rectangle {
                             objectName: "cloudInviteUsers"
                             width: figureRow.cell
                             value: controller.invitedUsers
-                            label: "邀请用户"
+                            label: page.invitedLabel
                         }
                         Figure {
                             objectName: "cloudInviteWithdrawable"
                             width: figureRow.cell
                             value: controller.withdrawableCommission
-                            label: "可提现佣金"
+                            label: page.withdrawableLabel
                         }
                         Figure {
                             objectName: "cloudInviteConfirming"
                             width: figureRow.cell
                             value: controller.confirmingCommission
-                            label: "确认中佣金"
+                            label: page.pendingLabel
                         }
                         Figure {
                             objectName: "cloudInviteRate"
                             width: figureRow.cell
                             value: controller.commissionRate
-                            label: "佣金比例"
+                            label: page.rateLabel
                         }
                     }
                     Item {
@@ -168,7 +189,7 @@ Rectangle {
                             anchors.right: parent.right
                             visible: controller.canTransfer
                             enabled: !controller.loading
-                            text: "提现到余额"
+                            text: page.withdrawText
                             font.pixelSize: 12
                             onClicked: controller.transfer()
                         }
@@ -176,7 +197,7 @@ Rectangle {
                 }
             }
 
-            Heading { text: "我的邀请码" }
+            Heading { text: page.codeTitle }
             Card {
                 objectName: "cloudInviteCodeCard"
                 Layout.preferredHeight: 72
@@ -209,13 +230,13 @@ Rectangle {
                     radius: 8
                     containerColor: Theme.primary
                     contentColor: Theme.onPrimary
-                    text: "复制邀请码"
+                    text: page.copyCodeText
                     font.pixelSize: 12
                     onClicked: controller.copyInviteCode()
                 }
             }
 
-            Heading { text: "邀请返佣明细" }
+            Heading { text: page.detailsTitle }
             Card {
                 objectName: "cloudInviteRecordsCard"
                 Layout.fillHeight: true
@@ -230,7 +251,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "返佣记录"
+                        text: page.recordsTitle
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                         font.family: Theme.bodyMedium.family
@@ -245,7 +266,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "共 " + controller.recordCount + " 笔"
+                        text: page.countPrefix + controller.recordCount + page.countSuffix
                         font.family: Theme.bodyMedium.family
                         font.pixelSize: 13
                         color: Theme.onSurfaceVariant
@@ -271,7 +292,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        text: "暂无返佣明细"
+                        text: page.emptyTitle
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                         font.family: Theme.bodyMedium.family
@@ -283,7 +304,7 @@ Rectangle {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        text: "好友购买套餐后，返佣记录会显示在这里"
+                        text: page.emptyHint
                         font.family: Theme.bodySmall.family
                         font.pixelSize: 12
                         color: Theme.withAlpha(Theme.onSurfaceVariant, 0.85)
@@ -334,7 +355,7 @@ Rectangle {
                             spacing: 2
                             Text {
                                 textFormat: Text.PlainText
-                                text: "返佣到账"
+                                text: page.entryTitle
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: text
                                 font.family: Theme.bodyMedium.family
@@ -360,7 +381,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "+￥" + entry.modelData.amount
+                            text: "+" + page.currencySign + entry.modelData.amount
                             font.family: Theme.bodyMedium.family
                             font.pixelSize: 15
                             font.bold: true

@@ -6,6 +6,9 @@ import Orvane.CloudKit
 
 Rectangle {
     id: card
+    // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+    readonly property string limitedText: "限时返场"
+    readonly property string fromPriceLabel: "低至 ￥"
     objectName: "_GoodsCard"
 
     // One of CloudVipStore.plans.
@@ -61,7 +64,7 @@ Rectangle {
                     id: badgeText
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
-                    text: "限时返场"
+                    text: card.limitedText
                     color: "white"
                     font.family: Theme.labelSmall.family
                     font.pixelSize: 12
@@ -73,7 +76,7 @@ Rectangle {
             textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignRight
-            text: "低至 ￥" + (card.plan.headline || "")
+            text: card.fromPriceLabel + (card.plan.headline || "")
             color: Theme.error
             font.family: Theme.titleMedium.family
             font.pixelSize: 18

@@ -11,6 +11,8 @@ import Orvane.CloudStore
 
 Rectangle {
     id: page
+    // Fixed texts: the currency sign, the same in every language.
+    readonly property string currencySign: "￥"
     objectName: "CloudGoodsDetailsPage"
 
     property int goodsId: 0
@@ -230,7 +232,7 @@ Rectangle {
                 verticalAlignment: Text.AlignBottom
                 bottomPadding: 3
                 visible: details.discounted
-                text: "￥" + details.priceText
+                text: page.currencySign + details.priceText
                 color: Theme.onSurfaceVariant
                 font.family: Theme.bodyMedium.family
                 font.pixelSize: 13
@@ -242,7 +244,7 @@ Rectangle {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 textFormat: Text.PlainText
-                text: "￥" + details.payableText
+                text: page.currencySign + details.payableText
                 color: Theme.error
                 font.family: Theme.titleMedium.family
                 font.pixelSize: 20

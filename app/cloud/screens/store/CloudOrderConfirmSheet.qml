@@ -54,6 +54,8 @@ Item {
             Item {
                 id: confirmRow
                 required property var modelData
+                // Fixed text: the currency sign, the same in every language.
+                readonly property string currencySign: "￥"
                 objectName: "cloudOrderConfirmRow"
                 width: parent.width
                 height: 24
@@ -75,7 +77,7 @@ Item {
                     textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "￥" + confirmRow.modelData.amount
+                    text: confirmRow.currencySign + confirmRow.modelData.amount
                     color: Theme.onSurface
                     font.family: Theme.bodyMedium.family
                     font.pixelSize: 15

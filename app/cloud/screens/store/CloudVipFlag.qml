@@ -2,6 +2,9 @@
 import QtQuick
 
 Rectangle {
+    id: flag
+    // Fixed texts: a badge, the same in every language.
+    readonly property string badgeText: "VIP"
     objectName: "cloudVipFlag"
     width: 63
     height: 30
@@ -14,7 +17,7 @@ Rectangle {
     Text {
         textFormat: Text.PlainText
         anchors.centerIn: parent
-        text: "VIP"
+        text: flag.badgeText
         color: "#5A3A05"
         font.pixelSize: 15
         font.bold: true

@@ -9,6 +9,11 @@ import Orvane.CloudKit
 
 CommonDialog {
     id: dialog
+    // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+    readonly property string laterText: "稍后再说"
+    readonly property string updateNowText: "立即更新"
+    readonly property string noNotesText: "暂无更新说明"
+    readonly property string badAddressText: "更新地址异常，请联系客服处理"
     objectName: "CloudVersionUpdateDialog"
 
     property bool forced: false
@@ -36,7 +41,7 @@ CommonDialog {
     }
     Item { width: 1; height: 12 }
     Repeater {
-        model: dialog.releaseNotes.length > 0 ? dialog.releaseNotes : ["暂无更新说明"]
+        model: dialog.releaseNotes.length > 0 ? dialog.releaseNotes : [dialog.noNotesText]
         Text {
             textFormat: Text.PlainText
             required property string modelData
@@ -55,15 +60,15 @@ CommonDialog {
         TextButton {
             objectName: "updateLater"
             visible: !dialog.forced
-            text: "稍后再说"
+            text: dialog.laterText
             onClicked: dialog.BaseNavigator.pop(false)
         },
         TextButton {
             objectName: "updateNow"
-            text: "立即更新"
+            text: dialog.updateNowText
             onClicked: {
                 if (dialog.address.length === 0)
-                    CloudToast.show(dialog, "更新地址异常，请联系客服处理");
+                    CloudToast.show(dialog, dialog.badAddressText);
                 else
                     dialog.BaseNavigator.pop(true);
             }

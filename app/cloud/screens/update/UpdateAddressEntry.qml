@@ -8,6 +8,13 @@ import Orvane.Update
 
 Rectangle {
     id: entry
+    // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+    readonly property string copyText: "复制地址"
+    readonly property string openText: "打开链接"
+    readonly property string copiedSuffix: " 已复制"
+    readonly property string cancelDownloadText: "取消下载"
+    readonly property string downloadInstallText: "下载并安装"
+    readonly property string noAddressText: "暂无可用下载地址"
 
     // The page object: the context of the notices.
     property QtObject context: null
@@ -55,23 +62,23 @@ Rectangle {
             IconButton {
                 id: copy
                 objectName: "entryCopy"
-                text: "复制地址"
+                text: entry.copyText
                 enabled: entry.address.length > 0
                 ToolTip {
                     visible: copy.hovered
-                    text: "复制地址"
+                    text: entry.copyText
                 }
-                onClicked: UpdateDownload.copyText(entry.context, entry.label + " 已复制", entry.address)
+                onClicked: UpdateDownload.copyText(entry.context, entry.label + entry.copiedSuffix, entry.address)
                 CloudIcon { anchors.centerIn: parent; width: 20; height: 20; name: "content_copy"; color: copy.iconColor }
             }
             IconButton {
                 id: open
                 objectName: "entryOpen"
-                text: "打开链接"
+                text: entry.openText
                 enabled: entry.address.length > 0
                 ToolTip {
                     visible: open.hovered
-                    text: "打开链接"
+                    text: entry.openText
                 }
                 onClicked: UpdateDownload.openDownloadUrl(entry.context, entry.label, entry.address)
                 CloudIcon { anchors.centerIn: parent; width: 20; height: 20; name: "open_in_new"; color: open.iconColor }
@@ -79,12 +86,12 @@ Rectangle {
             IconButton {
                 id: download
                 objectName: "entryDownload"
-                text: entry.downloadingThis ? "取消下载" : "下载并安装"
+                text: entry.downloadingThis ? entry.cancelDownloadText : entry.downloadInstallText
                 visible: entry.withDownload
                 enabled: entry.downloadingThis || (entry.address.length > 0 && !UpdateDownload.downloading)
                 ToolTip {
                     visible: download.hovered
-                    text: entry.downloadingThis ? "取消下载" : "下载并安装"
+                    text: entry.downloadingThis ? entry.cancelDownloadText : entry.downloadInstallText
                 }
                 onClicked: {
                     if (entry.downloadingThis)
@@ -107,7 +114,7 @@ Rectangle {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.WrapAnywhere
-            text: entry.address.length > 0 ? entry.address : "暂无可用下载地址"
+            text: entry.address.length > 0 ? entry.address : entry.noAddressText
             color: Theme.onSurfaceVariant
             font: Theme.bodySmall.font
         }

@@ -12,6 +12,33 @@ import Orvane.L10n
 
 Rectangle {
     id: page
+    // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+    readonly property string remoteVersionLabel: "远端版本：v"
+    readonly property string localVersionLabel: "   本地版本：v"
+    readonly property string notesTitle: "更新内容"
+    readonly property string addressTitle: "下载地址"
+    readonly property string otherAddressTitle: "其他平台下载地址"
+    readonly property string confirmTitle: "确认升级"
+    readonly property string confirmMessage: "即将下载更新包并打开安装程序。建议在网络稳定时进行，安装完成后请重新打开应用。"
+    readonly property string cancelText: "取消"
+    readonly property string continueText: "继续升级"
+    readonly property string savedTitle: "下载完成"
+    readonly property string savedLabel: "安装包已保存到：\n"
+    readonly property string okText: "知道了"
+    readonly property string forcedTitle: "请更新版本"
+    readonly property string updateTitle: "版本更新"
+    readonly property string forcedMessage: "当前版本过低，请下载安装新版本后重新登录使用。"
+    readonly property string latestText: "当前已是最新版本"
+    readonly property string newVersionLabel: "发现新版本 v"
+    readonly property string latestNotesText: "当前已是最新版本，无新增更新内容。"
+    readonly property string noNotesText: "暂无更新说明"
+    readonly property string downloadTip: "温馨提示：\n下载期间会禁用重复下载；可点击“取消下载”终止当前任务。"
+    readonly property string noAddressTip: "温馨提示：当前没有可用下载地址，请稍后重试或联系客服。"
+    readonly property string packageLabel: "更新包"
+    readonly property string cancelDownloadText: "取消下载"
+    readonly property string onlineUpgradeText: "在线升级（下载并安装）"
+    // Fixed texts: technical names, the same in every language.
+    readonly property string windowsLabel: "Windows"
     objectName: "UpdateDownloadPage"
 
     property string latestVersion: ""
@@ -84,7 +111,7 @@ Rectangle {
             objectName: "updateTitle"
             textFormat: Text.PlainText
             anchors.centerIn: parent
-            text: page.forced ? "请更新版本" : "版本更新"
+            text: page.forced ? page.forcedTitle : page.updateTitle
             color: Theme.onSurface
             font: Theme.titleLarge.font
         }
@@ -114,8 +141,8 @@ Rectangle {
                 textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: page.forced ? "当前版本过低，请下载安装新版本后重新登录使用。"
-                                  : (page.alreadyLatest ? "当前已是最新版本" : "发现新版本 v" + page.latestVersion)
+                text: page.forced ? page.forcedMessage
+                                  : (page.alreadyLatest ? page.latestText : page.newVersionLabel + page.latestVersion)
                 color: Theme.onSurface
                 font.family: Theme.headlineSmall.family
                 font.pixelSize: Theme.headlineSmall.pixelSize
@@ -136,20 +163,20 @@ Rectangle {
                     x: 12
                     width: parent.width - 24
                     wrapMode: Text.Wrap
-                    text: "远端版本：v" + page.latestVersion + "   本地版本：v" + page.currentVersion
+                    text: page.remoteVersionLabel + page.latestVersion + page.localVersionLabel + page.currentVersion
                     color: Theme.onSurfaceVariant
                     font: Theme.bodyMedium.font
                 }
             }
             Text {
                 textFormat: Text.PlainText
-                text: "更新内容"
+                text: page.notesTitle
                 color: Theme.onSurface
                 font: Theme.titleMedium.font
             }
             Repeater {
                 model: page.releaseNotes.length > 0 ? page.releaseNotes.map(line => "• " + line)
-                                                    : [page.alreadyLatest ? "当前已是最新版本，无新增更新内容。" : "暂无更新说明"]
+                                                    : [page.alreadyLatest ? page.latestNotesText : page.noNotesText]
                 Text {
                     textFormat: Text.PlainText
                     required property string modelData
@@ -165,7 +192,7 @@ Rectangle {
             }
             Text {
                 textFormat: Text.PlainText
-                text: "下载地址"
+                text: page.addressTitle
                 color: Theme.onSurface
                 font: Theme.titleMedium.font
             }
@@ -174,7 +201,7 @@ Rectangle {
                 width: parent.width
                 context: page
                 onDownloadRequested: (label, target) => page.confirmAndDownloadInstall(label, target)
-                label: "Windows"
+                label: page.windowsLabel
                 address: page.address
                 highlighted: true
                 withDownload: !page.upToDate
@@ -182,7 +209,7 @@ Rectangle {
             Text {
                 textFormat: Text.PlainText
                 visible: page.otherEntries.length > 0
-                text: "其他平台下载地址"
+                text: page.otherAddressTitle
                 color: Theme.onSurface
                 font: Theme.titleMedium.font
             }
@@ -206,8 +233,8 @@ Rectangle {
                 textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: page.address.length > 0 ? "温馨提示：\n下载期间会禁用重复下载；可点击“取消下载”终止当前任务。"
-                                              : "温馨提示：当前没有可用下载地址，请稍后重试或联系客服。"
+                text: page.address.length > 0 ? page.downloadTip
+                                              : page.noAddressTip
                 color: Theme.onSurfaceVariant
                 font: Theme.bodySmall.font
             }
@@ -234,7 +261,7 @@ Rectangle {
                 id: progressLine
                 objectName: "updateProgressLine"
                 textFormat: Text.PlainText
-                text: (UpdateDownload.activeLabel.length > 0 ? UpdateDownload.activeLabel : "更新包") + " "
+                text: (UpdateDownload.activeLabel.length > 0 ? UpdateDownload.activeLabel : page.packageLabel) + " "
                       + Math.round(UpdateDownload.progress * 100) + "%"
                 color: Theme.onSurface
                 font: Theme.bodyMedium.font
@@ -263,13 +290,13 @@ Rectangle {
             visible: !page.upToDate
             width: parent.width
             height: 48
-            text: page.thisDownloading ? "取消下载" : "在线升级（下载并安装）"
+            text: page.thisDownloading ? page.cancelDownloadText : page.onlineUpgradeText
             enabled: page.address.length > 0 && (page.thisDownloading || !UpdateDownload.downloading)
             onClicked: {
                 if (page.thisDownloading)
                     UpdateDownload.cancelDownload();
                 else
-                    page.confirmAndDownloadInstall("Windows", page.address);
+                    page.confirmAndDownloadInstall(page.windowsLabel, page.address);
             }
         }
     }
@@ -278,24 +305,24 @@ Rectangle {
         id: confirmDialog
         CommonDialog {
             objectName: "updateConfirmDialog"
-            title: "确认升级"
+            title: page.confirmTitle
             Text {
                 textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: "即将下载更新包并打开安装程序。建议在网络稳定时进行，安装完成后请重新打开应用。"
+                text: page.confirmMessage
                 color: Theme.onSurfaceVariant
                 font: Theme.bodyMedium.font
             }
             actions: [
                 TextButton {
                     objectName: "updateConfirmNo"
-                    text: "取消"
+                    text: page.cancelText
                     onClicked: BaseNavigator.pop(false)
                 },
                 TextButton {
                     objectName: "updateConfirmYes"
-                    text: "继续升级"
+                    text: page.continueText
                     onClicked: BaseNavigator.pop(true)
                 }
             ]
@@ -307,20 +334,20 @@ Rectangle {
             id: saved
             objectName: "updateSavedDialog"
             property string path: ""
-            title: "下载完成"
+            title: page.savedTitle
             TextEdit {
                 objectName: "updateSavedPath"
                 width: parent.width
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
-                text: "安装包已保存到：\n" + saved.path
+                text: page.savedLabel + saved.path
                 color: Theme.onSurfaceVariant
                 font: Theme.bodyMedium.font
             }
             actions: [
                 TextButton {
-                    text: "知道了"
+                    text: page.okText
                     onClicked: BaseNavigator.pop(undefined)
                 }
             ]

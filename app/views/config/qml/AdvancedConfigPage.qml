@@ -7,6 +7,8 @@ import Orvane.Config
 
 BaseScaffold {
     id: pageRoot
+    // Fixed texts: technical names, the same in every language.
+    readonly property string dnsTitle: "DNS"
     objectName: "AdvancedConfigView"
     title: L10n.advancedConfig
 
@@ -36,7 +38,7 @@ BaseScaffold {
                 objectName: "dnsEntry"
                 width: parent.width
                 leading: Component { ConfigGlyph { name: "dns" } }
-                title: "DNS"
+                title: pageRoot.dnsTitle
                 subtitle: L10n.dnsDesc
                 delegateKind: "open"
                 page: Routes.DnsPage

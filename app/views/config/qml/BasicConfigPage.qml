@@ -8,6 +8,11 @@ import Orvane.Config
 
 BaseScaffold {
     id: pageRoot
+    // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+    readonly property string coreUserAgentTitle: "切换内核UA"
+    // Fixed texts: technical names, the same in every language.
+    readonly property string hostsTitle: "Hosts"
+    readonly property string ipv6Title: "IPv6"
     objectName: "ConfigView"
     title: L10n.basicConfig
 
@@ -41,7 +46,7 @@ BaseScaffold {
                 section: "patchClashConfig"
                 path: "/global-ua"
                 leading: Component { ConfigGlyph { name: "computer" } }
-                title: "切换内核UA"
+                title: pageRoot.coreUserAgentTitle
                 subtitle: stored === null || stored === undefined ? L10n.defaultText : String(stored)
                 delegateKind: "options"
                 // "" stands for "Default" (no value): a dismissed dialog hands back null instead.
@@ -78,7 +83,7 @@ BaseScaffold {
                 path: "/hosts"
                 map: true
                 leading: Component { ConfigGlyph { name: "view_list" } }
-                title: "Hosts"
+                title: pageRoot.hostsTitle
                 subtitle: L10n.hostsDesc
             }
             SettingRow {
@@ -86,7 +91,7 @@ BaseScaffold {
                 section: "patchClashConfig"
                 path: "/ipv6"
                 leading: Component { ConfigGlyph { name: "water" } }
-                title: "IPv6"
+                title: pageRoot.ipv6Title
                 subtitle: L10n.ipv6Desc
                 delegateKind: "switch"
             }

@@ -8,6 +8,11 @@ import Orvane.Config
 
 Flickable {
     id: list
+    // Fixed texts: technical names, the same in every language.
+    readonly property string ipv6Title: "IPv6"
+    readonly property string preferH3Title: "PreferH3"
+    readonly property string geoipTitle: "Geoip"
+    readonly property string geositeTitle: "Geosite"
     objectName: "DnsListView"
     contentWidth: width
     contentHeight: column.implicitHeight
@@ -54,7 +59,7 @@ Flickable {
         SettingRow {
             objectName: "IPv6Item"
             section: "patchClashConfig"; path: "/dns/ipv6"
-            title: "IPv6"; delegateKind: "switch"
+            title: list.ipv6Title; delegateKind: "switch"
         }
         SettingRow {
             objectName: "RespectRulesItem"
@@ -64,7 +69,7 @@ Flickable {
         SettingRow {
             objectName: "PreferH3Item"
             section: "patchClashConfig"; path: "/dns/prefer-h3"
-            title: "PreferH3"; subtitle: L10n.preferH3Desc; delegateKind: "switch"
+            title: list.preferH3Title; subtitle: L10n.preferH3Desc; delegateKind: "switch"
         }
         SettingRow {
             objectName: "DnsModeItem"
@@ -119,7 +124,7 @@ Flickable {
         SettingRow {
             objectName: "GeoipItem"
             section: "patchClashConfig"; path: "/dns/fallback-filter/geoip"
-            title: "Geoip"; delegateKind: "switch"
+            title: list.geoipTitle; delegateKind: "switch"
         }
         SettingRow {
             objectName: "GeoipCodeItem"
@@ -130,7 +135,7 @@ Flickable {
         ListSettingRow {
             objectName: "GeositeItem"
             section: "patchClashConfig"; path: "/dns/fallback-filter/geosite"
-            title: "Geosite"
+            title: list.geositeTitle
         }
         ListSettingRow {
             objectName: "IpcidrItem"

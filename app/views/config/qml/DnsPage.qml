@@ -7,8 +7,10 @@ import Orvane.Config
 
 BaseScaffold {
     id: pageRoot
+    // Fixed texts: technical names, the same in every language.
+    readonly property string dnsTitle: "DNS"
     objectName: "DnsPage"
-    title: "DNS"
+    title: pageRoot.dnsTitle
 
     DnsSettings { id: dns }
 

@@ -11,6 +11,8 @@ import Orvane.Config
 
 CommonDialog {
     id: dialog
+    // Fixed texts: symbols and figures, not words.
+    readonly property string keyJoiner: "+"
     objectName: "HotKeyRecorder"
 
     property string action: "start"
@@ -61,7 +63,7 @@ CommonDialog {
                 visible: recorder.modifierLabels.length > 0
                 height: 44
                 verticalAlignment: Text.AlignVCenter
-                text: "+"
+                text: dialog.keyJoiner
                 font: Theme.titleMedium.font
                 color: Theme.onSurface
             }

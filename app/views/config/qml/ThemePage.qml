@@ -10,6 +10,14 @@ import Orvane.Config
 
 BaseScaffold {
     id: pageRoot
+    // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+    readonly property string previewTitle: "主题预览"
+    readonly property string typographyLabel: "字体风格："
+    readonly property string sampleChinese: "这是一段主题预览文本"
+    readonly property string presetTitle: "主题风格"
+    readonly property string pureBlackSubtitle: "深色模式下使用纯黑背景"
+    // Fixed text: the Latin type sample, the same in every language.
+    readonly property string sampleLatin: "The quick brown fox jumps over the lazy dog"
     objectName: "ThemeView"
     title: L10n.theme
 
@@ -41,7 +49,7 @@ BaseScaffold {
             // ---- preview ----
             ThemeCard {
                 objectName: "_ThemePreviewItem"
-                label: "主题预览"
+                label: pageRoot.previewTitle
                 icon: "preview"
                 actions: [
                     CommonMinIconButtonTheme {
@@ -133,7 +141,7 @@ BaseScaffold {
                             textFormat: Text.PlainText
                             topPadding: 2
                             width: parent.width
-                            text: "字体风格：" + preview.typographyName
+                            text: pageRoot.typographyLabel + preview.typographyName
                             font: Theme.titleSmall.font
                             color: Theme.primary
                             elide: Text.ElideRight
@@ -145,7 +153,7 @@ BaseScaffold {
                                 objectName: "sampleLine"
                                 textFormat: Text.PlainText
                                 width: parent.width
-                                text: "The quick brown fox jumps over the lazy dog"
+                                text: pageRoot.sampleLatin
                                 font: Theme.titleMedium.font
                                 color: Theme.onSurface
                                 elide: Text.ElideRight
@@ -153,7 +161,7 @@ BaseScaffold {
                             Text {
                                 textFormat: Text.PlainText
                                 width: parent.width
-                                text: "这是一段主题预览文本"
+                                text: pageRoot.sampleChinese
                                 font: Theme.bodySmall.font
                                 color: Theme.onSurfaceVariant
                                 elide: Text.ElideRight
@@ -212,7 +220,7 @@ BaseScaffold {
             // ---- presets ----
             ThemeCard {
                 objectName: "_ThemePresetItem"
-                label: "主题风格"
+                label: pageRoot.presetTitle
                 icon: "palette"
                 Flickable {
                     x: 16
@@ -270,7 +278,7 @@ BaseScaffold {
                 rightPadding: 8
                 leading: Component { ConfigGlyph { name: "contrast" } }
                 title: L10n.pureBlackMode
-                subtitle: "深色模式下使用纯黑背景"
+                subtitle: pageRoot.pureBlackSubtitle
                 delegateKind: "switch"
                 switchChecked: pureBlackField.value === true
                 onChanged: value => pureBlackField.set(value === true)

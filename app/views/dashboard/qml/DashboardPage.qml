@@ -10,6 +10,9 @@ import Orvane.Dashboard
 
 CommonScaffold {
     id: page
+    // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+    readonly property string toSimpleTip: "切换到简洁版"
+    readonly property string toProfessionalTip: "切换到专业版"
     objectName: "DashboardView"
 
     property string label
@@ -101,7 +104,7 @@ CommonScaffold {
                 // Below the button: above it the tip covered the window's title-bar buttons.
                 y: layoutSwitch.height + 4
                 visible: layoutSwitch.hovered
-                text: vm.professional ? "切换到简洁版" : "切换到专业版"
+                text: vm.professional ? page.toSimpleTip : page.toProfessionalTip
             }
         }
     ]

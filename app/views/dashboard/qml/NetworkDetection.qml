@@ -9,6 +9,8 @@ import Orvane.Dashboard
 
 CommonCard {
     id: card
+    // Fixed texts: technical names, the same in every language.
+    readonly property string timeoutText: "timeout"
     objectName: "NetworkDetection"
 
     readonly property alias model: vm
@@ -73,7 +75,7 @@ CommonCard {
                 objectName: "detectionTimeout"
                 textFormat: Text.PlainText
                 visible: !vm.hasInfo && !vm.loading
-                text: "timeout"
+                text: card.timeoutText
                 font: Theme.bodyMedium.font
                 color: "red"
             }

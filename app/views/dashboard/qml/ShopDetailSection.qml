@@ -8,6 +8,8 @@ import Orvane.Dashboard
 
 Rectangle {
     id: card
+    // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+    readonly property string usedLabel: "已用 "
     objectName: "ShopDetailSection"
 
     required property DashboardViewModel model
@@ -64,7 +66,7 @@ Rectangle {
             width: parent.width
             Accessible.role: Accessible.StaticText
             Accessible.name: text
-            text: "已用 " + card.model.usedText + " / " + card.model.totalText
+            text: card.usedLabel + card.model.usedText + " / " + card.model.totalText
             font.pixelSize: 13
             elide: Text.ElideRight
             color: Theme.onSurfaceVariant

@@ -8,6 +8,8 @@ import Orvane.Dashboard
 
 Item {
     id: root
+    // Fixed texts: symbols and figures, not words.
+    readonly property string stoppedTime: "00:00:00"
     objectName: "StartButton"
 
     property bool simpleStyle: false
@@ -30,7 +32,7 @@ Item {
         font.family: Theme.titleMedium.family
         font.pixelSize: Theme.titleMedium.pixelSize
         font.weight: Font.DemiBold
-        text: "00:00:00"
+        text: root.stoppedTime
     }
 
     // ---- large round form

@@ -8,6 +8,9 @@ import Orvane.Editor
 
 Rectangle {
     id: panel
+    // Fixed texts: symbols and figures, not words.
+    readonly property string matchCaseLabel: "Aa"
+    readonly property string regexLabel: ".*"
     objectName: "FindPanel"
 
     required property FindController find
@@ -94,7 +97,7 @@ Rectangle {
             anchors.left: input.right
             anchors.leftMargin: 4
             anchors.verticalCenter: input.verticalCenter
-            label: "Aa"
+            label: panel.matchCaseLabel
             on: panel.find.caseSensitive
             onToggled: panel.find.toggleCaseSensitive()
         }
@@ -104,7 +107,7 @@ Rectangle {
             anchors.left: caseToggle.right
             anchors.leftMargin: 4
             anchors.verticalCenter: input.verticalCenter
-            label: ".*"
+            label: panel.regexLabel
             on: panel.find.regex
             onToggled: panel.find.toggleRegex()
         }

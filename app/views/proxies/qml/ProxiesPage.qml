@@ -11,6 +11,9 @@ import Orvane.CloudKit
 
 CommonScaffold {
     id: page
+    // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+    readonly property string updatingText: "更新中…"
+    readonly property string updateText: "更新"
     objectName: "ProxiesView"
 
     property string label: "proxies"
@@ -56,7 +59,7 @@ CommonScaffold {
             objectName: "updateSubscriptions"
             enabled: !page.updating
             leftPadding: 36
-            text: page.updating ? "更新中…" : "更新"
+            text: page.updating ? page.updatingText : page.updateText
             onClicked: if (page.screen) page.screen.updateSubscriptions()
             Icon {
                 visible: !page.updating

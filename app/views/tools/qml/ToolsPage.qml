@@ -12,6 +12,10 @@ import Orvane.Tools
 
 CommonScaffold {
     id: pageRoot
+    // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+    readonly property string balanceLabel: "钱包余额：￥"
+    readonly property string inviteSubtitle: "首次邀请好友可获得20%返现金额，可以用来购买/续费套餐"
+    readonly property string websiteTitle: "官网"
     objectName: "ToolsView"
 
     property string label: "tools"
@@ -132,7 +136,7 @@ CommonScaffold {
                             objectName: "accountBalance"
                             textFormat: Text.PlainText
                             width: parent.width
-                            text: "钱包余额：￥" + pageRoot.model.balanceText
+                            text: pageRoot.balanceLabel + pageRoot.model.balanceText
                             font.family: Theme.bodySmall.font.family
                             font.pixelSize: 11
                             font.weight: 600
@@ -161,7 +165,7 @@ CommonScaffold {
                     objectName: "inviteRow"
                     iconName: "people"
                     title: L10n.inviteRebate
-                    subtitle: "首次邀请好友可获得20%返现金额，可以用来购买/续费套餐"
+                    subtitle: pageRoot.inviteSubtitle
                     onTapped: pageRoot.BaseNavigator.push(Routes.CloudInvitePage, { title: L10n.inviteRebate },
                                                           result => pageRoot.model.loadBalance())
                 }
@@ -181,7 +185,7 @@ CommonScaffold {
                 ToolsRow {
                     objectName: "officialSiteRow"
                     iconName: "language"
-                    title: "官网"
+                    title: pageRoot.websiteTitle
                     onTapped: pageRoot.model.openOfficialSite()
                 }
             }

@@ -3,6 +3,9 @@ import QtQuick
 import Orvane.Theme
 
 Rectangle {
+    id: flag
+    // Fixed texts: a badge, the same in every language.
+    readonly property string badgeText: "VIP"
     implicitWidth: 63
     implicitHeight: 30
     width: 63
@@ -16,7 +19,7 @@ Rectangle {
     Text {
         textFormat: Text.PlainText
         anchors.centerIn: parent
-        text: "VIP"
+        text: flag.badgeText
         font.family: Theme.labelLarge.font.family
         font.pixelSize: 14
         font.weight: 800
