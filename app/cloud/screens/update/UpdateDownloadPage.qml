@@ -22,9 +22,6 @@ Rectangle {
     readonly property string confirmMessage: "即将下载更新包并打开安装程序。建议在网络稳定时进行，安装完成后请重新打开应用。"
     readonly property string cancelText: "取消"
     readonly property string continueText: "继续升级"
-    readonly property string savedTitle: "下载完成"
-    readonly property string savedLabel: "安装包已保存到：\n"
-    readonly property string okText: "知道了"
     readonly property string forcedTitle: "请更新版本"
     readonly property string updateTitle: "版本更新"
     readonly property string forcedMessage: "当前版本过低，请下载安装新版本后重新登录使用。"
@@ -72,7 +69,10 @@ Rectangle {
             UpdateDownload.showBusy(page);
             return;
         }
-        page.BaseNavigator.openDialog(confirmDialog, {}, function (yes) {
+        page.BaseNavigator.openDialog(confirmDialog, {
+            title: page.confirmTitle, message: page.confirmMessage, cancelText: page.cancelText,
+            confirmText: page.continueText
+        }, function (yes) {
             if (yes === true)
                 UpdateDownload.downloadAndInstall(page, label, target);
         }, {dismissible: true});
@@ -303,51 +303,32 @@ Rectangle {
 
     Component {
         id: confirmDialog
-        CommonDialog {
-            objectName: "updateConfirmDialog"
-            title: page.confirmTitle
-            Text {
-                textFormat: Text.PlainText
-                width: parent.width
-                wrapMode: Text.Wrap
-                text: page.confirmMessage
-                color: Theme.onSurfaceVariant
-                font: Theme.bodyMedium.font
-            }
-            actions: [
-                TextButton {
-                    objectName: "updateConfirmNo"
-                    text: page.cancelText
-                    onClicked: BaseNavigator.pop(false)
-                },
-                TextButton {
-                    objectName: "updateConfirmYes"
-                    text: page.continueText
-                    onClicked: BaseNavigator.pop(true)
-                }
-            ]
-        }
+        ConfirmDialog {}
     }
     Component {
         id: savedDialog
         CommonDialog {
             id: saved
             objectName: "updateSavedDialog"
+            // Fixed texts: the product's own Chinese texts, shown as they are in every language.
+            readonly property string savedLabel: "安装包已保存到：\n"
+            readonly property string okText: "知道了"
+            readonly property string savedTitle: "下载完成"
             property string path: ""
-            title: page.savedTitle
+            title: saved.savedTitle
             TextEdit {
                 objectName: "updateSavedPath"
                 width: parent.width
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
-                text: page.savedLabel + saved.path
+                text: saved.savedLabel + saved.path
                 color: Theme.onSurfaceVariant
                 font: Theme.bodyMedium.font
             }
             actions: [
                 TextButton {
-                    text: page.okText
+                    text: saved.okText
                     onClicked: BaseNavigator.pop(undefined)
                 }
             ]

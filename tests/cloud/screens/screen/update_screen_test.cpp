@@ -192,9 +192,11 @@ TEST_F(UpdateScreen, ADownloadFromTheStandinShowsItsBarAndCancels)
         EXPECT_EQ(main->property("text").toString(), "在线升级（下载并安装）");
         press(main);
         scene.settle();
-        QQuickItem *confirm = scene.find("updateConfirmDialog");
+        QQuickItem *confirm = scene.find("ConfirmDialog");
         ASSERT_TRUE(confirm);
-        press(in(confirm, "updateConfirmYes"));
+        EXPECT_EQ(confirm->property("title").toString(), "确认升级");
+        EXPECT_EQ(in(confirm, "cancelButton")->property("text").toString(), "取消");
+        press(in(confirm, "confirmButton"));
         ASSERT_TRUE(waitUntil([&] { return cloud.origin(0).inFlight() == 1; }));
         scene.settle();
         EXPECT_EQ(in(page, "updateProgressLine")->property("text").toString(), "Windows 0%");
