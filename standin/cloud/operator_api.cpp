@@ -171,6 +171,12 @@ int CloudOperatorApi::ticketCount(const std::string &email) const
     return it == m_accounts.end() ? 0 : static_cast<int>(it->second.tickets.size());
 }
 
+int CloudOperatorApi::heldDetails() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_heldDetails;
+}
+
 CloudOperatorApi::Json CloudOperatorApi::account(const std::string &email) const
 {
     std::lock_guard lock(m_mutex);
@@ -568,7 +574,10 @@ CloudOperatorApi::Reply CloudOperatorApi::handle(const std::string &method, cons
     if (route == "order/detail") {
         // A payment still being confirmed: the answer waits for the confirmation (or gives up).
         const std::string tradeNo = param(query, "trade_no");
+        const int held = int(m_awaitingConfirmation.count(tradeNo));
+        m_heldDetails += held;
         m_confirmed.wait_for(lock, kConfirmationHold, [&] { return m_awaitingConfirmation.count(tradeNo) == 0; });
+        m_heldDetails -= held;
         for (const auto &o : me.orders) {
             if (o["trade_no"] == param(query, "trade_no")) {
                 Json detail = orderWithPlan(o);

@@ -56,6 +56,9 @@ public:
     std::string lastEmailCode(const std::string &email) const;
     int orderCount(const std::string &email) const;
     int ticketCount(const std::string &email) const;
+    // Order details requests waiting now for a payment's confirmation (a test confirms while one
+    // waits).
+    int heldDetails() const;
     Json account(const std::string &email) const;
     // The subscription document served at the account's subscription address.
     void setSubscriptionDocument(std::string document, std::string userinfo);
@@ -122,6 +125,7 @@ private:
     // to come: their details wait for it (a payment confirmed later), up to kConfirmationHold.
     std::set<std::string> m_awaitingConfirmation;
     std::condition_variable m_confirmed;
+    int m_heldDetails = 0;
     std::vector<Json> m_plans;
     std::vector<Json> m_payments;
     std::map<std::string, Json> m_coupons;

@@ -53,12 +53,14 @@ QCoro::Task<bool> planInfoSynced(qint64 nowMs)
 QCoro::Task<CloudPayRefreshOutcome> refresh(DashboardServices services, std::string tradeNo)
 {
     CloudPayRefreshOutcome outcome;
+    // The order's word first: a payment the provider confirms later holds it back, and the plan
+    // reloaded before that would be the one from before the purchase.
+    outcome.confirmed = co_await orderPaid(tradeNo);
     try {
         co_await LoginState::instance().refreshVip();
     } catch (...) {
         commonPrint().log("Plan refresh after payment failed: " + describeException(std::current_exception()) + "\n");
     }
-    outcome.confirmed = co_await orderPaid(tradeNo);
     try {
         const CloudSubscribeModel answer = co_await CloudRequest::instance().getSubscribe();
         const std::string address = answer.data && answer.data->subscribe_url ? *answer.data->subscribe_url : std::string();

@@ -28,7 +28,7 @@ bool planSynced(const CloudSubscribeModel &answer, qint64 nowMs);
 QCoro::Task<bool> orderPaid(std::string tradeNo);
 // The plan check; any error counts as not synced.
 QCoro::Task<bool> planInfoSynced(qint64 nowMs);
-// Reloads the plan state (the dashboard's loader), checks the order, imports the subscription
+// Checks the order, reloads the plan state (the dashboard's loader), imports the subscription
 // into the single profile (a failed import leaves the profile as it was) and checks the plan.
 // Never raises.
 QCoro::Task<CloudPayRefreshOutcome> refresh(DashboardServices services, std::string tradeNo);

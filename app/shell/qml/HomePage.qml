@@ -186,13 +186,13 @@ Item {
                     }
                     Repeater {
                         id: pages
-                        model: home.labels
+                        // Row by row: a tab that comes or goes leaves the other pages as they are.
+                        model: Shell.navigationModel
                         delegate: PageSlot {
-                            required property string modelData
+                            id: pageSlot
                             width: pageView.width
                             height: pageView.height
-                            label: modelData
-                            title: home.labelText(modelData)
+                            title: home.labelText(pageSlot.label)
                             mobile: home.isMobile
                         }
                     }

@@ -7,7 +7,8 @@ Item {
     id: slot
     objectName: "pageSlot_" + label
 
-    property string label
+    // The label's row of the shell's navigation model.
+    required property string label
     property string title
     property bool mobile: false
     readonly property var navigator: loader.item && loader.item.objectName === "pageNavigator" ? loader.item : null

@@ -6,7 +6,18 @@
 
 #include "shell/startup/error_hooks.h"
 
-Shell::Shell(QObject *parent) : QObject(parent), m_notices(new StatusNotices(this)) {}
+namespace {
+QStringList defaultNavigationLabels()
+{
+    return {QStringLiteral("dashboard"), QStringLiteral("proxies"), QStringLiteral("profiles"), QStringLiteral("tools")};
+}
+} // namespace
+
+Shell::Shell(QObject *parent)
+    : QObject(parent), m_notices(new StatusNotices(this)),
+      m_navigationModel(new NavigationLabelsModel(defaultNavigationLabels(), this))
+{
+}
 
 Shell *Shell::instance()
 {
@@ -106,9 +117,9 @@ void Shell::tryAttach()
 
 void Shell::setNavigationLabels(const QStringList &labels)
 {
-    if (m_navigationLabels == labels)
+    if (m_navigationModel->labels() == labels)
         return;
-    m_navigationLabels = labels;
+    m_navigationModel->setLabels(labels);
     emit navigationLabelsChanged();
 }
 
@@ -197,6 +208,7 @@ void Shell::resetForTests()
     m_pageLabel = QStringLiteral("dashboard");
     m_showLabel = true;
     m_animateToPage = false;
+    setNavigationLabels(defaultNavigationLabels());
     emit signedInChanged();
     emit pageLabelChanged();
     emit showLabelChanged();

@@ -12,6 +12,7 @@
 
 #include "common/scheduler.h"
 #include "bootstrap_controller.h"
+#include "navigation_labels_model.h"
 #include "status_notices.h"
 
 class QQmlEngine;
@@ -34,6 +35,8 @@ class Shell : public QObject
     Q_PROPERTY(bool animateToPage READ animateToPage NOTIFY showLabelChanged)
     Q_PROPERTY(bool splashShowing READ splashShowing NOTIFY splashShowingChanged)
     Q_PROPERTY(QStringList navigationLabels READ navigationLabels NOTIFY navigationLabelsChanged)
+    // The same labels as rows: the page view's slots follow it, so a changed set keeps the others.
+    Q_PROPERTY(NavigationLabelsModel *navigationModel READ navigationModel CONSTANT)
 
 public:
     static constexpr Millis kAttachDelay{120};
@@ -77,7 +80,8 @@ public:
     void setLabelSettings(bool showLabel, bool animateToPage);
     bool attached() const { return m_attached; }
     bool splashShowing() const { return m_splashShowing; }
-    QStringList navigationLabels() const { return m_navigationLabels; }
+    QStringList navigationLabels() const { return m_navigationModel->labels(); }
+    NavigationLabelsModel *navigationModel() const { return m_navigationModel; }
     void setNavigationLabels(const QStringList &labels);
     int attachAttempts() const { return m_failedAttempts; }
 
@@ -132,6 +136,5 @@ private:
     TimerHandle m_attachTimer;
     TimerHandle m_splashTimer;
     bool m_splashShowing = true;
-    QStringList m_navigationLabels{QStringLiteral("dashboard"), QStringLiteral("proxies"), QStringLiteral("profiles"),
-                                   QStringLiteral("tools")};
+    NavigationLabelsModel *m_navigationModel = nullptr;
 };

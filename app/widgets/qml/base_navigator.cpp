@@ -309,7 +309,13 @@ QQuickItem *BaseNavigator::createFrame(PageRoute *route)
 
 PageRoute *BaseNavigator::addRoute(PageRoute::Kind kind, Page page, QVariantMap options, QJSValue onResult, bool animate)
 {
-    QQuickItem *below = m_routes.empty() ? nullptr : m_routes.back()->frame();
+    // What shows beneath the new route (a sheet's blur pictures it): not a route on its way out,
+    // such as the menu whose item opened it.
+    QQuickItem *below = nullptr;
+    for (auto it = m_routes.rbegin(); it != m_routes.rend() && !below; ++it) {
+        if (!(*it)->closing())
+            below = (*it)->frame();
+    }
     auto *route = new PageRoute(this, kind, options, below);
     route->setCallback(std::move(onResult));
     QQuickItem *frame = createFrame(route);

@@ -2,11 +2,8 @@
 billing period, a coupon the operator refuses and one it accepts, the order's confirmation,
 the operator's payment page in the payment window, and a payment the operator confirms only
 later: the result page waits until then and only then shows success. The order list shows the
-order paid, and the plan's subscription becomes the one profile proxying runs through.
-
-Not registered with the suite yet: the result page leaves the screen (back to the dashboard, the
-plan still "Not activated") as soon as the bought plan's subscription arrives as the first
-profile, so success is never seen; that fault is still to be mended."""
+order paid, and the plan's subscription becomes the one profile proxying runs through (the
+proxies tab that comes with it leaves the result page open)."""
 import os
 import re
 import sqlite3

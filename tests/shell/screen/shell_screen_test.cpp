@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QJSValue>
+#include <QPersistentModelIndex>
+
+#include <vector>
 
 #include "common/scheduler.h"
+#include "shell/qml/navigation_labels_model.h"
 #include "shell/qml/windowed_screen_host.h"
 #include "widgets/qml/base_navigator.h"
 #include "shell_screen_support.h"
@@ -236,6 +240,94 @@ TEST_F(ShellScreen, AResizeAcrossTheMobileWidthKeepsTheOpenSubPage)
     scene.resize({1000, 700});
     scene.settle();
     EXPECT_TRUE(qvariant_cast<QObject *>(slot->property("navigator")));
+}
+
+// A new set of tabs reaches the labels' rows as removals, insertions and moves only: the row of
+// every label that stays is the same row (a page view's slot for it is kept), and the rows end as
+// the new set.
+TEST(NavigationLabels, ANewSetKeepsTheRowsOfTheLabelsThatStay)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList before;
+        QStringList after;
+    };
+    const QStringList all{"dashboard", "proxies", "profiles", "tools"};
+    const std::vector<Case> cases{
+        {"a tab comes", {"dashboard", "profiles", "tools"}, all},
+        {"a tab goes", all, {"dashboard", "profiles", "tools"}},
+        {"the first goes", all, {"proxies", "profiles", "tools"}},
+        {"one goes, one comes", {"dashboard", "proxies", "tools"}, {"dashboard", "profiles", "tools"}},
+        {"reordered", all, {"tools", "profiles", "dashboard", "proxies"}},
+        {"the same", all, all},
+        {"from none", {}, all},
+        {"to none", all, {}},
+    };
+    for (const auto &c : cases) {
+        NavigationLabelsModel model(c.before);
+        std::vector<QPersistentModelIndex> rows;
+        for (int row = 0; row < model.rowCount(); ++row)
+            rows.emplace_back(model.index(row));
+        int resets = 0;
+        QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, [&] { ++resets; });
+        model.setLabels(c.after);
+        EXPECT_EQ(model.labels(), c.after) << c.name;
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.data(model.index(row), NavigationLabelsModel::LabelRole).toString();
+        EXPECT_EQ(shown, c.after) << c.name;
+        EXPECT_EQ(resets, 0) << c.name;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const QString label = c.before[int(i)];
+            EXPECT_EQ(rows[i].isValid(), c.after.contains(label)) << c.name << " " << label.toStdString();
+            if (rows[i].isValid()) {
+                EXPECT_EQ(rows[i].data(NavigationLabelsModel::LabelRole).toString(), label) << c.name;
+            }
+        }
+    }
+}
+
+// A tab that appears or goes (the proxies tab once the first profile is there) leaves the pages
+// open over the other tabs where they are, with what they hold; a page over a tab that goes goes
+// with it.
+TEST_F(ShellScreen, ANewSetOfTabsKeepsThePagesOpenOverTheTabsThatStay)
+{
+    Shell *shell = Shell::instance();
+    const QStringList withoutProxies{"dashboard", "profiles", "tools"};
+    shell->setNavigationLabels(withoutProxies);
+    ScreenKit::Scene scene({1000, 700});
+    BaseNavigator *navigator = dashboardNavigator(scene, clock);
+    ASSERT_TRUE(navigator);
+    EXPECT_FALSE(scene.find(QStringLiteral("pageSlot_proxies")));
+    ASSERT_TRUE(navigator->push(kSubPage, {{QStringLiteral("title"), QStringLiteral("Payment result")}}));
+    scene.settle();
+    QQuickItem *subPage = navigator->currentItem();
+    ASSERT_TRUE(subPage);
+    subPage->setObjectName(QStringLiteral("paymentResult"));
+    QQuickItem *tools = scene.find(QStringLiteral("pageSlot_tools"));
+    auto *toolsNavigator = tools ? qobject_cast<BaseNavigator *>(qvariant_cast<QObject *>(tools->property("navigator"))) : nullptr;
+    ASSERT_TRUE(toolsNavigator);
+    toolsNavigator->setAnimated(false);
+    ASSERT_TRUE(toolsNavigator->push(kSubPage, {{QStringLiteral("title"), QStringLiteral("Tool")}}));
+    scene.settle();
+
+    shell->setNavigationLabels({"dashboard", "proxies", "profiles", "tools"});
+    scene.settle();
+    QQuickItem *dashboard = scene.find(QStringLiteral("pageSlot_dashboard"));
+    ASSERT_TRUE(dashboard);
+    EXPECT_EQ(qvariant_cast<QObject *>(dashboard->property("navigator")), navigator);
+    EXPECT_EQ(navigator->depth(), 2);
+    EXPECT_EQ(scene.find(QStringLiteral("paymentResult")), subPage);
+    EXPECT_TRUE(scene.find(QStringLiteral("pageSlot_proxies")));
+    EXPECT_EQ(toolsNavigator->depth(), 2);
+
+    // The tools tab goes, and its page with it; the dashboard keeps its own.
+    shell->setNavigationLabels({"dashboard", "proxies", "profiles"});
+    scene.settle();
+    EXPECT_FALSE(scene.find(QStringLiteral("pageSlot_tools")));
+    EXPECT_EQ(navigator->depth(), 2);
+    EXPECT_EQ(scene.find(QStringLiteral("paymentResult")), subPage);
 }
 
 // The controller's return to the root also closes what the current page opened in its own

@@ -10,6 +10,7 @@
 #include "cloud/screens/orders/cloud_pay_succeed_state.h"
 #include "dashboard_fixture.h"
 #include "providers/profile_state_providers.h"
+#include "views/dashboard/plan_loader.h"
 
 namespace {
 
@@ -87,6 +88,36 @@ TEST_F(PayRefresh, APaidOrderBringsThePlanAndTheProfile)
     world->drive(state->backToDashboardTask());
     EXPECT_EQ(left.count(), 1);
     EXPECT_EQ(world->container->read(profilesProvider).size(), 1u);
+}
+
+// A payment the provider confirms only while the page waits for the order: the plan the dashboard
+// shows afterwards is the one bought, not the account's state from before the confirmation.
+TEST_F(PayRefresh, APaymentConfirmedLaterBringsTheBoughtPlanToTheDashboard)
+{
+    const auto account = cloud.api().account(CloudOperatorApi::kNewcomerEmail);
+    store().setString("token", account["token"].get<std::string>());
+    store().setString("authData", account["auth_data"].get<std::string>());
+    PlanLoader dashboard(world->services);
+    dashboard.registerWithLoginState();
+    const std::string tradeNo = world->drive(client->getTradeNo("month_price", Json(2), ""));
+    ASSERT_FALSE(tradeNo.empty());
+    ASSERT_EQ(cloud.api().handle("GET", "/pay/" + tradeNo + "/later", {}, "", "", origin(0)).status, 302);
+    world->core->documents[subscriptionUrl()] = "proxies: []\n";
+    world->connect();
+
+    auto state = page(tradeNo);
+    bool confirmed = false;
+    driveTask(state->refreshTask(), [&] {
+        world->turn(Millis(50));
+        if (!confirmed && cloud.api().heldDetails() > 0)
+            confirmed = cloud.api().handle("GET", "/pay/" + tradeNo + "/confirm", {}, "", "", origin(0)).status == 200;
+    });
+    ASSERT_TRUE(confirmed) << "the page never waited for the order";
+    EXPECT_TRUE(state->confirmed());
+    EXPECT_FALSE(state->syncHint());
+    const VipModel plan = world->container->read(vipProvider);
+    EXPECT_EQ(plan.state, VipState::normal);
+    EXPECT_EQ(plan.planName, "高级套餐");
 }
 
 TEST_F(PayRefresh, WithoutTheServersWordThePageStaysPendingWithTheHint)

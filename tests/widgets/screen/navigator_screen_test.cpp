@@ -230,6 +230,30 @@ TEST_F(NavigatorScreen, ExtendIsAPageOnMobileOrWhenAskedElseASideSheetOfTheGiven
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
 }
 
+// A menu item closes its menu first and then runs its action: a sheet it opens pictures (and
+// blurs) the page beneath, not the menu on its way out.
+TEST_F(NavigatorScreen, ASheetOpenedWhileAMenuClosesBlursThePageBeneath)
+{
+    ScreenKit::WarningTrap trap;
+    ScreenKit::Scene scene({1000, 700});
+    ASSERT_TRUE(scene.loadSource(kHost)) << scene.errors().join('\n').toStdString();
+    BaseNavigator *nav = navigator(scene);
+    PageRoute *menu = nav->openPopup(component(scene, "sheet"), scene.find(QStringLiteral("home")), {}, {});
+    ASSERT_TRUE(opened(scene, menu));
+    ASSERT_TRUE(nav->pop());
+    ASSERT_TRUE(menu->closing());
+    PageRoute *sheet = nav->openSheet(component(scene, "sheet"), {}, {});
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->below(), nav->routeAt(0)->frame());
+    ASSERT_TRUE(opened(scene, sheet));
+    EXPECT_TRUE(depthIs(scene, nav, 2)) << "the menu is gone";
+    QQuickItem *blur = sheet->frame()->findChild<QQuickItem *>(QStringLiteral("blur"));
+    ASSERT_TRUE(blur);
+    EXPECT_TRUE(blur->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blur->property("ready").toBool(); }, 15000));
+    EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+}
+
 TEST_F(NavigatorScreen, InputDialogShowsItsMessageAfterAnInvalidEditAndHandsBackUntrimmedText)
 {
     ScreenKit::WarningTrap trap;
