@@ -189,11 +189,13 @@ Item {
                         model: home.labels
                         delegate: PageSlot {
                             required property string modelData
+                            required property int index
                             width: pageView.width
                             height: pageView.height
                             label: modelData
                             title: home.labelText(modelData)
                             mobile: home.isMobile
+                            current: index === home.currentIndex
                         }
                     }
                 }
