@@ -190,10 +190,12 @@ Item {
                         model: Shell.navigationModel
                         delegate: PageSlot {
                             id: pageSlot
+                            required property int index
                             width: pageView.width
                             height: pageView.height
                             title: home.labelText(pageSlot.label)
                             mobile: home.isMobile
+                            current: index === home.currentIndex
                         }
                     }
                 }

@@ -1,5 +1,7 @@
 // One top-level page in the home page's page view: on laptop and desktop widths inside a
-// navigator of its own (PageNavigator), so its sub-pages open beside the side bar.
+// navigator of its own (PageNavigator), so its sub-pages open beside the side bar. A page is
+// built the first time it is the current one and kept from then on: the pages not yet visited
+// cost neither the start nor memory.
 import QtQuick
 import Orvane.Shell
 
@@ -11,6 +13,7 @@ Item {
     required property string label
     property string title
     property bool mobile: false
+    property bool current: false
     readonly property var navigator: loader.item && loader.item.objectName === "pageNavigator" ? loader.item : null
 
     function reload() {
@@ -21,6 +24,8 @@ Item {
     // may have unsaved edits): the slot keeps its navigator until that is closed, then takes the
     // layout's form.
     function fitLayout() {
+        if (!loader.item && !slot.current)
+            return
         if (slot.navigator && slot.navigator.depth > 1)
             return
         if (loader.item && (slot.navigator !== null) === !slot.mobile)
@@ -29,7 +34,8 @@ Item {
     }
     onMobileChanged: fitLayout()
     onTitleChanged: if (loader.item) loader.item.title = slot.title
-    Component.onCompleted: reload()
+    onCurrentChanged: if (slot.current && !loader.item) reload()
+    Component.onCompleted: if (slot.current) reload()
 
     Connections {
         target: slot.navigator

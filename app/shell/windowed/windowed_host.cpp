@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <sys/socket.h>
@@ -29,6 +31,8 @@
 #include "cloud/login_state.h"
 #include "common/app_error.h"
 #include "common/common_print.h"
+#include "common/memory_trim.h"
+#include "common/scheduler.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
 #include "controller/app_controller.h"
@@ -77,6 +81,9 @@ namespace {
 
 // SIGINT/SIGTERM write one byte here (all a handler may do); the event loop runs the exit.
 int g_signalPipe[2] = {-1, -1};
+
+// How long after the first frame the start counts as settled.
+constexpr Millis kStartSettled{10000};
 
 extern "C" void onWindowedStopSignal(int)
 {
@@ -206,8 +213,13 @@ public:
 
 private:
     void wireReady();
+    // Work the first visible frame does not need runs after it (at once once it was drawn).
+    void afterFirstFrame(std::function<void()> work);
+    void firstFrameDrawn();
 
     HeadlessHost::Options m_options;
+    bool m_firstFrameDrawn = false;
+    std::vector<std::function<void()>> m_afterFirstFrame;
     std::unique_ptr<AppServices> m_services;
     std::vector<state::Subscription> m_subscriptions;
     std::unique_ptr<ScreenLocale> m_screenLocale;
@@ -430,18 +442,31 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     const bool exitAfterFirstFrame = qEnvironmentVariableIsSet("ORVANE_EXIT_AFTER_FIRST_FRAME");
     QObject::connect(
         quickWindow, &QQuickWindow::frameSwapped, &bootstrap,
-        [quickWindow, shell, exitAfterFirstFrame, reported = false]() mutable {
+        [this, quickWindow, shell, exitAfterFirstFrame, reported = false]() mutable {
             if (reported || !quickWindow->isVisible())
                 return;
             reported = true;
             HeadlessHost::printLine("window: first frame");
             if (exitAfterFirstFrame)
                 shell->exitApplication();
+            else
+                firstFrameDrawn();
         },
         Qt::QueuedConnection);
+    // Once the start has settled (the branding, the attach, the core and the profile's apply),
+    // what it built only for itself goes: the compiled components no screen uses any more and
+    // the allocator's freed pages.
+    TimerHandle settled;
+    afterFirstFrame([&engine, &settled] {
+        settled = scheduler().singleShot(kStartSettled, [&engine] {
+            engine.trimComponentCache();
+            MemoryTrim::releaseFreedMemory();
+        });
+    });
     StopSignals stopSignals([shell] { shell->exitApplication(); });
     bootstrap.start();
     const int code = QCoreApplication::exec();
+    settled.cancel();
 
     m_subscriptions.clear();
     m_screenLocale.reset();
@@ -483,10 +508,14 @@ void WindowedHost::wireReady()
     // The icon font is in the database before the first screen draws an icon.
     if (MaterialIcons::family().isEmpty())
         commonPrint().log("[FONT] the bundled icon font is not usable");
-    WebFontCache::Options fonts;
-    fonts.cacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/fonts");
-    fonts.client = &request().defaultDio();
-    theme->useWebFonts(std::make_shared<WebFontCache>(fonts));
+    // A web font (read from its cache or fetched) re-lays out every text once registered: not
+    // before the window has shown its first page, which the installed stand-ins draw meanwhile.
+    afterFirstFrame([theme] {
+        WebFontCache::Options fonts;
+        fonts.cacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/fonts");
+        fonts.client = &request().defaultDio();
+        theme->useWebFonts(std::make_shared<WebFontCache>(fonts));
+    });
     BackBlock::instance()->setSink([controller](bool blocked) {
         if (blocked)
             controller->backBlock();
@@ -514,6 +543,22 @@ void WindowedHost::wireReady()
     auto &login = LoginState::instance();
     shell->setSignedIn(login.value());
     m_loginListener = login.addListener([shell] { shell->setSignedIn(LoginState::instance().value()); });
+}
+
+void WindowedHost::afterFirstFrame(std::function<void()> work)
+{
+    if (m_firstFrameDrawn)
+        work();
+    else
+        m_afterFirstFrame.push_back(std::move(work));
+}
+
+void WindowedHost::firstFrameDrawn()
+{
+    m_firstFrameDrawn = true;
+    auto pending = std::exchange(m_afterFirstFrame, {});
+    for (auto &work : pending)
+        work();
 }
 
 } // namespace

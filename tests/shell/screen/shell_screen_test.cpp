@@ -337,12 +337,16 @@ TEST_F(ShellScreen, PopToRootClosesWhatTheCurrentPageOpened)
     ScreenKit::Scene scene({1000, 700});
     BaseNavigator *navigator = dashboardNavigator(scene, clock);
     ASSERT_TRUE(navigator);
+    // A page is built on its first visit.
+    Shell::instance()->setPageLabel(QStringLiteral("tools"));
+    scene.settle();
+    Shell::instance()->setPageLabel(QStringLiteral("dashboard"));
+    scene.settle();
     QQuickItem *other = scene.find(QStringLiteral("pageSlot_tools"));
     auto *otherNavigator = other ? qobject_cast<BaseNavigator *>(qvariant_cast<QObject *>(other->property("navigator"))) : nullptr;
-    if (otherNavigator) {
-        otherNavigator->setAnimated(false);
-        otherNavigator->push(kSubPage, {{QStringLiteral("title"), QStringLiteral("Elsewhere")}});
-    }
+    ASSERT_TRUE(otherNavigator);
+    otherNavigator->setAnimated(false);
+    otherNavigator->push(kSubPage, {{QStringLiteral("title"), QStringLiteral("Elsewhere")}});
     ASSERT_TRUE(navigator->push(kSubPage, {{QStringLiteral("title"), QStringLiteral("Sub-page")}}));
     ASSERT_TRUE(navigator->openExtend(kSubPage, {{QStringLiteral("title"), QStringLiteral("Sheet")}}));
     scene.settle();
@@ -350,9 +354,36 @@ TEST_F(ShellScreen, PopToRootClosesWhatTheCurrentPageOpened)
     WindowedScreenHost().popToRoot();
     scene.settle();
     EXPECT_EQ(navigator->depth(), 1);
-    if (otherNavigator) {
-        EXPECT_EQ(otherNavigator->depth(), 2);
+    EXPECT_EQ(otherNavigator->depth(), 2);
+}
+
+// Only the current page is built with the home page; another is built when it first becomes
+// current, and a page once built keeps its state (an open sub-page) while others are shown.
+TEST_F(ShellScreen, APageIsBuiltOnItsFirstVisitAndKeptAfterwards)
+{
+    ScreenKit::Scene scene({1000, 700});
+    BaseNavigator *dashboard = dashboardNavigator(scene, clock);
+    ASSERT_TRUE(dashboard);
+    const auto navigatorOf = [&scene](const char *label) {
+        QQuickItem *slot = scene.find(QStringLiteral("pageSlot_") + QLatin1String(label));
+        return slot ? qobject_cast<BaseNavigator *>(qvariant_cast<QObject *>(slot->property("navigator"))) : nullptr;
+    };
+    for (const char *label : {"proxies", "profiles", "tools"}) {
+        EXPECT_TRUE(scene.find(QStringLiteral("pageSlot_") + QLatin1String(label))) << label;
+        EXPECT_FALSE(navigatorOf(label)) << label << " is not built before its first visit";
     }
+    ASSERT_TRUE(dashboard->push(kSubPage, {{QStringLiteral("title"), QStringLiteral("Kept")}}));
+    scene.settle();
+    Shell::instance()->setPageLabel(QStringLiteral("tools"));
+    scene.settle();
+    EXPECT_TRUE(navigatorOf("tools"));
+    EXPECT_FALSE(navigatorOf("proxies"));
+    EXPECT_FALSE(navigatorOf("profiles"));
+    Shell::instance()->setPageLabel(QStringLiteral("dashboard"));
+    scene.settle();
+    EXPECT_EQ(navigatorOf("dashboard"), dashboard);
+    EXPECT_EQ(dashboard->depth(), 2) << "the dashboard's sub-page stays open";
+    EXPECT_TRUE(navigatorOf("tools")) << "a visited page stays built";
 }
 
 TEST_F(ShellScreen, TheControllerAttachesAfterTheFirstFrameOrGivesUpAfterThirtyOneTries)
