@@ -4,8 +4,8 @@ import Orvane.Theme
 
 Rectangle {
     objectName: "AppIcon"
-    implicitWidth: 40
-    implicitHeight: 40
+    implicitWidth: Theme.tokens.controlHeightSmall
+    implicitHeight: Theme.tokens.controlHeightSmall
     radius: 10
     color: Theme.primaryContainer
     Text {
@@ -13,7 +13,7 @@ Rectangle {
         anchors.centerIn: parent
         text: "OV"
         color: Theme.onPrimaryContainer
-        font.pixelSize: 16
+        font.pixelSize: Theme.titleMedium.pixelSize
         font.weight: Font.Bold
     }
 }

@@ -9,7 +9,7 @@ Rectangle {
 
     Column {
         anchors.centerIn: parent
-        spacing: 16
+        spacing: Theme.tokens.spaceXl
 
         Text {
             objectName: "splashTitle"
@@ -17,7 +17,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "OV"
             color: Theme.onSurface
-            font.pixelSize: 32
+            font.pixelSize: Theme.headlineLarge.pixelSize
             font.weight: Font.DemiBold
         }
         CircularProgress {
