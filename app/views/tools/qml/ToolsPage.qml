@@ -56,7 +56,7 @@ CommonScaffold {
         objectName: "toolsList"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: column.implicitHeight + 20
+        contentHeight: column.implicitHeight + 2 * Theme.tokens.spaceMdLg
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
@@ -67,16 +67,16 @@ CommonScaffold {
             // ---- account header ----
             Item {
                 width: parent.width
-                height: header.height + 12 + 8
+                height: header.height + Theme.tokens.spaceLg + Theme.tokens.spaceMd
                 visible: pageRoot.model.signedIn
                 Rectangle {
                     id: header
                     objectName: "accountHeader"
-                    x: 16
-                    y: 12
-                    width: parent.width - 32
+                    x: Theme.tokens.spaceXl
+                    y: Theme.tokens.spaceLg
+                    width: parent.width - Theme.tokens.spaceXxxl
                     height: headerColumn.implicitHeight + 30
-                    radius: 14
+                    radius: Theme.tokens.commonCardRadius
                     color: Theme.surface
                     border.width: 1
                     border.color: Theme.withAlpha(Theme.outlineVariant, 0.5)
@@ -85,19 +85,19 @@ CommonScaffold {
                         id: headerColumn
                         x: 15
                         y: 15
-                        width: parent.width - 30 - vipFlag.width - 8
-                        spacing: 2
+                        width: parent.width - 30 - vipFlag.width - Theme.tokens.spaceMd
+                        spacing: Theme.tokens.spaceXxs
                         Row {
-                            spacing: 4
+                            spacing: Theme.tokens.spaceXs
                             width: parent.width
                             Text {
                                 id: emailText
                                 objectName: "accountEmail"
                                 textFormat: Text.PlainText
-                                width: Math.min(implicitWidth, parent.width - eye.width - 4)
+                                width: Math.min(implicitWidth, parent.width - eye.width - Theme.tokens.spaceXs)
                                 text: pageRoot.model.shownEmail
                                 font.family: Theme.titleMedium.font.family
-                                font.pixelSize: 16
+                                font.pixelSize: Theme.titleMedium.pixelSize
                                 font.weight: Font.Medium
                                 color: Theme.onSurface
                                 elide: Text.ElideRight
@@ -108,11 +108,11 @@ CommonScaffold {
                                 anchors.verticalCenter: emailText.verticalCenter
                                 // Open eye while masked, crossed-out eye while shown.
                                 name: pageRoot.model.showFullEmail ? "visibility_off" : "visibility"
-                                size: 16
+                                size: Theme.tokens.iconSizeSm
                                 color: Theme.primary
                                 MouseArea {
                                     anchors.fill: parent
-                                    anchors.margins: -6
+                                    anchors.margins: -Theme.tokens.spaceSm
                                     onClicked: pageRoot.model.toggleEmail()
                                 }
                             }
@@ -123,7 +123,7 @@ CommonScaffold {
                             width: parent.width
                             text: L10n.cloudMineExpiresAt + pageRoot.model.expiryText
                             font.family: Theme.bodySmall.font.family
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.labelSmall.pixelSize
                             color: Theme.onSurface
                             elide: Text.ElideRight
                         }
@@ -134,7 +134,7 @@ CommonScaffold {
                             text: L10n.cloudCurrentPlanLabel
                                   + (pageRoot.model.planName.length > 0 ? pageRoot.model.planName : L10n.cloudPlanNotActivated)
                             font.family: Theme.bodySmall.font.family
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.labelSmall.pixelSize
                             color: Theme.onSurfaceVariant
                             elide: Text.ElideRight
                         }
@@ -144,7 +144,7 @@ CommonScaffold {
                             width: parent.width
                             text: "钱包余额：￥" + pageRoot.model.balanceText
                             font.family: Theme.bodySmall.font.family
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.labelSmall.pixelSize
                             font.weight: 600
                             color: Theme.primary
                             elide: Text.ElideRight
@@ -327,17 +327,17 @@ CommonScaffold {
         property alias text: snackText.text
         visible: false
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
-        x: 16
-        width: pageRoot.width >= 600 ? 300 : pageRoot.width - 32
+        anchors.bottomMargin: Theme.tokens.spaceXl
+        x: Theme.tokens.spaceXl
+        width: pageRoot.width >= 600 ? 300 : pageRoot.width - Theme.tokens.spaceXxxl
         height: snackText.implicitHeight + 28
-        radius: 4
+        radius: Theme.tokens.radiusXs
         color: Theme.inverseSurface
         Text {
             id: snackText
             textFormat: Text.PlainText
-            x: 16
-            width: parent.width - 32
+            x: Theme.tokens.spaceXl
+            width: parent.width - Theme.tokens.spaceXxxl
             anchors.verticalCenter: parent.verticalCenter
             wrapMode: Text.Wrap
             font: Theme.bodyMedium.font
