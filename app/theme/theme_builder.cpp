@@ -377,6 +377,52 @@ Argb schemeSeed(Brightness brightness, std::optional<Argb> color, std::optional<
     return dark ? kFallbackDarkSeed : kFallbackLightSeed;
 }
 
+namespace {
+
+// The design scale every screen lays itself out with: spacing, corner radii, elevation levels,
+// icon sizes and the common control sizes. Screens take these instead of numbers of their own,
+// so one look holds across them; sizes next to text are multiplied by the text scale where used.
+template <typename Number>
+void designScale(const Number &n)
+{
+    n("spaceXxs", 2);
+    n("spaceXs", 4);
+    n("spaceSm", 6);
+    n("spaceMd", 8);
+    n("spaceMdLg", 10);
+    n("spaceLg", 12);
+    n("spaceXl", 16);
+    n("spaceXxl", 24);
+    n("spaceXxxl", 32);
+    n("radiusXs", 4);
+    n("radiusSm", 8);
+    n("radiusMd", 12);
+    n("radiusLg", 16);
+    n("radiusLgPlus", 18);
+    n("radiusXlMinus", 24);
+    n("radiusXl", 28);
+    // Selectable cards are a little rounder than the theme's plain card.
+    n("commonCardRadius", 14);
+    n("elevationLevel0", 0);
+    n("elevationLevel1", 1);
+    n("elevationLevel2", 3);
+    n("elevationLevel3", 6);
+    n("iconSizeXs", 14);
+    n("iconSizeSm", 16);
+    n("iconSizeMd", 18);
+    n("iconSizeLg", 20);
+    n("controlHeightCompact", 32);
+    n("controlHeightSmall", 40);
+    n("controlHeight", 48);
+    n("controlHeightLarge", 56);
+    n("controlMinWidth", 200);
+    n("sheetWidth", 360);
+    // Room kept free below a scrolled list so that the floating button never covers its end.
+    n("fabClearance", 88);
+}
+
+} // namespace
+
 MaterialTheme buildIosMaterialTheme(const ColorScheme &s, std::optional<std::int64_t> primaryColor)
 {
     MaterialTheme theme;
@@ -524,6 +570,8 @@ MaterialTheme buildIosMaterialTheme(const ColorScheme &s, std::optional<std::int
 
     c("popupMenuColor", s.surfaceContainerHigh);
     ts("popupMenuText", style(tt.bodyMedium, s.onSurface, tt.bodyMedium.size, tt.bodyMedium.weight));
+    // The rows of the app's own popup menus carry a slightly larger label than the type scale's.
+    ts("popupMenuLabel", style(tt.bodyMedium, s.onSurface, 15, tt.bodyMedium.weight));
     c("menuBackground", s.surfaceContainerHigh);
     ts("dropdownText", style(tt.bodyMedium, s.onSurface, tt.bodyMedium.size, tt.bodyMedium.weight));
 
@@ -568,8 +616,18 @@ MaterialTheme buildIosMaterialTheme(const ColorScheme &s, std::optional<std::int
     ts("searchBarHint", style(tt.bodyMedium, withOpacity(s.onSurfaceVariant, 0.80), tt.bodyMedium.size, tt.bodyMedium.weight));
     c("searchViewBackground", s.surfaceContainerHigh);
     c("transparent", transparent);
+    // Status colours that keep their meaning in every scheme: proxy delays, the running core,
+    // the unread mark, the plan's usage track and a failed detection.
+    c("delayGood", 0xFF4CAF50u);
+    c("delaySlow", 0xFFC57F0Au);
+    c("coreConnectedIcon", 0xFF1B5E20u);
+    c("coreConnectedContainer", 0xFF69F0AEu);
+    c("unreadBadge", 0xFFFF3B30u);
+    c("planBarTrack", 0xFFA4ADBDu);
+    c("failureText", 0xFFFF0000u);
     // The theme manager's adjustment: the floating action button is a rounded square of 16.
     n("fabRadius", 16);
+    designScale(n);
     return theme;
 }
 

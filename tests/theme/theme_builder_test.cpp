@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "providers/app_container.h"
 #include "providers/settings_providers.h"
 #include "providers/theme_providers.h"
@@ -164,6 +167,46 @@ TEST(ThemeBuilder, TextThemeColoursAndComponentTokensComeFromTheScheme)
     EXPECT_EQ(color("switchTrackSelected"), s.primary);
     EXPECT_EQ(color("filledButtonForeground"), s.onPrimary);
     EXPECT_EQ(std::get<double>(theme.token("scrollbarThickness")->value), 8.0);
+}
+
+TEST(ThemeBuilder, TheDesignScaleIsTheSameInEveryThemeAndGrowsStepByStep)
+{
+    // Each family of the scale, smallest first; screens rely on the steps being in this order.
+    const std::vector<std::vector<const char *>> families = {
+        {"spaceXxs", "spaceXs", "spaceSm", "spaceMd", "spaceMdLg", "spaceLg", "spaceXl", "spaceXxl", "spaceXxxl"},
+        {"radiusXs", "radiusSm", "radiusMd", "commonCardRadius", "radiusLg", "radiusLgPlus", "radiusXlMinus", "radiusXl"},
+        {"elevationLevel0", "elevationLevel1", "elevationLevel2", "elevationLevel3"},
+        {"iconSizeXs", "iconSizeSm", "iconSizeMd", "iconSizeLg", "iconSize"},
+        {"controlHeightCompact", "controlHeightSmall", "controlHeight", "controlHeightLarge"},
+    };
+    std::optional<std::vector<double>> first;
+    for (const Argb seed : {0xFF8DB4C9u, 0xFFFFB3C9u, 0xFF45B6E5u, 0xFF6750A4u}) {
+        for (const Brightness b : {Brightness::light, Brightness::dark}) {
+            const MaterialTheme theme = buildIosMaterialTheme(buildIosStyleColorScheme(b, seed), seed);
+            std::vector<double> values;
+            for (const auto &family : families) {
+                for (std::size_t i = 0; i < family.size(); ++i) {
+                    const auto *token = theme.token(family[i]);
+                    ASSERT_TRUE(token) << family[i];
+                    values.push_back(std::get<double>(token->value));
+                    if (i > 0) {
+                        EXPECT_LT(std::get<double>(theme.token(family[i - 1])->value), values.back()) << family[i];
+                    }
+                }
+            }
+            if (!first)
+                first = values;
+            EXPECT_EQ(values, *first) << std::hex << seed;
+            EXPECT_EQ(std::get<TextStyle>(theme.token("popupMenuLabel")->value).size, 15.0);
+        }
+    }
+    const MaterialTheme theme = buildIosMaterialTheme(buildIosStyleColorScheme(Brightness::light, 0xFF8DB4C9), 0xFF8DB4C9);
+    const auto number = [&](const char *name) { return std::get<double>(theme.token(name)->value); };
+    EXPECT_EQ(number("spaceXl"), 16.0);
+    EXPECT_EQ(number("commonCardRadius"), 14.0);
+    EXPECT_EQ(number("radiusMd"), number("cardRadius"));
+    EXPECT_EQ(number("iconSize"), 24.0);
+    EXPECT_EQ(number("fabClearance"), 88.0);
 }
 
 TEST(ColorHelpers, PureBlackBlendAndCachedDerivedColours)

@@ -7,8 +7,8 @@ Rectangle {
     // Fixed texts: the product's mark, the same in every language.
     readonly property string brandMark: "OV"
     objectName: "AppIcon"
-    implicitWidth: 40
-    implicitHeight: 40
+    implicitWidth: Theme.tokens.controlHeightSmall
+    implicitHeight: Theme.tokens.controlHeightSmall
     radius: 10
     color: Theme.primaryContainer
     Text {
@@ -16,7 +16,7 @@ Rectangle {
         anchors.centerIn: parent
         text: icon.brandMark
         color: Theme.onPrimaryContainer
-        font.pixelSize: 16
+        font.pixelSize: Theme.titleMedium.pixelSize
         font.weight: Font.Bold
     }
 }

@@ -24,7 +24,7 @@ CommonDialog {
         text: dialog.hint
         color: Theme.onSurfaceVariant
         font.family: Theme.bodyMedium.font.family
-        font.pixelSize: 14
+        font.pixelSize: Theme.bodyMedium.pixelSize
         lineHeight: 1.45
         wrapMode: Text.Wrap
     }
@@ -43,7 +43,7 @@ CommonDialog {
         selectionColor: Theme.withAlpha(Theme.primary, 0.3)
         selectedTextColor: Theme.onSurface
         font.family: Theme.bodyMedium.font.family
-        font.pixelSize: 14
+        font.pixelSize: Theme.bodyMedium.pixelSize
     }
 
     actions: [

@@ -39,7 +39,7 @@ CommonDialog {
         TextEdit {
             id: report
             objectName: "reportText"
-            width: area.width - 12
+            width: area.width - Theme.tokens.spaceLg
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
@@ -51,7 +51,7 @@ CommonDialog {
             selectionColor: Theme.withAlpha(Theme.primary, 0.3)
             selectedTextColor: Theme.onSurface
             font.family: "JetBrains Mono"
-            font.pixelSize: 12
+            font.pixelSize: Theme.bodySmall.pixelSize
             textFormat: TextEdit.RichText
         }
     }

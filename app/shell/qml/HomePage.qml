@@ -68,9 +68,9 @@ Item {
 
             ColumnLayout {
                 anchors.fill: parent
-                anchors.topMargin: 8
-                anchors.bottomMargin: 8
-                spacing: 8
+                anchors.topMargin: Theme.tokens.spaceMd
+                anchors.bottomMargin: Theme.tokens.spaceMd
+                spacing: Theme.tokens.spaceMd
 
                 AppIcon {
                     Layout.alignment: Qt.AlignHCenter
@@ -87,7 +87,7 @@ Item {
                     Column {
                         id: railColumn
                         width: rail.width
-                        spacing: 4
+                        spacing: Theme.tokens.spaceXs
                         Repeater {
                             model: home.labels
                             delegate: Rectangle {
@@ -96,10 +96,10 @@ Item {
                                 required property int index
                                 objectName: "railDestination_" + modelData
                                 property bool selected: index === home.currentIndex
-                                x: 8
-                                width: railColumn.width - 16
-                                height: Shell.showLabel ? 48 : 56
-                                radius: 24
+                                x: Theme.tokens.spaceMd
+                                width: railColumn.width - Theme.tokens.spaceXl
+                                height: Shell.showLabel ? Theme.tokens.controlHeight : Theme.tokens.controlHeightLarge
+                                radius: Theme.tokens.radiusXlMinus
                                 color: selected ? Theme.secondaryContainer : "transparent"
                                 Accessible.role: Accessible.PageTab
                                 Accessible.name: home.labelText(destination.modelData)
@@ -109,7 +109,7 @@ Item {
                                 Row {
                                     anchors.verticalCenter: parent.verticalCenter
                                     x: Shell.showLabel ? 16 : (destination.width - railIcon.width) / 2
-                                    spacing: 12
+                                    spacing: Theme.tokens.spaceLg
                                     Icon {
                                         id: railIcon
                                         name: home.iconFor(destination.modelData)
@@ -143,7 +143,7 @@ Item {
                     text: L10n.showLabels
                     Accessible.checkable: true
                     Accessible.checked: Shell.showLabel
-                    iconSize: 20
+                    iconSize: Theme.tokens.iconSizeLg
                     onClicked: Shell.toggleShowLabel()
                 }
             }
@@ -229,10 +229,10 @@ Item {
                             Rectangle {
                                 id: pill
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                y: 12
+                                y: Theme.tokens.spaceLg
                                 width: 64
-                                height: 32
-                                radius: 16
+                                height: Theme.tokens.controlHeightCompact
+                                radius: Theme.tokens.radiusLg
                                 color: tab.selected ? Theme.secondaryContainer : "transparent"
                                 Icon {
                                     anchors.centerIn: parent
@@ -244,8 +244,8 @@ Item {
                             Text {
                                 objectName: "bottomLabel"
                                 textFormat: Text.PlainText
-                                anchors { top: pill.bottom; topMargin: 4; horizontalCenter: parent.horizontalCenter }
-                                width: tab.width - 8
+                                anchors { top: pill.bottom; topMargin: Theme.tokens.spaceXs; horizontalCenter: parent.horizontalCenter }
+                                width: tab.width - Theme.tokens.spaceMd
                                 horizontalAlignment: Text.AlignHCenter
                                 text: home.labelText(tab.modelData)
                                 color: tab.selected ? Theme.onSurface : Theme.onSurfaceVariant

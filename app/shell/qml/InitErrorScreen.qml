@@ -23,12 +23,12 @@ Rectangle {
         id: appBar
         objectName: "initErrorAppBar"
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 56
+        height: Theme.tokens.controlHeightLarge
         color: Theme.error
         Text {
             objectName: "initErrorTitle"
             textFormat: Text.PlainText
-            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+            anchors { left: parent.left; leftMargin: Theme.tokens.spaceXl; verticalCenter: parent.verticalCenter }
             text: screen.titleText
             color: Theme.onError
             font: Theme.titleLarge.font
@@ -44,14 +44,14 @@ Rectangle {
 
         Column {
             id: content
-            x: 16
-            y: 16
-            width: body.width - 32
-            spacing: 12
+            x: Theme.tokens.spaceXl
+            y: Theme.tokens.spaceXl
+            width: body.width - Theme.tokens.spaceXxxl
+            spacing: Theme.tokens.spaceLg
 
             Row {
                 width: parent.width
-                spacing: 12
+                spacing: Theme.tokens.spaceLg
                 Icon {
                     name: "warning"
                     color: Theme.error
@@ -75,15 +75,15 @@ Rectangle {
             }
             Rectangle {
                 width: parent.width
-                height: errorText.implicitHeight + 24
-                radius: 8
+                height: errorText.implicitHeight + Theme.tokens.spaceXxl
+                radius: Theme.tokens.radiusSm
                 color: Theme.withAlpha(Theme.error, 0.1)
                 TextEdit {
                     id: errorText
                     objectName: "initErrorDetails"
-                    x: 12
-                    y: 12
-                    width: parent.width - 24
+                    x: Theme.tokens.spaceLg
+                    y: Theme.tokens.spaceLg
+                    width: parent.width - Theme.tokens.spaceXxl
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
@@ -100,30 +100,30 @@ Rectangle {
             }
             Rectangle {
                 width: parent.width
-                height: stackText.implicitHeight + 24
-                radius: 8
+                height: stackText.implicitHeight + Theme.tokens.spaceXxl
+                radius: Theme.tokens.radiusSm
                 color: Theme.withAlpha(Theme.outline, 0.15)
                 TextEdit {
                     id: stackText
                     objectName: "initErrorStack"
-                    x: 12
-                    y: 12
-                    width: parent.width - 24
+                    x: Theme.tokens.spaceLg
+                    y: Theme.tokens.spaceLg
+                    width: parent.width - Theme.tokens.spaceXxl
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
                     text: screen.controller ? screen.controller.stackText : ""
                     color: Theme.onSurfaceVariant
                     font.family: "JetBrains Mono"
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.bodySmall.pixelSize
                 }
             }
         }
     }
 
     Column {
-        anchors { right: parent.right; bottom: parent.bottom; margins: 16 }
-        spacing: 12
+        anchors { right: parent.right; bottom: parent.bottom; margins: Theme.tokens.spaceXl }
+        spacing: Theme.tokens.spaceLg
 
         FilledButton {
             objectName: "repairButton"

@@ -10,14 +10,14 @@ Rectangle {
 
     Column {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 32, 420)
-        spacing: 12
+        width: Math.min(parent.width - Theme.tokens.spaceXxxl, 420)
+        spacing: Theme.tokens.spaceLg
 
         AppIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 72
             height: 72
-            radius: 18
+            radius: Theme.tokens.radiusLgPlus
         }
         Text {
             objectName: "splashWelcome"

@@ -14,7 +14,7 @@ Rectangle {
 
     Column {
         anchors.centerIn: parent
-        spacing: 16
+        spacing: Theme.tokens.spaceXl
 
         Text {
             objectName: "splashTitle"
@@ -22,7 +22,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: splash.brandMark
             color: Theme.onSurface
-            font.pixelSize: 32
+            font.pixelSize: Theme.headlineLarge.pixelSize
             font.weight: Font.DemiBold
         }
         CircularProgress {

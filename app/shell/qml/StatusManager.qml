@@ -15,9 +15,9 @@ Manager {
         id: band
         objectName: "statusBand"
         z: 100
-        x: 12
-        y: 8
-        width: manager.width - 24
+        x: Theme.tokens.spaceLg
+        y: Theme.tokens.spaceMd
+        width: manager.width - Theme.tokens.spaceXxl
         height: card.visible ? card.height : 0
         Behavior on height { NumberAnimation { duration: 100 } }
 
@@ -29,8 +29,8 @@ Manager {
             anchors.right: parent.right
             anchors.rightMargin: -drag.translation.x
             width: Math.min(500, band.width)
-            height: Math.max(48, row.implicitHeight + 24)
-            radius: 12
+            height: Math.max(Theme.tokens.controlHeight, row.implicitHeight + Theme.tokens.spaceXxl)
+            radius: Theme.tokens.radiusMd
             color: Theme.surfaceContainerHigh
             border.color: Theme.withAlpha(Theme.outline, 0.2)
             opacity: visible ? 1 : 0
@@ -50,8 +50,8 @@ Manager {
 
             Row {
                 id: row
-                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
-                spacing: 8
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: Theme.tokens.spaceLg }
+                spacing: Theme.tokens.spaceMd
                 Text {
                     objectName: "statusNoticeText"
                     textFormat: Text.PlainText

@@ -25,9 +25,9 @@ CommonDialog {
             required property var modelData
             objectName: "updatingMessage"
             width: ListView.view.width
-            topPadding: 8
-            bottomPadding: 8
-            spacing: 2
+            topPadding: Theme.tokens.spaceMd
+            bottomPadding: Theme.tokens.spaceMd
+            spacing: Theme.tokens.spaceXxs
             Text {
                 objectName: "label"
                 textFormat: Text.PlainText

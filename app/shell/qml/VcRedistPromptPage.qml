@@ -19,8 +19,8 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 24
-        spacing: 16
+        anchors.margins: Theme.tokens.spaceXxl
+        spacing: Theme.tokens.spaceXl
 
         Item { Layout.fillHeight: true }
         Icon {

@@ -44,8 +44,8 @@ Rectangle {
     }
 
     Row {
-        anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 4 }
-        spacing: 2
+        anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: Theme.tokens.spaceXs }
+        spacing: Theme.tokens.spaceXxs
         IconButton {
             objectName: "pinButton"
             iconName: "push_pin"
@@ -53,28 +53,28 @@ Rectangle {
             text: L10n.pinWindow
             Accessible.checkable: true
             Accessible.checked: header.pinned
-            iconSize: 16
+            iconSize: Theme.tokens.iconSizeSm
             onClicked: header.updatePin()
         }
         IconButton {
             objectName: "minimizeButton"
             iconName: "remove"
             text: L10n.minimizeWindow
-            iconSize: 18
+            iconSize: Theme.tokens.iconSizeMd
             onClicked: if (header.win) header.win.showMinimized()
         }
         IconButton {
             objectName: "maximizeButton"
             iconName: header.maximized ? "filter_none" : "crop_square"
             text: header.maximized ? L10n.restoreWindow : L10n.maximizeWindow
-            iconSize: header.maximized ? 20 : 18
+            iconSize: header.maximized ? Theme.tokens.iconSizeLg : Theme.tokens.iconSizeMd
             onClicked: header.updateMaximized()
         }
         IconButton {
             objectName: "closeButton"
             iconName: "close"
             text: L10n.close
-            iconSize: 16
+            iconSize: Theme.tokens.iconSizeSm
             onClicked: Shell.backOrExit()
         }
     }

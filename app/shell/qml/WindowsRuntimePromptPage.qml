@@ -15,7 +15,7 @@ Rectangle {
     Column {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 480)
-        spacing: 16
+        spacing: Theme.tokens.spaceXl
 
         Icon {
             objectName: "promptIcon"

@@ -24,11 +24,11 @@ T.Button {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
-    leftPadding: compact ? 8 : 24
-    rightPadding: compact ? 8 : 24
-    topPadding: compact ? 0 : 10
-    bottomPadding: compact ? 0 : 10
-    spacing: 8
+    leftPadding: compact ? Theme.tokens.spaceMd : Theme.tokens.spaceXxl
+    rightPadding: compact ? Theme.tokens.spaceMd : Theme.tokens.spaceXxl
+    topPadding: compact ? 0 : Theme.tokens.spaceMdLg
+    bottomPadding: compact ? 0 : Theme.tokens.spaceMdLg
+    spacing: Theme.tokens.spaceMd
     font: Theme.labelLarge.font
 
     contentItem: Text {
@@ -51,14 +51,14 @@ T.Button {
         x: control.leftPadding + Math.max(0, (control.availableWidth - control.implicitContentWidth) / 2)
         y: control.topPadding + (control.availableHeight - height) / 2
         name: control.iconName
-        size: 18 * Theme.textScale
+        size: Theme.tokens.iconSizeMd * Theme.textScale
         color: control.effectiveContent
     }
 
     background: Rectangle {
         objectName: "background"
         implicitWidth: control.compact ? 56 : 64
-        implicitHeight: control.compact ? 32 : 40
+        implicitHeight: control.compact ? Theme.tokens.controlHeightCompact : Theme.tokens.controlHeightSmall
         radius: control.radius
         color: control.enabled || control.containerColor.a === 0 ? control.containerColor
                                                                   : Theme.withAlpha(Theme.onSurface, 0.12)

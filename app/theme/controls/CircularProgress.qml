@@ -15,8 +15,8 @@ T.ProgressBar {
     readonly property real arcRadius: (Math.min(width, height) - strokeWidth) / 2
     readonly property real sweep: indeterminate ? 270 : 360 * visualPosition
 
-    implicitWidth: 40
-    implicitHeight: 40
+    implicitWidth: Theme.tokens.controlHeightSmall
+    implicitHeight: Theme.tokens.controlHeightSmall
 
     contentItem: Shape {
         objectName: "arc"

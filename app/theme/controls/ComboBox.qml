@@ -7,9 +7,9 @@ import Orvane.Theme
 T.ComboBox {
     id: control
 
-    implicitWidth: Math.max(200, implicitContentWidth + leftPadding + rightPadding)
-    implicitHeight: 56
-    leftPadding: 16
+    implicitWidth: Math.max(Theme.tokens.controlMinWidth, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Theme.tokens.controlHeightLarge
+    leftPadding: Theme.tokens.spaceXl
     rightPadding: 48
     font: Theme.bodyLarge.font
     editable: true
@@ -19,9 +19,9 @@ T.ComboBox {
         required property var model
         required property int index
         width: item.ListView.view ? item.ListView.view.width : implicitWidth
-        implicitHeight: 48
-        leftPadding: 16
-        rightPadding: 16
+        implicitHeight: Theme.tokens.controlHeight
+        leftPadding: Theme.tokens.spaceXl
+        rightPadding: Theme.tokens.spaceXl
         highlighted: item.ListView.isCurrentItem
         contentItem: Text {
             textFormat: Text.PlainText
@@ -61,8 +61,8 @@ T.ComboBox {
 
     background: Rectangle {
         objectName: "background"
-        implicitWidth: 200
-        implicitHeight: 56
+        implicitWidth: Theme.tokens.controlMinWidth
+        implicitHeight: Theme.tokens.controlHeightLarge
         radius: Theme.tokens.inputRadius
         color: "transparent"
         border.width: control.activeFocus ? 2 : 1
@@ -72,9 +72,9 @@ T.ComboBox {
     popup: T.Popup {
         y: control.height + 4
         width: control.width
-        implicitHeight: Math.min(contentItem.implicitHeight + 16, 320)
-        topPadding: 8
-        bottomPadding: 8
+        implicitHeight: Math.min(contentItem.implicitHeight + Theme.tokens.spaceXl, 320)
+        topPadding: Theme.tokens.spaceMd
+        bottomPadding: Theme.tokens.spaceMd
 
         contentItem: ListView {
             clip: true
@@ -84,7 +84,7 @@ T.ComboBox {
         }
 
         background: Rectangle {
-            radius: 4
+            radius: Theme.tokens.radiusXs
             color: Theme.tokens.menuBackground
             border.width: 0.5
             border.color: Theme.outlineVariant

@@ -21,14 +21,14 @@ T.CheckBox {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitIndicatorHeight + topPadding + bottomPadding, 24)
     padding: 0
-    spacing: 8
+    spacing: Theme.tokens.spaceMd
     font: Theme.bodyMedium.font
     opacity: enabled ? 1 : 0.38
 
     indicator: Rectangle {
         objectName: "indicator"
-        implicitWidth: 20
-        implicitHeight: 20
+        implicitWidth: Theme.tokens.iconSizeLg
+        implicitHeight: Theme.tokens.iconSizeLg
         x: control.leftPadding
         y: control.topPadding + (control.availableHeight - height) / 2
         radius: width / 2

@@ -12,7 +12,7 @@ Item {
     readonly property real points: 3 + 6 * Motion.easeInOut(swing)
 
     implicitWidth: 48
-    implicitHeight: 48
+    implicitHeight: Theme.tokens.controlHeight
 
     StarShape {
         id: star

@@ -12,8 +12,8 @@ Item {
     property color color: Theme.onSurfaceVariant
     property real value: expanded ? 1 : 0
 
-    implicitWidth: 24
-    implicitHeight: 24
+    implicitWidth: Theme.tokens.iconSize
+    implicitHeight: Theme.tokens.iconSize
     rotation: 180 * Motion.standard(value)
 
     Behavior on value {

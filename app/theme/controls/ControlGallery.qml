@@ -15,7 +15,7 @@ Rectangle {
     component Section: Column {
         id: section
         property string title
-        spacing: 8
+        spacing: Theme.tokens.spaceMd
         width: parent ? parent.width : 0
         Text {
             textFormat: Text.PlainText
@@ -35,8 +35,8 @@ Rectangle {
 
         Column {
             id: column
-            x: 24
-            y: 24
+            x: Theme.tokens.spaceXxl
+            y: Theme.tokens.spaceXxl
             width: flick.width - 48
             spacing: 20
 
@@ -53,7 +53,7 @@ Rectangle {
                 title: "Buttons"
                 Flow {
                     width: parent.width
-                    spacing: 12
+                    spacing: Theme.tokens.spaceLg
                     FilledButton { objectName: "FilledButton"; text: "Filled" }
                     TonalButton { objectName: "TonalButton"; text: "Tonal" }
                     TextButton { objectName: "TextButton"; text: "Text" }
@@ -67,7 +67,7 @@ Rectangle {
                 title: "Surfaces"
                 Flow {
                     width: parent.width
-                    spacing: 16
+                    spacing: Theme.tokens.spaceXl
                     Rectangle {
                         objectName: "TooltipPreview"
                         width: 180; height: 80
@@ -119,7 +119,7 @@ Rectangle {
                         objectName: "ScrollPreview"
                         width: 140; height: 120
                         color: Theme.surfaceContainer
-                        radius: 8
+                        radius: Theme.tokens.radiusSm
                         Flickable {
                             id: scrollDemo
                             anchors.fill: parent
@@ -134,7 +134,7 @@ Rectangle {
                 title: "Selection"
                 Flow {
                     width: parent.width
-                    spacing: 16
+                    spacing: Theme.tokens.spaceXl
                     Switch { objectName: "Switch"; checked: true }
                     Switch { objectName: "SwitchOff"; checked: false }
                     CommonCheckBox { objectName: "CommonCheckBox"; checked: true }
@@ -146,7 +146,7 @@ Rectangle {
                 title: "More selection"
                 Flow {
                     width: parent.width
-                    spacing: 16
+                    spacing: Theme.tokens.spaceXl
                     RadioButton { objectName: "RadioButton"; checked: true; text: "Radio" }
                     RadioButton { objectName: "RadioButtonOff"; text: "Other" }
                     Slider { objectName: "Slider"; value: 0.4; width: 220 }
@@ -157,7 +157,7 @@ Rectangle {
                 title: "Text fields"
                 Flow {
                     width: parent.width
-                    spacing: 16
+                    spacing: Theme.tokens.spaceXl
                     OutlinedTextField { objectName: "OutlinedTextField"; label: "Outlined"; text: "127.0.0.1" }
                     FilledTextField { objectName: "FilledTextField"; label: "Filled"; placeholderText: "hint" }
                     ComboBox { objectName: "ComboBox"; model: ["rule", "global", "direct"] }
@@ -174,7 +174,7 @@ Rectangle {
                     TabButton { text: "Tools" }
                 }
                 RowLayout {
-                    spacing: 24
+                    spacing: Theme.tokens.spaceXxl
                     LinearProgress { objectName: "LinearProgress"; value: 0.6; Layout.preferredWidth: 200 }
                     CircularProgress { objectName: "CircularProgress"; value: 0.7 }
                     CircularProgress { objectName: "CircularProgressIndeterminate"; indeterminate: true }

@@ -13,8 +13,8 @@ T.Dialog {
                              contentHeight + topPadding + bottomPadding
                              + (implicitHeaderHeight > 0 ? implicitHeaderHeight + spacing : 0)
                              + (implicitFooterHeight > 0 ? implicitFooterHeight + spacing : 0))
-    padding: 24
-    topPadding: 16
+    padding: Theme.tokens.spaceXxl
+    topPadding: Theme.tokens.spaceXl
     spacing: 0
     anchors.centerIn: parent
 
@@ -23,7 +23,7 @@ T.Dialog {
 
     background: Rectangle {
         objectName: "background"
-        radius: 28
+        radius: Theme.tokens.radiusXl
         color: Theme.tokens.dialogBackground
     }
 
@@ -32,9 +32,9 @@ T.Dialog {
         textFormat: Text.PlainText
         text: control.title
         visible: control.title.length > 0
-        leftPadding: 24
-        rightPadding: 24
-        topPadding: 24
+        leftPadding: Theme.tokens.spaceXxl
+        rightPadding: Theme.tokens.spaceXxl
+        topPadding: Theme.tokens.spaceXxl
         font: Theme.headlineSmall.font
         color: Theme.onSurface
         lineHeight: Theme.headlineSmall.lineHeight

@@ -1,14 +1,15 @@
 import QtQuick
 import QtQuick.Templates as T
+import Orvane.Theme
 
 T.DialogButtonBox {
     id: control
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
-    spacing: 8
-    padding: 24
-    topPadding: 16
+    spacing: Theme.tokens.spaceMd
+    padding: Theme.tokens.spaceXxl
+    topPadding: Theme.tokens.spaceXl
     alignment: Qt.AlignRight
 
     delegate: TextButton {}

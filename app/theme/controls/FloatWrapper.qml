@@ -1,19 +1,20 @@
 // Puts a floating action button inside a margin of 16 on every side.
 import QtQuick
+import Orvane.Theme
 
 Item {
     objectName: "FloatWrapper"
 
     default property alias content: holder.data
 
-    implicitWidth: holder.childrenRect.width + 32
-    implicitHeight: holder.childrenRect.height + 32
+    implicitWidth: holder.childrenRect.width + Theme.tokens.spaceXxxl
+    implicitHeight: holder.childrenRect.height + Theme.tokens.spaceXxxl
 
     Item {
         id: holder
-        x: 16
-        y: 16
-        width: parent.width - 32
-        height: parent.height - 32
+        x: Theme.tokens.spaceXl
+        y: Theme.tokens.spaceXl
+        width: parent.width - Theme.tokens.spaceXxxl
+        height: parent.height - Theme.tokens.spaceXxxl
     }
 }

@@ -16,15 +16,15 @@ T.Button {
     readonly property bool compact: CompactButtons.icon
     property color iconColor: !enabled ? Theme.withAlpha(Theme.onSurface, 0.38)
                               : tonal ? Theme.onSecondaryContainer : Theme.tokens.iconButtonForeground
-    property real iconSize: compact ? 20 * Theme.textScale : Theme.tokens.iconSize
+    property real iconSize: compact ? Theme.tokens.iconSizeLg * Theme.textScale : Theme.tokens.iconSize
 
-    implicitWidth: compact ? Math.max(32, iconSize + leftPadding + rightPadding) : 40
-    implicitHeight: compact ? Math.max(32, iconSize) : 40
-    padding: 8
-    leftPadding: compact ? 4 : 8
-    rightPadding: compact ? 4 : 8
-    topPadding: compact ? 0 : 8
-    bottomPadding: compact ? 0 : 8
+    implicitWidth: compact ? Math.max(32, iconSize + leftPadding + rightPadding) : Theme.tokens.controlHeightSmall
+    implicitHeight: compact ? Math.max(Theme.tokens.controlHeightCompact, iconSize) : Theme.tokens.controlHeightSmall
+    padding: Theme.tokens.spaceMd
+    leftPadding: compact ? Theme.tokens.spaceXs : Theme.tokens.spaceMd
+    rightPadding: compact ? Theme.tokens.spaceXs : Theme.tokens.spaceMd
+    topPadding: compact ? 0 : Theme.tokens.spaceMd
+    bottomPadding: compact ? 0 : Theme.tokens.spaceMd
 
     contentItem: Item {
         Icon {

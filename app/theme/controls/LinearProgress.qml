@@ -6,7 +6,7 @@ import Orvane.Theme
 T.ProgressBar {
     id: control
 
-    implicitWidth: 200
+    implicitWidth: Theme.tokens.controlMinWidth
     implicitHeight: Theme.tokens.progressLinearMinHeight
 
     // Where the sliding bar is. The animation moves this, not the indicator: a bar that turns
@@ -35,7 +35,7 @@ T.ProgressBar {
 
     background: Rectangle {
         objectName: "track"
-        implicitWidth: 200
+        implicitWidth: Theme.tokens.controlMinWidth
         implicitHeight: Theme.tokens.progressLinearMinHeight
         radius: height / 2
         color: Theme.tokens.progressTrack

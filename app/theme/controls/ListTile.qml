@@ -17,12 +17,12 @@ T.ItemDelegate {
     property bool selected: false
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, implicitContentWidth + leftPadding + rightPadding)
-    implicitHeight: Math.max(subtitle.length > 0 ? 64 : 56, implicitContentHeight + topPadding + bottomPadding)
-    leftPadding: 16
-    rightPadding: 16
-    topPadding: 8
-    bottomPadding: 8
-    spacing: 16
+    implicitHeight: Math.max(subtitle.length > 0 ? 64 : Theme.tokens.controlHeightLarge, implicitContentHeight + topPadding + bottomPadding)
+    leftPadding: Theme.tokens.spaceXl
+    rightPadding: Theme.tokens.spaceXl
+    topPadding: Theme.tokens.spaceMd
+    bottomPadding: Theme.tokens.spaceMd
+    spacing: Theme.tokens.spaceXl
 
     contentItem: RowLayout {
         spacing: control.spacing

@@ -7,8 +7,8 @@ T.Menu {
 
     implicitWidth: Math.max(112, Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding))
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
-    topPadding: 8
-    bottomPadding: 8
+    topPadding: Theme.tokens.spaceMd
+    bottomPadding: Theme.tokens.spaceMd
     margins: 0
     overlap: 1
 
@@ -28,7 +28,7 @@ T.Menu {
     background: Rectangle {
         objectName: "background"
         implicitWidth: 112
-        radius: 4
+        radius: Theme.tokens.radiusXs
         color: Theme.tokens.menuBackground
         border.width: 0.5
         border.color: Theme.outlineVariant

@@ -8,9 +8,9 @@ T.MenuItem {
     Accessible.onPressAction: if (control.enabled) control.clicked()
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, implicitContentWidth + leftPadding + rightPadding)
-    implicitHeight: 48
-    leftPadding: 12
-    rightPadding: 12
+    implicitHeight: Theme.tokens.controlHeight
+    leftPadding: Theme.tokens.spaceLg
+    rightPadding: Theme.tokens.spaceLg
     font: Theme.bodyMedium.font
 
     contentItem: Text {
@@ -25,7 +25,7 @@ T.MenuItem {
 
     background: StateLayer {
         implicitWidth: 112
-        implicitHeight: 48
+        implicitHeight: Theme.tokens.controlHeight
         tint: Theme.onSurface
         hovered: control.highlighted
         pressed: control.down

@@ -27,13 +27,13 @@ FocusScope {
     readonly property real lineHeight: Theme.bodyLarge.lineHeight
     readonly property int visibleLines: Math.max(minLines, Math.min(maxLines, area.lineCount))
     // Centres a single line in the 56 box; every further line adds its own height.
-    readonly property real verticalPadding: Math.max(8, (56 - lineHeight) / 2)
+    readonly property real verticalPadding: Math.max(Theme.tokens.spaceMd, (56 - lineHeight) / 2)
 
     // The user changed the text (a change while the field has the focus).
     signal textEdited()
     signal accepted()
 
-    implicitWidth: 200
+    implicitWidth: Theme.tokens.controlMinWidth
     implicitHeight: frame.labelRoom + visibleLines * lineHeight + 2 * verticalPadding
 
     TextFieldFrame {
@@ -62,9 +62,9 @@ FocusScope {
     Flickable {
         id: scroller
         objectName: "scroller"
-        x: 16
+        x: Theme.tokens.spaceXl
         y: frame.y + control.verticalPadding
-        width: control.width - x - (suffix.visible ? suffix.width + 24 : 16)
+        width: control.width - x - (suffix.visible ? suffix.width + Theme.tokens.spaceXxl : 16)
         height: control.visibleLines * control.lineHeight
         contentWidth: width
         contentHeight: area.contentHeight
@@ -129,7 +129,7 @@ FocusScope {
         visible: control.suffixText.length > 0
         text: control.suffixText
         anchors.right: parent.right
-        anchors.rightMargin: 16
+        anchors.rightMargin: Theme.tokens.spaceXl
         y: scroller.y + (control.lineHeight - height) / 2
         font: Theme.bodyLarge.font
         color: Theme.onSurfaceVariant

@@ -7,14 +7,14 @@ T.Popup {
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
-    padding: 12
+    padding: Theme.tokens.spaceLg
 
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.OutCubic } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 250; easing.type: Easing.InCubic } }
 
     background: Rectangle {
         objectName: "background"
-        radius: 12
+        radius: Theme.tokens.radiusMd
         color: Theme.tokens.popupMenuColor
         border.width: 0.5
         border.color: Theme.outlineVariant

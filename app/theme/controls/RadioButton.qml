@@ -17,14 +17,14 @@ T.RadioButton {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitIndicatorHeight + topPadding + bottomPadding, 24)
     padding: 0
-    spacing: 8
+    spacing: Theme.tokens.spaceMd
     font: Theme.bodyMedium.font
     opacity: enabled ? 1 : 0.38
 
     indicator: Rectangle {
         objectName: "indicator"
-        implicitWidth: 20
-        implicitHeight: 20
+        implicitWidth: Theme.tokens.iconSizeLg
+        implicitHeight: Theme.tokens.iconSizeLg
         x: control.leftPadding
         y: control.topPadding + (control.availableHeight - height) / 2
         radius: width / 2
@@ -37,7 +37,7 @@ T.RadioButton {
             anchors.centerIn: parent
             width: 10
             height: 10
-            radius: 5
+            radius: width / 2
             color: Theme.tokens.radioFillSelected
             visible: control.checked
         }

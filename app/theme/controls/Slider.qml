@@ -7,7 +7,7 @@ T.Slider {
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, implicitHandleWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, implicitHandleHeight + topPadding + bottomPadding)
-    padding: 6
+    padding: Theme.tokens.spaceSm
     opacity: enabled ? 1 : 0.38
 
     handle: Rectangle {
@@ -16,13 +16,13 @@ T.Slider {
         y: control.topPadding + (control.availableHeight - height) / 2
         implicitWidth: 20
         implicitHeight: 20
-        radius: 10
+        radius: width / 2
         color: Theme.tokens.sliderThumb
 
         Rectangle {
             anchors.centerIn: parent
             width: 40
-            height: 40
+            height: Theme.tokens.controlHeightSmall
             radius: 20
             color: Theme.tokens.sliderOverlay
             visible: control.pressed || control.hovered
@@ -31,7 +31,7 @@ T.Slider {
     }
 
     background: Item {
-        implicitWidth: 200
+        implicitWidth: Theme.tokens.controlMinWidth
         implicitHeight: 20
         x: control.leftPadding
         y: control.topPadding + (control.availableHeight - height) / 2

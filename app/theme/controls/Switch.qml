@@ -16,16 +16,16 @@ T.Switch {
 
     implicitWidth: text.length > 0 ? implicitContentWidth + leftPadding + rightPadding
                                    : implicitIndicatorWidth + leftPadding + rightPadding
-    implicitHeight: Math.max(implicitIndicatorHeight + topPadding + bottomPadding, 32)
+    implicitHeight: Math.max(implicitIndicatorHeight + topPadding + bottomPadding, Theme.tokens.controlHeightCompact)
     padding: 0
-    spacing: 12
+    spacing: Theme.tokens.spaceLg
     font: Theme.bodyMedium.font
     opacity: enabled ? 1 : 0.38
 
     indicator: Rectangle {
         objectName: "track"
         implicitWidth: 52
-        implicitHeight: 32
+        implicitHeight: Theme.tokens.controlHeightCompact
         x: control.text.length > 0 ? control.width - width - control.rightPadding : control.leftPadding
         y: control.topPadding + (control.availableHeight - height) / 2
         radius: height / 2

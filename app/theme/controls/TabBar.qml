@@ -84,7 +84,7 @@ T.TabBar {
 
     background: Rectangle {
         objectName: "background"
-        implicitHeight: 48
+        implicitHeight: Theme.tokens.controlHeight
         color: Theme.surface
         Rectangle {
             anchors.left: parent.left

@@ -14,8 +14,8 @@ T.TabButton {
     }
 
     implicitWidth: Math.max(90, implicitContentWidth + leftPadding + rightPadding)
-    implicitHeight: 48
-    padding: 12
+    implicitHeight: Theme.tokens.controlHeight
+    padding: Theme.tokens.spaceLg
     font: Theme.titleSmall.font
 
     contentItem: Text {
@@ -30,7 +30,7 @@ T.TabButton {
     }
 
     background: StateLayer {
-        implicitHeight: 48
+        implicitHeight: Theme.tokens.controlHeight
         tint: Theme.onSurface
         hovered: control.hovered
         pressed: control.down

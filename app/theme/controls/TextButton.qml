@@ -2,7 +2,7 @@ import QtQuick
 import Orvane.Theme
 
 ButtonBase {
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: Theme.tokens.spaceLg
+    rightPadding: Theme.tokens.spaceLg
     contentColor: Theme.tokens.textButtonForeground
 }

@@ -13,14 +13,14 @@ T.TextField {
     property bool filled: false
     readonly property bool floating: activeFocus || text.length > 0 || preeditText.length > 0
 
-    implicitWidth: Math.max(200, implicitBackgroundWidth + leftInset + rightInset)
+    implicitWidth: Math.max(Theme.tokens.controlMinWidth, implicitBackgroundWidth + leftInset + rightInset)
     // The frame is 56 high; the room for the floating label comes on top of it.
-    implicitHeight: 56 + topInset
+    implicitHeight: Theme.tokens.controlHeightLarge + topInset
     topInset: background ? (background as TextFieldFrame).labelRoom : 0
-    leftPadding: 16
-    rightPadding: 16
-    topPadding: topInset + (filled && label.length > 0 ? 24 : 16)
-    bottomPadding: filled && label.length > 0 ? 8 : 16
+    leftPadding: Theme.tokens.spaceXl
+    rightPadding: Theme.tokens.spaceXl
+    topPadding: topInset + (filled && label.length > 0 ? Theme.tokens.spaceXxl : Theme.tokens.spaceXl)
+    bottomPadding: filled && label.length > 0 ? Theme.tokens.spaceMd : Theme.tokens.spaceXl
     font: Theme.bodyLarge.font
     color: enabled ? Theme.onSurface : Theme.withAlpha(Theme.onSurface, 0.38)
     selectionColor: Theme.tokens.selection

@@ -24,8 +24,8 @@ Rectangle {
     readonly property color indicatorColor: focused ? Theme.tokens.inputBorderFocused
                                             : hovered ? Theme.onSurface : Theme.outline
 
-    implicitWidth: 200
-    implicitHeight: 56
+    implicitWidth: Theme.tokens.controlMinWidth
+    implicitHeight: Theme.tokens.controlHeightLarge
     radius: filled ? 0 : Theme.tokens.inputRadius
     color: filled ? Theme.tokens.inputFill : "transparent"
     border.width: filled ? 0 : (focused ? 2 : 1)
@@ -47,14 +47,14 @@ Rectangle {
         visible: frame.label.length > 0
         x: frame.labelX - 4
         y: frame.floating ? (frame.filled ? 6 : -height / 2) : frame.restingCentreY - height / 2
-        width: childrenRect.width + 8
+        width: childrenRect.width + Theme.tokens.spaceMd
         height: childrenRect.height
         color: frame.floating && !frame.filled ? Theme.surface : "transparent"
 
         Text {
             objectName: "label"
             textFormat: Text.PlainText
-            x: 4
+            x: Theme.tokens.spaceXs
             text: frame.label
             font.family: Theme.bodyLarge.font.family
             font.pixelSize: frame.floating ? Theme.bodySmall.pixelSize : Theme.bodyLarge.pixelSize

@@ -9,10 +9,10 @@ T.ToolTip {
     y: -implicitHeight - 4
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
-    margins: 6
-    padding: 8
-    leftPadding: 8
-    rightPadding: 8
+    margins: Theme.tokens.spaceSm
+    padding: Theme.tokens.spaceMd
+    leftPadding: Theme.tokens.spaceMd
+    rightPadding: Theme.tokens.spaceMd
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent | T.Popup.CloseOnReleaseOutsideParent
 
     contentItem: Text {

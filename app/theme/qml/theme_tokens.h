@@ -38,19 +38,26 @@
     X(datePickerHeaderText) X(datePickerDayDisabled) X(datePickerDaySelected) X(datePickerDay) \
     X(datePickerDaySelectedBackground) X(datePickerToday) X(datePickerTodayBackground) \
     X(timePickerBackground) X(timePickerDial) X(timePickerHand) X(timePickerText) X(timePickerEntryIcon) \
-    X(searchBarBackground) X(searchBarOverlay) X(searchBarBorder) X(searchViewBackground) X(transparent)
+    X(searchBarBackground) X(searchBarOverlay) X(searchBarBorder) X(searchViewBackground) X(transparent) \
+    X(delayGood) X(delaySlow) X(coreConnectedIcon) X(coreConnectedContainer) X(unreadBadge) X(planBarTrack) \
+    X(failureText)
 
 #define ORVANE_THEME_NUMBER_TOKENS(X) \
     X(iconSize) X(navigationBarIconSize) X(cardRadius) X(cardBorderWidth) X(dividerThickness) X(inputRadius) \
     X(inputBorderFocusedWidth) X(progressLinearMinHeight) X(tooltipRadius) X(chipPaddingHorizontal) \
-    X(scrollbarThickness) X(scrollbarRadius) X(scrollbarMargin) X(fabRadius)
+    X(scrollbarThickness) X(scrollbarRadius) X(scrollbarMargin) X(fabRadius) \
+    X(spaceXxs) X(spaceXs) X(spaceSm) X(spaceMd) X(spaceMdLg) X(spaceLg) X(spaceXl) X(spaceXxl) X(spaceXxxl) \
+    X(radiusXs) X(radiusSm) X(radiusMd) X(radiusLg) X(radiusLgPlus) X(radiusXlMinus) X(radiusXl) X(commonCardRadius) \
+    X(elevationLevel0) X(elevationLevel1) X(elevationLevel2) X(elevationLevel3) \
+    X(iconSizeXs) X(iconSizeSm) X(iconSizeMd) X(iconSizeLg) \
+    X(controlHeightCompact) X(controlHeightSmall) X(controlHeight) X(controlHeightLarge) X(controlMinWidth) X(sheetWidth) X(fabClearance)
 
 // Text styles of components; the two tab label styles exist only with an accent typography.
 #define ORVANE_THEME_STYLE_TOKENS(X) \
     X(appBarTitle) X(navigationBarLabelSelected) X(navigationBarLabel) X(navigationRailLabelSelected) \
     X(navigationRailLabel) X(listTileTitle) X(listTileSubtitle) X(inputLabel) X(inputHint) \
     X(snackBarContent) X(tabLabelStyle) X(tabUnselectedLabelStyle) X(tooltipText) X(chipLabel) \
-    X(popupMenuText) X(dropdownText) X(searchBarText) X(searchBarHint)
+    X(popupMenuText) X(popupMenuLabel) X(dropdownText) X(searchBarText) X(searchBarHint)
 
 #define ORVANE_TOKEN_ENUM(name) name,
 #define ORVANE_TOKEN_COLOR_PROPERTY(name) Q_PROPERTY(QColor name READ name NOTIFY colorsChanged FINAL)

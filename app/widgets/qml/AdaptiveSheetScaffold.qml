@@ -22,8 +22,8 @@ Item {
     readonly property bool showClose: isSide && actions.length === 0
     readonly property bool centredTitle: isBottom && actions.length === 0
 
-    implicitWidth: 360
-    implicitHeight: isBottom ? handle.height + 16 + titleBar.height + Math.max(bodyHost.childrenRect.height, 48) : 640
+    implicitWidth: Theme.tokens.sheetWidth
+    implicitHeight: isBottom ? handle.height + Theme.tokens.spaceXl + titleBar.height + Math.max(bodyHost.childrenRect.height, Theme.tokens.controlHeight) : 640
 
     Rectangle {
         anchors.fill: parent
@@ -38,20 +38,20 @@ Item {
         radius: 2
         color: Theme.onSurfaceVariant
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 16
+        y: Theme.tokens.spaceXl
     }
     Item {
         id: titleBar
         objectName: "titleBar"
         y: sheet.isBottom ? handle.y + handle.height : 0
         x: sheet.isBottom ? 8 : 0
-        width: parent.width - (sheet.isBottom ? 16 : 0)
-        height: 56
+        width: parent.width - (sheet.isBottom ? Theme.tokens.spaceXl : 0)
+        height: Theme.tokens.controlHeightLarge
         IconButton {
             id: backButton
             objectName: "backButton"
             anchors.left: parent.left
-            anchors.leftMargin: 4
+            anchors.leftMargin: Theme.tokens.spaceXs
             anchors.verticalCenter: parent.verticalCenter
             // The automatic back button: not in a bottom sheet, not in a side sheet with a close button.
             visible: !sheet.isBottom && !sheet.showClose && sheet.BaseNavigator.canPop
@@ -64,7 +64,7 @@ Item {
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             x: sheet.centredTitle ? (parent.width - width) / 2 : (backButton.visible ? backButton.x + backButton.width + 8 : 16)
-            width: Math.min(implicitWidth, parent.width - 32 - actionRow.width)
+            width: Math.min(implicitWidth, parent.width - Theme.tokens.spaceXxxl - actionRow.width)
             text: sheet.title
             font: sheet.titleFont
             color: Theme.onSurface

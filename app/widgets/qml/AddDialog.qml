@@ -40,11 +40,11 @@ CommonDialog {
     Column {
         width: parent ? parent.width : 0
         // The fields keep the room for their floating labels themselves.
-        spacing: 8
+        spacing: Theme.tokens.spaceMd
         Column {
             width: parent.width
             visible: dialog.hasKey
-            spacing: 4
+            spacing: Theme.tokens.spaceXs
             OutlinedTextArea {
                 id: keyField
                 objectName: "keyField"
@@ -57,8 +57,8 @@ CommonDialog {
             Text {
                 objectName: "keyError"
                 textFormat: Text.PlainText
-                x: 16
-                width: parent.width - 32
+                x: Theme.tokens.spaceXl
+                width: parent.width - Theme.tokens.spaceXxxl
                 visible: dialog.keyEdited && dialog.keyError.length > 0
                 text: dialog.keyError
                 wrapMode: Text.Wrap
@@ -68,7 +68,7 @@ CommonDialog {
         }
         Column {
             width: parent.width
-            spacing: 4
+            spacing: Theme.tokens.spaceXs
             OutlinedTextArea {
                 id: valueField
                 objectName: "valueField"
@@ -82,8 +82,8 @@ CommonDialog {
             Text {
                 objectName: "valueError"
                 textFormat: Text.PlainText
-                x: 16
-                width: parent.width - 32
+                x: Theme.tokens.spaceXl
+                width: parent.width - Theme.tokens.spaceXxxl
                 visible: dialog.valueEdited && dialog.valueError.length > 0
                 text: dialog.valueError
                 wrapMode: Text.Wrap

@@ -34,11 +34,11 @@ Rectangle {
     Accessible.name: accessibleName
     Accessible.onPressAction: if (card.interactive) card.clicked()
 
-    radius: 14
+    radius: Theme.tokens.commonCardRadius
     color: containerColor
     border.width: type === "filled" ? 0 : 1
     border.color: borderColor
-    implicitWidth: 200
+    implicitWidth: Theme.tokens.controlMinWidth
     implicitHeight: column.implicitHeight
     clip: true
     opacity: entered

@@ -12,9 +12,9 @@ T.Button {
     property string iconName: ""
     signal deleted()
 
-    leftPadding: 8
-    rightPadding: 8
-    implicitHeight: 32
+    leftPadding: Theme.tokens.spaceMd
+    rightPadding: Theme.tokens.spaceMd
+    implicitHeight: Theme.tokens.controlHeightCompact
     implicitWidth: leftPadding + rightPadding + row.implicitWidth
     hoverEnabled: true
 
@@ -22,13 +22,13 @@ T.Button {
         id: row
         anchors.verticalCenter: parent.verticalCenter
         x: chip.leftPadding
-        spacing: 4
-        Icon { visible: chip.iconName !== ""; name: chip.iconName; size: 16 * Theme.textScale; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+        spacing: Theme.tokens.spaceXs
+        Icon { visible: chip.iconName !== ""; name: chip.iconName; size: Theme.tokens.iconSizeSm * Theme.textScale; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
         Text {
             objectName: "label"
             textFormat: Text.PlainText
-            leftPadding: 4
-            rightPadding: 4
+            leftPadding: Theme.tokens.spaceXs
+            rightPadding: Theme.tokens.spaceXs
             text: chip.text
             font: Theme.labelLarge.font
             color: Theme.onSurfaceVariant
@@ -38,13 +38,13 @@ T.Button {
             objectName: "deleteMark"
             visible: chip.type === "delete"
             name: "close"
-            size: 14 * Theme.textScale
+            size: Theme.tokens.iconSizeXs * Theme.textScale
             anchors.verticalCenter: parent.verticalCenter
             MouseArea { anchors.fill: parent; anchors.margins: -6; onClicked: chip.deleted() }
         }
     }
     background: Rectangle {
-        radius: 8
+        radius: Theme.tokens.radiusSm
         color: "transparent"
         border.width: 1
         border.color: Theme.outlineVariant

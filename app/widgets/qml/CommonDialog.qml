@@ -13,10 +13,10 @@ Rectangle {
     property string title: ""
     default property alias content: contentColumn.data
     property alias actions: actionRow.children
-    property real contentLeftPadding: 24
-    property real contentRightPadding: 24
-    property real contentTopPadding: 16
-    property real contentBottomPadding: 24
+    property real contentLeftPadding: Theme.tokens.spaceXxl
+    property real contentRightPadding: Theme.tokens.spaceXxl
+    property real contentTopPadding: Theme.tokens.spaceXl
+    property real contentBottomPadding: Theme.tokens.spaceXxl
     // The measured view size (0 or less: not measured yet; the window's size stands in).
     property size viewSize: Qt.size(BaseNavigator.navigator ? BaseNavigator.navigator.width : 0,
                                     BaseNavigator.navigator ? BaseNavigator.navigator.height : 0)
@@ -37,21 +37,21 @@ Rectangle {
         scroller.contentY = WidgetRules.revealScrollOffset(top, scroller.contentHeight, scroller.height)
     }
 
-    radius: 28
+    radius: Theme.tokens.radiusXl
     color: Theme.tokens.dialogBackground
     Accessible.role: Accessible.Dialog
     Accessible.name: dialog.title
     implicitWidth: contentSize.width + contentLeftPadding + contentRightPadding
     implicitHeight: titleText.y + titleText.height + contentTopPadding + scroller.height + contentBottomPadding
-                    + (actionRow.visibleChildren.length > 0 ? actionRow.height + 24 : 0)
+                    + (actionRow.visibleChildren.length > 0 ? actionRow.height + Theme.tokens.spaceXxl : 0)
 
     Text {
         id: titleText
         objectName: "title"
         textFormat: Text.PlainText
-        x: 24
-        y: 24
-        width: parent.width - 48
+        x: Theme.tokens.spaceXxl
+        y: Theme.tokens.spaceXxl
+        width: parent.width - 2 * Theme.tokens.spaceXxl
         text: dialog.title
         visible: text.length > 0
         Accessible.role: Accessible.StaticText
@@ -81,9 +81,9 @@ Rectangle {
         id: actionRow
         objectName: "actions"
         anchors.right: parent.right
-        anchors.rightMargin: 16
+        anchors.rightMargin: Theme.tokens.spaceXl
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: Theme.tokens.spaceXxl
         rightPadding: 0
     }
 }

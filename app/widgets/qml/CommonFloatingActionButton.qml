@@ -24,8 +24,8 @@ T.Button {
         return true
     }
 
-    padding: 16
-    implicitHeight: 56
+    padding: Theme.tokens.spaceXl
+    implicitHeight: Theme.tokens.controlHeightLarge
     implicitWidth: leftPadding + rightPadding + implicitContentWidth
 
     contentItem: Item {
@@ -49,7 +49,7 @@ T.Button {
                 Text {
                     objectName: "label"
                     textFormat: Text.PlainText
-                    leftPadding: 8
+                    leftPadding: Theme.tokens.spaceMd
                     text: control.label
                     wrapMode: Text.NoWrap
                     font: Theme.labelLarge.font
@@ -61,7 +61,7 @@ T.Button {
         }
     }
     background: Rectangle {
-        radius: 16
+        radius: Theme.tokens.radiusLg
         color: Theme.primaryContainer
         StateLayer { anchors.fill: parent; tint: Theme.onPrimaryContainer; pressed: control.down; hovered: control.hovered }
     }

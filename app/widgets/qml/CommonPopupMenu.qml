@@ -11,7 +11,7 @@ Rectangle {
 
     property var items: []
 
-    radius: 14
+    radius: Theme.tokens.commonCardRadius
     color: Theme.surfaceContainer
     border.width: 0.5
     border.color: Theme.outlineVariant

@@ -31,7 +31,7 @@ Item {
     readonly property alias fabExtended: watcher.extended
     property bool resizeToAvoidBottomInset: true
 
-    implicitWidth: 360
+    implicitWidth: Theme.tokens.sheetWidth
     implicitHeight: 640
 
     Rectangle {
@@ -47,7 +47,7 @@ Item {
         id: topArea
         objectName: "topArea"
         width: parent.width
-        height: 56
+        height: Theme.tokens.controlHeightLarge
 
         Loader {
             objectName: "appBar"
@@ -66,7 +66,7 @@ Item {
                 id: backButton
                 objectName: "backButton"
                 anchors.left: parent.left
-                anchors.leftMargin: 4
+                anchors.leftMargin: Theme.tokens.spaceXs
                 anchors.verticalCenter: parent.verticalCenter
                 visible: scaffold.BaseNavigator.canPop
                 iconName: "arrow_back"
@@ -75,9 +75,9 @@ Item {
             }
             Item {
                 anchors.left: backButton.visible ? backButton.right : parent.left
-                anchors.leftMargin: backButton.visible ? 8 : 16
+                anchors.leftMargin: backButton.visible ? Theme.tokens.spaceMd : Theme.tokens.spaceXl
                 anchors.right: actionRow.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: Theme.tokens.spaceMd
                 height: parent.height
                 Text {
                     objectName: "title"
@@ -134,7 +134,7 @@ Item {
         objectName: "floatingActionButtonHost"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.margins: Theme.tokens.spaceXl
         width: childrenRect.width
         height: childrenRect.height
     }

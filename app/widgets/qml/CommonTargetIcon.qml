@@ -8,7 +8,7 @@ Item {
     id: icon
     objectName: "CommonTargetIcon"
     property string source: ""
-    property real size: 24
+    property real size: Theme.tokens.iconSize
     readonly property string kind: TargetIconSource.kind(source)
     implicitWidth: size
     implicitHeight: size

@@ -19,7 +19,7 @@ Item {
         rule: [7, 0.3, 0.9, 0.1, 0]
     })
     readonly property var plate: plates[kind] || plates.data
-    implicitWidth: 200
+    implicitWidth: Theme.tokens.controlMinWidth
     implicitHeight: 200
 
     StarShape {

@@ -12,29 +12,30 @@ Item {
     property string label: ""
     property string icon: ""
     property alias actions: actionRow.children
-    property real padding: 16
-    property real topPadding: actionRow.children.length > 0 ? padding - 8 : padding
-    property real bottomPadding: actionRow.children.length > 0 ? padding - 8 : padding
+    property real padding: Theme.tokens.spaceXl
+    property real topPadding: actionRow.children.length > 0 ? padding - Theme.tokens.spaceMd : padding
+    property real bottomPadding: actionRow.children.length > 0 ? padding - Theme.tokens.spaceMd : padding
 
-    implicitWidth: 200
-    implicitHeight: topPadding + Math.max(Measure.titleSmallHeight, actionRow.children.length > 0 ? Measure.titleSmallHeight + 16 : 0) + bottomPadding
+    implicitWidth: Theme.tokens.controlMinWidth
+    implicitHeight: topPadding + Math.max(Measure.titleSmallHeight, actionRow.children.length > 0 ? Measure.titleSmallHeight + Theme.tokens.spaceXl : 0) + bottomPadding
 
     Row {
         x: header.padding
         y: header.topPadding
         height: parent.height - header.topPadding - header.bottomPadding
-        width: parent.width - 2 * header.padding - (actionRow.children.length > 0 ? actionRow.width + 8 : 0)
-        spacing: 8
+        width: parent.width - 2 * header.padding - (actionRow.children.length > 0 ? actionRow.width + Theme.tokens.spaceMd : 0)
+        spacing: Theme.tokens.spaceMd
         Icon {
+            id: headerIcon
             visible: header.icon !== ""
             anchors.verticalCenter: parent.verticalCenter
             name: header.icon
-            size: 20 * Theme.textScale
+            size: Theme.tokens.iconSizeLg * Theme.textScale
         }
         TooltipText {
             objectName: "label"
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - (header.icon.length > 0 ? 28 : 0)
+            width: parent.width - (headerIcon.visible ? headerIcon.width + parent.spacing : 0)
             text: header.label
             font: Theme.titleSmall.font
             color: Theme.onSurfaceVariant

@@ -39,7 +39,7 @@ CommonDialog {
 
     Item {
         width: parent ? parent.width : 0
-        height: field.height + (dialog.showError ? errorLabel.height + 4 : 0)
+        height: field.height + (dialog.showError ? errorLabel.height + Theme.tokens.spaceXs : 0)
         OutlinedTextArea {
             id: field
             objectName: "field"
@@ -68,9 +68,9 @@ CommonDialog {
             Accessible.name: text
             textFormat: Text.PlainText
             anchors.top: field.bottom
-            anchors.topMargin: 4
-            x: 16
-            width: parent.width - 32
+            anchors.topMargin: Theme.tokens.spaceXs
+            x: Theme.tokens.spaceXl
+            width: parent.width - Theme.tokens.spaceXxxl
             visible: dialog.showError
             text: dialog.errorText
             wrapMode: Text.Wrap

@@ -55,7 +55,7 @@ Item {
         id: card
         anchors.fill: parent
         color: row.selected ? Theme.withAlpha(Theme.secondaryContainer, 204 / 255) : Theme.surfaceContainerHigh
-        radius: row.dragging || row.first || row.last ? 24 : 0
+        radius: row.dragging || row.first || row.last ? Theme.tokens.radiusXlMinus : 0
         // Square the inner corners of the first and last rows.
         Rectangle {
             visible: !row.dragging && row.first && !row.last
@@ -73,7 +73,7 @@ Item {
         }
     }
     Column {
-        x: 16
+        x: Theme.tokens.spaceXl
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width - 72
         Text {
@@ -135,7 +135,7 @@ Item {
     CommonCheckBox {
         objectName: "check"
         anchors.right: parent.right
-        anchors.rightMargin: 16
+        anchors.rightMargin: Theme.tokens.spaceXl
         anchors.verticalCenter: parent.verticalCenter
         checked: row.selected
         onToggled: if (row.editModel) row.editModel.toggleSelected(row.key)

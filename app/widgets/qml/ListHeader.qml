@@ -10,8 +10,8 @@ Item {
     property string title: ""
     property bool isFirst: false
     property alias actions: actionRow.children
-    implicitWidth: 200
-    implicitHeight: (isFirst ? 8 : 24) + Math.max(titleText.implicitHeight, actionRow.height) + 8
+    implicitWidth: Theme.tokens.controlMinWidth
+    implicitHeight: (isFirst ? Theme.tokens.spaceMd : Theme.tokens.spaceXxl) + Math.max(titleText.implicitHeight, actionRow.height) + Theme.tokens.spaceMd
 
     Text {
         id: titleText
@@ -19,9 +19,9 @@ Item {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
         textFormat: Text.PlainText
-        x: 16
+        x: Theme.tokens.spaceXl
         y: header.isFirst ? 8 : 24
-        width: parent.width - 16 - actionRow.width - 8
+        width: parent.width - Theme.tokens.spaceXl - actionRow.width - Theme.tokens.spaceMd
         text: header.title
         font.family: Theme.labelLarge.font.family
         font.pixelSize: Theme.labelLarge.pixelSize

@@ -7,6 +7,7 @@ import QtQuick
 import Orvane.Widgets
 import Orvane.Controls
 import Orvane.L10n
+import Orvane.Theme
 
 CommonScaffold {
     id: page
@@ -66,7 +67,7 @@ CommonScaffold {
         CommonMinIconButtonTheme {
             visible: page.selecting || editState.changed
             Row {
-                rightPadding: 2
+                rightPadding: Theme.tokens.spaceXxs
                 IconButton {
                     objectName: "deleteButton"
                     visible: page.selecting
@@ -99,7 +100,7 @@ CommonScaffold {
                 }
             }
         },
-        Item { width: 8; height: 1 }
+        Item { width: Theme.tokens.spaceMd; height: 1 }
     ]
 
     NullStatus {
@@ -112,9 +113,9 @@ CommonScaffold {
         id: list
         objectName: "items"
         anchors.fill: parent
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
-        anchors.topMargin: 16
+        anchors.leftMargin: Theme.tokens.spaceXl
+        anchors.rightMargin: Theme.tokens.spaceXl
+        anchors.topMargin: Theme.tokens.spaceXl
         bottomMargin: 80
         visible: editState.count > 0
         clip: true

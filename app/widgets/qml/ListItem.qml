@@ -29,8 +29,8 @@ T.ItemDelegate {
     property string delegateKind: "plain"
     property Component leading: null
     property Component trailing: null
-    property real horizontalTitleGap: 16
-    property real minVerticalPadding: 12
+    property real horizontalTitleGap: Theme.tokens.spaceXl
+    property real minVerticalPadding: Theme.tokens.spaceLg
     property real minTileHeight: 0
 
     // input / options
@@ -53,12 +53,12 @@ T.ItemDelegate {
     signal tapped()
     signal changed(var value)
 
-    leftPadding: 16
-    rightPadding: 16
+    leftPadding: Theme.tokens.spaceXl
+    rightPadding: Theme.tokens.spaceXl
     topPadding: minVerticalPadding
     bottomPadding: minVerticalPadding
     implicitWidth: 320
-    implicitHeight: Math.max(minTileHeight, subtitle.length > 0 ? 64 : 56,
+    implicitHeight: Math.max(minTileHeight, subtitle.length > 0 ? 64 : Theme.tokens.controlHeightLarge,
                              implicitContentHeight + topPadding + bottomPadding)
 
     function open() {
@@ -108,7 +108,7 @@ T.ItemDelegate {
             sourceComponent: row.leading
         }
         ColumnLayout {
-            spacing: 2
+            spacing: Theme.tokens.spaceXxs
             Layout.fillWidth: true
             Text {
                 objectName: "title"

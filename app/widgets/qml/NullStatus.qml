@@ -13,7 +13,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         // Alignment (0, -0.25): a quarter of the free height above the centre.
         y: (parent.height - height) / 2 * 0.75
-        spacing: 16
+        spacing: Theme.tokens.spaceXl
         EmptyIllustration {
             anchors.horizontalCenter: parent.horizontalCenter
             kind: status.illustration

@@ -18,10 +18,10 @@ CommonDialog {
         return typeof text === "function" ? String(text(option)) : String(option)
     }
 
-    contentLeftPadding: 8
-    contentRightPadding: 8
-    contentTopPadding: 16
-    contentBottomPadding: 16
+    contentLeftPadding: Theme.tokens.spaceMd
+    contentRightPadding: Theme.tokens.spaceMd
+    contentTopPadding: Theme.tokens.spaceXl
+    contentBottomPadding: Theme.tokens.spaceXl
 
     Repeater {
         // Everything a row shows is in its model entry.
@@ -34,9 +34,9 @@ CommonDialog {
             objectName: "option" + index
             width: parent ? parent.width : 0
             title: modelData.text
-            leftPadding: 12
-            rightPadding: 16
-            horizontalTitleGap: 8
+            leftPadding: Theme.tokens.spaceLg
+            rightPadding: Theme.tokens.spaceXl
+            horizontalTitleGap: Theme.tokens.spaceMd
             delegateKind: "radio"
             radioChecked: modelData.checked
             onTapped: row.BaseNavigator.pop(row.modelData.option)

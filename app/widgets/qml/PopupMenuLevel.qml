@@ -59,14 +59,14 @@ Item {
         enabled: level.showSub
         property real naturalWidth: Math.max(200, subLoader.implicitWidth)
         Row {
-            leftPadding: 8
-            topPadding: 6
-            bottomPadding: 2
-            spacing: 4
+            leftPadding: Theme.tokens.spaceMd
+            topPadding: Theme.tokens.spaceSm
+            bottomPadding: Theme.tokens.spaceXxs
+            spacing: Theme.tokens.spaceXs
             IconButton {
                 objectName: "subMenuBack"
                 iconName: "arrow_back"
-                iconSize: 18
+                iconSize: Theme.tokens.iconSizeMd
                 implicitWidth: 34
                 implicitHeight: 34
                 iconColor: Theme.withAlpha(Theme.onSurfaceVariant, 0.8)

@@ -18,7 +18,7 @@ Column {
         const c = danger ? Theme.onError : Theme.onSurface
         return enabledItem ? c : Theme.withAlpha(c, 77 / 255)
     }
-    readonly property real naturalWidth: Math.max(200, 16 + (icon.length > 0 ? 19 + 16 : 0) + label.implicitWidth + 64)
+    readonly property real naturalWidth: Math.max(200, Theme.tokens.spaceXl + (icon.length > 0 ? 19 + Theme.tokens.spaceXl : 0) + label.implicitWidth + 64)
     signal triggered(var item)
 
     Rectangle {
@@ -29,12 +29,12 @@ Column {
         Accessible.name: entry.item.label
         Accessible.onPressAction: if (entry.enabledItem) entry.triggered(entry.item)
         width: parent.width
-        height: 16 + label.height + 16
+        height: Theme.tokens.spaceXl + label.height + Theme.tokens.spaceXl
         color: entry.danger ? Theme.error : Theme.surfaceContainer
         Row {
-            x: 16
-            y: 16
-            spacing: 16
+            x: Theme.tokens.spaceXl
+            y: Theme.tokens.spaceXl
+            spacing: Theme.tokens.spaceXl
             Icon {
                 visible: entry.icon !== ""
                 anchors.verticalCenter: parent.verticalCenter
@@ -48,7 +48,7 @@ Column {
                 textFormat: Text.PlainText
                 text: entry.item.label
                 font.family: Theme.bodyMedium.font.family
-                font.pixelSize: 15
+                font.pixelSize: Theme.tokens.popupMenuLabel.pixelSize
                 color: entry.foreground
             }
         }

@@ -6,15 +6,15 @@ import Orvane.Controls
 
 Rectangle {
     objectName: "SelectIcon"
-    implicitWidth: 24
-    implicitHeight: 24
+    implicitWidth: Theme.tokens.iconSize
+    implicitHeight: Theme.tokens.iconSize
     radius: width / 2
     color: Theme.inversePrimary
     Behavior on color { ColorAnimation { duration: 200 } }
     Icon {
         anchors.centerIn: parent
         name: "check"
-        size: 16
+        size: Theme.tokens.iconSizeSm
         color: Theme.onSurface
     }
 }

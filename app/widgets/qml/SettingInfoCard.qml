@@ -14,14 +14,14 @@ CommonCard {
     Accessible.checkable: true
     Accessible.checked: card.selected
     property string icon: ""
-    implicitWidth: row.implicitWidth + 24
+    implicitWidth: row.implicitWidth + Theme.tokens.spaceXxl
     Row {
         id: row
-        x: 12
-        topPadding: 12
-        bottomPadding: 12
-        spacing: 8
-        Icon { visible: card.icon !== ""; anchors.verticalCenter: parent.verticalCenter; name: card.icon; size: 18 * Theme.textScale; color: card.contentColor }
+        x: Theme.tokens.spaceLg
+        topPadding: Theme.tokens.spaceLg
+        bottomPadding: Theme.tokens.spaceLg
+        spacing: Theme.tokens.spaceMd
+        Icon { visible: card.icon !== ""; anchors.verticalCenter: parent.verticalCenter; name: card.icon; size: Theme.tokens.iconSizeMd * Theme.textScale; color: card.contentColor }
         Text { textFormat: Text.PlainText; text: card.label; font: Theme.bodyMedium.font; color: card.contentColor }
     }
 }

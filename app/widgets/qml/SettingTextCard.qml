@@ -12,13 +12,13 @@ CommonCard {
     Accessible.role: Accessible.RadioButton
     Accessible.checkable: true
     Accessible.checked: card.selected
-    implicitWidth: label.length > 0 ? labelText.implicitWidth + 24 : 48
+    implicitWidth: label.length > 0 ? labelText.implicitWidth + Theme.tokens.spaceXxl : 48
     Text {
         id: labelText
         textFormat: Text.PlainText
-        x: 12
-        topPadding: 12
-        bottomPadding: 12
+        x: Theme.tokens.spaceLg
+        topPadding: Theme.tokens.spaceLg
+        bottomPadding: Theme.tokens.spaceLg
         text: card.label
         font: Theme.bodyMedium.font
         color: card.contentColor

@@ -28,7 +28,7 @@ Column {
         to: 1
         value: view.shown ? Math.min(1, (Number(view.info.upload) + Number(view.info.download)) / Number(view.info.total)) : 0
     }
-    Item { width: 1; height: 8 }
+    Item { width: 1; height: Theme.tokens.spaceMd }
     Text {
         objectName: "usageText"
         Accessible.role: Accessible.StaticText
@@ -40,5 +40,5 @@ Column {
         color: Theme.withAlpha(Theme.onSurfaceVariant, 204 / 255)
         elide: Text.ElideRight
     }
-    Item { width: 1; height: 4 }
+    Item { width: 1; height: Theme.tokens.spaceXs }
 }

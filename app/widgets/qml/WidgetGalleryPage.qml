@@ -49,9 +49,9 @@ CommonScaffold {
         clip: true
         Column {
             id: column
-            x: 16
-            width: flick.width - 32
-            spacing: 12
+            x: Theme.tokens.spaceXl
+            width: flick.width - Theme.tokens.spaceXxxl
+            spacing: Theme.tokens.spaceLg
 
             ListHeader { width: parent.width; title: "List items"; isFirst: true }
             Rectangle {
@@ -92,19 +92,19 @@ CommonScaffold {
             ListHeader { width: parent.width; title: "Cards" }
             Flow {
                 width: parent.width
-                spacing: 12
-                CommonCard { width: 220; headerLabel: "Plain card"; headerIcon: "star"; Text { textFormat: Text.PlainText; x: 16; text: "Selected: no"; color: Theme.onSurfaceVariant; bottomPadding: 16 } }
-                CommonCard { width: 220; selected: true; headerLabel: "Selected"; Text { textFormat: Text.PlainText; x: 16; text: "Plain, selected"; color: Theme.onSecondaryContainer; bottomPadding: 16 } }
-                CommonCard { width: 220; type: "filled"; headerLabel: "Filled card with a long label that is cut"; Text { textFormat: Text.PlainText; x: 16; text: "Filled"; color: Theme.onSurfaceVariant; bottomPadding: 16 } }
+                spacing: Theme.tokens.spaceLg
+                CommonCard { width: 220; headerLabel: "Plain card"; headerIcon: "star"; Text { textFormat: Text.PlainText; x: 16; text: "Selected: no"; color: Theme.onSurfaceVariant; bottomPadding: Theme.tokens.spaceXl } }
+                CommonCard { width: 220; selected: true; headerLabel: "Selected"; Text { textFormat: Text.PlainText; x: 16; text: "Plain, selected"; color: Theme.onSecondaryContainer; bottomPadding: Theme.tokens.spaceXl } }
+                CommonCard { width: 220; type: "filled"; headerLabel: "Filled card with a long label that is cut"; Text { textFormat: Text.PlainText; x: 16; text: "Filled"; color: Theme.onSurfaceVariant; bottomPadding: Theme.tokens.spaceXl } }
                 SettingInfoCard { label: "Setting"; icon: "settings" }
                 SettingTextCard { label: "Text card"; selected: true }
             }
             Row {
-                spacing: 12
+                spacing: Theme.tokens.spaceLg
                 CommonChip { text: "Action chip"; iconName: "star" }
                 CommonChip { text: "Delete chip"; type: "delete" }
                 SelectIcon {}
-                CommonTargetIcon { size: 24 }
+                CommonTargetIcon { size: Theme.tokens.iconSize }
                 EmojiText { plainText: "\uD83C\uDDEF\uD83C\uDDF5 Tokyo 01"; color: Theme.onSurface; font: Theme.bodyMedium.font }
             }
             SubscriptionInfoView {
@@ -116,8 +116,8 @@ CommonScaffold {
             MasonryGrid {
                 width: parent.width
                 crossAxisCount: width < 600 ? 4 : 12
-                mainAxisSpacing: 12
-                crossAxisSpacing: 12
+                mainAxisSpacing: Theme.tokens.spaceLg
+                crossAxisSpacing: Theme.tokens.spaceLg
                 CommonCard {
                     MasonryGrid.crossAxisCellCount: 8
                     implicitHeight: 140
@@ -139,7 +139,7 @@ CommonScaffold {
             ListHeader { width: parent.width; title: "Routes" }
             Flow {
                 width: parent.width
-                spacing: 12
+                spacing: Theme.tokens.spaceLg
                 FilledButton { text: "Open sheet"; onClicked: page.BaseNavigator.openSheet(page.sheetContent) }
                 TonalButton { text: "Open dialog"; onClicked: page.BaseNavigator.openDialog(Routes.InputDialog, { title: "Name", value: "Orvane" }) }
                 OutlinedButton { text: "Push page"; onClicked: page.BaseNavigator.push(page.detailPage) }
@@ -152,17 +152,17 @@ CommonScaffold {
                 }
             }
             Row {
-                spacing: 4
+                spacing: Theme.tokens.spaceXs
                 CommonMinIconButtonTheme {
                     Row {
-                        spacing: 2
+                        spacing: Theme.tokens.spaceXxs
                         IconButton { objectName: "galleryCompactIcon"; tonal: true; iconName: "replay" }
                         IconButton { iconName: "close" }
                     }
                 }
                 CommonMinFilledButtonTheme {
                     Row {
-                        spacing: 4
+                        spacing: Theme.tokens.spaceXs
                         FilledButton { objectName: "galleryCompactFilled"; text: "Select all" }
                         TonalButton { text: "Add" }
                     }
@@ -170,7 +170,7 @@ CommonScaffold {
             }
             Flow {
                 width: parent.width
-                spacing: 12
+                spacing: Theme.tokens.spaceLg
                 Repeater {
                     model: ["proxy", "data", "profile", "script", "rule"]
                     EmptyIllustration {

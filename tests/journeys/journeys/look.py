@@ -6,6 +6,7 @@ accessibility bus shows of its window, for a developer writing a journey:
 With LOOK_SHOTS=1 it instead saves a screenshot of every settings page and of the profiles pages,
 at window widths 500 and 1200, light and dark, in English and Japanese (LOOK_LANGS, LOOK_THEMES
 and LOOK_WIDTHS narrow it down), into the journey's folder, for a developer to look at.
+LOOK_TEXT_SCALE (e.g. 1.4) turns the user's text scaling on at that factor for every shot.
 """
 import json
 import os
@@ -43,8 +44,8 @@ def catalog(lang):
 
 
 def store_look(s, lang, theme):
-    """Writes the language (unless None) and theme mode into the stored settings (the program is
-    not running)."""
+    """Writes the language (unless None), the theme mode and LOOK_TEXT_SCALE into the stored
+    settings (the program is not running)."""
     path = os.path.join(s.data_dir(), "shared_preferences.json")
     with open(path, encoding="utf-8") as f:
         prefs = json.load(f)
@@ -52,6 +53,8 @@ def store_look(s, lang, theme):
     if lang is not None:
         config.setdefault("appSettingProps", {})["locale"] = lang
     config.setdefault("themeProps", {})["themeMode"] = theme
+    if os.environ.get("LOOK_TEXT_SCALE"):
+        config["themeProps"]["textScale"] = {"enable": True, "scale": float(os.environ["LOOK_TEXT_SCALE"])}
     prefs["orvane.config"] = json.dumps(config)
     with open(path, "w", encoding="utf-8") as f:
         json.dump(prefs, f, indent=2)

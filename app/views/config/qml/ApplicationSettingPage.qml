@@ -3,6 +3,7 @@ import QtQuick
 import Orvane.L10n
 import Orvane.Widgets
 import Orvane.Config
+import Orvane.Theme
 
 BaseScaffold {
     objectName: "ApplicationSettingView"
@@ -37,9 +38,9 @@ BaseScaffold {
                     path: "/" + modelData.field
                     title: modelData.title
                     subtitle: modelData.subtitle
-                    leftPadding: 16
-                    rightPadding: 8
-                    horizontalTitleGap: 12
+                    leftPadding: Theme.tokens.spaceXl
+                    rightPadding: Theme.tokens.spaceMd
+                    horizontalTitleGap: Theme.tokens.spaceLg
                     delegateKind: "switch"
                 }
             }

@@ -21,22 +21,22 @@ BaseScaffold {
         id: list
         anchors.fill: parent
         contentWidth: width
-        contentHeight: column.implicitHeight + 32
+        contentHeight: column.implicitHeight + Theme.tokens.spaceXxxl
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
         Column {
             id: column
-            x: 16
-            y: 16
-            width: list.width - 32
-            spacing: 16
+            x: Theme.tokens.spaceXl
+            y: Theme.tokens.spaceXl
+            width: list.width - Theme.tokens.spaceXxxl
+            spacing: Theme.tokens.spaceXl
 
             CommonCard {
                 objectName: "developerModeCard"
                 type: "filled"
                 interactive: false
-                radius: 18
+                radius: Theme.tokens.radiusLgPlus
                 width: parent.width
                 SettingRow {
                     objectName: "developerModeSwitch"
@@ -53,7 +53,7 @@ BaseScaffold {
                 Rectangle {
                     width: parent.width
                     height: toolRows.implicitHeight
-                    radius: 12
+                    radius: Theme.tokens.radiusMd
                     clip: true
                     color: Theme.surfaceContainerLow
                     Column {

@@ -9,12 +9,12 @@ T.Slider {
     objectName: "GappedSlider"
 
     readonly property real trackHeight: 16
-    readonly property real gap: 6
+    readonly property real gap: Theme.tokens.spaceSm
     readonly property real handleWidth: control.pressed || control.visualFocus ? 2 : 4
-    readonly property real handleX: control.leftPadding + control.visualPosition * (control.availableWidth - 4) + 2
+    readonly property real handleX: control.leftPadding + control.visualPosition * (control.availableWidth - Theme.tokens.spaceXs) + Theme.tokens.spaceXxs
 
     padding: 0
-    implicitWidth: 200
+    implicitWidth: Theme.tokens.controlMinWidth
     implicitHeight: 44
 
     background: Item {
@@ -52,7 +52,7 @@ T.Slider {
         Rectangle {
             anchors.centerIn: parent
             width: 40
-            height: 40
+            height: Theme.tokens.controlHeightSmall
             radius: 20
             z: -1
             color: Theme.withAlpha(Theme.primary, control.pressed ? 0.10 : control.hovered ? 0.08 : 0)

@@ -33,7 +33,7 @@ CommonDialog {
 
     Item {
         width: parent ? parent.width : 300
-        height: Math.max(56, keys.implicitHeight)
+        height: Math.max(Theme.tokens.controlHeightLarge, keys.implicitHeight)
         Text {
             objectName: "pressKeyboard"
             Accessible.role: Accessible.StaticText
@@ -50,7 +50,7 @@ CommonDialog {
             objectName: "recordedKeys"
             width: parent.width
             visible: recorder.hasKey
-            spacing: 8
+            spacing: Theme.tokens.spaceMd
             Repeater {
                 model: recorder.modifierLabels
                 delegate: KeyboardKeyBox { required property string modelData; label: modelData }
@@ -80,7 +80,7 @@ CommonDialog {
                 dialog.BaseNavigator.pop("removed")
             }
         },
-        Item { width: 4; height: 1 },
+        Item { width: Theme.tokens.spaceXs; height: 1 },
         TextButton {
             objectName: "confirmButton"
             text: L10n.confirm

@@ -9,19 +9,19 @@ CommonCard {
     property string label: ""
     type: "filled"
     interactive: false
-    width: keyText.implicitWidth + 24
-    height: keyText.implicitHeight + 24
+    width: keyText.implicitWidth + Theme.tokens.spaceXxl
+    height: keyText.implicitHeight + Theme.tokens.spaceXxl
     Text {
         id: keyText
         objectName: "keyLabel"
         Accessible.role: Accessible.StaticText
         Accessible.name: text
         textFormat: Text.PlainText
-        x: 12
-        y: 12
+        x: Theme.tokens.spaceLg
+        y: Theme.tokens.spaceLg
         text: box.label
         font.family: Theme.bodyLarge.font.family
-        font.pixelSize: 16
+        font.pixelSize: Theme.bodyLarge.pixelSize
         color: Theme.onSurface
     }
 }

@@ -74,7 +74,7 @@ CommonDialog {
         Column {
             id: fields
             width: parent.width
-            spacing: 16
+            spacing: Theme.tokens.spaceXl
 
             Repeater {
                 model: 5
@@ -84,7 +84,7 @@ CommonDialog {
                     readonly property string errorText: dialog.errorOf(index)
                     objectName: ["mixedPortField", "portField", "socksPortField", "redirPortField", "tproxyPortField"][index]
                     width: fields.width
-                    spacing: 4
+                    spacing: Theme.tokens.spaceXs
                     visible: index === 0 || dialog.showMore
                     OutlinedTextField {
                         objectName: "input"
@@ -101,8 +101,8 @@ CommonDialog {
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                         textFormat: Text.PlainText
-                        x: 16
-                        width: parent.width - 32
+                        x: Theme.tokens.spaceXl
+                        width: parent.width - Theme.tokens.spaceXxxl
                         visible: portColumn.errorText.length > 0
                         text: portColumn.errorText
                         wrapMode: Text.Wrap
@@ -117,11 +117,11 @@ CommonDialog {
     actions: [
         Item {
             width: Math.max(48, dialog.width - 48 - resetButton.width - submitButton.width)
-            height: 40
+            height: Theme.tokens.controlHeightSmall
             IconButton {
                 objectName: "moreButton"
                 anchors.left: parent.left
-                anchors.leftMargin: 8
+                anchors.leftMargin: Theme.tokens.spaceMd
                 anchors.verticalCenter: parent.verticalCenter
                 onClicked: dialog.handleMore()
                 CommonExpandIcon {

@@ -1,6 +1,7 @@
 // A card of the theme page: a header (icon, title, actions) and the section's body 16 pixels below.
 import QtQuick
 import Orvane.Widgets
+import Orvane.Theme
 
 Column {
     id: card
@@ -17,7 +18,7 @@ Column {
         icon: card.icon
         bottomPadding: 0
     }
-    Item { width: 1; height: 16 }
+    Item { width: 1; height: Theme.tokens.spaceXl }
     Item {
         id: holder
         width: parent.width

@@ -8,26 +8,26 @@ CommonCard {
     id: card
     property string iconName: ""
     property string label: ""
-    height: 56
+    height: Theme.tokens.controlHeightLarge
     Accessible.role: Accessible.RadioButton
     Accessible.name: label
     Accessible.checkable: true
     Accessible.checked: selected
     Accessible.onPressAction: card.clicked()
-    width: choiceRow.implicitWidth + 32
+    width: choiceRow.implicitWidth + Theme.tokens.spaceXxxl
     // The chosen style stands out in the dark too: there the translucent container of a grey
     // style is hardly apart from the others' (33 against 36), so it takes the primary outline.
     border.width: type === "filled" ? (selected ? 2 : 0) : 1
     border.color: type === "filled" && selected ? Theme.primary : borderColor
     Row {
         id: choiceRow
-        x: 16
-        height: 56
-        spacing: 8
+        x: Theme.tokens.spaceXl
+        height: Theme.tokens.controlHeightLarge
+        spacing: Theme.tokens.spaceMd
         Icon {
             anchors.verticalCenter: parent.verticalCenter
             name: card.iconName
-            size: 20 * Theme.textScale
+            size: Theme.tokens.iconSizeLg * Theme.textScale
         }
         Text {
             objectName: "choiceLabel"

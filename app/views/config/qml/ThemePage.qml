@@ -38,7 +38,7 @@ BaseScaffold {
         id: list
         anchors.fill: parent
         contentWidth: width
-        contentHeight: column.implicitHeight + 32
+        contentHeight: column.implicitHeight + Theme.tokens.spaceXxxl
         boundsBehavior: Flickable.DragOverBounds
         clip: true
 
@@ -65,28 +65,28 @@ BaseScaffold {
                 ]
                 Rectangle {
                     objectName: "previewBox"
-                    x: 16
-                    width: parent.width - 32
-                    height: previewColumn.implicitHeight + 24
-                    radius: 12
+                    x: Theme.tokens.spaceXl
+                    width: parent.width - Theme.tokens.spaceXxxl
+                    height: previewColumn.implicitHeight + Theme.tokens.spaceXxl
+                    radius: Theme.tokens.radiusMd
                     color: Theme.withAlpha(Theme.secondaryContainer, 0.03)
                     border.width: 1
                     border.color: Theme.withAlpha(Theme.onSurface, 0.12)
                     Column {
                         id: previewColumn
-                        x: 12
-                        y: 12
-                        width: parent.width - 24
-                        spacing: 8
+                        x: Theme.tokens.spaceLg
+                        y: Theme.tokens.spaceLg
+                        width: parent.width - Theme.tokens.spaceXxl
+                        spacing: Theme.tokens.spaceMd
                         Row {
-                            spacing: 10
+                            spacing: Theme.tokens.spaceMdLg
                             Repeater {
                                 model: [Theme.primary, Theme.secondary, Theme.tertiary, Theme.surface]
                                 delegate: Rectangle {
                                     required property color modelData
                                     width: 22
                                     height: 22
-                                    radius: 11
+                                    radius: width / 2
                                     color: modelData
                                     border.width: 1
                                     border.color: Theme.withAlpha(Theme.outline, 0.3)
@@ -96,7 +96,7 @@ BaseScaffold {
                         Flow {
                             objectName: "colourTexts"
                             width: parent.width
-                            spacing: 8
+                            spacing: Theme.tokens.spaceMd
                             Repeater {
                                 model: [preview.hex(Theme.primary), preview.hex(Theme.secondary), preview.hex(Theme.tertiary), preview.hex(Theme.surface)]
                                 delegate: Text {
@@ -112,7 +112,7 @@ BaseScaffold {
                         Flow {
                             objectName: "themeChips"
                             width: parent.width
-                            spacing: 6
+                            spacing: Theme.tokens.spaceSm
                             Repeater {
                                 model: preview.chips
                                 delegate: Rectangle {
@@ -120,9 +120,9 @@ BaseScaffold {
                                     required property string modelData
                                     required property int index
                                     objectName: "themeChip" + index
-                                    width: chipText.implicitWidth + 16
-                                    height: chipText.implicitHeight + 8
-                                    radius: 8
+                                    width: chipText.implicitWidth + Theme.tokens.spaceXl
+                                    height: chipText.implicitHeight + Theme.tokens.spaceMd
+                                    radius: Theme.tokens.radiusSm
                                     color: Theme.withAlpha(Theme.secondaryContainer, 0.45)
                                     Text {
                                         id: chipText
@@ -139,7 +139,7 @@ BaseScaffold {
                         Text {
                             objectName: "typographyLine"
                             textFormat: Text.PlainText
-                            topPadding: 2
+                            topPadding: Theme.tokens.spaceXxs
                             width: parent.width
                             text: pageRoot.typographyLabel + preview.typographyName
                             font: Theme.titleSmall.font
@@ -170,7 +170,7 @@ BaseScaffold {
                     }
                 }
             }
-            Item { width: 1; height: 16 }
+            Item { width: 1; height: Theme.tokens.spaceXl }
 
             // ---- mode ----
             ThemeCard {
@@ -178,16 +178,16 @@ BaseScaffold {
                 label: L10n.themeMode
                 icon: "brightness_high"
                 Flickable {
-                    x: 16
-                    width: parent.width - 32
-                    height: 56
+                    x: Theme.tokens.spaceXl
+                    width: parent.width - Theme.tokens.spaceXxxl
+                    height: Theme.tokens.controlHeightLarge
                     contentWidth: modeRow.implicitWidth
                     interactive: contentWidth > width
                     flickableDirection: Flickable.HorizontalFlick
                     clip: true
                     Row {
                         id: modeRow
-                        spacing: 16
+                        spacing: Theme.tokens.spaceXl
                         ThemeChoiceCard {
                             objectName: "ThemeModeItem_system"
                             type: "plain"
@@ -215,7 +215,7 @@ BaseScaffold {
                     }
                 }
             }
-            Item { width: 1; height: 16 }
+            Item { width: 1; height: Theme.tokens.spaceXl }
 
             // ---- presets ----
             ThemeCard {
@@ -223,16 +223,16 @@ BaseScaffold {
                 label: pageRoot.presetTitle
                 icon: "palette"
                 Flickable {
-                    x: 16
-                    width: parent.width - 32
-                    height: 56
+                    x: Theme.tokens.spaceXl
+                    width: parent.width - Theme.tokens.spaceXxxl
+                    height: Theme.tokens.controlHeightLarge
                     contentWidth: presetRow.implicitWidth
                     interactive: contentWidth > width
                     flickableDirection: Flickable.HorizontalFlick
                     clip: true
                     Row {
                         id: presetRow
-                        spacing: 16
+                        spacing: Theme.tokens.spaceXl
                         ThemeChoiceCard {
                             objectName: "_StyleSeedItem0"
                             type: "filled"
@@ -268,14 +268,14 @@ BaseScaffold {
                     }
                 }
             }
-            Item { width: 1; height: 16 }
+            Item { width: 1; height: Theme.tokens.spaceXl }
 
             // ---- pure black ----
             ListItem {
                 objectName: "_PureBlackItem"
                 width: parent.width
-                leftPadding: 16
-                rightPadding: 8
+                leftPadding: Theme.tokens.spaceXl
+                rightPadding: Theme.tokens.spaceMd
                 leading: Component { ConfigGlyph { name: "contrast" } }
                 title: L10n.pureBlackMode
                 subtitle: pageRoot.pureBlackSubtitle
@@ -283,14 +283,14 @@ BaseScaffold {
                 switchChecked: pureBlackField.value === true
                 onChanged: value => pureBlackField.set(value === true)
             }
-            Item { width: 1; height: 16 }
+            Item { width: 1; height: Theme.tokens.spaceXl }
 
             // ---- text scale ----
             ListItem {
                 objectName: "_TextScaleFactorItem"
                 width: parent.width
-                leftPadding: 16
-                rightPadding: 8
+                leftPadding: Theme.tokens.spaceXl
+                rightPadding: Theme.tokens.spaceMd
                 leading: Component { ConfigGlyph { name: "text_fields" } }
                 title: L10n.textScale
                 delegateKind: "switch"
@@ -298,13 +298,13 @@ BaseScaffold {
                 onChanged: value => scaleEnableField.set(value === true)
             }
             Item {
-                x: 16
-                width: parent.width - 32
-                height: 44 + 8
+                x: Theme.tokens.spaceXl
+                width: parent.width - Theme.tokens.spaceXxxl
+                height: 44 + Theme.tokens.spaceMd
                 DisabledMask {
                     objectName: "textScaleMask"
-                    y: 8
-                    width: parent.width - percentText.width - 32 - 4
+                    y: Theme.tokens.spaceMd
+                    width: parent.width - percentText.width - Theme.tokens.spaceXxxl - Theme.tokens.spaceXs
                     height: 44
                     disabled: scaleEnableField.value !== true
                     GappedSlider {
@@ -326,7 +326,7 @@ BaseScaffold {
                     Accessible.name: text
                     textFormat: Text.PlainText
                     anchors.right: parent.right
-                    anchors.rightMargin: 4
+                    anchors.rightMargin: Theme.tokens.spaceXs
                     y: 8 + (44 - height) / 2
                     text: preview.percent(Number(scaleField.value))
                     font: Theme.titleMedium.font

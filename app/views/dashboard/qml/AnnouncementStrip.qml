@@ -13,7 +13,7 @@ Rectangle {
     property bool unread: false
     signal tapped()
 
-    radius: 12
+    radius: Theme.tokens.radiusMd
     color: Theme.withAlpha(Theme.primaryContainer, 0.45)
     implicitHeight: Math.max(44, title.implicitHeight + 20)
 
@@ -22,15 +22,15 @@ Rectangle {
         x: 14
         anchors.verticalCenter: parent.verticalCenter
         name: "volume_up"
-        size: 20
+        size: Theme.tokens.iconSizeLg
         color: Theme.primary
         Rectangle {
             objectName: "announcementDot"
             visible: strip.unread
             width: 9
             height: 9
-            radius: 4.5
-            color: "#FF3B30"
+            radius: width / 2
+            color: Theme.tokens.unreadBadge
             x: parent.width - 5
             y: -2
         }
@@ -40,9 +40,9 @@ Rectangle {
         objectName: "announcementTitle"
         textFormat: Text.PlainText
         anchors.left: speaker.right
-        anchors.leftMargin: 10
+        anchors.leftMargin: Theme.tokens.spaceMdLg
         anchors.right: chevron.left
-        anchors.rightMargin: 8
+        anchors.rightMargin: Theme.tokens.spaceMd
         anchors.verticalCenter: parent.verticalCenter
         text: strip.text
         wrapMode: Text.Wrap
@@ -56,10 +56,10 @@ Rectangle {
     Icon {
         id: chevron
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: Theme.tokens.spaceLg
         anchors.verticalCenter: parent.verticalCenter
         name: "chevron_right"
-        size: 20
+        size: Theme.tokens.iconSizeLg
         color: Theme.onSurfaceVariant
     }
     MouseArea {

@@ -15,7 +15,7 @@ Item {
 
     visible: shown
     implicitWidth: shown ? content.implicitWidth : 0
-    implicitHeight: shown ? 40 : 0
+    implicitHeight: shown ? Theme.tokens.controlHeightSmall : 0
     opacity: shown ? 1 : 0
     scale: shown ? 1 : 0.8
     transformOrigin: Item.Right
@@ -36,7 +36,7 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         implicitWidth: chip.status === "disconnected" ? restart.implicitWidth : 40
-        implicitHeight: 40
+        implicitHeight: Theme.tokens.controlHeightSmall
         width: implicitWidth
         height: implicitHeight
 
@@ -45,14 +45,14 @@ Item {
             anchors.centerIn: parent
             visible: chip.status === "connected"
             iconName: "check"
-            iconColor: "#1B5E20"
+            iconColor: Theme.tokens.coreConnectedIcon
             Rectangle {
                 z: -1
                 anchors.centerIn: parent
                 width: 30
                 height: 30
-                radius: 15
-                color: "#69F0AE"
+                radius: width / 2
+                color: Theme.tokens.coreConnectedContainer
             }
             onClicked: chip.pressed()
         }
@@ -62,8 +62,8 @@ Item {
             visible: chip.status === "connecting"
             CircularProgress {
                 anchors.centerIn: parent
-                width: 20
-                height: 20
+                width: Theme.tokens.iconSizeLg
+                height: Theme.tokens.iconSizeLg
                 strokeWidth: 2.5
                 indeterminate: true
             }

@@ -66,7 +66,7 @@ CommonScaffold {
 
     titleItem: Component {
         Row {
-            spacing: 6
+            spacing: Theme.tokens.spaceSm
             Text {
                 objectName: "dashboardTitle"
                 textFormat: Text.PlainText
@@ -120,16 +120,16 @@ CommonScaffold {
         objectName: "dashboardScroll"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: column.height + (vm.professional ? 88 : 24)
+        contentHeight: column.height + (vm.professional ? Theme.tokens.fabClearance : Theme.tokens.spaceXxl)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         T.ScrollBar.vertical: CommonScrollBar {}
 
         Column {
             id: column
-            x: 16
-            width: scroller.width - 32
-            topPadding: 8
+            x: Theme.tokens.spaceXl
+            width: scroller.width - Theme.tokens.spaceXxxl
+            topPadding: Theme.tokens.spaceMd
 
             AnnouncementStrip {
                 width: parent.width
@@ -138,7 +138,7 @@ CommonScaffold {
                 unread: vm.announcementUnread
                 onTapped: page.openAnnouncement()
             }
-            Item { width: 1; height: vm.announcementVisible ? 12 : 0 }
+            Item { width: 1; height: vm.announcementVisible ? Theme.tokens.spaceLg : 0 }
             ShopDetailSection {
                 width: parent.width
                 model: vm

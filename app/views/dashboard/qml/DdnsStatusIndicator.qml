@@ -1,6 +1,7 @@
 // The DDNS smart-detection status beside the page title: a glowing dot in the status colour.
 import QtQuick
 import Orvane.Dashboard
+import Orvane.Theme
 
 Item {
     id: indicator
@@ -19,25 +20,25 @@ Item {
         anchors.centerIn: parent
         width: 20
         height: 20
-        radius: 10
-        color: Qt.rgba(indicator.shown.r, indicator.shown.g, indicator.shown.b, 0.18)
+        radius: width / 2
+        color: Theme.withAlpha(indicator.shown, 0.18)
     }
     Rectangle {
         objectName: "ddnsRing"
         anchors.centerIn: parent
         width: 14
         height: 14
-        radius: 7
-        color: Qt.rgba(indicator.shown.r, indicator.shown.g, indicator.shown.b, 0.10)
+        radius: width / 2
+        color: Theme.withAlpha(indicator.shown, 0.10)
         border.width: 1
-        border.color: Qt.rgba(indicator.shown.r, indicator.shown.g, indicator.shown.b, 0.85)
+        border.color: Theme.withAlpha(indicator.shown, 0.85)
     }
     Rectangle {
         objectName: "ddnsDot"
         anchors.centerIn: parent
         width: 5
         height: 5
-        radius: 2.5
+        radius: width / 2
         color: indicator.shown
     }
     MouseArea {

@@ -21,26 +21,26 @@ CommonCard {
 
     Item {
         width: card.width
-        height: card.height - 16 - Measure.titleSmallHeight
+        height: card.height - Theme.tokens.spaceXl - Measure.titleSmallHeight
         Item {
-            x: 16
-            width: parent.width - 32
-            height: Measure.bodyMediumHeight + 2
+            x: Theme.tokens.spaceXl
+            width: parent.width - Theme.tokens.spaceXxxl
+            height: Measure.bodyMediumHeight + Theme.tokens.spaceXxs
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 12
+            anchors.bottomMargin: Theme.tokens.spaceLg
             CommonCircleLoading {
                 objectName: "intranetLoading"
                 visible: vm.revealed && !vm.known
-                width: 16
-                height: 16
+                width: Theme.tokens.iconSizeSm
+                height: Theme.tokens.iconSizeSm
             }
             TooltipText {
                 objectName: "intranetAddress"
-                width: parent.width - 24
+                width: parent.width - Theme.tokens.spaceXxl
                 visible: vm.revealed && vm.known
                 text: vm.address.length > 0 ? vm.address : L10n.noNetwork
                 font.family: Theme.bodyMedium.family
-                font.pixelSize: Theme.bodyMedium.pixelSize + 1
+                font.pixelSize: Theme.bodyMedium.pixelSize
                 font.weight: Font.Light
                 color: Theme.onSurface
             }
@@ -51,7 +51,7 @@ CommonCard {
                 // Crossed out while the address shows, open while hidden.
                 property bool crossed: vm.revealed
                 name: crossed ? "visibility_off" : "visibility"
-                size: 16 * Theme.textScale
+                size: Theme.tokens.iconSizeSm * Theme.textScale
             }
         }
     }

@@ -27,13 +27,13 @@ CommonCard {
 
     Item {
         width: card.width
-        height: card.height - 16 - Measure.titleSmallHeight
+        height: card.height - Theme.tokens.spaceXl - Measure.titleSmallHeight
         Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
+            anchors.leftMargin: Theme.tokens.spaceXl
+            anchors.rightMargin: Theme.tokens.spaceXl
             anchors.bottomMargin: 14
             height: Math.max(lineText.implicitHeight, 18)
             TooltipText {
@@ -41,7 +41,7 @@ CommonCard {
                 objectName: "lineText"
                 anchors.left: parent.left
                 anchors.right: trailing.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: Theme.tokens.spaceMd
                 anchors.verticalCenter: parent.verticalCenter
                 text: vm.text
                 font.family: Theme.bodySmall.family
@@ -53,13 +53,13 @@ CommonCard {
                 id: trailing
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: 18
-                height: 18
+                width: Theme.tokens.iconSizeMd
+                height: Theme.tokens.iconSizeMd
                 CircularProgress {
                     objectName: "lineLoading"
                     anchors.centerIn: parent
-                    width: 16
-                    height: 16
+                    width: Theme.tokens.iconSizeSm
+                    height: Theme.tokens.iconSizeSm
                     strokeWidth: 2.2
                     indeterminate: true
                     visible: vm.loading
@@ -69,7 +69,7 @@ CommonCard {
                     anchors.centerIn: parent
                     visible: !vm.loading
                     name: "chevron_right"
-                    size: 18
+                    size: Theme.tokens.iconSizeMd
                     color: Theme.onSurfaceVariant
                 }
             }

@@ -21,12 +21,12 @@ CommonCard {
 
     Item {
         width: card.width
-        height: card.height - 16 - Measure.titleSmallHeight
+        height: card.height - Theme.tokens.spaceXl - Measure.titleSmallHeight
         Row {
-            x: 16
+            x: Theme.tokens.spaceXl
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 12
-            spacing: 8
+            anchors.bottomMargin: Theme.tokens.spaceLg
+            spacing: Theme.tokens.spaceMd
             Text {
                 objectName: "memoryValue"
                 textFormat: Text.PlainText

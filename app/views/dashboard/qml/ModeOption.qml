@@ -21,8 +21,8 @@ Rectangle {
     Accessible.checked: option.selected
     Accessible.onPressAction: option.picked()
 
-    height: Math.max(64, texts.implicitHeight + 24)
-    radius: 12
+    height: Math.max(64, texts.implicitHeight + Theme.tokens.spaceXxl)
+    radius: Theme.tokens.radiusMd
     color: selected ? Theme.withAlpha(Theme.primaryContainer, 0.45) : Theme.withAlpha(Theme.surfaceContainerHighest, 0.35)
     border.width: 1
     border.color: selected ? Theme.withAlpha(Theme.primary, 0.55) : Theme.withAlpha(Theme.outlineVariant, 0.45)
@@ -38,11 +38,11 @@ Rectangle {
     Column {
         id: texts
         anchors.left: optionIcon.right
-        anchors.leftMargin: 12
+        anchors.leftMargin: Theme.tokens.spaceLg
         anchors.right: check.left
-        anchors.rightMargin: 8
+        anchors.rightMargin: Theme.tokens.spaceMd
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        spacing: Theme.tokens.spaceXs
         Text {
             textFormat: Text.PlainText
             width: parent.width
@@ -69,7 +69,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         visible: option.selected
         name: "check_circle"
-        size: 20
+        size: Theme.tokens.iconSizeLg
         color: Theme.primary
     }
     MouseArea {

@@ -27,7 +27,7 @@ Item {
     Text {
         textFormat: Text.PlainText
         anchors.left: radio.right
-        anchors.leftMargin: 8
+        anchors.leftMargin: Theme.tokens.spaceMd
         anchors.right: parent.right
         anchors.rightMargin: 16 * Dashboard.spacing() / 14
         anchors.verticalCenter: parent.verticalCenter

@@ -20,13 +20,13 @@ CommonCard {
     NetworkDetectionModel { id: vm }
 
     Column {
-        x: 16
-        width: card.width - 32
+        x: Theme.tokens.spaceXl
+        width: card.width - Theme.tokens.spaceXxxl
         y: (card.height - height) / 2
-        spacing: 6
+        spacing: Theme.tokens.spaceSm
         Row {
             width: parent.width
-            spacing: 8
+            spacing: Theme.tokens.spaceMd
             Icon {
                 id: noFlag
                 visible: !vm.hasInfo
@@ -45,7 +45,7 @@ CommonCard {
                 color: Theme.onSurfaceVariant
             }
             TooltipText {
-                width: parent.width - (vm.hasInfo ? flag.width : noFlag.width) - 8
+                width: parent.width - (vm.hasInfo ? flag.width : noFlag.width) - Theme.tokens.spaceMd
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.networkDetection
                 font: Theme.titleSmall.font
@@ -54,22 +54,22 @@ CommonCard {
         }
         Item {
             width: parent.width
-            height: Measure.bodyMediumHeight + 2
+            height: Measure.bodyMediumHeight + Theme.tokens.spaceXxs
             TooltipText {
                 objectName: "detectionIp"
                 width: parent.width
                 visible: vm.hasInfo
                 text: vm.ip
                 font.family: Theme.bodyMedium.family
-                font.pixelSize: Theme.bodyMedium.pixelSize + 1
+                font.pixelSize: Theme.bodyMedium.pixelSize
                 font.weight: Font.Light
                 color: Theme.onSurface
             }
             CommonCircleLoading {
                 objectName: "detectionLoading"
                 visible: !vm.hasInfo && vm.loading
-                width: 16
-                height: 16
+                width: Theme.tokens.iconSizeSm
+                height: Theme.tokens.iconSizeSm
             }
             Text {
                 objectName: "detectionTimeout"
@@ -77,7 +77,7 @@ CommonCard {
                 visible: !vm.hasInfo && !vm.loading
                 text: card.timeoutText
                 font: Theme.bodyMedium.font
-                color: "red"
+                color: Theme.tokens.failureText
             }
         }
     }

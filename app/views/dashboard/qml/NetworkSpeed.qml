@@ -22,13 +22,13 @@ CommonCard {
     // Compact: a title line and the two figures.
     Column {
         visible: card.compact
-        x: 16
-        width: card.width - 32
+        x: Theme.tokens.spaceXl
+        width: card.width - Theme.tokens.spaceXxxl
         y: (card.height - height) / 2
-        spacing: 6
+        spacing: Theme.tokens.spaceSm
         Row {
-            spacing: 6
-            Icon { name: "speed"; size: 16 * Theme.textScale; anchors.verticalCenter: parent.verticalCenter }
+            spacing: Theme.tokens.spaceSm
+            Icon { name: "speed"; size: Theme.tokens.iconSizeSm * Theme.textScale; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 textFormat: Text.PlainText
                 text: L10n.networkSpeed
@@ -39,11 +39,11 @@ CommonCard {
         }
         Row {
             width: parent.width
-            spacing: 8
+            spacing: Theme.tokens.spaceMd
             Text {
                 objectName: "speedUp"
                 textFormat: Text.PlainText
-                width: (parent.width - 8) / 2
+                width: (parent.width - Theme.tokens.spaceMd) / 2
                 text: vm.upText
                 elide: Text.ElideRight
                 font.family: Theme.bodySmall.family
@@ -54,7 +54,7 @@ CommonCard {
             Text {
                 objectName: "speedDown"
                 textFormat: Text.PlainText
-                width: (parent.width - 8) / 2
+                width: (parent.width - Theme.tokens.spaceMd) / 2
                 text: vm.downText
                 elide: Text.ElideRight
                 font.family: Theme.bodySmall.family
@@ -68,12 +68,12 @@ CommonCard {
     Item {
         visible: !card.compact
         width: card.width
-        height: card.compact ? 0 : card.height - 16 - Measure.titleSmallHeight
+        height: card.compact ? 0 : card.height - Theme.tokens.spaceXl - Measure.titleSmallHeight
         Text {
             objectName: "speedText"
             textFormat: Text.PlainText
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: Theme.tokens.spaceXl
             y: -Measure.titleSmallHeight + (Measure.titleSmallHeight - height) / 2
             text: vm.speedText
             font: Theme.bodySmall.font
@@ -83,9 +83,9 @@ CommonCard {
         LineChart {
             objectName: "speedChart"
             x: 0
-            y: 8
+            y: Theme.tokens.spaceMd
             width: parent.width
-            height: parent.height - 8
+            height: parent.height - Theme.tokens.spaceMd
             color: Theme.primary
             duration: 0
             points: vm.points

@@ -20,9 +20,9 @@ CommonCard {
     Column {
         id: rows
         width: card.width
-        topPadding: 4
-        readonly property real available: card.height - 16 - Measure.titleSmallHeight - 8
-        readonly property real rowHeight: Math.min(available / 3, Measure.bodyMediumHeight + 16)
+        topPadding: Theme.tokens.spaceXs
+        readonly property real available: card.height - Theme.tokens.spaceXl - Measure.titleSmallHeight - Theme.tokens.spaceMd
+        readonly property real rowHeight: Math.min(available / 3, Measure.bodyMediumHeight + Theme.tokens.spaceXl)
         ModeRow { width: rows.width; height: rows.rowHeight; mode: "rule"; checked: vm.mode === mode; onChosen: vm.choose(mode) }
         ModeRow { width: rows.width; height: rows.rowHeight; mode: "global"; checked: vm.mode === mode; onChosen: vm.choose(mode) }
         ModeRow { width: rows.width; height: rows.rowHeight; mode: "direct"; checked: vm.mode === mode; onChosen: vm.choose(mode) }

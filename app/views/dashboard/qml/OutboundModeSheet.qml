@@ -14,14 +14,14 @@ AdaptiveSheetScaffold {
     title: L10n.outboundMode
     titleFont: Qt.font({ family: Theme.titleMedium.font.family, pixelSize: Theme.titleMedium.font.pixelSize,
                          weight: Font.DemiBold })
-    implicitWidth: 360
+    implicitWidth: Theme.tokens.sheetWidth
 
     Column {
-        x: 16
-        width: sheet.width - 32
-        topPadding: 12
-        bottomPadding: 16
-        spacing: 8
+        x: Theme.tokens.spaceXl
+        width: sheet.width - Theme.tokens.spaceXxxl
+        topPadding: Theme.tokens.spaceLg
+        bottomPadding: Theme.tokens.spaceXl
+        spacing: Theme.tokens.spaceMd
         ModeOption {
             width: parent.width
             mode: "rule"

@@ -28,10 +28,10 @@ CommonCard {
     onClicked: card.showModeSelector()
 
     Column {
-        x: 16
-        width: card.width - 32
+        x: Theme.tokens.spaceXl
+        width: card.width - Theme.tokens.spaceXxxl
         y: (card.height - height) / 2
-        spacing: 6
+        spacing: Theme.tokens.spaceSm
         Item {
             width: parent.width
             height: 20
@@ -39,13 +39,13 @@ CommonCard {
                 id: modeIcon
                 anchors.verticalCenter: parent.verticalCenter
                 name: "call_split"
-                size: 16
+                size: Theme.tokens.iconSizeSm
                 color: Theme.onSurfaceVariant
             }
             Text {
                 textFormat: Text.PlainText
                 anchors.left: modeIcon.right
-                anchors.leftMargin: 6
+                anchors.leftMargin: Theme.tokens.spaceSm
                 anchors.right: expand.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.outboundMode
@@ -58,7 +58,7 @@ CommonCard {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 name: "expand_more"
-                size: 20
+                size: Theme.tokens.iconSizeLg
                 color: Theme.onSurfaceVariant
             }
         }

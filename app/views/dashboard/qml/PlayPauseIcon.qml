@@ -2,12 +2,13 @@
 // two halves move and square off into the two bars.
 import QtQuick
 import QtQuick.Shapes
+import Orvane.Theme
 
 Item {
     id: icon
-    property real size: 24
+    property real size: Theme.tokens.iconSize
     property real progress: 0
-    property color color: "black"
+    property color color: Theme.onSurface
     readonly property real p: Math.max(0, Math.min(1, progress))
     // Corner points (fractions of the size), left piece then right piece, as play and as pause.
     // The right piece is the triangle's tip: its fourth corner lies halfway along the lower edge,

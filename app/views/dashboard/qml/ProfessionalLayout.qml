@@ -2,6 +2,7 @@
 import QtQuick
 import Orvane.Widgets
 import Orvane.Dashboard
+import Orvane.Theme
 
 Column {
     id: layout
@@ -12,7 +13,7 @@ Column {
     property real contentWidth: width
     property int columns: 8
 
-    Item { width: 1; height: 16 }
+    Item { width: 1; height: Theme.tokens.spaceXl }
     MasonryGrid {
         id: grid
         objectName: "dashboardGrid"

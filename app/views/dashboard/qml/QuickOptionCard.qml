@@ -27,21 +27,21 @@ CommonCard {
 
     Item {
         width: card.width
-        height: card.height - 16 - Measure.titleSmallHeight
+        height: card.height - Theme.tokens.spaceXl - Measure.titleSmallHeight
         Item {
-            x: 16
-            width: parent.width - 32
-            height: 32
+            x: Theme.tokens.spaceXl
+            width: parent.width - Theme.tokens.spaceXxxl
+            height: Theme.tokens.controlHeightCompact
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 6
+            anchors.bottomMargin: Theme.tokens.spaceSm
             TooltipText {
                 anchors.left: parent.left
                 anchors.right: toggle.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: Theme.tokens.spaceMd
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.options
                 font.family: Theme.titleSmall.family
-                font.pixelSize: Theme.titleSmall.pixelSize - 2
+                font.pixelSize: Theme.labelMedium.pixelSize
                 font.weight: Font.Light
                 color: Theme.onSurfaceVariant
             }

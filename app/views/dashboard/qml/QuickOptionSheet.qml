@@ -4,6 +4,7 @@ import QtQuick
 import Orvane.Widgets
 import Orvane.Config
 import Orvane.Dashboard
+import Orvane.Theme
 
 AdaptiveSheetScaffold {
     id: sheet
@@ -11,7 +12,7 @@ AdaptiveSheetScaffold {
 
     property QuickOptionModel model
     readonly property bool tun: model !== null && model.kind === "tun"
-    implicitWidth: 360
+    implicitWidth: Theme.tokens.sheetWidth
 
     Column {
         width: sheet.width

@@ -15,7 +15,7 @@ Rectangle {
     required property DashboardViewModel model
     signal buyNow()
 
-    radius: 14
+    radius: Theme.tokens.commonCardRadius
     color: Theme.surfaceContainerLow
     implicitHeight: card.model.planState === "loading" ? 72 : content.implicitHeight + 28
 
@@ -31,10 +31,10 @@ Rectangle {
     Column {
         id: content
         visible: card.model.planState !== "loading"
-        x: 16
+        x: Theme.tokens.spaceXl
         y: 14
-        width: card.width - 32
-        spacing: 6
+        width: card.width - Theme.tokens.spaceXxxl
+        spacing: Theme.tokens.spaceSm
         Text {
             objectName: "planName"
             textFormat: Text.PlainText
@@ -42,7 +42,7 @@ Rectangle {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             text: card.model.planName.length > 0 ? card.model.planName : L10n.cloudPlanNotActivated
-            font.pixelSize: 16
+            font.pixelSize: Theme.titleMedium.pixelSize
             font.weight: Font.DemiBold
             maximumLineCount: 2
             wrapMode: Text.Wrap
@@ -56,7 +56,7 @@ Rectangle {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             text: L10n.expirationTime + "：" + card.model.expiryText
-            font.pixelSize: 13
+            font.pixelSize: Theme.bodySmall.pixelSize
             elide: Text.ElideRight
             color: Theme.onSurfaceVariant
         }
@@ -67,7 +67,7 @@ Rectangle {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             text: card.usedLabel + card.model.usedText + " / " + card.model.totalText
-            font.pixelSize: 13
+            font.pixelSize: Theme.bodySmall.pixelSize
             elide: Text.ElideRight
             color: Theme.onSurfaceVariant
         }
@@ -76,7 +76,7 @@ Rectangle {
             width: parent.width
             height: 4
             radius: 3
-            color: "#A4ADBD"
+            color: Theme.tokens.planBarTrack
             Rectangle {
                 objectName: "planBarValue"
                 height: parent.height

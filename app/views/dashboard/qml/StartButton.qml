@@ -25,7 +25,7 @@ Item {
 
     visible: vm.shown
     implicitWidth: !vm.shown ? 0 : root.simpleStyle ? 136 : fab.width
-    implicitHeight: !vm.shown ? 0 : root.simpleStyle ? 136 + 10 + runTime.implicitHeight : 56
+    implicitHeight: !vm.shown ? 0 : root.simpleStyle ? 136 + Theme.tokens.spaceMdLg + runTime.implicitHeight : Theme.tokens.controlHeightLarge
 
     TextMetrics {
         id: zeroTime
@@ -42,7 +42,7 @@ Item {
         visible: root.simpleStyle
         width: 136
         height: 136
-        radius: 68
+        radius: width / 2
         anchors.horizontalCenter: parent.horizontalCenter
         color: vm.active ? Theme.primaryContainer : Theme.surfaceContainerHigh
         border.width: 1.2
@@ -55,7 +55,7 @@ Item {
         Rectangle {
             z: -1
             anchors.centerIn: parent
-            anchors.verticalCenterOffset: vm.active ? 8 : 4
+            anchors.verticalCenterOffset: vm.active ? Theme.tokens.spaceMd : Theme.tokens.spaceXs
             width: parent.width + (vm.active ? 8 : 2)
             height: width
             radius: width / 2
@@ -96,7 +96,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         y: 136 + 10
         text: vm.runTimeText
-        font.pixelSize: 24
+        font.pixelSize: Theme.headlineSmall.pixelSize
         font.weight: Font.ExtraBold
         color: Theme.onSurface
     }
@@ -106,9 +106,9 @@ Item {
         id: fab
         objectName: "startFab"
         visible: !root.simpleStyle
-        height: 56
-        width: Math.min(200, Math.max(56, 56 + (zeroTime.width + 16) * Math.max(0, root.progress)))
-        radius: 16
+        height: Theme.tokens.controlHeightLarge
+        width: Math.min(200, Math.max(56, 56 + (zeroTime.width + Theme.tokens.spaceXl) * Math.max(0, root.progress)))
+        radius: Theme.tokens.radiusLg
         color: Theme.primaryContainer
         clip: true
         Rectangle {
@@ -121,9 +121,9 @@ Item {
         }
         PlayPauseIcon {
             objectName: "startFabIcon"
-            x: 16
+            x: Theme.tokens.spaceXl
             anchors.verticalCenter: parent.verticalCenter
-            size: 24
+            size: Theme.tokens.iconSize
             progress: root.progress
             color: Theme.onPrimaryContainer
         }

@@ -17,14 +17,14 @@ Item {
         id: arrowText
         anchors.verticalCenter: parent.verticalCenter
         name: line.arrow
-        size: 14 * Theme.textScale
+        size: Theme.tokens.iconSizeXs * Theme.textScale
         color: line.arrowColor
     }
     Text {
         objectName: "trafficValue"
         textFormat: Text.PlainText
         anchors.left: arrowText.right
-        anchors.leftMargin: 8
+        anchors.leftMargin: Theme.tokens.spaceMd
         anchors.verticalCenter: parent.verticalCenter
         text: line.shown.value
         font: Theme.bodyMedium.font

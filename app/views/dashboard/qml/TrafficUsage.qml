@@ -24,13 +24,13 @@ CommonCard {
     Item {
         id: body
         width: card.width
-        height: card.height - 16 - Measure.titleSmallHeight
-        readonly property real chartSize: Math.max(0, Math.min(height - figures.height - 24, width * 0.45))
+        height: card.height - Theme.tokens.spaceXl - Measure.titleSmallHeight
+        readonly property real chartSize: Math.max(0, Math.min(height - figures.height - Theme.tokens.spaceXxl, width * 0.45))
         DonutChart {
             id: donut
             objectName: "trafficDonut"
-            x: 16
-            y: 10
+            x: Theme.tokens.spaceXl
+            y: Theme.tokens.spaceMdLg
             width: body.chartSize
             height: body.chartSize
             duration: 300
@@ -39,28 +39,28 @@ CommonCard {
         Column {
             objectName: "trafficLegend"
             anchors.left: donut.right
-            anchors.leftMargin: 12
+            anchors.leftMargin: Theme.tokens.spaceLg
             anchors.verticalCenter: donut.verticalCenter
-            spacing: 4
+            spacing: Theme.tokens.spaceXs
             visible: body.width - donut.width - 44 >= Math.max(upWidth.width, downWidth.width) + 24
             Row {
-                spacing: 4
+                spacing: Theme.tokens.spaceXs
                 Rectangle { width: 20; height: 8; radius: 3; color: card.upColor; anchors.verticalCenter: parent.verticalCenter }
                 Text { textFormat: Text.PlainText; text: L10n.upload; font: Theme.bodySmall.font; color: Theme.onSurfaceVariant }
             }
             Row {
-                spacing: 4
+                spacing: Theme.tokens.spaceXs
                 Rectangle { width: 20; height: 8; radius: 3; color: card.downColor; anchors.verticalCenter: parent.verticalCenter }
                 Text { textFormat: Text.PlainText; text: L10n.download; font: Theme.bodySmall.font; color: Theme.onSurfaceVariant }
             }
         }
         Column {
             id: figures
-            x: 16
-            width: body.width - 32
+            x: Theme.tokens.spaceXl
+            width: body.width - Theme.tokens.spaceXxxl
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 12
-            spacing: 8
+            anchors.bottomMargin: Theme.tokens.spaceLg
+            spacing: Theme.tokens.spaceMd
             TrafficFigure {
                 objectName: "trafficUp"
                 width: figures.width

@@ -111,7 +111,7 @@ CommonScaffold {
     // qmllint disable unqualified
     titleItem: Component {
         Item {
-            height: 40
+            height: Theme.tokens.controlHeightSmall
             TextInput {
                 id: titleField
                 objectName: "titleField"
@@ -196,7 +196,7 @@ CommonScaffold {
             id: flick
             objectName: "editorFlickable"
             anchors.fill: parent
-            anchors.rightMargin: 16
+            anchors.rightMargin: Theme.tokens.spaceXl
             contentWidth: width
             contentHeight: Math.max(height, edit.y + edit.height)
             boundsBehavior: Flickable.StopAtBounds

@@ -51,18 +51,18 @@ Rectangle {
     Item {
         id: inputBlock
         objectName: "findInputBlock"
-        x: 8
+        x: Theme.tokens.spaceMd
         y: panel.mobile ? 4 + buttons.height + 4 : (panel.height - 8 - height) / 2
-        width: panel.mobile ? panel.width - 16 : Math.min(360, panel.width - 16 - counter.width - buttons.width - 24)
+        width: panel.mobile ? panel.width - Theme.tokens.spaceXl : Math.min(360, panel.width - Theme.tokens.spaceXl - counter.width - buttons.width - Theme.tokens.spaceXxl)
         height: input.height
 
         Rectangle {
             id: input
             objectName: "findInputFrame"
             property alias text: field.text
-            width: parent.width - caseToggle.width - regexToggle.width - 8
-            height: Measure.bodyMediumHeight + 16
-            radius: 4
+            width: parent.width - caseToggle.width - regexToggle.width - Theme.tokens.spaceMd
+            height: Measure.bodyMediumHeight + Theme.tokens.spaceXl
+            radius: Theme.tokens.radiusXs
             color: "transparent"
             border.width: field.activeFocus ? 2 : 1
             border.color: field.activeFocus ? Theme.primary : Theme.outline
@@ -72,8 +72,8 @@ Rectangle {
                 objectName: "findInput"
                 Accessible.name: L10n.search
                 anchors.fill: parent
-                anchors.leftMargin: 10
-                anchors.rightMargin: 10
+                anchors.leftMargin: Theme.tokens.spaceMdLg
+                anchors.rightMargin: Theme.tokens.spaceMdLg
                 verticalAlignment: TextInput.AlignVCenter
                 clip: true
                 font: Theme.bodyMedium.font
@@ -95,7 +95,7 @@ Rectangle {
             id: caseToggle
             objectName: "caseToggle"
             anchors.left: input.right
-            anchors.leftMargin: 4
+            anchors.leftMargin: Theme.tokens.spaceXs
             anchors.verticalCenter: input.verticalCenter
             label: panel.matchCaseLabel
             on: panel.find.caseSensitive
@@ -105,7 +105,7 @@ Rectangle {
             id: regexToggle
             objectName: "regexToggle"
             anchors.left: caseToggle.right
-            anchors.leftMargin: 4
+            anchors.leftMargin: Theme.tokens.spaceXs
             anchors.verticalCenter: input.verticalCenter
             label: panel.regexLabel
             on: panel.find.regex
@@ -130,28 +130,28 @@ Rectangle {
     CommonMinIconButtonTheme {
         id: buttons
         anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.rightMargin: Theme.tokens.spaceMd
         y: panel.mobile ? 4 : (panel.height - 8 - height) / 2
         Row {
-            spacing: 2
+            spacing: Theme.tokens.spaceXxs
             IconButton {
                 objectName: "previousMatch"
                 iconName: "arrow_upward"
-                iconSize: 16
+                iconSize: Theme.tokens.iconSizeSm
                 enabled: panel.find.hasResult
                 onClicked: panel.find.previous()
             }
             IconButton {
                 objectName: "nextMatch"
                 iconName: "arrow_downward"
-                iconSize: 16
+                iconSize: Theme.tokens.iconSizeSm
                 enabled: panel.find.hasResult
                 onClicked: panel.find.next()
             }
             IconButton {
                 objectName: "closeFind"
                 iconName: "close"
-                iconSize: 16
+                iconSize: Theme.tokens.iconSizeSm
                 tonal: true
                 onClicked: panel.find.close()
             }

@@ -42,7 +42,7 @@ CommonDialog {
 
     Column {
         width: parent ? parent.width : 0
-        spacing: 12
+        spacing: Theme.tokens.spaceLg
 
         TonalButton {
             objectName: "actionButton"
@@ -81,7 +81,7 @@ CommonDialog {
                 id: targetBox
                 objectName: "targetMenu"
                 anchors.right: parent.right
-                anchors.rightMargin: 4
+                anchors.rightMargin: Theme.tokens.spaceXs
                 // Centred on the field's frame, below the room kept for its floating label.
                 anchors.verticalCenter: targetField.verticalCenter
                 anchors.verticalCenterOffset: targetField.topInset / 2
@@ -89,7 +89,7 @@ CommonDialog {
                 IconButton {
                     objectName: "targetMenuButton"
                     iconName: "arrow_drop_down"
-                    iconSize: 18
+                    iconSize: Theme.tokens.iconSizeMd
                     onClicked: targetBox.open()
                 }
             }
@@ -105,7 +105,7 @@ CommonDialog {
         Row {
             objectName: "paramChips"
             visible: form.hasParams
-            spacing: 8
+            spacing: Theme.tokens.spaceMd
             Repeater {
                 model: [
                     { name: "sourceIpChip", label: L10n.sourceIp, key: "src" },
@@ -117,7 +117,7 @@ CommonDialog {
                     objectName: modelData.name
                     type: "plain"
                     selected: modelData.key === "src" ? form.src : form.noResolve
-                    width: chipText.implicitWidth + 24
+                    width: chipText.implicitWidth + Theme.tokens.spaceXxl
                     height: 36
                     onClicked: {
                         if (modelData.key === "src")
@@ -128,7 +128,7 @@ CommonDialog {
                     Text {
                         id: chipText
                         textFormat: Text.PlainText
-                        x: 12
+                        x: Theme.tokens.spaceLg
                         y: (36 - height) / 2
                         text: chip.modelData.label
                         font: Theme.bodyMedium.font

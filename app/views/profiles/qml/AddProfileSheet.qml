@@ -3,11 +3,12 @@ import QtQuick
 import Orvane.Widgets
 import Orvane.L10n
 import Orvane.Profiles
+import Orvane.Theme
 
 AdaptiveSheetScaffold {
     objectName: "AddProfileSheet"
     title: L10n.add + L10n.profile
-    implicitWidth: 360
+    implicitWidth: Theme.tokens.sheetWidth
     AddProfileView {
         anchors.fill: parent
     }

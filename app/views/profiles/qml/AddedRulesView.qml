@@ -61,14 +61,14 @@ BaseScaffold {
     Flickable {
         anchors.fill: parent
         visible: rules.rules.length > 0
-        contentHeight: ruleList.height + 32
+        contentHeight: ruleList.height + Theme.tokens.spaceXxxl
         boundsBehavior: Flickable.StopAtBounds
         interactive: ruleList.dragFrom < 0
         RuleList {
             id: ruleList
-            x: 16
-            y: 16
-            width: parent.width - 32
+            x: Theme.tokens.spaceXl
+            y: Theme.tokens.spaceXl
+            width: parent.width - Theme.tokens.spaceXxxl
             model: rules
             onEditRequested: rule => page.addOrUpdate(rule)
         }

@@ -29,13 +29,13 @@ BaseScaffold {
     Flickable {
         anchors.fill: parent
         visible: override.globalRules.length > 0
-        contentHeight: list.height + 32
+        contentHeight: list.height + Theme.tokens.spaceXxxl
         Column {
             id: list
-            x: 16
-            y: 16
-            width: parent.width - 32
-            spacing: 8
+            x: Theme.tokens.spaceXl
+            y: Theme.tokens.spaceXl
+            width: parent.width - Theme.tokens.spaceXxxl
+            spacing: Theme.tokens.spaceMd
             Repeater {
                 model: override.globalRules
                 RuleStatusItem {

@@ -3,13 +3,14 @@ import QtQuick
 import Orvane.Widgets
 import Orvane.L10n
 import Orvane.Profiles
+import Orvane.Theme
 
 AdaptiveSheetScaffold {
     id: sheet
     objectName: "EditProfileSheet"
     property string profileId
     title: L10n.edit + L10n.profile
-    implicitWidth: 360
+    implicitWidth: Theme.tokens.sheetWidth
     function handleBack() { return view.handleBack() }
     EditProfileView {
         id: view

@@ -75,13 +75,13 @@ Item {
 
     Flickable {
         anchors.fill: parent
-        contentHeight: rows.height + 88
+        contentHeight: rows.height + Theme.tokens.fabClearance
         visible: view.form !== null
         Column {
             id: rows
-            x: 16
-            width: parent.width - 32
-            spacing: 12
+            x: Theme.tokens.spaceXl
+            width: parent.width - Theme.tokens.spaceXxxl
+            spacing: Theme.tokens.spaceLg
 
             OutlinedTextField {
                 objectName: "nameField"
@@ -147,7 +147,7 @@ Item {
                 objectName: "storedFileRow"
                 visible: view.form && view.form.hasFileInfo
                 width: parent.width
-                spacing: 4
+                spacing: Theme.tokens.spaceXs
                 opacity: visible ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 300 } }
                 ListItem {
@@ -157,14 +157,14 @@ Item {
                 Text {
                     objectName: "fileInfo"
                     textFormat: Text.PlainText
-                    x: 16
+                    x: Theme.tokens.spaceXl
                     text: view.form ? view.form.fileInfoText : ""
                     font: Theme.bodyMedium.font
                     color: Theme.onSurfaceVariant
                 }
                 Row {
-                    x: 16
-                    spacing: 8
+                    x: Theme.tokens.spaceXl
+                    spacing: Theme.tokens.spaceMd
                     CommonChip {
                         objectName: "editFileChip"
                         text: L10n.edit
@@ -185,7 +185,7 @@ Item {
         objectName: "saveButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.margins: Theme.tokens.spaceXl
         iconName: "save"
         label: L10n.save
         onClicked: view.form.save(() => view.close())

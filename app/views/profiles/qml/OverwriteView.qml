@@ -69,21 +69,21 @@ CommonScaffold {
 
     Flickable {
         anchors.fill: parent
-        contentHeight: content.height + 32
+        contentHeight: content.height + Theme.tokens.spaceXxxl
         boundsBehavior: Flickable.DragOverBounds
         interactive: ruleList.dragFrom < 0
         Column {
             id: content
-            x: 16
-            width: parent.width - 32
-            spacing: 8
+            x: Theme.tokens.spaceXl
+            width: parent.width - Theme.tokens.spaceXxxl
+            spacing: Theme.tokens.spaceMd
 
             InfoHeader {
                 width: parent.width
                 label: L10n.overrideMode
             }
             Row {
-                spacing: 16
+                spacing: Theme.tokens.spaceXl
                 Repeater {
                     model: [
                         { kind: "standard", icon: "stars", label: L10n.standard },
@@ -98,9 +98,9 @@ CommonScaffold {
                         selected: override.overwriteType === modelData.kind
                         onClicked: override.setType(modelData.kind)
                         Row {
-                            x: 16
-                            height: 48
-                            spacing: 8
+                            x: Theme.tokens.spaceXl
+                            height: Theme.tokens.controlHeight
+                            spacing: Theme.tokens.spaceMd
                             Icon { anchors.verticalCenter: parent.verticalCenter; name: kindCard.modelData.icon; color: Theme.onSurface }
                             Text {
                                 textFormat: Text.PlainText
@@ -118,8 +118,8 @@ CommonScaffold {
                 textFormat: Text.PlainText
                 width: parent.width
                 // In line with the headers' text.
-                leftPadding: 16
-                rightPadding: 16
+                leftPadding: Theme.tokens.spaceXl
+                rightPadding: Theme.tokens.spaceXl
                 wrapMode: Text.Wrap
                 text: page.standard ? L10n.standardModeDesc : L10n.scriptModeDesc
                 font: Theme.bodySmall.font
@@ -131,7 +131,7 @@ CommonScaffold {
                 objectName: "standardContent"
                 visible: page.standard
                 width: parent.width
-                spacing: 8
+                spacing: Theme.tokens.spaceMd
                 InfoHeader {
                     width: parent.width
                     label: L10n.addedRules
@@ -168,7 +168,7 @@ CommonScaffold {
                 CommonCard {
                     objectName: "globalRulesCard"
                     width: parent.width
-                    radius: 18
+                    radius: Theme.tokens.radiusLgPlus
                     onClicked: page.BaseNavigator.push(Routes.EditGlobalAddedRules,
                                                                  { profileId: page.profileId })
                     Item {
@@ -176,7 +176,7 @@ CommonScaffold {
                         height: 52
                         Text {
                             textFormat: Text.PlainText
-                            x: 16
+                            x: Theme.tokens.spaceXl
                             anchors.verticalCenter: parent.verticalCenter
                             text: L10n.controlGlobalAddedRules
                             font: Theme.bodyMedium.font
@@ -184,10 +184,10 @@ CommonScaffold {
                         }
                         Icon {
                             anchors.right: parent.right
-                            anchors.rightMargin: 16
+                            anchors.rightMargin: Theme.tokens.spaceXl
                             anchors.verticalCenter: parent.verticalCenter
                             name: "arrow_forward"
-                            size: 18
+                            size: Theme.tokens.iconSizeMd
                             color: Theme.onSurfaceVariant
                         }
                     }
@@ -199,7 +199,7 @@ CommonScaffold {
                 objectName: "scriptContent"
                 visible: !page.standard
                 width: parent.width
-                spacing: 8
+                spacing: Theme.tokens.spaceMd
                 InfoHeader {
                     width: parent.width
                     label: L10n.overrideScript
@@ -211,18 +211,18 @@ CommonScaffold {
                         required property var modelData
                         objectName: "scriptChoice"
                         type: "filled"
-                        radius: 18
+                        radius: Theme.tokens.radiusLgPlus
                         width: content.width
                         onClicked: override.chooseScript(modelData.id)
                         Row {
-                            x: 12
-                            height: 48
-                            spacing: 12
+                            x: Theme.tokens.spaceLg
+                            height: Theme.tokens.controlHeight
+                            spacing: Theme.tokens.spaceLg
                             RadioButton {
                                 objectName: "scriptRadio"
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: 24
-                                height: 24
+                                width: Theme.tokens.iconSize
+                                height: Theme.tokens.iconSize
                                 checked: override.scriptId === scriptCard.modelData.id
                                 onClicked: override.chooseScript(scriptCard.modelData.id)
                             }
@@ -239,14 +239,14 @@ CommonScaffold {
                 CommonCard {
                     objectName: "scriptsPageCard"
                     width: parent.width
-                    radius: 18
+                    radius: Theme.tokens.radiusLgPlus
                     onClicked: page.BaseNavigator.push(Routes.ScriptsView, {})
                     Item {
                         width: parent.width
                         height: 52
                         Text {
                             textFormat: Text.PlainText
-                            x: 16
+                            x: Theme.tokens.spaceXl
                             anchors.verticalCenter: parent.verticalCenter
                             text: L10n.goToConfigureScript
                             font: Theme.bodyMedium.font
@@ -254,10 +254,10 @@ CommonScaffold {
                         }
                         Icon {
                             anchors.right: parent.right
-                            anchors.rightMargin: 16
+                            anchors.rightMargin: Theme.tokens.spaceXl
                             anchors.verticalCenter: parent.verticalCenter
                             name: "arrow_forward"
-                            size: 18
+                            size: Theme.tokens.iconSizeMd
                             color: Theme.onSurfaceVariant
                         }
                     }

@@ -55,12 +55,12 @@ CommonCard {
 
     Item {
         width: parent.width
-        height: Math.max(72, info.height + 24)
+        height: Math.max(72, info.height + Theme.tokens.spaceXxl)
         Column {
             id: info
-            x: 16
-            y: 12
-            width: parent.width - 16 - 56
+            x: Theme.tokens.spaceXl
+            y: Theme.tokens.spaceLg
+            width: parent.width - Theme.tokens.spaceXl - 56
             Text {
                 objectName: "profileLabel"
                 textFormat: Text.PlainText
@@ -71,7 +71,7 @@ CommonCard {
                 font: Theme.titleMedium.font
                 color: Theme.onSurface
             }
-            Item { width: 1; height: 8 }
+            Item { width: 1; height: Theme.tokens.spaceMd }
             SubscriptionInfoView {
                 width: parent.width
                 visible: card.profile.isUrl && shown
@@ -91,15 +91,15 @@ CommonCard {
         }
         Item {
             width: 40
-            height: 40
+            height: Theme.tokens.controlHeightSmall
             anchors.right: parent.right
-            anchors.rightMargin: 8
+            anchors.rightMargin: Theme.tokens.spaceMd
             anchors.verticalCenter: parent.verticalCenter
             CircularProgress {
                 objectName: "updatingIndicator"
                 anchors.centerIn: parent
-                width: 24
-                height: 24
+                width: Theme.tokens.iconSize
+                height: Theme.tokens.iconSize
                 visible: card.profile.updating
                 indeterminate: true
             }

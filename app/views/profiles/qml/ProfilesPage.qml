@@ -78,14 +78,14 @@ CommonScaffold {
                 anchors.fill: parent
                 visible: profilesModel.profiles.length > 0
                 readonly property int columns: Math.max(1, profilesModel.columns)
-                readonly property real cellWidth: (width - 32 - (columns - 1) * 14) / columns
-                contentHeight: flow.height + 16 + 88
+                readonly property real cellWidth: (width - Theme.tokens.spaceXxxl - (columns - 1) * 14) / columns
+                contentHeight: flow.height + Theme.tokens.spaceXl + Theme.tokens.fabClearance
                 boundsBehavior: Flickable.StopAtBounds
                 Flow {
                     id: flow
-                    x: 16
-                    y: 16
-                    width: grid.width - 32
+                    x: Theme.tokens.spaceXl
+                    y: Theme.tokens.spaceXl
+                    width: grid.width - Theme.tokens.spaceXxxl
                     spacing: 14
                     Repeater {
                         model: profilesModel.profiles

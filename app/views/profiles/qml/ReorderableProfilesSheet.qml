@@ -18,7 +18,7 @@ AdaptiveSheetScaffold {
     property int dragTo: -1
 
     title: L10n.profilesSort
-    implicitWidth: 360
+    implicitWidth: Theme.tokens.sheetWidth
     Component.onCompleted: order = profiles.slice()
 
     // A move as the list reports it (b counted before the removal).
@@ -42,7 +42,7 @@ AdaptiveSheetScaffold {
         IconButton {
             objectName: "saveOrderButton"
             iconName: "check"
-            iconSize: sheet.sheetType === "bottomSheet" ? 20 : 24
+            iconSize: sheet.sheetType === "bottomSheet" ? Theme.tokens.iconSizeLg : Theme.tokens.iconSize
             tonal: true
             onClicked: sheet.save()
         }
@@ -52,8 +52,8 @@ AdaptiveSheetScaffold {
     // that filled the sheet would size itself from itself.
     Column {
         width: parent.width
-        padding: 16
-        spacing: 2
+        padding: Theme.tokens.spaceXl
+        spacing: Theme.tokens.spaceXxs
         Repeater {
             model: sheet.order
             Rectangle {
@@ -61,13 +61,13 @@ AdaptiveSheetScaffold {
                 required property var modelData
                 required property int index
                 objectName: "sortRow"
-                width: parent.width - 32
-                height: 56
-                radius: index === 0 || index === sheet.order.length - 1 ? 16 : 4
+                width: parent.width - Theme.tokens.spaceXxxl
+                height: Theme.tokens.controlHeightLarge
+                radius: index === 0 || index === sheet.order.length - 1 ? Theme.tokens.radiusLg : Theme.tokens.radiusXs
                 color: sheet.dragFrom === index ? Theme.secondaryContainer : Theme.surfaceContainer
                 Text {
                     textFormat: Text.PlainText
-                    x: 16
+                    x: Theme.tokens.spaceXl
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 64
                     elide: Text.ElideRight
@@ -78,14 +78,14 @@ AdaptiveSheetScaffold {
                 Icon {
                     objectName: "dragHandle"
                     anchors.right: parent.right
-                    anchors.rightMargin: 16
+                    anchors.rightMargin: Theme.tokens.spaceXl
                     anchors.verticalCenter: parent.verticalCenter
                     name: "drag_handle"
                     size: 22
                     color: Theme.onSurfaceVariant
                     MouseArea {
                         anchors.fill: parent
-                        anchors.margins: -8
+                        anchors.margins: -Theme.tokens.spaceMd
                         preventStealing: sheet.dragFrom >= 0
                         onPressAndHold: { sheet.dragFrom = row.index; sheet.dragTo = row.index }
                         onPositionChanged: mouse => {

@@ -17,8 +17,8 @@ Rectangle {
     signal dragEnded()
     property bool dragging: false
 
-    implicitHeight: Math.max(56, line.implicitHeight + 24)
-    radius: 12
+    implicitHeight: Math.max(Theme.tokens.controlHeightLarge, line.implicitHeight + Theme.tokens.spaceXxl)
+    radius: Theme.tokens.radiusMd
     // A screen reader names the row by its rule line; a press edits it, as a tap does.
     Accessible.role: Accessible.ListItem
     Accessible.name: item.rule.value
@@ -57,7 +57,7 @@ Rectangle {
         id: box
         objectName: "ruleCheckBox"
         anchors.left: parent.left
-        anchors.leftMargin: 8
+        anchors.leftMargin: Theme.tokens.spaceMd
         anchors.verticalCenter: parent.verticalCenter
         checked: item.selected
         onClicked: item.selectToggled()
@@ -67,9 +67,9 @@ Rectangle {
         objectName: "ruleText"
         textFormat: Text.PlainText
         anchors.left: box.right
-        anchors.leftMargin: 8
+        anchors.leftMargin: Theme.tokens.spaceMd
         anchors.right: parent.right
-        anchors.rightMargin: 16
+        anchors.rightMargin: Theme.tokens.spaceXl
         anchors.verticalCenter: parent.verticalCenter
         text: item.rule.value
         wrapMode: Text.WrapAnywhere

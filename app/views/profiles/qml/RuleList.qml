@@ -32,7 +32,7 @@ Column {
         return rows.count - 1
     }
 
-    spacing: 4
+    spacing: Theme.tokens.spaceXs
 
     Repeater {
         id: rows

@@ -13,20 +13,20 @@ CommonCard {
     signal switched(bool value)
 
     type: "filled"
-    radius: 18
+    radius: Theme.tokens.radiusLgPlus
     onClicked: card.switched(!card.value)
 
     Item {
         width: parent.width
-        height: Math.max(56, line.implicitHeight + 24)
+        height: Math.max(Theme.tokens.controlHeightLarge, line.implicitHeight + Theme.tokens.spaceXxl)
         Text {
             id: line
             objectName: "ruleText"
             textFormat: Text.PlainText
             anchors.left: parent.left
-            anchors.leftMargin: 16
+            anchors.leftMargin: Theme.tokens.spaceXl
             anchors.right: toggle.left
-            anchors.rightMargin: 12
+            anchors.rightMargin: Theme.tokens.spaceLg
             anchors.verticalCenter: parent.verticalCenter
             text: card.rule.value
             wrapMode: Text.WrapAnywhere
@@ -38,7 +38,7 @@ CommonCard {
             id: toggle
             objectName: "ruleSwitch"
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: Theme.tokens.spaceXl
             anchors.verticalCenter: parent.verticalCenter
             checked: card.value
             onToggled: card.switched(checked)

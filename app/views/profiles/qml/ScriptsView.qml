@@ -84,7 +84,7 @@ CommonScaffold {
         CommonMinIconButtonTheme {
             visible: page.hasSelection
             Row {
-                rightPadding: 2
+                rightPadding: Theme.tokens.spaceXxs
                 IconButton {
                     objectName: "deleteButton"
                     tonal: true
@@ -109,7 +109,7 @@ CommonScaffold {
                 }
             }
         },
-        Item { width: 8; height: 1 }
+        Item { width: Theme.tokens.spaceMd; height: 1 }
     ]
 
     NullStatus {
@@ -121,9 +121,9 @@ CommonScaffold {
     ListView {
         objectName: "scriptList"
         anchors.fill: parent
-        anchors.margins: 16
+        anchors.margins: Theme.tokens.spaceXl
         visible: scripts.scripts.length > 0
-        spacing: 4
+        spacing: Theme.tokens.spaceXs
         model: scripts.scripts
         delegate: Rectangle {
             id: row
@@ -131,8 +131,8 @@ CommonScaffold {
             objectName: "ScriptItem"
             readonly property bool selected: scripts.selectedId === modelData.id
             width: ListView.view.width
-            height: Math.max(56, label.implicitHeight + 24)
-            radius: 12
+            height: Math.max(Theme.tokens.controlHeightLarge, label.implicitHeight + Theme.tokens.spaceXxl)
+            radius: Theme.tokens.radiusMd
             color: selected ? Theme.withAlpha(Theme.secondaryContainer, 0.6) : "transparent"
             MouseArea {
                 anchors.fill: parent
@@ -141,7 +141,7 @@ CommonScaffold {
             CommonCheckBox {
                 id: box
                 anchors.left: parent.left
-                anchors.leftMargin: 8
+                anchors.leftMargin: Theme.tokens.spaceMd
                 anchors.verticalCenter: parent.verticalCenter
                 checked: row.selected
                 onClicked: scripts.select(row.modelData.id)
@@ -151,9 +151,9 @@ CommonScaffold {
                 objectName: "scriptLabel"
                 textFormat: Text.PlainText
                 anchors.left: box.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: Theme.tokens.spaceMd
                 anchors.right: parent.right
-                anchors.rightMargin: 16
+                anchors.rightMargin: Theme.tokens.spaceXl
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.modelData.label
                 wrapMode: Text.Wrap

@@ -37,7 +37,7 @@ Item {
         color: Theme.primary
         MouseArea {
             anchors.fill: parent
-            anchors.margins: -6
+            anchors.margins: -Theme.tokens.spaceSm
             cursorShape: Qt.PointingHandCursor
             onClicked: label.test()
         }
@@ -63,7 +63,7 @@ Item {
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: label.alignRight ? Text.AlignRight : Text.AlignLeft
-        color: label.tone === "failed" ? Theme.error : label.tone === "slow" ? "#C57F0A" : "#4CAF50"
+        color: label.tone === "failed" ? Theme.error : label.tone === "slow" ? Theme.tokens.delaySlow : Theme.tokens.delayGood
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor

@@ -49,10 +49,10 @@ AdaptiveSheetScaffold {
                     color: Theme.outlineVariant
                 }
                 Column {
-                    x: 16
-                    width: parent.width - 32
-                    topPadding: 4
-                    bottomPadding: 4
+                    x: Theme.tokens.spaceXl
+                    width: parent.width - Theme.tokens.spaceXxxl
+                    topPadding: Theme.tokens.spaceXs
+                    bottomPadding: Theme.tokens.spaceXs
                     Text {
                         objectName: "providerName"
                         textFormat: Text.PlainText
@@ -62,7 +62,7 @@ AdaptiveSheetScaffold {
                         color: Theme.onSurface
                         elide: Text.ElideRight
                     }
-                    Item { width: 1; height: 4 }
+                    Item { width: 1; height: Theme.tokens.spaceXs }
                     Text {
                         objectName: "providerDetail"
                         textFormat: Text.PlainText
@@ -73,16 +73,16 @@ AdaptiveSheetScaffold {
                         color: Theme.onSurfaceVariant
                         elide: Text.ElideRight
                     }
-                    Item { width: 1; height: 4 }
+                    Item { width: 1; height: Theme.tokens.spaceXs }
                     SubscriptionInfoView {
                         visible: entry.modelData.subscriptionInfo !== undefined
                         width: parent.width
                         info: entry.modelData.subscriptionInfo !== undefined ? entry.modelData.subscriptionInfo : null
                     }
-                    Item { width: 1; height: 8 }
+                    Item { width: 1; height: Theme.tokens.spaceMd }
                     Flow {
                         width: parent.width
-                        spacing: 12
+                        spacing: Theme.tokens.spaceLg
                         CommonChip {
                             objectName: "uploadChip"
                             text: L10n.upload
@@ -95,7 +95,7 @@ AdaptiveSheetScaffold {
                             height: 30
                             CircularProgress {
                                 anchors.fill: parent
-                                anchors.margins: 2
+                                anchors.margins: Theme.tokens.spaceXxs
                                 indeterminate: true
                             }
                         }
@@ -107,7 +107,7 @@ AdaptiveSheetScaffold {
                             onClicked: if (entry.host && entry.host.screen) entry.host.screen.updateProvider(entry.modelData.name)
                         }
                     }
-                    Item { width: 1; height: 4 }
+                    Item { width: 1; height: Theme.tokens.spaceXs }
                 }
             }
         }

@@ -19,7 +19,7 @@ Item {
     property var screen: null
     readonly property var model: screen ? screen.listModel : null
     readonly property var places: screen ? screen.listPlaces : null
-    readonly property real padding: 16
+    readonly property real padding: Theme.tokens.spaceXl
     readonly property real scrollOffset: flick.contentY
     readonly property real maxExtent: Math.max(0, flick.contentHeight - flick.height)
     readonly property real headerHeight: screen ? screen.headerHeight : 70
@@ -29,7 +29,7 @@ Item {
     // Where a column's card starts, before rounding: cards lie on whole pixels, their corners are
     // pictures, sharp only on the pixel grid.
     function columnLeft(column) {
-        return padding + column * (cardWidth + 8)
+        return padding + column * (cardWidth + Theme.tokens.spaceMd)
     }
     readonly property var pinned: places ? places.pinned : ({ currentIndex: -1 })
     // While the list shows, it paints the page colour itself wherever no card or header lies, so
@@ -124,7 +124,7 @@ Item {
                     visible: shown
                     y: host ? host.padding + entryTop : 0
                     width: host ? host.width : 0
-                    height: host ? host.headerHeight + 8 : 0
+                    height: host ? host.headerHeight + Theme.tokens.spaceMd : 0
                     color: Theme.surface
                 }
             }
@@ -176,7 +176,7 @@ Item {
                     // (after a row's last card up to the view's edge) and in the gap below.
                     backdrop: Theme.surface
                     spaceRight: host ? (rowEnd ? host.width : Math.round(host.columnLeft(column + 1))) - x - width : 0
-                    spaceBelow: 8
+                    spaceBelow: Theme.tokens.spaceMd
                 }
             }
         }
@@ -194,7 +194,7 @@ Item {
             visible: view.pinned.currentIndex >= 0
             y: view.places ? -view.places.pinnedOffset : 0
             width: parent.width
-            height: view.padding + view.headerHeight + 8
+            height: view.padding + view.headerHeight + Theme.tokens.spaceMd
             color: Theme.surface
             ProxyGroupHeader {
                 x: view.padding

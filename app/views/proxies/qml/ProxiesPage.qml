@@ -63,18 +63,18 @@ CommonScaffold {
             onClicked: if (page.screen) page.screen.updateSubscriptions()
             Icon {
                 visible: !page.updating
-                x: 12
+                x: Theme.tokens.spaceLg
                 anchors.verticalCenter: parent.verticalCenter
                 name: "refresh"
-                size: 18
+                size: Theme.tokens.iconSizeMd
                 color: updateButton.effectiveContent
             }
             CircularProgress {
                 visible: page.updating
                 x: 14
                 anchors.verticalCenter: parent.verticalCenter
-                width: 16
-                height: 16
+                width: Theme.tokens.iconSizeSm
+                height: Theme.tokens.iconSizeSm
                 strokeWidth: 2.2
                 indeterminate: true
             }

@@ -13,9 +13,9 @@ Flickable {
     property var screen: null
     readonly property var style: screen ? screen.style : ({})
 
-    implicitWidth: 360
-    implicitHeight: column.height + 32
-    contentHeight: column.height + 32
+    implicitWidth: Theme.tokens.sheetWidth
+    implicitHeight: column.height + Theme.tokens.spaceXxxl
+    contentHeight: column.height + Theme.tokens.spaceXxxl
     clip: true
     boundsBehavior: Flickable.StopAtBounds
 
@@ -27,14 +27,14 @@ Flickable {
         property var screen: null
         property var current: ({})
         height: flow.height
-        contentWidth: flow.width + 32
+        contentWidth: flow.width + Theme.tokens.spaceXxxl
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         Row {
             id: flow
-            x: 16
-            spacing: 16
+            x: Theme.tokens.spaceXl
+            spacing: Theme.tokens.spaceXl
             // What the options read (a delegate sees only its own scope).
             property var row: row
             Repeater {

@@ -23,7 +23,7 @@ Item {
     // room is the header's width, not the bar's (while the bar is being built its width follows
     // its implicit width, which includes the end padding). Otherwise showing the button fed back
     // into the rule: a binding loop.
-    readonly property real narrowEndPadding: 16
+    readonly property real narrowEndPadding: Theme.tokens.spaceXl
     readonly property bool overflow: tabs.contentWidth > header.width - tabs.leftPadding - narrowEndPadding + 0.5
     readonly property string viewedGroupName: tabs.currentIndex >= 0 && tabs.currentIndex < shownNames.length
                                               ? shownNames[tabs.currentIndex]
@@ -109,14 +109,14 @@ Item {
         id: header
         visible: view.shownNames.length > 0
         width: parent.width
-        height: 48
+        height: Theme.tokens.controlHeight
 
         TabBar {
             id: tabs
             objectName: "proxiesTabBar"
             anchors.fill: parent
-            leftPadding: 16
-            rightPadding: view.overflow ? 32 : view.narrowEndPadding
+            leftPadding: Theme.tokens.spaceXl
+            rightPadding: view.overflow ? Theme.tokens.spaceXxxl : view.narrowEndPadding
             onCurrentIndexChanged: {
                 if (pages.currentIndex !== currentIndex)
                     pages.currentIndex = currentIndex
@@ -191,17 +191,17 @@ Item {
             objectName: "groupPicker"
             property var host: null
             title: L10n.proxyGroup
-            implicitWidth: 360
+            implicitWidth: Theme.tokens.sheetWidth
             Flickable {
                 anchors.fill: parent
-                contentHeight: flow.height + 32
+                contentHeight: flow.height + Theme.tokens.spaceXxxl
                 clip: true
                 Flow {
                     id: flow
-                    x: 16
-                    y: 16
-                    width: parent.width - 32
-                    spacing: 8
+                    x: Theme.tokens.spaceXl
+                    y: Theme.tokens.spaceXl
+                    width: parent.width - Theme.tokens.spaceXxxl
+                    spacing: Theme.tokens.spaceMd
                     property var host: sheet.host
                     function picked(name) {
                         if (flow.host && flow.host.pick(name))

@@ -49,7 +49,7 @@ ProxyCardFields {
     ProxyCardFrame {
         id: frame
         anchors.fill: parent
-        radius: 14
+        radius: Theme.tokens.commonCardRadius
         borderWidth: 1
         backdrop: root.backdrop
         spaceRight: root.spaceRight
@@ -60,7 +60,7 @@ ProxyCardFields {
     }
     StateLayer {
         anchors.fill: parent
-        radius: 14
+        radius: Theme.tokens.commonCardRadius
         tint: root.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
         hovered: area.containsMouse
         pressed: area.pressed
@@ -89,15 +89,15 @@ ProxyCardFields {
             // Row form: name and latency side by side.
             Row {
                 visible: root.rowForm
-                x: 12
-                width: parent.width - 24
+                x: Theme.tokens.spaceLg
+                width: parent.width - Theme.tokens.spaceXxl
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: Theme.tokens.spaceMd
                 // The name as the widget library's emoji text draws it, from the card's own
                 // markup: the emoji text would hold the name in a script string.
                 Text {
                     objectName: "name"
-                    width: parent.width - 8 - delayRow.width
+                    width: parent.width - Theme.tokens.spaceMd - delayRow.width
                     height: (root.cardType === "min" ? 1 : 2) * root.bodyMediumLine
                     textFormat: Text.StyledText
                     text: root.rowForm ? root.nameMarkup : ""
@@ -123,8 +123,8 @@ ProxyCardFields {
             // Column form.
             Column {
                 visible: !root.rowForm
-                x: 12
-                width: parent.width - 24
+                x: Theme.tokens.spaceLg
+                width: parent.width - Theme.tokens.spaceXxl
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     objectName: "name"
@@ -138,7 +138,7 @@ ProxyCardFields {
                     maximumLineCount: root.cardType === "min" ? 1 : 2
                     wrapMode: Text.Wrap
                 }
-                Item { width: 1; height: 4; visible: root.showServer }
+                Item { width: 1; height: Theme.tokens.spaceXs; visible: root.showServer }
                 Text {
                     objectName: "server"
                     textFormat: Text.PlainText
@@ -150,7 +150,7 @@ ProxyCardFields {
                     color: Theme.withAlpha(Theme.onSurface, 0.8)
                     elide: Text.ElideRight
                 }
-                Item { width: 1; height: 8 }
+                Item { width: 1; height: Theme.tokens.spaceMd }
                 EmojiText {
                     objectName: "desc"
                     visible: root.showDesc
@@ -161,7 +161,7 @@ ProxyCardFields {
                     color: Theme.withAlpha(Theme.onSurface, 0.8)
                     maximumLineCount: 1
                 }
-                Item { width: 1; height: 6; visible: root.showDesc }
+                Item { width: 1; height: Theme.tokens.spaceSm; visible: root.showDesc }
                 DelayLabel {
                     visible: root.cardType === "expand"
                     width: parent.width
@@ -178,7 +178,7 @@ ProxyCardFields {
                         textFormat: Text.PlainText
                         anchors.left: parent.left
                         anchors.right: protocolDelay.left
-                        anchors.rightMargin: 8
+                        anchors.rightMargin: Theme.tokens.spaceMd
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.compactForm ? root.proxyType : ""
                         font: Theme.bodySmall.font
@@ -206,16 +206,16 @@ ProxyCardFields {
         visible: root.computed && root.marked
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.margins: 8
-        width: mark.width + 8
+        anchors.margins: Theme.tokens.spaceMd
+        width: mark.width + Theme.tokens.spaceMd
         height: width
         radius: width / 2
         color: Theme.secondaryContainer
         SelectIcon {
             id: mark
             anchors.centerIn: parent
-            width: 16
-            height: 16
+            width: Theme.tokens.iconSizeSm
+            height: Theme.tokens.iconSizeSm
         }
     }
 }

@@ -29,7 +29,7 @@ CommonCard {
 
     type: "filled"
     selected: false
-    radius: 18
+    radius: Theme.tokens.radiusLgPlus
     color: framed ? "transparent" : containerColor
     // Everything inside keeps its margins: a clip here (the card's own default) only cut the
     // header's nodes from the list's batches, a scissor of their own per header.
@@ -55,9 +55,9 @@ CommonCard {
 
         Row {
             id: left
-            x: 16
+            x: Theme.tokens.spaceXl
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - 32 - right.width
+            width: parent.width - Theme.tokens.spaceXxxl - right.width
             spacing: 0
 
             Rectangle {
@@ -65,7 +65,7 @@ CommonCard {
                 visible: header.iconStyle === "standard"
                 width: visible ? left.height : 0
                 height: left.height
-                radius: 12
+                radius: Theme.tokens.radiusMd
                 color: Theme.secondaryContainer
                 CommonTargetIcon {
                     anchors.centerIn: parent
@@ -80,7 +80,7 @@ CommonCard {
                 size: left.height - 8
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Item { width: header.iconStyle === "none" ? 0 : 16; height: 1 }
+            Item { width: header.iconStyle === "none" ? 0 : Theme.tokens.spaceXl; height: 1 }
             Column {
                 id: texts
                 width: left.width - x
@@ -92,7 +92,7 @@ CommonCard {
                     color: Theme.onSurface
                     maximumLineCount: 1
                 }
-                Item { width: 1; height: 4 }
+                Item { width: 1; height: Theme.tokens.spaceXs }
                 Text {
                     objectName: "groupDetail"
                     textFormat: Text.PlainText
@@ -102,14 +102,14 @@ CommonCard {
                     color: Theme.withAlpha(Theme.onSurface, 0.7)
                     elide: Text.ElideRight
                 }
-                Item { width: 1; height: 4 }
+                Item { width: 1; height: Theme.tokens.spaceXs }
             }
         }
 
         Row {
             id: right
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: Theme.tokens.spaceXl
             anchors.verticalCenter: parent.verticalCenter
             spacing: 0
             IconButton {
@@ -117,30 +117,30 @@ CommonCard {
                 visible: header.unfolded
                 iconName: "adjust"
                 iconSize: 19
-                padding: 2
+                padding: Theme.tokens.spaceXxs
                 implicitWidth: 28
                 implicitHeight: 28
                 onClicked: header.locate(header.groupName)
             }
-            Item { width: header.unfolded ? 2 : 0; height: 1 }
+            Item { width: header.unfolded ? Theme.tokens.spaceXxs : 0; height: 1 }
             IconButton {
                 objectName: "groupDelayButton"
                 text: L10n.delayTest
                 visible: header.unfolded
                 iconName: "network_ping"
-                iconSize: 20
-                padding: 2
+                iconSize: Theme.tokens.iconSizeLg
+                padding: Theme.tokens.spaceXxs
                 implicitWidth: 28
                 implicitHeight: 28
                 opacity: header.testing ? 0.4 : 1
                 onClicked: if (header.screen && !header.testing) header.screen.testGroup(header.groupName)
             }
-            Item { width: 6; height: 1 }
+            Item { width: Theme.tokens.spaceSm; height: 1 }
             Rectangle {
                 objectName: "foldButton"
                 width: 32
-                height: 32
-                radius: 16
+                height: Theme.tokens.controlHeightCompact
+                radius: Theme.tokens.radiusLg
                 color: Theme.secondaryContainer
                 CommonExpandIcon {
                     anchors.centerIn: parent

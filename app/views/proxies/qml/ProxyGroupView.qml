@@ -35,12 +35,12 @@ Item {
         objectName: "proxyGrid"
         anchors.fill: parent
         clip: true
-        topMargin: 16
-        bottomMargin: 16
-        leftMargin: 16
-        rightMargin: 8
+        topMargin: Theme.tokens.spaceXl
+        bottomMargin: Theme.tokens.spaceXl
+        leftMargin: Theme.tokens.spaceXl
+        rightMargin: Theme.tokens.spaceMd
         cellWidth: (width - leftMargin - rightMargin) / page.columns
-        cellHeight: page.itemHeight + 8
+        cellHeight: page.itemHeight + Theme.tokens.spaceMd
         model: page.model
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
@@ -53,7 +53,7 @@ Item {
         delegate: ProxyCard {
             readonly property var host: GridView.view
             // The cell's gap lies right of and below the card.
-            width: host.cellWidth - 8
+            width: host.cellWidth - Theme.tokens.spaceMd
             height: host.itemHeight
             screen: host.screen
             groupName: host.groupName

@@ -50,7 +50,7 @@ CommonScaffold {
         objectName: "toolsList"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: column.implicitHeight + 20
+        contentHeight: column.implicitHeight + 2 * Theme.tokens.spaceMdLg
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
@@ -61,16 +61,16 @@ CommonScaffold {
             // ---- account header ----
             Item {
                 width: parent.width
-                height: header.height + 12 + 8
+                height: header.height + Theme.tokens.spaceLg + Theme.tokens.spaceMd
                 visible: pageRoot.model.signedIn
                 Rectangle {
                     id: header
                     objectName: "accountHeader"
-                    x: 16
-                    y: 12
-                    width: parent.width - 32
+                    x: Theme.tokens.spaceXl
+                    y: Theme.tokens.spaceLg
+                    width: parent.width - Theme.tokens.spaceXxxl
                     height: headerColumn.implicitHeight + 30
-                    radius: 14
+                    radius: Theme.tokens.commonCardRadius
                     color: Theme.surface
                     border.width: 1
                     border.color: Theme.withAlpha(Theme.outlineVariant, 0.5)
@@ -79,19 +79,19 @@ CommonScaffold {
                         id: headerColumn
                         x: 15
                         y: 15
-                        width: parent.width - 30 - vipFlag.width - 8
-                        spacing: 2
+                        width: parent.width - 30 - vipFlag.width - Theme.tokens.spaceMd
+                        spacing: Theme.tokens.spaceXxs
                         Row {
-                            spacing: 4
+                            spacing: Theme.tokens.spaceXs
                             width: parent.width
                             Text {
                                 id: emailText
                                 objectName: "accountEmail"
                                 textFormat: Text.PlainText
-                                width: Math.min(implicitWidth, parent.width - eye.width - 4)
+                                width: Math.min(implicitWidth, parent.width - eye.width - Theme.tokens.spaceXs)
                                 text: pageRoot.model.shownEmail
                                 font.family: Theme.titleMedium.font.family
-                                font.pixelSize: 16
+                                font.pixelSize: Theme.titleMedium.pixelSize
                                 font.weight: Font.Medium
                                 color: Theme.onSurface
                                 elide: Text.ElideRight
@@ -102,11 +102,11 @@ CommonScaffold {
                                 anchors.verticalCenter: emailText.verticalCenter
                                 // Open eye while masked, crossed-out eye while shown.
                                 name: pageRoot.model.showFullEmail ? "visibility_off" : "visibility"
-                                size: 16
+                                size: Theme.tokens.iconSizeSm
                                 color: Theme.primary
                                 MouseArea {
                                     anchors.fill: parent
-                                    anchors.margins: -6
+                                    anchors.margins: -Theme.tokens.spaceSm
                                     onClicked: pageRoot.model.toggleEmail()
                                 }
                             }
@@ -117,7 +117,7 @@ CommonScaffold {
                             width: parent.width
                             text: L10n.cloudMineExpiresAt + pageRoot.model.expiryText
                             font.family: Theme.bodySmall.font.family
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.labelSmall.pixelSize
                             color: Theme.onSurface
                             elide: Text.ElideRight
                         }
@@ -128,7 +128,7 @@ CommonScaffold {
                             text: L10n.cloudCurrentPlanLabel
                                   + (pageRoot.model.planName.length > 0 ? pageRoot.model.planName : L10n.cloudPlanNotActivated)
                             font.family: Theme.bodySmall.font.family
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.labelSmall.pixelSize
                             color: Theme.onSurfaceVariant
                             elide: Text.ElideRight
                         }
@@ -138,7 +138,7 @@ CommonScaffold {
                             width: parent.width
                             text: pageRoot.balanceLabel + pageRoot.model.balanceText
                             font.family: Theme.bodySmall.font.family
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.labelSmall.pixelSize
                             font.weight: 600
                             color: Theme.primary
                             elide: Text.ElideRight

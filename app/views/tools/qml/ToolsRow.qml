@@ -9,11 +9,11 @@ ListItem {
     id: row
     property string iconName: ""
     width: parent ? parent.width : implicitWidth
-    leftPadding: 16 + leadingIcon.width + 12
+    leftPadding: Theme.tokens.spaceXl + leadingIcon.width + Theme.tokens.spaceLg
 
     Icon {
         id: leadingIcon
-        x: 16
+        x: Theme.tokens.spaceXl
         anchors.verticalCenter: parent.verticalCenter
         name: row.iconName
     }

@@ -21,7 +21,7 @@ Rectangle {
         anchors.centerIn: parent
         text: flag.badgeText
         font.family: Theme.labelLarge.font.family
-        font.pixelSize: 14
+        font.pixelSize: Theme.labelLarge.pixelSize
         font.weight: 800
         color: Theme.onPrimary
     }
