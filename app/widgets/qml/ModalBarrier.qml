@@ -1,7 +1,8 @@
-// The shade behind a modal dialog or sheet: black at the route's barrier opacity (54 % when fully
+// The shade behind a modal dialog or sheet: the scrim (black) at the route's barrier opacity (54 % when fully
 // shown); a tap on it asks the route to close without a value (the route refuses when it was
 // opened as not dismissible).
 import QtQuick
+import Orvane.Theme
 import Orvane.Widgets
 
 Rectangle {
@@ -10,7 +11,7 @@ Rectangle {
 
     objectName: "barrier"
     anchors.fill: parent
-    color: Qt.rgba(0, 0, 0, barrier.route.barrierOpacity)
+    color: Theme.withAlpha(Theme.scrim, barrier.route.barrierOpacity)
     MouseArea {
         anchors.fill: parent
         onClicked: barrier.route.dismiss()
