@@ -47,7 +47,7 @@ struct CoreAppFixture
     explicit CoreAppFixture(const std::string &document, const CoreFactory &makeCore = {})
     {
         qunsetenv("VANTOR_STANDIN_MODE");
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
         runTask(db.profilesDao().setAll({profile}));
         const QString path = runTask(appPath().getProfilePath(QString::number(profile.id)));
         runTask(ProfileStorage::writeProfile(path, document));
