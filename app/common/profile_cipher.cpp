@@ -18,8 +18,11 @@
 #include "common/app_error.h"
 #include "common/operator_settings.h"
 #include "common/secure_store.h"
+#include "common/string_extension.h"
 
 namespace {
+
+using StringExtension::trimAsciiWhitespaceView;
 
 constexpr int kKeySize = 32;
 constexpr int kIvSize = 16;
@@ -222,16 +225,6 @@ bool isStrictUtf8(QByteArrayView bytes)
     return bytes.isValidUtf8();
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    const char *ws = " \t\r\n\f\v";
-    auto first = text.find_first_not_of(ws);
-    if (first == std::string_view::npos)
-        return {};
-    auto last = text.find_last_not_of(ws);
-    return text.substr(first, last - first + 1);
-}
-
 // A decoded payload: its string members as views into the decoded bytes (or into the parsed JSON
 // when the payload is not in the flat form). Neither copied nor moved once built: the views point
 // into it.
@@ -263,7 +256,7 @@ void fieldsOfJson(const nlohmann::ordered_json &json, PayloadFields &fields)
 
 void decodePayloadInto(std::string_view text, Payload &payload)
 {
-    const std::string_view body = trimmed(text.substr(std::strlen(ProfileCipher::kTag)));
+    const std::string_view body = trimAsciiWhitespaceView(text.substr(std::strlen(ProfileCipher::kTag)));
     auto bytes = base64Decode(body);
     if (!bytes)
         throw AppError("Encrypted profile content is not base64");
