@@ -51,6 +51,6 @@ std::string AESUtil::decryptAES(const std::string &text, const std::string &keyT
         throw CloudFormatError("invalid AES ciphertext range");
     }
     plain.resize(static_cast<size_t>(written + tail));
-    // Malformed UTF-8 is replaced, as the decoder of the original client does.
+    // Malformed UTF-8 becomes U+FFFD: a stray byte in one text must not cost the whole answer.
     return QString::fromUtf8(plain.data(), static_cast<qsizetype>(plain.size())).toStdString();
 }

@@ -10,25 +10,14 @@
 #include "common/common_print.h"
 #include "common/preferences.h"
 #include "request/vantor_http_overrides.h"
+#include "common/string_extension.h"
 
 namespace {
 
+using StringExtension::toLowerAscii;
+using StringExtension::trimAsciiWhitespace;
+
 CloudRequest *g_installed = nullptr;
-
-std::string trim(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 // The underlying error behind a failure, in the words the failover rules look for.
 std::string underlyingError(const HttpError &error)
@@ -50,7 +39,7 @@ bool textLooksRecoverable(const std::string &text)
         text.find("HandshakeException") != std::string::npos ||
         text.find("CERTIFICATE_VERIFY_FAILED") != std::string::npos)
         return true;
-    const std::string low = lower(text);
+    const std::string low = toLowerAscii(text);
     return low.find("certificate") != std::string::npos || low.find("tls") != std::string::npos;
 }
 
@@ -65,11 +54,11 @@ std::string envValue(std::initializer_list<const char *> names)
 
 bool noProxyMatches(const std::string &list, const std::string &host)
 {
-    const std::string h = lower(host);
+    const std::string h = toLowerAscii(host);
     std::size_t start = 0;
     while (start <= list.size()) {
         const auto comma = list.find(',', start);
-        std::string entry = lower(trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        std::string entry = toLowerAscii(trimAsciiWhitespace(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
         if (const auto colon = entry.find(':'); colon != std::string::npos && entry.find(':', colon + 1) == std::string::npos)
             entry = entry.substr(0, colon);
         if (entry == "*")
@@ -139,7 +128,7 @@ std::string CloudRequest::environmentProxyDirective(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     std::string proxy = scheme == "https" ? envValue({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
                                           : envValue({"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"});
-    proxy = trim(proxy);
+    proxy = trimAsciiWhitespace(proxy);
     if (proxy.empty())
         return "DIRECT";
     if (noProxyMatches(envValue({"no_proxy", "NO_PROXY"}), url.host().toStdString()))
@@ -179,7 +168,7 @@ QCoro::Task<HttpResponse> CloudRequest::_sendDirect(HttpRequestOptions request)
         commonPrint().log(std::string("cloud_request_error platform=windows type=") + httpErrorKindName(error.kind()) +
                           " uri=" + cloudLogUrl(request.url) + " msg=" + error.what() + " err=" + underlyingError(error));
 
-    const std::string directive = trim(m_options.environmentProxy(request.url));
+    const std::string directive = trimAsciiWhitespace(m_options.environmentProxy(request.url));
     const auto kind = error.kind();
     const std::string message = error.what();
     bool eligible = !request.extra[kProxyFallback] && !directive.empty() && directive != "DIRECT" &&
@@ -286,13 +275,13 @@ bool CloudRequest::shouldFailoverAuthenticatedRequest(const std::optional<std::s
         return false;
     if (!url.path().startsWith("/api/v1/user/"))
         return false;
-    return authorization && !trim(*authorization).empty();
+    return authorization && !trimAsciiWhitespace(*authorization).empty();
 }
 
 std::optional<std::string> CloudRequest::_authorizationHeader(const std::vector<std::pair<std::string, std::string>> &headers)
 {
     for (const auto &[name, value] : headers) {
-        if (lower(name) == "authorization")
+        if (toLowerAscii(name) == "authorization")
             return value;
     }
     return std::nullopt;
@@ -429,7 +418,7 @@ QCoro::Task<Json> CloudRequest::_api(ApiCall call)
     };
     auto pending = _withBaseUrlRecovery<HttpResponse>(action, idempotent);
     const HttpResponse response = co_await std::move(pending);
-    const std::string text = trim(response.body.toStdString());
+    const std::string text = trimAsciiWhitespace(response.body.toStdString());
     if (text.empty())
         co_return Json();
     Json body = Json::parse(text, nullptr, false);
@@ -472,7 +461,7 @@ bool CloudRequest::_isApiSuccess(const Json &body)
         if (data->is_number())
             return data->get<double>() != 0.0;
         if (data->is_string())
-            return !trim(data->get<std::string>()).empty();
+            return !trimAsciiWhitespace(data->get<std::string>()).empty();
         if (data->is_object() || data->is_array())
             return !data->empty();
     }
@@ -497,7 +486,7 @@ std::optional<std::string> CloudRequest::_responseMessage(const Json &body)
         const auto it = body.find(key);
         if (it == body.end() || it->is_null())
             continue;
-        std::string text = trim(cloudTextForm(*it));
+        std::string text = trimAsciiWhitespace(cloudTextForm(*it));
         if (!text.empty())
             return text;
     }
@@ -514,7 +503,7 @@ std::string CloudRequest::errorMessage(const std::exception_ptr &error, const st
                     return *message;
             }
         }
-        if (std::string own = trim(http->what()); !own.empty())
+        if (std::string own = trimAsciiWhitespace(http->what()); !own.empty())
             return own;
     }
     try {
@@ -523,9 +512,9 @@ std::string CloudRequest::errorMessage(const std::exception_ptr &error, const st
     } catch (const CloudParseError &) {
     } catch (const CloudStateError &) {
     } catch (const AppError &e) {
-        std::string text = trim(e.what());
+        std::string text = trimAsciiWhitespace(e.what());
         if (text.rfind("Exception: ", 0) == 0)
-            text = trim(text.substr(11));
+            text = trimAsciiWhitespace(text.substr(11));
         if (!text.empty())
             return text;
     } catch (...) {
@@ -548,7 +537,7 @@ QCoro::Task<double> CloudRequest::getUserBalance()
     if (balance->is_number())
         co_return balance->get<double>();
     if (balance->is_string()) {
-        const std::string text = trim(balance->get<std::string>());
+        const std::string text = trimAsciiWhitespace(balance->get<std::string>());
         char *end = nullptr;
         const double value = std::strtod(text.c_str(), &end);
         co_return !text.empty() && end && *end == '\0' ? value : 0.0;

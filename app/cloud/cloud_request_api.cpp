@@ -55,8 +55,39 @@ QCoro::Task<Json> passport(CloudRequest &cloud, std::string path, Query query, b
     call.query = std::move(query);
     call.authenticated = false;
     call.idempotent = idempotent;
-    auto pending = cloud._api(std::move(call));
-    co_return co_await std::move(pending);
+    return cloud._api(std::move(call));
+}
+
+// What every call does with its exchange: wait for the body and read the answer from it.
+template<typename T>
+QCoro::Task<T> answer(QCoro::Task<Json> exchange, T (*read)(const Json &))
+{
+    const Json body = co_await std::move(exchange);
+    co_return read(body);
+}
+
+template<typename R>
+R record(const Json &body)
+{
+    return readRecord<R>(body);
+}
+
+template<typename R>
+R recordOrEmpty(const Json &body)
+{
+    return readRecord<R>(orEmptyObject(body));
+}
+
+bool succeeded(const Json &body)
+{
+    return CloudRequest::_isApiSuccess(body);
+}
+
+// The answer must be a success; anything else throws its message.
+bool ensuredSuccess(const Json &body)
+{
+    CloudRequest::_ensureApiSuccess(body);
+    return true;
 }
 
 double numberOrParsed(const Json &value)
@@ -70,73 +101,27 @@ double numberOrParsed(const Json &value)
     return 0.0;
 }
 
-} // namespace
-
-QCoro::Task<bool> CloudRequest::sendEmail(std::string email)
+// The user's commission balance, 0 when the answer has none.
+double commissionBalance(const Json &body)
 {
-    std::string path = "/api/v1/passport/comm/sendEmailVerify";
-    Query query = {{"email", email}};
-    auto pending = passport(*this, std::move(path), std::move(query), true);
-    const Json body = co_await std::move(pending);
-    co_return flagData(body);
+    if (!body.is_object())
+        return 0.0;
+    const auto data = body.find("data");
+    if (data == body.end() || !data->is_object())
+        return 0.0;
+    const auto balance = data->find("commission_balance");
+    return balance == data->end() ? 0.0 : numberOrParsed(*balance);
 }
 
-QCoro::Task<CloudLoginModel> CloudRequest::login(std::string email, std::string password)
+// A plan's details; an answer that cannot be read becomes a failed record that says why.
+CloudGoodsDetailsModel goodsDetails(const Json &body)
 {
-    std::string path = "/api/v1/passport/auth/login";
-    Query query = {{"email", email}, {"password", password}};
-    auto pending = passport(*this, std::move(path), std::move(query), true);
-    const Json body = co_await std::move(pending);
-    co_return readRecord<CloudLoginModel>(orEmptyObject(body));
-}
-
-QCoro::Task<CloudLoginModel> CloudRequest::register_(std::string emailCode, std::string email, std::string inviteCode,
-                                                     std::string password)
-{
-    std::string path = "/api/v1/passport/auth/register";
-    Query query = {{"email", email}, {"password", password}, {"email_code", emailCode}, {"invite_code", inviteCode}};
-    auto pending = passport(*this, std::move(path), std::move(query), false);
-    const Json body = co_await std::move(pending);
-    co_return readRecord<CloudLoginModel>(orEmptyObject(body));
-}
-
-QCoro::Task<bool> CloudRequest::resetPwd(std::string emailCode, std::string email, std::string password)
-{
-    std::string path = "/api/v1/passport/auth/forget";
-    Query query = {{"email", email}, {"password", password}, {"email_code", emailCode}};
-    auto pending = passport(*this, std::move(path), std::move(query), true);
-    const Json body = co_await std::move(pending);
-    co_return flagData(body);
-}
-
-QCoro::Task<CloudSubscribeModel> CloudRequest::getSubscribe()
-{
-    std::string path = "/api/v1/user/getSubscribe";
-    auto pending = _authedGet(std::move(path));
-    const Json body = co_await std::move(pending);
-    co_return readRecord<CloudSubscribeModel>(body);
-}
-
-QCoro::Task<CloudGoodsModel> CloudRequest::getGoodsList()
-{
-    std::string path = "/api/v1/user/plan/fetch";
-    auto pending = _authedGet(std::move(path));
-    const Json body = co_await std::move(pending);
-    co_return readRecord<CloudGoodsModel>(orEmptyObject(body));
-}
-
-QCoro::Task<CloudGoodsDetailsModel> CloudRequest::getGoodsDetails(Json id)
-{
-    std::string path = "/api/v1/user/plan/fetch";
-    Query query = {{"id", numberText(id)}};
-    auto pending = _authedGet(std::move(path), std::move(query));
-    const Json body = co_await std::move(pending);
     std::string failure;
     try {
         const Json object = orEmptyObject(body);
         if (!object.is_object())
             throw CloudParseError("cloud record: the answer is not an object");
-        co_return CloudGoodsDetailsModel::fromJson(object);
+        return CloudGoodsDetailsModel::fromJson(object);
     } catch (const std::exception &error) {
         failure = error.what();
     }
@@ -145,72 +130,97 @@ QCoro::Task<CloudGoodsDetailsModel> CloudRequest::getGoodsDetails(Json id)
     failed.status = "error";
     failed.message = "商品详情解析失败";
     failed.error = Json(failure);
-    co_return failed;
+    return failed;
+}
+
+std::string tradeNoOf(const Json &body)
+{
+    return readRecord<CloudTradeNo>(body).data.value_or(std::string());
+}
+
+bool orderCancelled(const Json &body)
+{
+    return readRecord<CloudCancelOrderModel>(orEmptyObject(body)).data.value_or(false);
+}
+
+} // namespace
+
+QCoro::Task<bool> CloudRequest::sendEmail(std::string email)
+{
+    return answer(passport(*this, "/api/v1/passport/comm/sendEmailVerify", {{"email", email}}, true), flagData);
+}
+
+QCoro::Task<CloudLoginModel> CloudRequest::login(std::string email, std::string password)
+{
+    return answer(passport(*this, "/api/v1/passport/auth/login", {{"email", email}, {"password", password}}, true),
+                  recordOrEmpty<CloudLoginModel>);
+}
+
+QCoro::Task<CloudLoginModel> CloudRequest::register_(std::string emailCode, std::string email, std::string inviteCode,
+                                                     std::string password)
+{
+    Query query = {{"email", email}, {"password", password}, {"email_code", emailCode}, {"invite_code", inviteCode}};
+    return answer(passport(*this, "/api/v1/passport/auth/register", std::move(query), false),
+                  recordOrEmpty<CloudLoginModel>);
+}
+
+QCoro::Task<bool> CloudRequest::resetPwd(std::string emailCode, std::string email, std::string password)
+{
+    Query query = {{"email", email}, {"password", password}, {"email_code", emailCode}};
+    return answer(passport(*this, "/api/v1/passport/auth/forget", std::move(query), true), flagData);
+}
+
+QCoro::Task<CloudSubscribeModel> CloudRequest::getSubscribe()
+{
+    return answer(_authedGet("/api/v1/user/getSubscribe"), record<CloudSubscribeModel>);
+}
+
+QCoro::Task<CloudGoodsModel> CloudRequest::getGoodsList()
+{
+    return answer(_authedGet("/api/v1/user/plan/fetch"), recordOrEmpty<CloudGoodsModel>);
+}
+
+QCoro::Task<CloudGoodsDetailsModel> CloudRequest::getGoodsDetails(Json id)
+{
+    return answer(_authedGet("/api/v1/user/plan/fetch", {{"id", numberText(id)}}), goodsDetails);
 }
 
 QCoro::Task<CloudInviteWelfareModel> CloudRequest::getInviteWelfare()
 {
-    std::string path = "/api/v1/user/invite/fetch";
-    auto pending = _authedGet(std::move(path));
-    const Json body = co_await std::move(pending);
-    co_return readRecord<CloudInviteWelfareModel>(orEmptyObject(body));
+    return answer(_authedGet("/api/v1/user/invite/fetch"), recordOrEmpty<CloudInviteWelfareModel>);
 }
 
 QCoro::Task<bool> CloudRequest::createInviteCode()
 {
-    std::string path = "/api/v1/user/invite/save";
-    auto pending = _authedGet(std::move(path));
-    const Json body = co_await std::move(pending);
-    co_return _isApiSuccess(body);
+    return answer(_authedGet("/api/v1/user/invite/save"), succeeded);
 }
 
 QCoro::Task<CloudInviteUsersModel> CloudRequest::getInviteUsers()
 {
-    std::string path = "/api/v1/user/invite/details";
-    auto pending = _authedGet(std::move(path));
-    const Json body = co_await std::move(pending);
-    co_return readRecord<CloudInviteUsersModel>(orEmptyObject(body));
+    return answer(_authedGet("/api/v1/user/invite/details"), recordOrEmpty<CloudInviteUsersModel>);
 }
 
 QCoro::Task<double> CloudRequest::getUserCommissionBalance()
 {
-    std::string path = "/api/v1/user/info";
-    auto pending = _authedGet(std::move(path));
-    const Json body = co_await std::move(pending);
-    if (!body.is_object())
-        co_return 0.0;
-    const auto data = body.find("data");
-    if (data == body.end() || !data->is_object())
-        co_return 0.0;
-    const auto balance = data->find("commission_balance");
-    co_return balance == data->end() ? 0.0 : numberOrParsed(*balance);
+    return answer(_authedGet("/api/v1/user/info"), commissionBalance);
 }
 
 QCoro::Task<bool> CloudRequest::transferCommissionToBalance(long long amount)
 {
     Json data = Json::object();
     data["transfer_amount"] = amount;
-    std::string path = "/api/v1/user/transfer";
-    auto pending = _authedPost(std::move(path), std::move(data), Query(), false);
-    const Json body = co_await std::move(pending);
-    co_return _isApiSuccess(body);
+    return answer(_authedPost("/api/v1/user/transfer", std::move(data), Query(), false), succeeded);
 }
 
 QCoro::Task<CloudTicketListModel> CloudRequest::getTicketList()
 {
-    std::string path = "/api/v1/user/ticket/fetch";
-    auto pending = _authedGet(std::move(path));
-    const Json body = co_await std::move(pending);
-    co_return readRecord<CloudTicketListModel>(orEmptyObject(body));
+    return answer(_authedGet("/api/v1/user/ticket/fetch"), recordOrEmpty<CloudTicketListModel>);
 }
 
 QCoro::Task<CloudTicketDetailModel> CloudRequest::getTicketDetail(Json id)
 {
-    std::string path = "/api/v1/user/ticket/fetch";
-    Query query = {{"id", numberText(id)}};
-    auto pending = _authedGet(std::move(path), std::move(query));
-    const Json body = co_await std::move(pending);
-    co_return readRecord<CloudTicketDetailModel>(orEmptyObject(body));
+    return answer(_authedGet("/api/v1/user/ticket/fetch", {{"id", numberText(id)}}),
+                  recordOrEmpty<CloudTicketDetailModel>);
 }
 
 QCoro::Task<bool> CloudRequest::createTicket(int level, std::string message, std::string subject)
@@ -219,11 +229,7 @@ QCoro::Task<bool> CloudRequest::createTicket(int level, std::string message, std
     data["subject"] = subject;
     data["level"] = level;
     data["message"] = message;
-    std::string path = "/api/v1/user/ticket/save";
-    auto pending = _authedPost(std::move(path), std::move(data), Query(), false);
-    const Json body = co_await std::move(pending);
-    _ensureApiSuccess(body);
-    co_return true;
+    return answer(_authedPost("/api/v1/user/ticket/save", std::move(data), Query(), false), ensuredSuccess);
 }
 
 QCoro::Task<bool> CloudRequest::replyTicket(Json id, std::string message)
@@ -231,39 +237,26 @@ QCoro::Task<bool> CloudRequest::replyTicket(Json id, std::string message)
     Json data = Json::object();
     data["id"] = id;
     data["message"] = message;
-    std::string path = "/api/v1/user/ticket/reply";
-    auto pending = _authedPost(std::move(path), std::move(data), Query(), false);
-    const Json body = co_await std::move(pending);
-    _ensureApiSuccess(body);
-    co_return true;
+    return answer(_authedPost("/api/v1/user/ticket/reply", std::move(data), Query(), false), ensuredSuccess);
 }
 
 QCoro::Task<bool> CloudRequest::closeTicket(Json id)
 {
     Json data = Json::object();
     data["id"] = id;
-    std::string path = "/api/v1/user/ticket/close";
-    auto pending = _authedPost(std::move(path), std::move(data), Query(), false);
-    const Json body = co_await std::move(pending);
-    _ensureApiSuccess(body);
-    co_return true;
+    return answer(_authedPost("/api/v1/user/ticket/close", std::move(data), Query(), false), ensuredSuccess);
 }
 
 QCoro::Task<CloudGoodsPayMethod> CloudRequest::getPayMethod()
 {
-    std::string path = "/api/v1/user/order/getPaymentMethod";
-    auto pending = _authedGet(std::move(path));
-    const Json body = co_await std::move(pending);
-    co_return readRecord<CloudGoodsPayMethod>(body);
+    return answer(_authedGet("/api/v1/user/order/getPaymentMethod"), record<CloudGoodsPayMethod>);
 }
 
 QCoro::Task<CloudCouponModel> CloudRequest::checkCoupon(std::string code, Json planId)
 {
-    std::string path = "/api/v1/user/coupon/check";
     Query query = {{"code", code}, {"plan_id", numberText(planId)}};
-    auto pending = _authedPost(std::move(path), std::nullopt, std::move(query));
-    const Json body = co_await std::move(pending);
-    co_return readRecord<CloudCouponModel>(orEmptyObject(body));
+    return answer(_authedPost("/api/v1/user/coupon/check", std::nullopt, std::move(query)),
+                  recordOrEmpty<CloudCouponModel>);
 }
 
 QCoro::Task<std::string> CloudRequest::getTradeNo(std::string period, Json planId, std::string couponCode)
@@ -271,45 +264,27 @@ QCoro::Task<std::string> CloudRequest::getTradeNo(std::string period, Json planI
     Query query = {{"plan_id", numberText(planId)}, {"period", period}};
     if (!couponCode.empty())
         query.emplace_back("coupon_code", couponCode);
-    std::string path = "/api/v1/user/order/save";
-    auto pending = _authedPost(std::move(path), std::nullopt, std::move(query), false);
-    const Json body = co_await std::move(pending);
-    const CloudTradeNo answer = readRecord<CloudTradeNo>(body);
-    co_return answer.data.value_or(std::string());
+    return answer(_authedPost("/api/v1/user/order/save", std::nullopt, std::move(query), false), tradeNoOf);
 }
 
 QCoro::Task<CloudOrderDetailsModel> CloudRequest::getOrderDetails(std::string tradeNo)
 {
-    std::string path = "/api/v1/user/order/detail";
-    Query query = {{"trade_no", tradeNo}};
-    auto pending = _authedGet(std::move(path), std::move(query));
-    const Json body = co_await std::move(pending);
-    co_return readRecord<CloudOrderDetailsModel>(body);
+    return answer(_authedGet("/api/v1/user/order/detail", {{"trade_no", tradeNo}}), record<CloudOrderDetailsModel>);
 }
 
 QCoro::Task<CloudPayModel> CloudRequest::getPayUrl(std::string tradeNo, std::string methodId)
 {
-    std::string path = "/api/v1/user/order/checkout";
     Query query = {{"trade_no", tradeNo}, {"method", methodId}};
-    auto pending = _authedPost(std::move(path), std::nullopt, std::move(query), false);
-    const Json body = co_await std::move(pending);
-    co_return readRecord<CloudPayModel>(body);
+    return answer(_authedPost("/api/v1/user/order/checkout", std::nullopt, std::move(query), false),
+                  record<CloudPayModel>);
 }
 
 QCoro::Task<CloudOrderModel> CloudRequest::getOrderList()
 {
-    std::string path = "/api/v1/user/order/fetch";
-    auto pending = _authedGet(std::move(path));
-    const Json body = co_await std::move(pending);
-    co_return readRecord<CloudOrderModel>(body);
+    return answer(_authedGet("/api/v1/user/order/fetch"), record<CloudOrderModel>);
 }
 
 QCoro::Task<bool> CloudRequest::cancelOrder(std::string tradeNo)
 {
-    std::string path = "/api/v1/user/order/cancel";
-    Query query = {{"trade_no", tradeNo}};
-    auto pending = _authedPost(std::move(path), std::nullopt, std::move(query));
-    const Json body = co_await std::move(pending);
-    const CloudCancelOrderModel answer = readRecord<CloudCancelOrderModel>(orEmptyObject(body));
-    co_return answer.data.value_or(false);
+    return answer(_authedPost("/api/v1/user/order/cancel", std::nullopt, {{"trade_no", tradeNo}}), orderCancelled);
 }

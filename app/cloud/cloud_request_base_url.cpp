@@ -5,23 +5,12 @@
 #include "cloud/cloud_errors.h"
 #include "common/common_print.h"
 #include "common/preferences.h"
+#include "common/string_extension.h"
 
 namespace {
 
-std::string trim(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
+using StringExtension::toLowerAscii;
+using StringExtension::trimAsciiWhitespace;
 
 std::string joined(const std::set<std::string> &items)
 {
@@ -67,7 +56,7 @@ std::vector<std::string> allowedOnly(const std::vector<std::string> &urls)
 
 std::string CloudRequest::_normalizeBaseUrl(const std::string &text)
 {
-    std::string url = trim(text);
+    std::string url = trimAsciiWhitespace(text);
     while (!url.empty() && url.back() == '/')
         url.pop_back();
     return url;
@@ -93,7 +82,7 @@ std::optional<Json> CloudRequest::_decodeJsonObject(const Json &value)
     if (value.is_object())
         return value;
     if (value.is_string()) {
-        const std::string text = trim(value.get<std::string>());
+        const std::string text = trimAsciiWhitespace(value.get<std::string>());
         if (text.empty() || text.front() != '{')
             return std::nullopt;
         Json parsed = Json::parse(text, nullptr, false);
@@ -123,11 +112,11 @@ bool CloudRequest::_isValidConfigProbeResponse(const HttpResponse &response)
         if (data->is_boolean() || data->is_number())
             return true;
         if (data->is_string())
-            return !trim(data->get<std::string>()).empty();
+            return !trimAsciiWhitespace(data->get<std::string>()).empty();
     }
     auto lowerForm = [&](const char *key) {
         const auto it = object->find(key);
-        return it == object->end() ? std::string() : lower(cloudTextForm(*it));
+        return it == object->end() ? std::string() : toLowerAscii(cloudTextForm(*it));
     };
     const std::string status = lowerForm("status");
     return lowerForm("message") == "success" || status == "success" || status == "1";
@@ -195,7 +184,7 @@ QCoro::Task<void> CloudRequest::refreshBaseUrl(std::set<std::string> excludedOri
     std::set<std::string> excluded;
     for (const auto &text : excludedOrigins) {
         const auto origin = _uriOrigin(text);
-        std::string entry = origin ? *origin : trim(text);
+        std::string entry = origin ? *origin : trimAsciiWhitespace(text);
         if (!entry.empty())
             excluded.insert(std::move(entry));
     }

@@ -11,19 +11,13 @@
 #include "common/operator_settings.h"
 #include "common/preferences.h"
 #include "controller/global_state.h"
+#include "common/string_extension.h"
 
 namespace {
 
-constexpr const char *kLogPrefix = "[DDNS_TEST]";
+using StringExtension::trimAsciiWhitespace;
 
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
-}
+constexpr const char *kLogPrefix = "[DDNS_TEST]";
 
 // A refused candidate for a log line: printable ASCII only, cut short.
 std::string printable(const std::string &text)
@@ -72,7 +66,7 @@ FetchedMap decodeFetchedMap(const QByteArray &body, const std::string &key, cons
 std::string CloudRequest::_resolveDdnsDomainsUrl() const
 {
     if (const auto *data = CloudVersionStorage::instance().data(); data && data->ddnsDomainsUrl) {
-        const std::string configured = trimmed(*data->ddnsDomainsUrl);
+        const std::string configured = trimAsciiWhitespace(*data->ddnsDomainsUrl);
         if (!configured.empty())
             return configured;
     }

@@ -15,6 +15,7 @@
 #include <arpa/inet.h>
 #endif
 
+#include "common/address_candidates.h"
 #include "common/string_extension.h"
 
 namespace DdnsDomainMap {
@@ -22,28 +23,12 @@ namespace DdnsDomainMap {
 namespace {
 
 using StringExtension::toLowerAscii;
+using StringExtension::trimAsciiWhitespace;
 
-constexpr std::string_view kIdeographicComma = "\xE3\x80\x81";
-constexpr std::string_view kFullwidthComma = "\xEF\xBC\x8C";
 constexpr std::size_t kGcmNonceBytes = 12;
 constexpr std::size_t kGcmTagBytes = 16;
 constexpr std::size_t kKeyBytes = 32;
 constexpr std::size_t kMaxHostNameLength = 253;
-
-bool isSpace(char c)
-{
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-std::string trim(std::string_view s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b]))
-        ++b;
-    while (e > b && isSpace(s[e - 1]))
-        --e;
-    return std::string(s.substr(b, e - b));
-}
 
 // A JSON value's text form: a string is itself, anything else its JSON text.
 std::string textForm(const Json &value)
@@ -53,7 +38,7 @@ std::string textForm(const Json &value)
 
 QByteArray base64(const std::string &text, const char *what)
 {
-    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(trim(text)),
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(trimAsciiWhitespace(text)),
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw FormatError(std::string("invalid base64 in ") + what);
@@ -192,7 +177,7 @@ std::optional<TextMap> parsePayload(std::string_view body, const std::string &ke
 
     TextMap result;
     for (const auto &[rawKey, rawValue] : source->items()) {
-        const std::string key = trim(rawKey);
+        const std::string key = trimAsciiWhitespace(rawKey);
         auto value = valueToString(rawValue);
         if (!key.empty() && value)
             put(result, key, std::move(*value));
@@ -209,7 +194,7 @@ std::optional<std::string> valueToString(const Json &value)
     if (value.is_array()) {
         std::string joined;
         for (const auto &item : value) {
-            const std::string text = item.is_null() ? std::string() : trim(textForm(item));
+            const std::string text = item.is_null() ? std::string() : trimAsciiWhitespace(textForm(item));
             if (text.empty())
                 continue;
             if (!joined.empty())
@@ -220,67 +205,10 @@ std::optional<std::string> valueToString(const Json &value)
             return std::nullopt;
         return joined;
     }
-    std::string text = trim(textForm(value));
+    std::string text = trimAsciiWhitespace(textForm(value));
     if (text.empty())
         return std::nullopt;
     return text;
-}
-
-std::vector<std::string> splitCandidates(const std::string &value)
-{
-    std::string t = trim(value);
-    if (t.empty())
-        return {};
-    if (t.size() > 1 && t.front() == '[' && t.back() == ']')
-        t = trim(std::string_view(t).substr(1, t.size() - 2));
-
-    std::vector<std::string> pieces;
-    std::string current;
-    bool inSeparator = false;
-    for (std::size_t i = 0; i < t.size();) {
-        std::size_t width = 0;
-        const char c = t[i];
-        if (c == ',' || c == ';' || c == '|')
-            width = 1;
-        else if (t.compare(i, kIdeographicComma.size(), kIdeographicComma) == 0 ||
-                 t.compare(i, kFullwidthComma.size(), kFullwidthComma) == 0)
-            width = 3;
-        if (width) {
-            if (!inSeparator)
-                pieces.push_back(std::move(current));
-            current.clear();
-            inSeparator = true;
-            i += width;
-        } else {
-            current += c;
-            inSeparator = false;
-            ++i;
-        }
-    }
-    pieces.push_back(std::move(current));
-
-    if (pieces.size() == 1 && std::any_of(t.begin(), t.end(), isSpace) && t.find(',') == std::string::npos) {
-        pieces.clear();
-        std::string word;
-        for (char c : t) {
-            if (!isSpace(c)) {
-                word += c;
-                continue;
-            }
-            if (!word.empty())
-                pieces.push_back(std::move(word));
-            word.clear();
-        }
-        pieces.push_back(std::move(word));
-    }
-
-    std::vector<std::string> candidates;
-    for (const auto &piece : pieces) {
-        std::string candidate = trim(piece);
-        if (!candidate.empty())
-            candidates.push_back(std::move(candidate));
-    }
-    return candidates;
 }
 
 bool isAcceptableCandidate(const std::string &candidate)
@@ -299,11 +227,11 @@ Canonical canonicalize(const TextMap &map)
     Canonical out;
     TextMap all;
     for (const auto &[rawKey, rawValue] : map) {
-        const std::string key = trim(rawKey);
+        const std::string key = trimAsciiWhitespace(rawKey);
         if (key.empty())
             continue;
         std::set<std::string> unique;
-        for (auto &candidate : splitCandidates(rawValue)) {
+        for (auto &candidate : AddressCandidates::split(rawValue)) {
             if (isAcceptableCandidate(candidate))
                 unique.insert(std::move(candidate));
             else
@@ -331,15 +259,15 @@ bool hasAssignedIpOutsideGoodPool(const TextMap &canonical, const std::map<std::
         return false;
     std::unordered_map<std::string, const std::string *> byDomain;
     for (const auto &[domain, value] : canonical)
-        byDomain.emplace(toLowerAscii(trim(domain)), &value);
+        byDomain.emplace(toLowerAscii(trimAsciiWhitespace(domain)), &value);
     for (const auto &[node, assigned] : assignedHosts) {
-        const std::string host = toLowerAscii(trim(assigned));
+        const std::string host = toLowerAscii(trimAsciiWhitespace(assigned));
         if (host.empty())
             continue;
         auto bound = nodeDomains.find(node);
         if (bound == nodeDomains.end())
             continue;
-        const std::string domain = toLowerAscii(trim(bound->second));
+        const std::string domain = toLowerAscii(trimAsciiWhitespace(bound->second));
         if (domain.empty())
             continue;
         auto poolText = byDomain.find(domain);
@@ -350,7 +278,7 @@ bool hasAssignedIpOutsideGoodPool(const TextMap &canonical, const std::map<std::
         const std::string &text = *poolText->second;
         while (start <= text.size()) {
             const auto comma = std::min(text.find(',', start), text.size());
-            const std::string piece = toLowerAscii(trim(std::string_view(text).substr(start, comma - start)));
+            const std::string piece = toLowerAscii(trimAsciiWhitespace(std::string_view(text).substr(start, comma - start)));
             start = comma + 1;
             if (piece.empty())
                 continue;
@@ -408,8 +336,8 @@ std::string formatChangedDebugText(const std::vector<Change> &changes, std::size
         const Change &change = changes[i];
         lines.push_back("========== key " + std::to_string(i + 1) + "/" + std::to_string(n) + " ==========");
         lines.push_back(change.domain);
-        const auto oldCandidates = splitCandidates(change.oldValue);
-        const auto newCandidates = splitCandidates(change.newValue);
+        const auto oldCandidates = AddressCandidates::split(change.oldValue);
+        const auto newCandidates = AddressCandidates::split(change.newValue);
         std::set<std::string> newLower;
         for (const auto &candidate : newCandidates)
             newLower.insert(toLowerAscii(candidate));

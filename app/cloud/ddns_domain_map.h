@@ -36,11 +36,6 @@ std::string decryptGcm(const std::string &keyBase64, const std::string &nonceBas
 // value's JSON text; none when nothing is left.
 std::optional<std::string> valueToString(const Json &value);
 
-// A candidates text split into its pieces: optional surrounding brackets, then the separators
-// "," ";" "|" and the ideographic and full-width commas, or else white space when it is a single
-// piece without a comma. Pieces trimmed, empty ones dropped; order and duplicates kept.
-std::vector<std::string> splitCandidates(const std::string &value);
-
 // Whether a candidate may be written into a profile as a proxy's server: an IPv4 or IPv6
 // literal, or a host name (letters, digits, dots and hyphens, at most 253 characters, in labels
 // of 1-63 that do not begin or end with a hyphen), either of

@@ -7,7 +7,7 @@
 
 #include "common_print.h"
 #include "private_files.h"
-#include "profile/profile_storage.h"
+#include "profile_cipher.h"
 
 namespace {
 
@@ -126,13 +126,13 @@ std::optional<std::string> PreferenceFileStore::getString(const std::string &key
     std::string text = value->get<std::string>();
     if (!isSecretKey(key))
         return text;
-    if (!ProfileStorage::isEncryptedContent(text)) {
+    if (!ProfileCipher::isEncrypted(text)) {
         // Left in the clear by an older version: keep the value, store it encrypted from now on.
         setString(key, text);
         return text;
     }
     try {
-        return ProfileStorage::_decryptPayload(ProfileStorage::_decodePayload(text), ProfileStorage::deviceKey());
+        return ProfileCipher::decrypt(text, ProfileCipher::deviceKey());
     } catch (const std::exception &e) {
         commonPrint().log(std::string("[Preferences] cannot decrypt a sign-in secret: ") + e.what());
         return std::nullopt;
@@ -164,7 +164,7 @@ bool PreferenceFileStore::setString(const std::string &key, const std::string &v
     if (!isSecretKey(key))
         return put(key, value);
     try {
-        return put(key, ProfileStorage::encryptWithKey(ProfileStorage::deviceKey(), value));
+        return put(key, ProfileCipher::encryptWithKey(ProfileCipher::deviceKey(), value));
     } catch (const std::exception &e) {
         // Never fall back to storing the secret in the clear.
         commonPrint().log(std::string("[Preferences] cannot encrypt a sign-in secret: ") + e.what());

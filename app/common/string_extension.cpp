@@ -112,9 +112,24 @@ std::string trimSpaces(const std::string &text)
     return trimmedOf(text, " \t\r\n");
 }
 
-std::string trimAsciiWhitespace(const std::string &text)
+std::string trimAsciiWhitespace(std::string_view text)
 {
-    return trimmedOf(text, " \t\r\n\f\v");
+    return std::string(trimAsciiWhitespaceView(text));
+}
+
+std::string_view trimAsciiWhitespaceView(std::string_view text)
+{
+    constexpr std::string_view kBlanks = " \t\r\n\f\v";
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+std::string trimUnicodeWhitespace(const std::string &text)
+{
+    return QString::fromStdString(text).trimmed().toStdString();
 }
 
 std::string withoutControlCharacters(const std::string &text)
@@ -151,19 +166,16 @@ std::string toLowerAscii(std::string text)
 namespace StringNullExt {
 
 namespace {
-std::string trimmed(const std::string &text)
-{
-    return QString::fromStdString(text).trimmed().toStdString();
+using StringExtension::trimUnicodeWhitespace;
 }
-} // namespace
 
 std::string takeFirstValid(const std::optional<std::string> &text, const std::vector<std::optional<std::string>> &others)
 {
-    if (text && !trimmed(*text).empty())
-        return trimmed(*text);
+    if (text && !trimUnicodeWhitespace(*text).empty())
+        return trimUnicodeWhitespace(*text);
     for (const auto &other : others) {
-        if (other && !trimmed(*other).empty())
-            return trimmed(*other);
+        if (other && !trimUnicodeWhitespace(*other).empty())
+            return trimUnicodeWhitespace(*other);
     }
     return "";
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,8 +24,12 @@ std::optional<std::string> getBase64(const std::string &text);
 // Without leading and trailing blanks, tabs and line ends (configuration texts are ASCII-spaced).
 std::string trimSpaces(const std::string &text);
 // Without the C locale's white space around it (also form feeds and vertical tabs), for payloads
-// that servers wrap loosely, such as base64 cipher text.
-std::string trimAsciiWhitespace(const std::string &text);
+// that servers wrap loosely, such as base64 cipher text, and for values read from outside.
+std::string trimAsciiWhitespace(std::string_view text);
+// The same, as a view into `text`.
+std::string_view trimAsciiWhitespaceView(std::string_view text);
+// Without Unicode white space around it (what QString::trimmed removes), for texts people type.
+std::string trimUnicodeWhitespace(const std::string &text);
 // The text without control characters (C0, DEL, C1, line and paragraph separators); bytes that
 // are not UTF-8 become U+FFFD. For anything from outside that reaches a label or a terminal.
 std::string withoutControlCharacters(const std::string &text);

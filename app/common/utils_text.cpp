@@ -40,6 +40,8 @@ std::string Utils::getTimeDifference(const QDateTime &since)
 
 namespace {
 
+using StringExtension::toLowerAscii;
+
 std::string trim(const std::string &text)
 {
     const auto begin = text.find_first_not_of(" \t");
@@ -47,13 +49,6 @@ std::string trim(const std::string &text)
         return {};
     const auto end = text.find_last_not_of(" \t");
     return text.substr(begin, end - begin + 1);
-}
-
-std::string lower(std::string text)
-{
-    for (auto &c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // The parameters of a header value such as: attachment; filename="a b.yaml"; filename*=UTF-8''x
@@ -65,7 +60,7 @@ std::vector<std::pair<std::string, std::optional<std::string>>> headerParameters
     while (pos != std::string::npos && pos < value.size()) {
         ++pos; // past ';'
         const std::size_t nameEnd = value.find_first_of("=;", pos);
-        std::string name = lower(trim(value.substr(pos, nameEnd == std::string::npos ? std::string::npos : nameEnd - pos)));
+        std::string name = toLowerAscii(trim(value.substr(pos, nameEnd == std::string::npos ? std::string::npos : nameEnd - pos)));
         if (nameEnd == std::string::npos || value[nameEnd] == ';') {
             if (!name.empty())
                 params.emplace_back(name, std::nullopt);

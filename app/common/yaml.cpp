@@ -5,7 +5,11 @@
 #include <cctype>
 #include <cstdio>
 
+#include "common/string_extension.h"
+
 namespace {
+
+using StringExtension::toLowerAscii;
 
 using Json = nlohmann::ordered_json;
 
@@ -78,12 +82,6 @@ bool literalCarries(const std::string &text)
     return true;
 }
 
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 // Whether a key reads back as the same text when written plain in a block mapping.
 bool isPlainSafeKey(const std::string &key)
 {
@@ -107,7 +105,7 @@ bool isPlainSafeKey(const std::string &key)
         return false; // at the start of a line, "... " ends the document (found by fuzzing)
     static const std::array<std::string, 14> kLookAlikes{"null", "~", "true", "false", "yes", "no", "on", "off",
                                                           "y", "n", ".inf", "+.inf", "-.inf", ".nan"};
-    const std::string lower = lowered(key);
+    const std::string lower = toLowerAscii(key);
     if (std::find(kLookAlikes.begin(), kLookAlikes.end(), lower) != kLookAlikes.end())
         return false;
     auto digitAt = [&key](std::size_t i) { return i < key.size() && std::isdigit(static_cast<unsigned char>(key[i])); };

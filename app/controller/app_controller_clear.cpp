@@ -8,7 +8,7 @@
 #include "common/common_print.h"
 #include "common/preferences.h"
 #include "common/secure_store.h"
-#include "profile/profile_storage.h"
+#include "common/profile_cipher.h"
 
 namespace {
 
@@ -48,10 +48,10 @@ QCoro::Task<void> AppController::handleClear()
     removeTree(co_await appPath().profileStoreRootPath());
     removeTree(co_await appPath().scriptsDirPath());
     try {
-        secureStore().remove(ProfileStorage::kSecretItem);
+        secureStore().remove(ProfileCipher::kSecretItem);
         // A profile written before the exit must not be sealed with the key of the removed secret:
         // nothing could open it at the next start.
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
     } catch (...) {
         commonPrint().log("Clear data: the device secret could not be removed: "
                           + describeException(std::current_exception()));

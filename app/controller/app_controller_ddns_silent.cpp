@@ -6,21 +6,15 @@
 
 #include "common/common_print.h"
 #include "common/group_building.h"
+#include "common/string_extension.h"
 
 namespace {
+
+using StringExtension::trimAsciiWhitespace;
 
 void ddnsLog(const std::string &line)
 {
     commonPrint().log("[DDNS_TEST]" + line);
-}
-
-std::string trim(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
 }
 
 struct DelayJob
@@ -113,12 +107,12 @@ QCoro::Task<void> AppController::_runPendingSilentDelayTest(int retryCount)
             } else if (selection.empty()) {
                 selection = now;
             }
-            selection = trim(selection);
+            selection = trimAsciiWhitespace(selection);
             if (selection.empty())
                 continue;
             const auto real = getRealSelectedProxyState(SelectedProxyState{selection, false, std::nullopt}, groups,
                                                         selectedMap);
-            const std::string name = trim(real.proxyName);
+            const std::string name = trimAsciiWhitespace(real.proxyName);
             if (!name.empty())
                 selected.insert(name);
         }
@@ -128,13 +122,13 @@ QCoro::Task<void> AppController::_runPendingSilentDelayTest(int retryCount)
         for (const Group &group : groups) {
             for (const Proxy &member : group.all) {
                 const auto resolved = computeRealSelectedProxyState(member.name, groups, selectedMap);
-                const std::string name = trim(resolved.proxyName);
+                const std::string name = trimAsciiWhitespace(resolved.proxyName);
                 if (name.empty())
                     continue;
                 const bool isSelected = selected.count(name) > 0;
                 if (!isSelected && !pending.count(member.name) && !pending.count(name))
                     continue;
-                const std::string testUrl = resolved.testUrl && !trim(*resolved.testUrl).empty()
+                const std::string testUrl = resolved.testUrl && !trimAsciiWhitespace(*resolved.testUrl).empty()
                                                 ? *resolved.testUrl
                                                 : m_deps.store->realTestUrl(group.testUrl);
                 const std::string key = testUrl + "::" + name;

@@ -6,7 +6,12 @@
 #include <string_view>
 #include <utility>
 
+#include "common/string_extension.h"
+
 namespace {
+
+using StringExtension::toLowerAscii;
+using StringExtension::toUpperAscii;
 
 using Replacement = std::pair<std::string_view, std::string_view>;
 
@@ -40,18 +45,6 @@ std::string replaced(const std::array<Replacement, N> &table, const std::string 
             return std::string(to);
     }
     return code;
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-std::string upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
 }
 
 } // namespace
@@ -107,7 +100,7 @@ std::string LocaleNames::canonical(const std::string &name)
     const std::string head = name.substr(0, *at);
     std::string tail = name.substr(*at + 1);
     if (tail.size() <= 3)
-        tail = upper(tail);
+        tail = toUpperAscii(tail);
     return head + "_" + tail;
 }
 
@@ -118,8 +111,8 @@ std::string LocaleNames::shortForm(const std::string &name)
     if (name.size() < 2)
         return name;
     if (const auto at = separator(name))
-        return lower(name.substr(0, *at));
-    return name.size() <= 3 ? lower(name) : name;
+        return toLowerAscii(name.substr(0, *at));
+    return name.size() <= 3 ? toLowerAscii(name) : name;
 }
 
 std::string LocaleNames::alias(const std::string &name)

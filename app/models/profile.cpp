@@ -8,19 +8,15 @@
 #include "models/json_writer.h"
 #include "models/record_hash.h"
 #include "models/record_text.h"
+#include "common/string_extension.h"
 
 namespace {
+
+using StringExtension::trimAsciiWhitespace;
 
 bool isBlank(const std::string &text)
 {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
-}
-
-std::string trimmed(const std::string &text)
-{
-    auto first = std::find_if_not(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
-    auto last = std::find_if_not(text.rbegin(), text.rend(), [](unsigned char c) { return std::isspace(c); }).base();
-    return first < last ? std::string(first, last) : std::string();
 }
 
 } // namespace
@@ -36,7 +32,7 @@ Profile Profile::normal(const std::optional<std::string> &label, const std::stri
 
 std::string Profile::realLabel() const
 {
-    return isBlank(label) ? std::to_string(id) : trimmed(label);
+    return isBlank(label) ? std::to_string(id) : trimAsciiWhitespace(label);
 }
 
 Json toJson(const Profile &profile)
@@ -128,7 +124,7 @@ std::string getLabel(const std::vector<Profile> &profiles, const std::string &la
 {
     std::string current = label;
     while (true) {
-        std::string candidate = isBlank(current) ? std::to_string(id) : trimmed(current);
+        std::string candidate = isBlank(current) ? std::to_string(id) : trimAsciiWhitespace(current);
         bool taken = std::any_of(profiles.begin(), profiles.end(),
                                  [&](const Profile &p) { return p.id != id && p.label == candidate; });
         if (!taken)

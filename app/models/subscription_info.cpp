@@ -6,23 +6,16 @@
 #include "models/json_reader.h"
 #include "models/record_hash.h"
 #include "models/record_text.h"
+#include "common/string_extension.h"
 
 namespace {
 
-std::string_view trimmed(std::string_view text)
-{
-    const char *blanks = " \t\r\n\f\v";
-    auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
+using StringExtension::trimAsciiWhitespaceView;
 
 // A whole decimal integer with optional sign and surrounding blanks; anything else is no value.
 std::optional<std::int64_t> parseInteger(std::string_view text)
 {
-    text = trimmed(text);
+    text = trimAsciiWhitespaceView(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     if (text.empty())
@@ -44,7 +37,7 @@ SubscriptionInfo SubscriptionInfo::formHString(const std::optional<std::string> 
     std::string_view rest = *header;
     while (true) {
         auto semicolon = rest.find(';');
-        std::string_view part = trimmed(rest.substr(0, semicolon));
+        std::string_view part = trimAsciiWhitespaceView(rest.substr(0, semicolon));
         auto equals = part.find('=');
         if (equals != std::string_view::npos) {
             std::string_view value = part.substr(equals + 1);

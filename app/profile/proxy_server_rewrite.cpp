@@ -9,6 +9,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include "common/address_candidates.h"
 #include "common/app_error.h"
 #include "common/common_print.h"
 #include "common/string_extension.h"
@@ -19,28 +20,18 @@ namespace ProxyServerRewrite {
 namespace {
 
 using StringExtension::toLowerAscii;
+using StringExtension::trimAsciiWhitespace;
 
 constexpr std::string_view kIdeographicComma = "\xE3\x80\x81";
-constexpr std::string_view kFullwidthComma = "\xEF\xBC\x8C";
 
 bool isSpace(char c)
 {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-std::string trim(std::string_view s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b]))
-        ++b;
-    while (e > b && isSpace(s[e - 1]))
-        --e;
-    return std::string(s.substr(b, e - b));
-}
-
 std::string trimLower(std::string_view s)
 {
-    return toLowerAscii(trim(s));
+    return toLowerAscii(trimAsciiWhitespace(s));
 }
 
 YAML::Node parse(const std::string &text)
@@ -115,7 +106,7 @@ bool admitted(const std::set<std::string> &filter, const YAML::Node &entry)
 
 bool ddnsHostMatchesCandidate(const std::string &host, const std::string &candidate)
 {
-    const std::string h = trim(host);
+    const std::string h = trimAsciiWhitespace(host);
     if (h.empty())
         return false;
     return toLowerAscii(h) == toLowerAscii(hostOnlyFromCandidate(candidate));
@@ -304,7 +295,7 @@ struct Pool
     // The first key one of whose candidates has this host.
     std::optional<std::string> keyOfHost(const std::string &host) const
     {
-        const std::string h = toLowerAscii(trim(host));
+        const std::string h = toLowerAscii(trimAsciiWhitespace(host));
         if (h.empty())
             return std::nullopt;
         auto it = byHost.find(h);
@@ -336,11 +327,11 @@ std::optional<std::size_t> lastHostPortColon(const std::string &text)
 
 std::string hostOnlyFromCandidate(const std::string &candidate)
 {
-    std::string host = trim(candidate);
+    std::string host = trimAsciiWhitespace(candidate);
     if (auto colon = lastHostPortColon(host))
-        host = trim(std::string_view(host).substr(0, *colon));
+        host = trimAsciiWhitespace(std::string_view(host).substr(0, *colon));
     if (host.size() > 1 && host.front() == '[' && host.back() == ']')
-        host = trim(std::string_view(host).substr(1, host.size() - 2));
+        host = trimAsciiWhitespace(std::string_view(host).substr(1, host.size() - 2));
     return host;
 }
 
@@ -357,65 +348,20 @@ std::string joinHostPort(const std::string &host, std::string_view port)
 
 std::string stripJsonQuotes(const std::string &value)
 {
-    const std::string t = trim(value);
+    const std::string t = trimAsciiWhitespace(value);
     if (t.size() < 2)
         return t;
     if ((t.front() == '"' && t.back() == '"') || (t.front() == '\'' && t.back() == '\''))
-        return trim(std::string_view(t).substr(1, t.size() - 2));
+        return trimAsciiWhitespace(std::string_view(t).substr(1, t.size() - 2));
     return t;
 }
 
 std::vector<std::string> parseDdnsIpCandidates(const std::string &value)
 {
-    std::string t = trim(value);
-    if (t.empty())
-        return {};
-    if (t.front() == '[' && t.back() == ']')
-        t = trim(std::string_view(t).substr(1, t.size() - 2));
-
-    std::vector<std::string> parts;
-    std::string current;
-    bool inSeparator = false;
-    for (std::size_t i = 0; i < t.size();) {
-        std::size_t width = 0;
-        const char c = t[i];
-        if (c == ',' || c == ';' || c == '|')
-            width = 1;
-        else if (t.compare(i, 3, kIdeographicComma) == 0 || t.compare(i, 3, kFullwidthComma) == 0)
-            width = 3;
-        if (width) {
-            if (!inSeparator)
-                parts.push_back(std::move(current));
-            current.clear();
-            inSeparator = true;
-            i += width;
-        } else {
-            current += c;
-            inSeparator = false;
-            ++i;
-        }
-    }
-    parts.push_back(std::move(current));
-
-    if (parts.size() == 1 && std::any_of(t.begin(), t.end(), isSpace)) {
-        parts.clear();
-        std::string word;
-        for (char c : t) {
-            if (isSpace(c)) {
-                if (!word.empty())
-                    parts.push_back(std::move(word));
-                word.clear();
-            } else {
-                word += c;
-            }
-        }
-        if (!word.empty())
-            parts.push_back(std::move(word));
-    }
-
+    // Entries of a profile's own lists may come quoted, as JSON or YAML list items are written.
     std::vector<std::string> candidates;
-    for (const auto &part : parts) {
-        auto candidate = trim(stripJsonQuotes(part));
+    for (const auto &piece : AddressCandidates::split(value)) {
+        auto candidate = stripJsonQuotes(piece);
         if (!candidate.empty())
             candidates.push_back(std::move(candidate));
     }
@@ -427,7 +373,7 @@ std::string replaceAllProxyServer(const std::string &text, const std::vector<std
 {
     std::vector<std::string> names;
     for (const auto &n : nodeNames) {
-        auto t = trim(n);
+        auto t = trimAsciiWhitespace(n);
         if (!t.empty())
             names.push_back(std::move(t));
     }
@@ -469,8 +415,8 @@ std::string stripClonesParsed(const std::string &text, YAML::Node root)
     for (const auto &entry : *proxies) {
         if (!entry.IsMap())
             continue;
-        if (auto name = scalarText(child(entry, "name")); name && !trim(*name).empty())
-            names.insert(trim(*name));
+        if (auto name = scalarText(child(entry, "name")); name && !trimAsciiWhitespace(*name).empty())
+            names.insert(trimAsciiWhitespace(*name));
     }
     std::vector<bool> keep;
     bool dropped = false;
@@ -479,7 +425,7 @@ std::string stripClonesParsed(const std::string &text, YAML::Node root)
     for (const auto &entry : *proxies) {
         bool kept = false;
         if (entry.IsMap()) {
-            const std::string name = trim(scalarText(child(entry, "name")).value_or(""));
+            const std::string name = trimAsciiWhitespace(scalarText(child(entry, "name")).value_or(""));
             kept = !generatedCloneBaseName(name, names);
             dropped = dropped || !kept;
         }
@@ -532,7 +478,7 @@ using Endpoints = std::vector<std::pair<std::string, std::string>>;
 
 std::string formatEndpoint(const YAML::Node &entry, const std::string *writtenServer = nullptr)
 {
-    const std::string server = trim(writtenServer ? *writtenServer : scalarText(child(entry, "server")).value_or(""));
+    const std::string server = trimAsciiWhitespace(writtenServer ? *writtenServer : scalarText(child(entry, "server")).value_or(""));
     if (server.empty())
         return {};
     const auto port = scalarText(child(entry, "port"));
@@ -540,8 +486,8 @@ std::string formatEndpoint(const YAML::Node &entry, const std::string *writtenSe
         return server;
     try {
         std::size_t used = 0;
-        const long long value = std::stoll(trim(*port), &used);
-        if (used == trim(*port).size() && value > 0)
+        const long long value = std::stoll(trimAsciiWhitespace(*port), &used);
+        if (used == trimAsciiWhitespace(*port).size() && value > 0)
             return joinHostPort(server, std::to_string(value));
     } catch (const std::exception &) {
     }
@@ -561,7 +507,7 @@ void collectEndpoints(const YAML::Node &root, Endpoints &endpoints, const Writte
         const std::size_t position = index++;
         if (!entry.IsMap())
             continue;
-        std::string name = trim(scalarText(child(entry, "name")).value_or(""));
+        std::string name = trimAsciiWhitespace(scalarText(child(entry, "name")).value_or(""));
         const std::string *server = nullptr;
         if (written) {
             if (auto it = written->find(position); it != written->end())
@@ -614,7 +560,7 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
 
     Pool pool;
     for (const auto &[rawKey, rawValue] : ddnsDomainMap) {
-        const std::string key = trim(rawKey), value = trim(rawValue);
+        const std::string key = trimAsciiWhitespace(rawKey), value = trimAsciiWhitespace(rawValue);
         if (key.empty() || value.empty())
             continue;
         auto candidates = parseDdnsIpCandidates(value);
@@ -650,7 +596,7 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
     };
     auto stableCandidateForNode = [&](const std::string &name, const std::string &host,
                                       const std::vector<std::string> &candidates) -> std::optional<std::string> {
-        const std::string prev = trim(lookup(assignedHosts, name));
+        const std::string prev = trimAsciiWhitespace(lookup(assignedHosts, name));
         if (!prev.empty()) {
             for (const auto &c : candidates)
                 if (ddnsHostMatchesCandidate(prev, c))
@@ -691,7 +637,7 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
     std::map<std::string, int> nameCounts;
     for (const YAML::Node &entry : *proxies)
         if (entry.IsMap())
-            ++nameCounts[trim(scalarText(child(entry, "name")).value_or(""))];
+            ++nameCounts[trimAsciiWhitespace(scalarText(child(entry, "name")).value_or(""))];
     const auto filter = normalisedProtocols(protocols);
     Edits edits(text, root);
     std::size_t index = 0;
@@ -702,7 +648,7 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
         const bool flow = isFlow(*proxies) || isFlow(entry);
         const auto sni = scalarText(child(entry, "sni"));
         const auto server = stringValue(child(entry, "server"));
-        const std::string name = trim(scalarText(child(entry, "name")).value_or(""));
+        const std::string name = trimAsciiWhitespace(scalarText(child(entry, "name")).value_or(""));
         if (!server || server->empty() || name.empty() || nameCounts[name] > 1)
             continue;
         if (targetProxyNames && !targetProxyNames->count(name))
@@ -726,7 +672,7 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
             chosen = stableCandidateForNode(name, host, *candidates);
         if (!chosen)
             chosen = pickRoundRobin(*key, *candidates, host);
-        if (trim(*chosen).empty())
+        if (trimAsciiWhitespace(*chosen).empty())
             continue;
         assignedHosts[name] = hostOnlyFromCandidate(*chosen);
 
@@ -739,7 +685,7 @@ std::string replaceByMapParsed(const std::string &text, YAML::Node root, bool fo
             newServer = hasPort ? hostOnlyFromCandidate(*chosen) : *chosen;
         else
             newServer = !storedPort.empty() && !hasPort ? joinHostPort(*chosen, storedPort) : *chosen;
-        if (trim(newServer).empty())
+        if (trimAsciiWhitespace(newServer).empty())
             continue;
         if (newServer != *server) {
             edits.setString(entry, "server", newServer, flow);
@@ -855,7 +801,7 @@ bool hasEffectiveDdnsProxyServer(const std::string &text, const TextMap &ddnsDom
     for (const auto &entry : *proxies) {
         if (!entry.IsMap() || !admitted(filter, entry))
             continue;
-        const std::string server = trim(scalarText(child(entry, "server")).value_or(""));
+        const std::string server = trimAsciiWhitespace(scalarText(child(entry, "server")).value_or(""));
         if (!server.empty() && hosts.count(toLowerAscii(hostOnlyFromCandidate(server))))
             return true;
     }
@@ -865,7 +811,7 @@ bool hasEffectiveDdnsProxyServer(const std::string &text, const TextMap &ddnsDom
 std::vector<std::pair<std::string, std::string>> proxyEndpointsFromProxiesYaml(const std::string &text)
 {
     Endpoints endpoints;
-    if (trim(text).empty())
+    if (trimAsciiWhitespace(text).empty())
         return endpoints;
     try {
         collectEndpoints(YAML::Load(text), endpoints);
@@ -908,18 +854,18 @@ void fillMissingServers(std::vector<Group> &groups, const ProxyEndpointMap &endp
         return;
     for (auto &group : groups) {
         for (auto &proxy : group.all) {
-            if (!trim(proxy.server.value_or("")).empty())
+            if (!trimAsciiWhitespace(proxy.server.value_or("")).empty())
                 continue;
             auto it = endpoints.find(proxy.name);
-            if (it != endpoints.end() && !trim(it->second).empty())
-                proxy.server = trim(it->second);
+            if (it != endpoints.end() && !trimAsciiWhitespace(it->second).empty())
+                proxy.server = trimAsciiWhitespace(it->second);
         }
     }
 }
 
 std::string replaceEndpointHost(const std::string &server, const std::string &domain)
 {
-    const std::string d = trim(domain);
+    const std::string d = trimAsciiWhitespace(domain);
     if (d.empty())
         return server;
     auto isSeparator = [&](std::size_t i) -> std::size_t {
@@ -974,14 +920,14 @@ std::vector<Group> enrichGroupsProxyServerForDisplay(const TextMap &ddnsDomainMa
         return groups;
     TextMap lowered;
     for (const auto &[key, value] : ddnsDomainMap) {
-        if (trim(key).empty() || trim(value).empty())
+        if (trimAsciiWhitespace(key).empty() || trimAsciiWhitespace(value).empty())
             continue;
         const std::string k = trimLower(key);
         auto it = std::find_if(lowered.begin(), lowered.end(), [&](const auto &e) { return e.first == k; });
         if (it != lowered.end())
-            it->second = trim(value);
+            it->second = trimAsciiWhitespace(value);
         else
-            lowered.emplace_back(k, trim(value));
+            lowered.emplace_back(k, trimAsciiWhitespace(value));
     }
     const auto filter = normalisedProtocols(protocols);
     auto originalDdnsDomain = [&](const std::string &name, const std::string &server) -> std::optional<std::string> {
@@ -1003,7 +949,7 @@ std::vector<Group> enrichGroupsProxyServerForDisplay(const TextMap &ddnsDomainMa
         for (auto &proxy : group.all) {
             if (!filter.empty() && !filter.count(trimLower(proxy.type)))
                 continue;
-            std::string s = trim(proxy.server.value_or(""));
+            std::string s = trimAsciiWhitespace(proxy.server.value_or(""));
             if (s.empty())
                 continue;
             if (!lowered.empty()) {

@@ -20,19 +20,15 @@
 #include "request/redact_url.h"
 #include "request/reply_abortable.h"
 #include "request/vantor_http_overrides.h"
+#include "common/string_extension.h"
 
 namespace {
+
+using StringExtension::toLowerAscii;
 
 constexpr int kMaxRedirects = 5;
 // What Qt buffers of an answer we read piece by piece (capped or into a file).
 constexpr qint64 kReadChunk = 256 * 1024;
-
-std::string lower(std::string text)
-{
-    for (auto &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // Marker words of the socket-level causes, the same whatever Qt's own texts say.
 const char *causeText(HttpErrorCause cause)
@@ -138,9 +134,9 @@ private:
 
 bool HttpRequestOptions::hasHeader(std::string_view name) const
 {
-    const std::string wanted = lower(std::string(name));
+    const std::string wanted = toLowerAscii(std::string(name));
     for (const auto &[key, value] : headers) {
-        if (lower(key) == wanted)
+        if (toLowerAscii(key) == wanted)
             return true;
     }
     return false;
@@ -430,7 +426,7 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
     response.body = std::move(sink->memory);
     response.url = reply->url();
     for (const auto &[name, value] : reply->rawHeaderPairs())
-        response.headers.emplace_back(lower(name.toStdString()), value.toStdString());
+        response.headers.emplace_back(toLowerAscii(name.toStdString()), value.toStdString());
 
     const auto error = reply->error();
     if (error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError) {

@@ -19,6 +19,18 @@ constexpr Argb fromRgb(int r, int g, int b, int a = 255)
     return (Argb(a & 0xFF) << 24) | (Argb(r & 0xFF) << 16) | (Argb(g & 0xFF) << 8) | Argb(b & 0xFF);
 }
 
+// Linear RGB (D65) to CIE XYZ, and back (multiply(v, m) is m times v).
+inline constexpr std::array<Vec3, 3> kXyzFromLinrgb{{
+    {0.41233895, 0.35762064, 0.18051042},
+    {0.2126, 0.7152, 0.0722},
+    {0.01932141, 0.11916382, 0.95034478},
+}};
+inline constexpr std::array<Vec3, 3> kLinrgbFromXyz{{
+    {3.2413774792388685, -1.5376652402851851, -0.49885366846268053},
+    {-0.9691452513005321, 1.8758853451067872, 0.04156585616912061},
+    {0.05562093689691305, -0.20395524564742123, 1.0571799111220335},
+}};
+
 // An sRGB channel (0..255) as linear light in 0..100, and back (rounded, clamped).
 double linearized(int channel);
 int delinearized(double linear);

@@ -104,7 +104,7 @@ struct Fixture
 
     Fixture()
     {
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
         profileFile = runTask(paths.paths().getProfilePath("1"));
         runTask(ProfileStorage::writeProfile(profileFile, document));
         configFile = (paths.root() + "/config.yaml").toStdString();

@@ -95,7 +95,7 @@ void BM_SmartDetectionTickStall(benchmark::State &state)
 {
     ControllerFixture f;
     ScopedSecureStore secrets;
-    ProfileStorage::forgetKey();
+    ProfileCipher::forgetKey();
     Preferences prefs{f.paths.paths()};
     PreferenceFileStore::resetCache();
     setPreferences(&prefs);
@@ -143,7 +143,7 @@ void BM_SmartDetectionTickStall(benchmark::State &state)
     CloudRequest::installInstance(nullptr);
     setPreferences(nullptr);
     CloudVersionStorage::instance() = CloudVersionStorage{};
-    ProfileStorage::forgetKey();
+    ProfileCipher::forgetKey();
 }
 BENCHMARK(BM_SmartDetectionTickStall)->Unit(benchmark::kMillisecond)->Iterations(5);
 

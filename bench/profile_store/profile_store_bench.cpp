@@ -73,7 +73,7 @@ void BM_ProfileStorageWriteRead(benchmark::State &state)
     setAppPath(&paths);
     InMemorySecureStore secrets;
     setSecureStore(&secrets);
-    ProfileStorage::forgetKey();
+    ProfileCipher::forgetKey();
     const std::string text = document();
     const QString file = finished(paths.getProfilePath("1"));
     for (auto _ : state) {

@@ -22,29 +22,22 @@
 
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
+#include "runner/host_process.h"
 #include "support/async_test.h"
 
 namespace {
 
-QString binDir()
+// The benchmark lands in <build>/bench, the programs it starts in <build>/bin.
+QString programDir()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
 }
 
+// On the display the benchmark runs on (not offscreen).
 QProcessEnvironment privateHome(const QString &home)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-    for (const char *windowsOnly : {"APPDATA", "LOCALAPPDATA", "USERPROFILE"})
-        env.remove(QString::fromLatin1(windowsOnly));
-    QDir().mkpath(home + QStringLiteral("/runtime"));
-    QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return env;
+    makeRuntimeFolder(home);
+    return privateHomeEnvironment(home);
 }
 
 // Starts a program and returns the milliseconds until it printed its first-frame line (-1: never).
@@ -124,7 +117,7 @@ int main(int argc, char **argv)
         else if (option == "--idle")
             idleSeconds = std::max(0, std::atoi(argv[i + 1]));
     }
-    const QString orvane = binDir() + QStringLiteral("/orvane");
+    const QString orvane = programDir() + QStringLiteral("/orvane");
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/orvane-bare-window");
 
     std::vector<double> appTimes, bareTimes;

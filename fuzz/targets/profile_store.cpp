@@ -1,10 +1,10 @@
-// The encrypted profile store's decoder, on stored files and on tampered ones. Odd first byte: the
+// The profile cipher's decoder, on stored files and on tampered ones. Odd first byte: the
 // rest is a stored file as read from disk. Even: the rest is a profile text that is encrypted,
 // then damaged at the positions the last bytes name; an undamaged file must decrypt to the text,
 // a damaged one must decrypt to it or fail with AppError (the MAC stops any other result).
 #include "fuzz_check.h"
 #include "common/app_error.h"
-#include "profile/profile_storage.h"
+#include "common/profile_cipher.h"
 
 #include <QString>
 
@@ -23,10 +23,10 @@ bool isUtf8(const std::string &bytes)
 
 std::optional<std::string> decrypt(const std::string &file)
 {
-    if (!ProfileStorage::isEncryptedContent(file))
+    if (!ProfileCipher::isEncrypted(file))
         return std::nullopt;
     try {
-        return ProfileStorage::_decryptStored(ProfileStorage::_decodePayload(file), deviceKey()).plain;
+        return ProfileCipher::decryptStored(file, [] { return deviceKey(); }, [] { return ProfileCipher::legacyKey(); }).plain;
     } catch (const AppError &) {
         return std::nullopt;
     }
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string text = input.ConsumeRemainingBytesAsString();
     if (!isUtf8(text))
         return 0;
-    std::string file = ProfileStorage::encryptWithKey(deviceKey(), text);
+    std::string file = ProfileCipher::encryptWithKey(deviceKey(), text);
     FUZZ_CHECK(decrypt(file) == text);
     for (const auto &[position, byte] : damage) {
         if (file.empty())

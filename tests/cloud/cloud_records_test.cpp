@@ -152,6 +152,64 @@ TEST(CloudRecords, WrittenRecordsReadBackEqualWithNumbersAndOrderKept)
     EXPECT_EQ(page.payUrl(), "https://pay");
 }
 
+// Every key of each record, in the order it is written: reading and writing again gives the same
+// text, so a stored or re-sent record keeps its form.
+TEST(CloudRecords, EveryRecordIsWrittenBackInTheFormItWasRead)
+{
+    const std::string plan = R"({"id":1,"group_id":2,"transfer_enable":100,"name":"n","speed_limit":1.5,"show":1,)"
+                             R"("sort":0,"renew":1,"content":"c","month_price":"1990","quarter_price":5490,)"
+                             R"("half_year_price":null,"year_price":19900.0,"two_year_price":null,"three_year_price":1,)"
+                             R"("onetime_price":null,"reset_price":500,"reset_traffic_method":null,"capacity_limit":{"a":1},)"
+                             R"("created_at":1,"updated_at":2})";
+    // An order list's plan has numbers for every price.
+    std::string orderPlan = plan;
+    orderPlan.replace(orderPlan.find(R"("1990")"), 6, "1990");
+    const std::string orderHead = R"({"id":1,"invite_user_id":null,"user_id":3,"plan_id":4,"coupon_id":"c","payment_id":5,)"
+                                  R"("type":1,"period":"month_price","trade_no":"T","callback_no":null,"total_amount":1990,)"
+                                  R"("handling_amount":0,"discount_amount":0.5,"surplus_amount":0,"refund_amount":0,)"
+                                  R"("balance_amount":0,"surplus_order_ids":[7,8],"status":0,"commission_status":0,)"
+                                  R"("commission_balance":0,"actual_commission_balance":null,"paid_at":null,"created_at":1,)"
+                                  R"("updated_at":2,"plan":)" + plan;
+    const std::string surplus = R"({"id":1,"invite_user_id":null,"user_id":3,"plan_id":4,"coupon_id":null,"payment_id":5,)"
+                                R"("type":1,"period":"p","trade_no":"t","callback_no":"cb","total_amount":1,"handling_amount":2,)"
+                                R"("discount_amount":3,"surplus_amount":4,"refund_amount":5,"balance_amount":6,)"
+                                R"("surplus_order_ids":"1,2","status":1,"commission_status":0,"commission_balance":0,)"
+                                R"("actual_commission_balance":0,"paid_at":9,"created_at":1,"updated_at":2})";
+    auto envelope = [](const std::string &data) {
+        return R"({"status":"success","message":"ok","data":)" + data + R"(,"error":null})";
+    };
+    struct Case
+    {
+        const char *record;
+        std::function<Json(const Json &)> roundTrip;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"order details", [](const Json &j) { return CloudOrderDetailsModel::fromJson(j).toJson(); },
+         envelope(orderHead + R"(,"try_out_plan_id":null,"surplus_orders":[)" + surplus + "]}")},
+        {"order list", [](const Json &j) { return CloudOrderModel::fromJson(j).toJson(); },
+         envelope(R"([{"invite_user_id":1,"plan_id":4,"coupon_id":null,"payment_id":5,"type":1,"period":"month_price",)"
+                  R"("trade_no":"T","callback_no":"cb","total_amount":1990,"handling_amount":0,"discount_amount":0,)"
+                  R"("surplus_amount":0,"refund_amount":0,"balance_amount":0,"surplus_order_ids":[],"status":2,)"
+                  R"("commission_status":0,"commission_balance":0,"actual_commission_balance":"1","paid_at":3,)"
+                  R"("created_at":1,"updated_at":2,"plan":)" + orderPlan + "}]")},
+        {"coupon", [](const Json &j) { return CloudCouponModel::fromJson(j).toJson(); },
+         envelope(R"({"id":1,"code":"C","name":"n","type":1,"value":10,"show":1,"limit_use":null,"limit_use_with_user":2,)"
+                  R"("limit_plan_ids":null,"limit_period":"p","started_at":1,"ended_at":2,"created_at":3,"updated_at":4})")},
+        {"pay methods", [](const Json &j) { return CloudGoodsPayMethod::fromJson(j).toJson(); },
+         envelope(R"([{"id":1,"name":"n","payment":"p","icon":null,"handling_fee_fixed":"1","handling_fee_percent":2.5}])")},
+        {"pay", [](const Json &j) { return CloudPayModel::fromJson(j).toJson(); }, R"({"type":-1,"data":true})"},
+        {"sign-in", [](const Json &j) { return CloudLoginModel::fromJson(j).toJson(); },
+         envelope(R"({"token":"t","is_admin":1,"auth_data":"a"})")},
+        {"invite users", [](const Json &j) { return CloudInviteUsersModel::fromJson(j).toJson(); },
+         R"({"data":[{"id":1,"order_amount":2,"trade_no":"t","get_amount":3.5,"created_at":4}],"total":1})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.record);
+        EXPECT_EQ(c.roundTrip(Json::parse(c.text)).dump(), Json::parse(c.text).dump());
+    }
+}
+
 TEST(CloudRecords, BenefitLinesOfAPlanDescription)
 {
     using Lines = std::vector<std::string>;

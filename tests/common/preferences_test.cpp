@@ -6,7 +6,7 @@
 
 #include "common/app_error.h"
 #include "common/preferences.h"
-#include "profile/profile_storage.h"
+#include "common/profile_cipher.h"
 #include "support/async_test.h"
 #include "support/test_files.h"
 #include "support/temp_app_path.h"
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         PreferenceFileStore::resetCache();
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
         platform = std::make_shared<PrefPlatform>();
         platform->appData = dir.filePath("AppData");
         platform->roaming = dir.filePath("AppData");
@@ -41,7 +41,7 @@ protected:
     void TearDown() override
     {
         PreferenceFileStore::resetCache();
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
     }
     // A fresh process: new locations and facade over whatever is on disk now.
     Preferences &start()
@@ -299,7 +299,7 @@ TEST_F(PreferencesTest, SignInSecretsAreEncryptedAtRest)
     EXPECT_FALSE(readAll(primary()).contains("tok-123456"));
     EXPECT_TRUE(readAll(primary()).contains("a@b.c"));
     EXPECT_EQ(store->getString("token"), std::optional<std::string>("tok-123456"));
-    ProfileStorage::forgetKey();
+    ProfileCipher::forgetKey();
     EXPECT_EQ(runTask(start().getInstance())->getString("token"), std::optional<std::string>("tok-123456"));
 
     // A value an older version left in the clear is read and encrypted from then on.
@@ -310,7 +310,7 @@ TEST_F(PreferencesTest, SignInSecretsAreEncryptedAtRest)
     EXPECT_FALSE(readAll(primary()).contains("plain-secret"));
 
     // Without a device key a secret is refused, never written in the clear.
-    ProfileStorage::forgetKey();
+    ProfileCipher::forgetKey();
     secrets.store.setBroken(true);
     EXPECT_FALSE(reopened->setString("token", "tok-999"));
     reopened->waitForWrites();

@@ -5,7 +5,7 @@
 #include "common/file_ext.h"
 #include "common/secure_store.h"
 #include "plugins/recording_proxy_platform.h"
-#include "profile/profile_storage.h"
+#include "common/profile_cipher.h"
 
 #include "controller_fixture.h"
 
@@ -16,7 +16,7 @@ TEST(AppControllerClear, NothingTheUserAskedToClearStaysBehind)
     setProxyPlatform(&platform);
     InMemorySecureStore secrets;
     setSecureStore(&secrets);
-    secrets.write(ProfileStorage::kSecretItem, "device secret");
+    secrets.write(ProfileCipher::kSecretItem, "device secret");
     secrets.write("other.item", "kept");
 
     AppPath &paths = appPath();
@@ -51,7 +51,7 @@ TEST(AppControllerClear, NothingTheUserAskedToClearStaysBehind)
         EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
     EXPECT_FALSE(QDir(runTask(paths.profileStoreRootPath())).exists());
     EXPECT_FALSE(QDir(runTask(paths.scriptsDirPath())).exists());
-    EXPECT_EQ(secrets.read(ProfileStorage::kSecretItem), std::nullopt);
+    EXPECT_EQ(secrets.read(ProfileCipher::kSecretItem), std::nullopt);
     EXPECT_EQ(secrets.read("other.item"), "kept");
     EXPECT_EQ(f.core->calls, std::vector<std::string>{"destroy"}); // the exit shut the core down
     setSecureStore(nullptr);

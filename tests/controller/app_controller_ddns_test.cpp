@@ -47,7 +47,7 @@ struct DdnsFixture : ControllerFixture
 
     DdnsFixture()
     {
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
         PreferenceFileStore::resetCache();
         setPreferences(&prefs);
         CloudVersionStorage::instance() = CloudVersionStorage{};
@@ -95,7 +95,7 @@ struct DdnsFixture : ControllerFixture
         setPreferences(nullptr);
         PreferenceFileStore::resetCache();
         CloudVersionStorage::instance() = CloudVersionStorage{};
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
     }
 
     void enableDdns(bool on)

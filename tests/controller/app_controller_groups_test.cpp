@@ -154,7 +154,7 @@ TEST(AppControllerGroups, FailedPassesWithoutAProfileEmptyTheGroupsAndArmNothing
 TEST(AppControllerGroups, AFetchCarriesTheSelectionsDelaysSortTypeAndServersOfTheProfile)
 {
     ScopedSecureStore secrets;
-    ProfileStorage::forgetKey();
+    ProfileCipher::forgetKey();
     ControllerFixture f;
     Profile profile = Profile::normal("main");
     profile.selectedMap = {{"Proxy", "b"}};
@@ -189,14 +189,14 @@ TEST(AppControllerGroups, AFetchCarriesTheSelectionsDelaysSortTypeAndServersOfTh
 TEST(AppControllerGroups, ARefreshAskedForWhileTheDocumentIsReadRunsAfterItWithTheNewDocument)
 {
     ScopedSecureStore secrets;
-    ProfileStorage::forgetKey();
+    ProfileCipher::forgetKey();
     ControllerFixture f;
     const Profile profile = Profile::normal("main");
     f.store->profile = profile;
     const QString path = runTask(appPath().getProfilePath(QString::number(profile.id)));
     auto storeNow = [&](const std::string &text) {
         // Written without turning the event loop, so the refresh in flight stays in flight.
-        const std::string sealed = ProfileStorage::encryptWithKey(ProfileStorage::deviceKey(), text);
+        const std::string sealed = ProfileCipher::encryptWithKey(ProfileCipher::deviceKey(), text);
         PrivateFiles::replaceFile(path, QByteArray::fromStdString(sealed));
     };
     storeNow("proxies:\n  - {name: a, type: ss, server: old.example, port: 1}\n");

@@ -37,14 +37,14 @@ struct ProfilesFixture : ControllerFixture
 
     ProfilesFixture()
     {
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
         setPicker(&picks);
     }
     ~ProfilesFixture()
     {
         setPicker(nullptr);
         CloudVersionStorage::instance() = CloudVersionStorage{};
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
     }
 
     Profile subscription(const std::string &url = kUrl)

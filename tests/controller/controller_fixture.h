@@ -26,6 +26,7 @@
 
 #include <QDeadlineTimer>
 #include <QThreadPool>
+#include "support/controller_wiring.h"
 #include "support/temp_app_path.h"
 
 // Runs a task to its end, moving virtual time on in steps while it waits (background workers
@@ -587,9 +588,6 @@ struct ControllerFixture
         setSystemFacade(&system);
         core->configPath = paths.home() + "/config.yaml";
         AppController::Dependencies deps;
-        deps.core = core;
-        deps.store = store;
-        deps.global = global;
         deps.defaultUA = "OV/v6.6.0 clash-verge Platform/windows";
         deps.preferencesReadable = [this]() -> QCoro::Task<bool> { co_return preferencesReadable; };
         deps.scheduleManualSubscriptionLikeDdnsPauseWindow = [this](std::optional<Millis> retryAfter) {
@@ -603,7 +601,7 @@ struct ControllerFixture
             savedConfigs.push_back({scheduler().monotonicMs(), std::move(config)});
             co_return true;
         };
-        controller = std::make_unique<AppController>(std::move(deps));
+        controller = wireController(core, store, global, std::move(deps));
     }
     ~ControllerFixture()
     {

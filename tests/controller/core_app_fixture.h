@@ -20,6 +20,7 @@
 #include "providers/database_providers.h"
 #include "providers/profile_state_providers.h"
 #include "providers/settings_providers.h"
+#include "support/controller_wiring.h"
 #include "support/standin_core.h"
 
 // The controller on the application's providers, a real database file holding one stored profile,
@@ -47,22 +48,16 @@ struct CoreAppFixture
     explicit CoreAppFixture(const std::string &document, const CoreFactory &makeCore = {})
     {
         qunsetenv("VANTOR_STANDIN_MODE");
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
         runTask(db.profilesDao().setAll({profile}));
         const QString path = runTask(appPath().getProfilePath(QString::number(profile.id)));
         runTask(ProfileStorage::writeProfile(path, document));
-        container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-            databaseProvider.overrideWithValue(&db), appPathProvider.overrideWithValue(&env.paths()),
-            currentProfileIdProvider.overrideWithValue(profile.id)});
+        container = appProviders(db, env.paths(), profile.id);
         // As in the application: the settings outlive their readers.
         container->keepAlive(configProvider);
         keepProfiles = container->listen(profilesProvider, [](const auto &) {});
         store = std::make_shared<ProviderControllerStore>(*container);
-        if (!waitUntil([&] {
-                container->flush();
-                return store->currentProfile().has_value();
-            }))
-            throw std::runtime_error("the profile list did not load");
+        waitForCurrentProfile(*container, *store);
 
         CoreService::Dependencies deps;
         deps.corePath = [] { return standinCorePath(); };
@@ -71,11 +66,8 @@ struct CoreAppFixture
         channel = std::make_unique<CoreController>(*service);
         coreControl = makeCore ? makeCore(*channel) : std::make_shared<CoreControllerControl>(*channel);
         AppController::Dependencies controllerDeps;
-        controllerDeps.core = coreControl;
-        controllerDeps.store = store;
-        controllerDeps.global = global;
         controllerDeps.defaultUA = "UA";
-        controller = std::make_unique<AppController>(std::move(controllerDeps));
+        controller = wireController(coreControl, store, global, std::move(controllerDeps));
     }
 
     ~CoreAppFixture()

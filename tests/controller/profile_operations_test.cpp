@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         CoreChannelTest::SetUp();
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
         startCore();
         channel = std::make_unique<CoreController>(*service);
         subscriptions.start();
@@ -77,7 +77,7 @@ protected:
         container.reset();
         db.reset();
         debouncer().cancelAll();
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
         CoreChannelTest::TearDown();
     }
 

@@ -29,7 +29,7 @@
 #include "common/preferences.h"
 #include "common/scheduler.h"
 #include "common/secure_store.h"
-#include "profile/profile_storage.h"
+#include "common/profile_cipher.h"
 #include "controller/app_controller.h"
 #include "core/core_controller.h"
 #include "core/core_service.h"
@@ -133,7 +133,7 @@ public:
         setAppPath(m_paths.get());
         setSecureStore(&m_secrets);
         // The derived key is cached per process; each run has a store of its own.
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
         setProxyPlatform(&proxyPlatform);
         setSystemFacade(&system);
         setWindow(&window);
@@ -165,7 +165,7 @@ public:
         setSystemFacade(nullptr);
         setProxyPlatform(nullptr);
         setSecureStore(nullptr);
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
         setAppPath(nullptr);
         m_cloud.stop();
     }

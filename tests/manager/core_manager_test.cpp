@@ -21,6 +21,7 @@
 #include "providers/profile_state_providers.h"
 #include "providers/settings_providers.h"
 #include "state/provider_container.h"
+#include "support/controller_wiring.h"
 #include "support/standin_core.h"
 
 namespace {
@@ -40,15 +41,10 @@ protected:
     {
         qunsetenv("VANTOR_STANDIN_MODE");
         setProxyPlatform(&proxy);
-        container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-            databaseProvider.overrideWithValue(&db), appPathProvider.overrideWithValue(&env.paths())});
+        container = appProviders(db, env.paths());
         store = std::make_shared<ProviderControllerStore>(*container);
         scripted->configPath = env.home() + "/config.yaml";
-        AppController::Dependencies deps;
-        deps.core = scripted;
-        deps.store = store;
-        deps.global = global;
-        controller = std::make_unique<AppController>(std::move(deps));
+        controller = wireController(scripted, store, global);
         CoreService::Dependencies channel;
         channel.corePath = [] { return standinCorePath(); };
         channel.events = &events;

@@ -19,6 +19,7 @@
 #include "providers/settings_providers.h"
 #include "shell/startup/error_hooks.h"
 #include "state/provider_container.h"
+#include "support/controller_wiring.h"
 #include "support/temp_app_path.h"
 
 // The application's real providers on a real database file and an application controller over
@@ -31,19 +32,15 @@ struct DesktopFixture
         setProxyPlatform(&proxy);
         setWindow(&window);
         ErrorHooks::setWriter([this](const std::string &error, const std::string &) { uncaught.push_back(error); });
-        container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-            databaseProvider.overrideWithValue(&db), appPathProvider.overrideWithValue(&env.paths())});
+        container = appProviders(db, env.paths());
         store = std::make_shared<ProviderControllerStore>(*container);
         AppController::Dependencies deps;
-        deps.core = scripted;
-        deps.store = store;
-        deps.global = global;
         deps.saveConfig = [this](Config) -> QCoro::Task<bool> {
             ++saves;
             co_return true;
         };
         deps.localIpAddress = [this] { return std::string("192.0.2.") + std::to_string(++localIpReads); };
-        controller = std::make_unique<AppController>(std::move(deps));
+        controller = wireController(scripted, store, global, std::move(deps));
         // The running application always watches the settings document (its save listener).
         settingsWatch = container->listen(configProvider, [](const Config &) {});
     }

@@ -23,9 +23,9 @@ unsigned modeOf(const QString &path)
 // Re-encodes a file's payload after `edit` changed it (tampering that keeps the format valid).
 std::string tamper(const std::string &fileText, const std::function<void(nlohmann::ordered_json &)> &edit)
 {
-    auto payload = ProfileStorage::_decodePayload(fileText);
+    auto payload = ProfileCipher::decodePayload(fileText);
     edit(payload);
-    return std::string(ProfileStorage::kTag) + QByteArray::fromStdString(payload.dump()).toBase64().toStdString();
+    return std::string(ProfileCipher::kTag) + QByteArray::fromStdString(payload.dump()).toBase64().toStdString();
 }
 
 std::string flipFirstByte(const std::string &base64)
@@ -40,10 +40,10 @@ class ProfileStorageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
         file = runTask(env.paths().getProfilePath("42"));
     }
-    void TearDown() override { ProfileStorage::forgetKey(); }
+    void TearDown() override { ProfileCipher::forgetKey(); }
 
     QString runtimeFolder() { return QDir(runTask(env.paths().tempPath())).filePath("profiles-runtime"); }
 
@@ -62,9 +62,9 @@ TEST_F(ProfileStorageTest, WritesTheTaggedFormatAndReadsItBack)
     EXPECT_NE(first, second); // a fresh IV every time
     EXPECT_EQ(runTask(ProfileStorage::readProfile(file)), doc);
 
-    ASSERT_TRUE(ProfileStorage::isEncryptedContent(second));
+    ASSERT_TRUE(ProfileCipher::isEncrypted(second));
     EXPECT_EQ(second.find_first_of(" \n"), std::string::npos);
-    auto payload = ProfileStorage::_decodePayload(second);
+    auto payload = ProfileCipher::decodePayload(second);
     std::vector<std::string> keys;
     for (auto &[k, v] : payload.items())
         keys.push_back(k);
@@ -76,13 +76,13 @@ TEST_F(ProfileStorageTest, WritesTheTaggedFormatAndReadsItBack)
     EXPECT_EQ(second.find("proxies"), std::string::npos);
     EXPECT_EQ(modeOf(file), 0600u);
     EXPECT_EQ(modeOf(QFileInfo(file).path()), 0700u);
-    EXPECT_EQ(secrets.store.items().at(ProfileStorage::kSecretItem).size(), 44u);
+    EXPECT_EQ(secrets.store.items().at(ProfileCipher::kSecretItem).size(), 44u);
 }
 
 TEST_F(ProfileStorageTest, EmptyDocumentIsOneBlock)
 {
     runTask(ProfileStorage::writeProfile(file, ""));
-    auto payload = ProfileStorage::_decodePayload(readAll(file).toStdString());
+    auto payload = ProfileCipher::decodePayload(readAll(file).toStdString());
     EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(payload["data"].get<std::string>())).size(), 16);
     EXPECT_EQ(runTask(ProfileStorage::readProfile(file)), "");
 }
@@ -98,15 +98,15 @@ TEST_F(ProfileStorageTest, TamperedFilesFailAndStayAsTheyWere)
         std::string error; // empty: any error
     };
     const Case cases[] = {
-        {"ciphertext byte", tamper(good, [](auto &p) { p["data"] = flipFirstByte(p["data"]); }), ProfileStorage::kInvalidContent},
-        {"mac byte", tamper(good, [](auto &p) { p["mac"] = flipFirstByte(p["mac"]); }), ProfileStorage::kInvalidContent},
-        {"short mac", tamper(good, [](auto &p) { p["mac"] = "AAAA"; }), ProfileStorage::kInvalidContent},
-        {"iv of another write", tamper(good, [](auto &p) { p["iv"] = QByteArray(16, 'x').toBase64().toStdString(); }), ProfileStorage::kInvalidContent},
+        {"ciphertext byte", tamper(good, [](auto &p) { p["data"] = flipFirstByte(p["data"]); }), ProfileCipher::kInvalidContent},
+        {"mac byte", tamper(good, [](auto &p) { p["mac"] = flipFirstByte(p["mac"]); }), ProfileCipher::kInvalidContent},
+        {"short mac", tamper(good, [](auto &p) { p["mac"] = "AAAA"; }), ProfileCipher::kInvalidContent},
+        {"iv of another write", tamper(good, [](auto &p) { p["iv"] = QByteArray(16, 'x').toBase64().toStdString(); }), ProfileCipher::kInvalidContent},
         {"missing iv", tamper(good, [](auto &p) { p.erase("iv"); }), ""},
         {"mac not text", tamper(good, [](auto &p) { p["mac"] = 5; }), ""},
-        {"payload not base64", std::string(ProfileStorage::kTag) + "%%%", ""},
-        {"payload not an object", std::string(ProfileStorage::kTag) + QByteArray("[1,2]").toBase64().toStdString(), ""},
-        {"payload not json", std::string(ProfileStorage::kTag) + QByteArray("{oops").toBase64().toStdString(), ""},
+        {"payload not base64", std::string(ProfileCipher::kTag) + "%%%", ""},
+        {"payload not an object", std::string(ProfileCipher::kTag) + QByteArray("[1,2]").toBase64().toStdString(), ""},
+        {"payload not json", std::string(ProfileCipher::kTag) + QByteArray("{oops").toBase64().toStdString(), ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,11 +125,11 @@ TEST_F(ProfileStorageTest, TamperedFilesFailAndStayAsTheyWere)
 
 TEST_F(ProfileStorageTest, PlainFilesAreReturnedAndEncryptedInPlace)
 {
-    for (const std::string &plain : {doc, std::string(" ") + ProfileStorage::kTag + "not really"}) {
+    for (const std::string &plain : {doc, std::string(" ") + ProfileCipher::kTag + "not really"}) {
         writeRaw(file, QByteArray::fromStdString(plain));
         EXPECT_EQ(runTask(ProfileStorage::readProfile(file)), plain);
         const std::string now = readAll(file).toStdString();
-        EXPECT_TRUE(ProfileStorage::isEncryptedContent(now));
+        EXPECT_TRUE(ProfileCipher::isEncrypted(now));
         EXPECT_EQ(runTask(ProfileStorage::readProfile(file)), plain);
         EXPECT_EQ(readAll(file).toStdString(), now); // a device-key file is not rewritten
     }
@@ -144,12 +144,12 @@ TEST_F(ProfileStorageTest, TrailingWhiteSpaceAfterThePayloadIsIgnored)
 
 TEST_F(ProfileStorageTest, LegacyKeyFilesAreConvertedToTheDeviceKey)
 {
-    const std::string legacy = ProfileStorage::encryptWithKey(ProfileStorage::_legacyKeyBytes(), doc, "legacy");
+    const std::string legacy = ProfileCipher::encryptWithKey(ProfileCipher::legacyKey(), doc, "legacy");
     const std::string noKeyLegacy = tamper(legacy, [](auto &p) { p.erase("key"); });
     for (const std::string &text : {legacy, noKeyLegacy}) {
         writeRaw(file, QByteArray::fromStdString(text));
         EXPECT_EQ(runTask(ProfileStorage::readProfile(file)), doc);
-        EXPECT_EQ(ProfileStorage::_decodePayload(readAll(file).toStdString())["key"], "device");
+        EXPECT_EQ(ProfileCipher::decodePayload(readAll(file).toStdString())["key"], "device");
     }
     // Without "key" but under the device key: read directly, file left as it was.
     runTask(ProfileStorage::writeProfile(file, doc));
@@ -205,21 +205,21 @@ TEST_F(ProfileStorageTest, DeviceSecretIsCreatedOnlyWhenTheStoreSaysItIsAbsent)
     EXPECT_TRUE(secrets.store.items().empty());
 
     // An empty item counts as absent and gets a new secret.
-    secrets.store.write(ProfileStorage::kSecretItem, "");
+    secrets.store.write(ProfileCipher::kSecretItem, "");
     runTask(ProfileStorage::writeProfile(file, doc));
-    const std::string secret = secrets.store.items().at(ProfileStorage::kSecretItem);
+    const std::string secret = secrets.store.items().at(ProfileCipher::kSecretItem);
     EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(secret)).size(), 32);
 
     // Same secret, new process: the file still reads. Another secret: it does not.
-    ProfileStorage::forgetKey();
+    ProfileCipher::forgetKey();
     EXPECT_EQ(runTask(ProfileStorage::readProfile(file)), doc);
-    ProfileStorage::forgetKey();
-    secrets.store.write(ProfileStorage::kSecretItem, QByteArray(32, 'k').toBase64().toStdString());
+    ProfileCipher::forgetKey();
+    secrets.store.write(ProfileCipher::kSecretItem, QByteArray(32, 'k').toBase64().toStdString());
     try {
         runTask(ProfileStorage::readProfile(file));
         ADD_FAILURE() << "read with another device secret";
     } catch (const AppError &e) {
-        EXPECT_EQ(e.message(), ProfileStorage::kInvalidContent);
+        EXPECT_EQ(e.message(), ProfileCipher::kInvalidContent);
     }
 }
 

@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         CoreChannelTest::SetUp();
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
         startCore();
         controller = std::make_unique<CoreController>(*service);
         subscriptions.start();
@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         CloudVersionStorage::instance() = CloudVersionStorage{};
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
         CoreChannelTest::TearDown();
     }
 
@@ -80,7 +80,7 @@ TEST_F(ProfileUpdateTest, GoodDocumentIsStoredEncryptedWithLabelAndFiguresFromTh
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return file.readAll();
     }();
-    EXPECT_TRUE(ProfileStorage::isEncryptedContent(raw.toStdString()));
+    EXPECT_TRUE(ProfileCipher::isEncrypted(raw.toStdString()));
     EXPECT_EQ(stored(after), kDocument);
 }
 

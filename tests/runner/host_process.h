@@ -12,6 +12,7 @@
 
 #include <csignal>
 
+#include "support/async_test.h"
 #include "support/test_ports.h"
 
 // Sends `signal` to the process while it runs. A process that has ended has the id 0, and a
@@ -30,10 +31,9 @@ inline QString binDir()
     return QCoreApplication::applicationDirPath();
 }
 
-// The environment of a host run whose every folder lies in `home`: the XDG folders and the
-// runtime folder (so its single-instance guard is the home's alone), no Windows variables, the
-// offscreen platform.
-inline QProcessEnvironment hostEnvironment(const QString &home)
+// The environment of a run whose every folder lies in `home`: the XDG folders and the runtime
+// folder (so its single-instance guard is the home's alone), no Windows variables.
+inline QProcessEnvironment privateHomeEnvironment(const QString &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -44,8 +44,42 @@ inline QProcessEnvironment hostEnvironment(const QString &home)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
     for (const char *windowsOnly : {"APPDATA", "LOCALAPPDATA", "USERPROFILE"})
         env.remove(QString::fromLatin1(windowsOnly));
+    return env;
+}
+
+// The same on the offscreen platform: a host run of a test.
+inline QProcessEnvironment hostEnvironment(const QString &home)
+{
+    QProcessEnvironment env = privateHomeEnvironment(home);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
+}
+
+// The home's runtime folder made beforehand, private as a session's is.
+inline void makeRuntimeFolder(const QString &home)
+{
+    const QString folder = home + QStringLiteral("/runtime");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Starts the stand-in cloud serving the sample subscription at "/sample"; its origin
+// ("http://127.0.0.1:PORT"), or nothing when it did not start or name its port.
+inline QString startSampleCloud(QProcess &cloud)
+{
+    cloud.setProgram(binDir() + QStringLiteral("/orvane-cloud-standin"));
+    cloud.setArguments({QStringLiteral("--sample"), QStringLiteral("/sample")});
+    cloud.start();
+    if (!cloud.waitForStarted() || !waitUntil([&] { return cloud.canReadLine(); }))
+        return {};
+    return QStringLiteral("http://127.0.0.1:%1").arg(QString::fromUtf8(cloud.readLine()).trimmed());
+}
+
+inline void stopProcess(QProcess &process)
+{
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
 }
 
 // Stand-in core processes (not zombies) started with this home, whoever their parent is now.

@@ -33,12 +33,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        m_cloud.setProgram(binDir() + QStringLiteral("/orvane-cloud-standin"));
-        m_cloud.setArguments({QStringLiteral("--sample"), QStringLiteral("/sample")});
-        m_cloud.start();
-        ASSERT_TRUE(m_cloud.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] { return m_cloud.canReadLine(); }));
-        m_cloudBase = QStringLiteral("http://127.0.0.1:%1").arg(QString::fromUtf8(m_cloud.readLine()).trimmed());
+        m_cloudBase = startSampleCloud(m_cloud);
+        ASSERT_FALSE(m_cloudBase.isEmpty());
     }
 
     void TearDown() override
@@ -47,9 +43,7 @@ protected:
             m_host.kill();
             m_host.waitForFinished();
         }
-        m_cloud.terminate();
-        if (!m_cloud.waitForFinished(5000))
-            m_cloud.kill();
+        stopProcess(m_cloud);
     }
 
     // Every folder the host may touch lies in the temporary home.

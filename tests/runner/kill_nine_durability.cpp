@@ -41,12 +41,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        m_cloud.setProgram(binDir() + QStringLiteral("/orvane-cloud-standin"));
-        m_cloud.setArguments({QStringLiteral("--sample"), QStringLiteral("/sample")});
-        m_cloud.start();
-        ASSERT_TRUE(m_cloud.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] { return m_cloud.canReadLine(); }));
-        m_subscription = QStringLiteral("http://127.0.0.1:%1/sample").arg(QString::fromUtf8(m_cloud.readLine()).trimmed());
+        const QString origin = startSampleCloud(m_cloud);
+        ASSERT_FALSE(origin.isEmpty());
+        m_subscription = origin + QStringLiteral("/sample");
     }
     void TearDown() override
     {
@@ -54,9 +51,7 @@ protected:
             m_host.kill();
             m_host.waitForFinished();
         }
-        m_cloud.terminate();
-        if (!m_cloud.waitForFinished(5000))
-            m_cloud.kill();
+        stopProcess(m_cloud);
     }
 
     void start(const QStringList &arguments)

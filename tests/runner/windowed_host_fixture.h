@@ -19,8 +19,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        QDir().mkpath(runtimeDir());
-        QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        makeRuntimeFolder(m_home.path());
     }
     void TearDown() override
     {
@@ -36,17 +35,7 @@ protected:
     // extra variables choose another.
     void start(QProcess &process, const QStringList &arguments = {}, const QList<QPair<QString, QString>> &extra = {})
     {
-        const QString home = m_home.path();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
-        for (const char *windowsOnly : {"APPDATA", "LOCALAPPDATA", "USERPROFILE"})
-            env.remove(QString::fromLatin1(windowsOnly));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env = hostEnvironment(m_home.path());
         for (const auto &[name, value] : extra)
             env.insert(name, value);
         process.setProcessEnvironment(env);

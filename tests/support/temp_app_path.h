@@ -6,7 +6,7 @@
 
 #include "common/app_path.h"
 #include "common/secure_store.h"
-#include "profile/profile_storage.h"
+#include "common/profile_cipher.h"
 
 // Points the process-wide file locations into a fresh temporary folder (roaming data, temp and
 // downloads below it; the executable beside the test binary) for the lifetime of the object.
@@ -50,12 +50,12 @@ public:
     ScopedSecureStore()
     {
         setSecureStore(&store);
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
     }
     ~ScopedSecureStore()
     {
         setSecureStore(nullptr);
-        ProfileStorage::forgetKey();
+        ProfileCipher::forgetKey();
     }
     InMemorySecureStore store;
 };

@@ -2,25 +2,42 @@
 
 using namespace CloudRecord;
 
+namespace {
+
+constexpr auto codeFields = [](auto &r, const auto &io) {
+    io("user_id", r.user_id, number);
+    io("code", r.code, asText);
+    io("pv", r.pv, number);
+    io("status", r.status, number);
+    io("created_at", r.created_at, number);
+    io("updated_at", r.updated_at, number);
+};
+
+constexpr auto inviteUserFields = [](auto &r, const auto &io) {
+    io("id", r.id, number);
+    io("order_amount", r.order_amount, number);
+    io("trade_no", r.trade_no, text);
+    io("get_amount", r.get_amount, number);
+    io("created_at", r.created_at, number);
+};
+
+constexpr auto inviteUsersFields = [](auto &r, const auto &io) {
+    io("data", r.data, nestedList<cloud_invite_users_model::Data>);
+    io("total", r.total, number);
+};
+
+} // namespace
+
 namespace cloud_invite_welfare_model {
 
 Codes Codes::fromJson(const Json &json)
 {
-    const Json &o = object(json, "codes");
-    return Codes{number(o, "user_id"), asText(o, "code"),       number(o, "pv"),
-                 number(o, "status"),  number(o, "created_at"), number(o, "updated_at")};
+    return readFields<Codes>(object(json, "codes"), codeFields);
 }
 
 Json Codes::toJson() const
 {
-    Json o = Json::object();
-    o["user_id"] = write(user_id);
-    o["code"] = write(code);
-    o["pv"] = write(pv);
-    o["status"] = write(status);
-    o["created_at"] = write(created_at);
-    o["updated_at"] = write(updated_at);
-    return o;
+    return writeFields(*this, codeFields);
 }
 
 Data Data::fromJson(const Json &json)
@@ -69,43 +86,22 @@ namespace cloud_invite_users_model {
 
 Data Data::fromJson(const Json &json)
 {
-    const Json &o = object(json, "data");
-    return Data{number(o, "id"), number(o, "order_amount"), text(o, "trade_no"), number(o, "get_amount"),
-                number(o, "created_at")};
+    return readFields<Data>(object(json, "data"), inviteUserFields);
 }
 
 Json Data::toJson() const
 {
-    Json o = Json::object();
-    o["id"] = write(id);
-    o["order_amount"] = write(order_amount);
-    o["trade_no"] = write(trade_no);
-    o["get_amount"] = write(get_amount);
-    o["created_at"] = write(created_at);
-    return o;
+    return writeFields(*this, inviteUserFields);
 }
 
 } // namespace cloud_invite_users_model
 
 CloudInviteUsersModel CloudInviteUsersModel::fromJson(const Json &json)
 {
-    const Json &o = object(json, "CloudInviteUsersModel");
-    CloudInviteUsersModel m;
-    if (const Json *data = find(o, "data"))
-        m.data = strictList<cloud_invite_users_model::Data>(*data, "data", &cloud_invite_users_model::Data::fromJson);
-    m.total = number(o, "total");
-    return m;
+    return readFields<CloudInviteUsersModel>(object(json, "CloudInviteUsersModel"), inviteUsersFields);
 }
 
 Json CloudInviteUsersModel::toJson() const
 {
-    Json o = Json::object();
-    if (data) {
-        Json list = Json::array();
-        for (const auto &item : *data)
-            list.push_back(item.toJson());
-        o["data"] = std::move(list);
-    }
-    o["total"] = write(total);
-    return o;
+    return writeFields(*this, inviteUsersFields);
 }

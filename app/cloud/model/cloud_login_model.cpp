@@ -4,19 +4,24 @@ using namespace CloudRecord;
 
 namespace cloud_login_model {
 
+namespace {
+
+constexpr auto loginFields = [](auto &r, const auto &io) {
+    io("token", r.token, text);
+    io("is_admin", r.is_admin, integer);
+    io("auth_data", r.auth_data, text);
+};
+
+} // namespace
+
 Data Data::fromJson(const Json &json)
 {
-    const Json &o = object(json, "data");
-    return Data{text(o, "token"), integer(o, "is_admin"), text(o, "auth_data")};
+    return readFields<Data>(object(json, "data"), loginFields);
 }
 
 Json Data::toJson() const
 {
-    Json o = Json::object();
-    o["token"] = write(token);
-    o["is_admin"] = write(is_admin);
-    o["auth_data"] = write(auth_data);
-    return o;
+    return writeFields(*this, loginFields);
 }
 
 } // namespace cloud_login_model

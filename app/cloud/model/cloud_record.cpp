@@ -4,23 +4,17 @@
 #include <cstdlib>
 
 #include "cloud/cloud_errors.h"
+#include "common/string_extension.h"
 
 namespace CloudRecord {
 
 namespace {
 
+using StringExtension::trimAsciiWhitespace;
+
 [[noreturn]] void wrongKind(const char *key, const char *kind)
 {
     throw CloudParseError(std::string("cloud record: ") + key + " is not " + kind);
-}
-
-std::string trim(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
 }
 
 } // namespace
@@ -117,7 +111,7 @@ Num _asNum(const Json &value)
         return value;
     if (!value.is_string())
         return std::nullopt;
-    const std::string text = trim(value.get<std::string>());
+    const std::string text = trimAsciiWhitespace(value.get<std::string>());
     if (text.empty())
         return std::nullopt;
     // An integer text gives an integer; a fraction or an exponent gives a real.

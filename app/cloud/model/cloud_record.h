@@ -63,6 +63,97 @@ std::vector<R> strictList(const Json &value, const char *key, Reader reader)
 // A number's value as a double (0 when empty or not a number), for display arithmetic.
 double toDouble(const Num &value, double fallback = 0.0);
 
+// A required text is written as it is.
+inline Json write(const std::string &value)
+{
+    return Json(value);
+}
+
+// A nested record, when present and not null.
+template<typename R>
+std::optional<R> nested(const Json &o, const char *key)
+{
+    if (const Json *v = find(o, key))
+        return R::fromJson(*v);
+    return std::nullopt;
+}
+
+// A list of nested records (an array of objects), when present and not null.
+template<typename R>
+std::optional<std::vector<R>> nestedList(const Json &o, const char *key)
+{
+    if (const Json *v = find(o, key))
+        return strictList<R>(*v, key, &R::fromJson);
+    return std::nullopt;
+}
+
+// A record's keys are listed once, in a function fields(record, io) that calls
+// io(key, member, reader) for each key in the order of the wire format; the same list reads the
+// record (FieldReader) and writes it back (FieldWriter). Absent nested records are left out of
+// what is written; every other key is written, null when empty.
+class FieldReader
+{
+public:
+    explicit FieldReader(const Json &o) : m_o(o) {}
+
+    template<typename T, typename Read>
+    void operator()(const char *key, T &field, Read read) const
+    {
+        field = read(m_o, key);
+    }
+
+private:
+    const Json &m_o;
+};
+
+class FieldWriter
+{
+public:
+    explicit FieldWriter(Json &o) : m_o(o) {}
+
+    template<typename T, typename Read>
+    void operator()(const char *key, const T &field, Read) const
+    {
+        m_o[key] = write(field);
+    }
+    template<typename R, typename Read>
+    void operator()(const char *key, const std::optional<R> &field, Read) const
+        requires requires(const R &r) { r.toJson(); }
+    {
+        if (field)
+            m_o[key] = field->toJson();
+    }
+    template<typename R, typename Read>
+    void operator()(const char *key, const std::optional<std::vector<R>> &field, Read) const
+    {
+        if (!field)
+            return;
+        Json list = Json::array();
+        for (const auto &item : *field)
+            list.push_back(item.toJson());
+        m_o[key] = std::move(list);
+    }
+
+private:
+    Json &m_o;
+};
+
+template<typename R, typename Fields>
+R readFields(const Json &o, Fields fields)
+{
+    R record;
+    fields(record, FieldReader(o));
+    return record;
+}
+
+template<typename R, typename Fields>
+Json writeFields(const R &record, Fields fields)
+{
+    Json o = Json::object();
+    fields(record, FieldWriter(o));
+    return o;
+}
+
 } // namespace CloudRecord
 
 // The 21 plan keys that five records share. Which kind each key has depends on the record

@@ -6,43 +6,33 @@ using namespace CloudRecord;
 
 namespace cloud_subscribe_model {
 
+namespace {
+
+constexpr auto subscribeFields = [](auto &r, const auto &io) {
+    io("plan_id", r.plan_id, number);
+    io("token", r.token, text);
+    io("expired_at", r.expired_at, number);
+    io("u", r.u, number);
+    io("d", r.d, number);
+    io("transfer_enable", r.transfer_enable, number);
+    io("balance", r.balance, number);
+    io("email", r.email, text);
+    io("uuid", r.uuid, text);
+    io("plan", r.plan, nested<Plan>);
+    io("subscribe_url", r.subscribe_url, text);
+    io("reset_day", r.reset_day, value);
+};
+
+} // namespace
+
 Data Data::fromJson(const Json &json)
 {
-    const Json &o = object(json, "data");
-    Data d;
-    d.plan_id = number(o, "plan_id");
-    d.token = text(o, "token");
-    d.expired_at = number(o, "expired_at");
-    d.u = number(o, "u");
-    d.d = number(o, "d");
-    d.transfer_enable = number(o, "transfer_enable");
-    d.balance = number(o, "balance");
-    d.email = text(o, "email");
-    d.uuid = text(o, "uuid");
-    if (const Json *plan = find(o, "plan"))
-        d.plan = Plan::fromJson(*plan);
-    d.subscribe_url = text(o, "subscribe_url");
-    d.reset_day = value(o, "reset_day");
-    return d;
+    return readFields<Data>(object(json, "data"), subscribeFields);
 }
 
 Json Data::toJson() const
 {
-    Json o = Json::object();
-    o["plan_id"] = write(plan_id);
-    o["token"] = write(token);
-    o["expired_at"] = write(expired_at);
-    o["u"] = write(u);
-    o["d"] = write(d);
-    o["transfer_enable"] = write(transfer_enable);
-    o["balance"] = write(balance);
-    o["email"] = write(email);
-    o["uuid"] = write(uuid);
-    if (plan)
-        o["plan"] = plan->toJson();
-    o["subscribe_url"] = write(subscribe_url);
-    o["reset_day"] = write(reset_day);
-    return o;
+    return writeFields(*this, subscribeFields);
 }
 
 } // namespace cloud_subscribe_model

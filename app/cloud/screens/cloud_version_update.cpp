@@ -8,6 +8,7 @@
 #include "cloud/cloud_request.h"
 #include "cloud/cloud_toast.h"
 #include "common/common_print.h"
+#include "common/string_extension.h"
 #include "controller/global_state.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::string lower(const std::string &text)
 
 std::string trimmed(const std::optional<std::string> &text)
 {
-    return text ? q(*text).trimmed().toStdString() : std::string();
+    return text ? StringExtension::trimUnicodeWhitespace(*text) : std::string();
 }
 
 // Trimmed, one leading lower-case "v" removed (an upper-case "V" stays).

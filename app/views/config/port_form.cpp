@@ -4,21 +4,13 @@
 #include <charconv>
 
 #include "l10n/app_localizations.h"
+#include "common/string_extension.h"
 
 namespace PortForm {
 
 namespace {
 
-std::string trimmed(const std::string &text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return text.substr(begin, end - begin);
-}
+using StringExtension::trimAsciiWhitespace;
 
 std::string label(int index)
 {
@@ -44,7 +36,7 @@ const std::array<const char *, kFieldCount> &labelKeys()
 
 std::optional<std::int64_t> parse(const std::string &text)
 {
-    const std::string digits = trimmed(text);
+    const std::string digits = trimAsciiWhitespace(text);
     if (digits.empty())
         return std::nullopt;
     std::size_t start = (digits[0] == '-' || digits[0] == '+') ? 1 : 0;
@@ -67,7 +59,7 @@ std::string validate(const Texts &texts, int index)
 {
     const AppLocalizations &l10n = appLocalizations();
     const std::string &text = texts[std::size_t(index)];
-    if (trimmed(text).empty())
+    if (trimAsciiWhitespace(text).empty())
         return l10n.emptyTip(label(index));
     auto value = parse(text);
     if (!value)

@@ -5,6 +5,7 @@
 #include "cloud/announcement_manager.h"
 #include "common/common_print.h"
 #include "common/preferences.h"
+#include "common/string_extension.h"
 #include "controller/app_controller.h"
 #include "controller/global_state.h"
 #include "l10n/app_localizations.h"
@@ -16,13 +17,7 @@ namespace {
 
 std::string trimmed(const std::optional<std::string> &text)
 {
-    if (!text)
-        return {};
-    const auto first = text->find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text->find_last_not_of(" \t\r\n");
-    return text->substr(first, last - first + 1);
+    return text ? StringExtension::trimSpaces(*text) : std::string();
 }
 
 } // namespace

@@ -6,19 +6,17 @@
 #include <QString>
 
 #include "l10n/app_localizations.h"
+#include "common/string_extension.h"
 
 namespace ToolsTexts {
 
 namespace {
 
-std::string trimmed(const std::string &text)
-{
-    return QString::fromStdString(text).trimmed().toStdString();
-}
+using StringExtension::trimUnicodeWhitespace;
 
 bool known(const std::string &version)
 {
-    const std::string t = trimmed(version);
+    const std::string t = trimUnicodeWhitespace(version);
     return !t.empty() && t != "-";
 }
 
@@ -49,7 +47,7 @@ std::string versionOf(const std::optional<std::string> &text)
 {
     if (!text)
         return "-";
-    std::string t = trimmed(*text);
+    std::string t = trimUnicodeWhitespace(*text);
     if (!t.empty() && t[0] == 'v')
         t.erase(0, 1);
     return t.empty() ? "-" : t;
@@ -58,7 +56,7 @@ std::string versionOf(const std::optional<std::string> &text)
 std::vector<VersionPart> versionLine(const std::string &local, const std::string &latest)
 {
     using Style = VersionPart::Style;
-    if (known(local) && known(latest) && trimmed(local) == trimmed(latest))
+    if (known(local) && known(latest) && trimUnicodeWhitespace(local) == trimUnicodeWhitespace(latest))
         return {{"当前已是最新版本 ", Style::plain}, {"v" + local, Style::current}};
     return {{"当前版本 ", Style::plain},    {"本地 ", Style::plain},      {"v" + local, Style::outdated},
             {"  最新版本 ", Style::plain}, {"v" + latest, Style::latest}};

@@ -23,6 +23,7 @@
 #include "providers/settings_providers.h"
 #include "request/http_client.h"
 #include "state/state.h"
+#include "support/controller_wiring.h"
 #include "views/dashboard/dashboard_services.h"
 
 // The dashboard's view-models on the application's real providers and database, a real
@@ -57,12 +58,9 @@ struct DashboardWorld
         core->configPath = appPaths.homeDirSync() + "/config.yaml";
         core->profileConfig = Json::parse(R"({"proxies":[],"rules":["MATCH,DIRECT"]})");
         AppController::Dependencies deps;
-        deps.core = core;
-        deps.store = store;
-        deps.global = global;
         deps.defaultUA = "UA";
         deps.saveConfig = [](Config) -> QCoro::Task<bool> { co_return true; };
-        controller = std::make_unique<AppController>(std::move(deps));
+        controller = wireController(core, store, global, std::move(deps));
         services.container = container.get();
         services.controller = controller.get();
         services.debouncer = &debounce;

@@ -13,6 +13,7 @@
 #include "providers/family_providers.h"
 #include "providers/profile_state_providers.h"
 #include "providers/settings_providers.h"
+#include "support/controller_wiring.h"
 #include "views/proxies/delay_test_runner.h"
 
 namespace proxies_test {
@@ -37,22 +38,12 @@ struct ProxiesState
     explicit ProxiesState(std::vector<Group> groups = {}, std::shared_ptr<ControllerGlobal> controllerGlobal = nullptr)
     {
         runTask(db.profilesDao().setAll({profile}));
-        container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-            databaseProvider.overrideWithValue(&db), appPathProvider.overrideWithValue(&env.paths()),
-            currentProfileIdProvider.overrideWithValue(profile.id)});
+        container = appProviders(db, env.paths(), profile.id);
         container->keepAlive(configProvider);
         keepProfiles = container->listen(profilesProvider, [](const auto &) {});
         auto store = std::make_shared<ProviderControllerStore>(*container);
-        if (!waitUntil([&] {
-                container->flush();
-                return store->currentProfile().has_value();
-            }))
-            throw std::runtime_error("the profile list did not load");
-        AppController::Dependencies deps;
-        deps.core = core;
-        deps.store = store;
-        deps.global = controllerGlobal ? std::move(controllerGlobal) : global;
-        controller = std::make_unique<AppController>(std::move(deps));
+        waitForCurrentProfile(*container, *store);
+        controller = wireController(core, store, controllerGlobal ? std::move(controllerGlobal) : global);
         core->attached = true;
         runner = std::make_unique<DelayTestRunner>(*controller);
         // Global mode shows every group the core reports.

@@ -267,7 +267,7 @@ TEST_F(ConfigDialogs, TheRecorderSuspendsTheSystemWideKeysAndTheNewBindingReache
             usages.push_back(entry.key.usage);
         return usages;
     };
-    ASSERT_TRUE(waitFor([&] { return registeredUsages() == std::vector<std::uint32_t>{kKeyM}; }));
+    ASSERT_TRUE(waitUntil([&] { return registeredUsages() == std::vector<std::uint32_t>{kKeyM}; }));
 
     ScreenKit::Scene scene({700, 800});
     ASSERT_TRUE(loadInNavigator(scene, QStringLiteral("qrc:/Orvane/Config/HotKeyPage.qml")));
@@ -276,7 +276,7 @@ TEST_F(ConfigDialogs, TheRecorderSuspendsTheSystemWideKeysAndTheNewBindingReache
     scene.settle(50, 2000);
     ASSERT_TRUE(scene.find(QStringLiteral("HotKeyRecorder")));
     // While the recorder listens nothing is grabbed system-wide, so the combination reaches it.
-    ASSERT_TRUE(waitFor([&] { return backend.registered.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return backend.registered.empty(); }));
     key(scene.window(), QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
     key(scene.window(), QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
     key(scene.window(), QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("K"));
@@ -287,7 +287,7 @@ TEST_F(ConfigDialogs, TheRecorderSuspendsTheSystemWideKeysAndTheNewBindingReache
     EXPECT_FALSE(scene.find(QStringLiteral("HotKeyRecorder")));
 
     // Closing the recorder lifts the suspension: the old and the new binding are registered.
-    ASSERT_TRUE(waitFor([&] { return registeredUsages() == std::vector<std::uint32_t>{kKeyM, kKeyK}; }))
+    ASSERT_TRUE(waitUntil([&] { return registeredUsages() == std::vector<std::uint32_t>{kKeyM, kKeyK}; }))
         << ::testing::PrintToString(backend.calls);
     EXPECT_TRUE(backend.press(kKeyK, {KeyboardModifier::control, KeyboardModifier::shift}));
     EXPECT_TRUE(backend.press(kKeyM, {KeyboardModifier::control, KeyboardModifier::alt}));
@@ -296,10 +296,10 @@ TEST_F(ConfigDialogs, TheRecorderSuspendsTheSystemWideKeysAndTheNewBindingReache
     // A recorder dismissed without a choice also gives the keys back.
     tap(scene.find(QStringLiteral("hotKeyRow_view")));
     scene.settle(50, 2000);
-    ASSERT_TRUE(waitFor([&] { return backend.registered.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return backend.registered.empty(); }));
     dismiss(scene);
     scene.settle(50, 2000);
-    ASSERT_TRUE(waitFor([&] { return registeredUsages() == std::vector<std::uint32_t>{kKeyM, kKeyK}; }));
+    ASSERT_TRUE(waitUntil([&] { return registeredUsages() == std::vector<std::uint32_t>{kKeyM, kKeyK}; }));
 }
 
 TEST_F(ConfigDialogs, ThemeChoicesReThemeTheOpenPageAtOnce)

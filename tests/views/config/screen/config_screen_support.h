@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJSValue>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,6 +12,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screen_kit.h"
+#include "support/async_test.h"
 #include "support/qt_printers.h"
 #include "theme/qml/theme.h"
 
@@ -102,20 +102,6 @@ inline QStringList rowNames(QQuickItem *column, const QStringList &wanted)
     for (const auto &entry : found)
         names.append(entry.second);
     return names;
-}
-
-// Spins the event loop (real time) until `done` or the limit.
-inline bool waitFor(const std::function<bool()> &done, int limitMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 // Submits the open input dialog with `value`.

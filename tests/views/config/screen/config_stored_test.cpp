@@ -13,7 +13,7 @@
 #include "providers/settings_providers.h"
 #include "common/preference_file_store.h"
 #include "common/secure_store.h"
-#include "profile/profile_storage.h"
+#include "common/profile_cipher.h"
 
 #include <QDirIterator>
 
@@ -224,8 +224,8 @@ TEST_F(ConfigStored, ClearDataLeavesNoProfileScriptSecretOrStoreFileAndTheAppRun
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("const main = (config) => config;\n");
     script.close();
-    ASSERT_TRUE(secureStore().read(ProfileStorage::kSecretItem).has_value());
-    const QByteArray keyBefore = ProfileStorage::deviceKey();
+    ASSERT_TRUE(secureStore().read(ProfileCipher::kSecretItem).has_value());
+    const QByteArray keyBefore = ProfileCipher::deviceKey();
 
     prepare(QStringLiteral("en"));
     ScreenKit::Scene scene({900, 900});
@@ -243,10 +243,10 @@ TEST_F(ConfigStored, ClearDataLeavesNoProfileScriptSecretOrStoreFileAndTheAppRun
     EXPECT_EQ(filesUnder(QStringLiteral("profiles")), QStringList());
     EXPECT_EQ(filesUnder(QStringLiteral("scripts")), QStringList());
     EXPECT_FALSE(QFile::exists(h.home() + QStringLiteral("/database.sqlite")));
-    EXPECT_FALSE(secureStore().read(ProfileStorage::kSecretItem).has_value());
+    EXPECT_FALSE(secureStore().read(ProfileCipher::kSecretItem).has_value());
     // Whatever is sealed from now on uses a new secret, which the store then holds.
-    EXPECT_NE(ProfileStorage::deviceKey(), keyBefore);
-    EXPECT_TRUE(secureStore().read(ProfileStorage::kSecretItem).has_value());
+    EXPECT_NE(ProfileCipher::deviceKey(), keyBefore);
+    EXPECT_TRUE(secureStore().read(ProfileCipher::kSecretItem).has_value());
     // No settings document is left to read at the next start.
     EXPECT_EQ(storedConfig(h.home()), Config{});
     // The process is still here and the scene still answers.

@@ -109,11 +109,11 @@ TEST_F(ToolsCloud, ClearingTheRemoteCacheForgetsTheLineAndPicksOneFromAFreshConf
     scene.settle(50, 2000);
     ASSERT_TRUE(scene.find(QStringLiteral("ConfirmDialog")));
     answerMessage(scene, true);
-    ASSERT_TRUE(waitFor([&] { return !text(scene.find(QStringLiteral("snackBar"))).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !text(scene.find(QStringLiteral("snackBar"))).isEmpty(); }));
     EXPECT_EQ(text(scene.find(QStringLiteral("snackBar"))),
               QString::fromStdString(appLocalizations().cloudClearRemoteCacheDone()));
     EXPECT_FALSE(store().getBool(intranetKey).has_value());
-    ASSERT_TRUE(waitFor([&] { return client->baseUrl == origin(0) && store().getString("baseUrl") == origin(0); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return client->baseUrl == origin(0) && store().getString("baseUrl") == origin(0); }, std::chrono::seconds(20)))
         << client->baseUrl;
     ASSERT_TRUE(CloudVersionStorage::instance().data());
     EXPECT_EQ(CloudVersionStorage::instance().data()->version, "v7.0.0");
@@ -131,7 +131,7 @@ TEST_F(ToolsCloud, TheUpdateRowFetchesTheRemoteVersionAndOpensTheDownloadPage)
     QQuickItem *row = scene.find(QStringLiteral("updateRow"));
     ASSERT_TRUE(row && row->isVisible());
     tap(row);
-    ASSERT_TRUE(waitFor([&] { return !presenter.pages.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !presenter.pages.empty(); }));
     EXPECT_TRUE(presenter.dialogs.empty());
     EXPECT_EQ(presenter.pages[0].latestVersion, QStringLiteral("7.1.0"));
     EXPECT_EQ(presenter.pages[0].currentVersion, QStringLiteral("6.6.1"));

@@ -110,7 +110,7 @@ TEST_F(ToolsPage, SignedInHeaderRowsAndVersionLineInEnglishAndChinese)
         prepare(locale);
         ScreenKit::Scene scene({400, 1800});
         ASSERT_TRUE(load(scene)) << scene.errors().join('\n').toStdString();
-        ASSERT_TRUE(waitFor([&] { return model->balanceLoaded(); }));
+        ASSERT_TRUE(waitUntil([&] { return model->balanceLoaded(); }));
         scene.settle(50, 2000);
         QStringList expected = kAllRows;
         expected.removeAll(QStringLiteral("_DeveloperItem"));
@@ -177,10 +177,10 @@ TEST_F(ToolsPage, AFailedBalanceKeepsTheTextAndIsTriedAgainAndVersionsFallBack)
     hooks.loadVersion = []() -> QCoro::Task<std::string> { co_return std::string("6.6.0"); };
     ToolsViewModel failing(&container, hooks);
     failing.start();
-    ASSERT_TRUE(waitFor([&] { return balanceLoads == 1 && !failing.balanceLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return balanceLoads == 1 && !failing.balanceLoading(); }));
     EXPECT_EQ(failing.balanceText(), QStringLiteral("0.00"));
     EXPECT_TRUE(failing.balanceDue());
-    ASSERT_TRUE(waitFor([&] { return failing.localVersion() == QStringLiteral("6.6.0"); }));
+    ASSERT_TRUE(waitUntil([&] { return failing.localVersion() == QStringLiteral("6.6.0"); }));
     QString line;
     for (const QVariant &part : failing.versionParts())
         line += part.toMap().value(QStringLiteral("text")).toString();

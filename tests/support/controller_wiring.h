@@ -1,0 +1,53 @@
+#pragma once
+
+// What the fixtures over an application controller share: the application's providers on the
+// test's database file and file locations, and a controller over a core, a store and a global
+// state. Each fixture adds its own dependencies and keeps the parts in its own members.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "controller/app_controller.h"
+#include "controller/controller_store.h"
+#include "database/database.h"
+#include "providers/database_providers.h"
+#include "providers/settings_providers.h"
+#include "state/provider_container.h"
+#include "support/async_test.h"
+
+// The providers over `db` and `paths`, with `currentProfile` as the current profile when given.
+inline std::unique_ptr<state::ProviderContainer> appProviders(Database &db, AppPath &paths,
+                                                              std::optional<std::int64_t> currentProfile = std::nullopt)
+{
+    std::vector<state::Override> overrides{databaseProvider.overrideWithValue(&db),
+                                           appPathProvider.overrideWithValue(&paths)};
+    if (currentProfile)
+        overrides.push_back(currentProfileIdProvider.overrideWithValue(currentProfile));
+    return std::make_unique<state::ProviderContainer>(std::move(overrides));
+}
+
+// Waits (real time) until the store has read the current profile: the profile list loads on a
+// worker. Throws when it never does.
+inline void waitForCurrentProfile(state::ProviderContainer &container, const ControllerStore &store)
+{
+    if (!waitUntil([&] {
+            container.flush();
+            return store.currentProfile().has_value();
+        }))
+        throw std::runtime_error("the profile list did not load");
+}
+
+// A controller over `core`, `store` and `global`, with whatever else `deps` sets.
+inline std::unique_ptr<AppController> wireController(std::shared_ptr<CoreControl> core,
+                                                     std::shared_ptr<ControllerStore> store,
+                                                     std::shared_ptr<ControllerGlobal> global,
+                                                     AppController::Dependencies deps = {})
+{
+    deps.core = std::move(core);
+    deps.store = std::move(store);
+    deps.global = std::move(global);
+    return std::make_unique<AppController>(std::move(deps));
+}
