@@ -305,6 +305,11 @@ TEST_F(ShellScreen, ANewSetOfTabsKeepsThePagesOpenOverTheTabsThatStay)
     QQuickItem *subPage = navigator->currentItem();
     ASSERT_TRUE(subPage);
     subPage->setObjectName(QStringLiteral("paymentResult"));
+    // The tools page is built on its first visit.
+    shell->setPageLabel(QStringLiteral("tools"));
+    scene.settle();
+    shell->setPageLabel(QStringLiteral("dashboard"));
+    scene.settle();
     QQuickItem *tools = scene.find(QStringLiteral("pageSlot_tools"));
     auto *toolsNavigator = tools ? qobject_cast<BaseNavigator *>(qvariant_cast<QObject *>(tools->property("navigator"))) : nullptr;
     ASSERT_TRUE(toolsNavigator);
