@@ -7,7 +7,7 @@
 
 namespace {
 
-using Form = CloudOperatorStandin::MirrorForm;
+using MirrorForm = CloudOperatorStandin::MirrorForm;
 
 class CloudBaseUrlTest : public CloudFixture
 {
@@ -15,7 +15,7 @@ class CloudBaseUrlTest : public CloudFixture
 
 TEST_F(CloudBaseUrlTest, TheConfigurationDecodesInEveryPublishedForm)
 {
-    const Form forms[] = {Form::plain, Form::encrypted, Form::encryptedString, Form::bomPlain, Form::bomEncrypted};
+    const MirrorForm forms[] = {MirrorForm::plain, MirrorForm::encrypted, MirrorForm::encryptedString, MirrorForm::bomPlain, MirrorForm::bomEncrypted};
     for (const auto form : forms) {
         SCOPED_TRACE(static_cast<int>(form));
         cloud.setMirrorForm(0, form);

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Form = CloudOperatorStandin::DdnsForm;
+using DdnsForm = CloudOperatorStandin::DdnsForm;
 
 // A screen host that keeps every dialog open until the test closes it.
 class HoldingScreenHost final : public ScreenHost
@@ -76,7 +76,7 @@ protected:
 TEST_F(CloudDdnsTest, RefreshStoresTheCanonicalMapAndSaysWhenTheProfileMustChange)
 {
     // The first map: a change from nothing, stored in canonical form, also as a preference.
-    cloud.publishDdnsMap({{"a.example.com", "2.2.2.2，1.1.1.1"}, {"b.example.com", {"3.3.3.3"}}}, Form::enciphered);
+    cloud.publishDdnsMap({{"a.example.com", "2.2.2.2，1.1.1.1"}, {"b.example.com", {"3.3.3.3"}}}, DdnsForm::enciphered);
     EXPECT_TRUE(refresh());
     EXPECT_TRUE(client->lastDdnsFetchSucceeded);
     EXPECT_EQ(storage().ddnsDomainMap, (TextMap{{"a.example.com", "1.1.1.1,2.2.2.2"}, {"b.example.com", "3.3.3.3"}}));
@@ -85,12 +85,12 @@ TEST_F(CloudDdnsTest, RefreshStoresTheCanonicalMapAndSaysWhenTheProfileMustChang
     EXPECT_TRUE(storage().ddnsMapChanges.empty());
 
     // The same addresses in another order and form: nothing to do.
-    cloud.publishDdnsMap({{"b.example.com", "3.3.3.3"}, {"a.example.com", {"1.1.1.1", "2.2.2.2"}}}, Form::plainData);
+    cloud.publishDdnsMap({{"b.example.com", "3.3.3.3"}, {"a.example.com", {"1.1.1.1", "2.2.2.2"}}}, DdnsForm::plainData);
     EXPECT_FALSE(refresh());
 
     // A changed pool and a new domain: only the change is recorded.
     cloud.publishDdnsMap({{"a.example.com", "1.1.1.1,4.4.4.4"}, {"b.example.com", "3.3.3.3"}, {"c.example.com", "5.5.5.5"}},
-                         Form::domains);
+                         DdnsForm::domains);
     EXPECT_TRUE(refresh());
     using Record = std::map<std::string, std::map<std::string, std::string>>;
     EXPECT_EQ(storage().ddnsMapChanges,
@@ -135,9 +135,9 @@ TEST_F(CloudDdnsTest, RefreshStoresTheCanonicalMapAndSaysWhenTheProfileMustChang
 
 TEST_F(CloudDdnsTest, TheMapCanChangeBetweenRequestsAndHostileValuesAreDropped)
 {
-    cloud.queueDdnsBodies({cloud.encodeDdns({{"d.example.com", "1.1.1.1"}}, Form::enciphered),
+    cloud.queueDdnsBodies({cloud.encodeDdns({{"d.example.com", "1.1.1.1"}}, DdnsForm::enciphered),
                            cloud.encodeDdns({{"d.example.com", "1.2.3.4\n  - evil: x"}, {"e.example.com", "a: b"}},
-                                            Form::plainData)});
+                                            DdnsForm::plainData)});
     EXPECT_TRUE(refresh());
     EXPECT_EQ(storage().ddnsDomainMap, (TextMap{{"d.example.com", "1.1.1.1"}}));
     EXPECT_TRUE(refresh());
@@ -189,9 +189,9 @@ TEST_F(CloudDdnsTest, TestAccountsSeeOneDebugDialogUpdatedInPlace)
     HoldingScreenHost host;
     globalState().setScreenHost(&host);
     LoginState::instance().setAccountEmail(operatorSettings().value("testAccountEmails")[0].get<std::string>());
-    cloud.queueDdnsBodies({cloud.encodeDdns({{"d", "1.1.1.1"}}, Form::domains),
-                           cloud.encodeDdns({{"d", "2.2.2.2"}}, Form::domains),
-                           cloud.encodeDdns({{"d", "3.3.3.3"}, {"e", "4.4.4.4"}}, Form::domains)});
+    cloud.queueDdnsBodies({cloud.encodeDdns({{"d", "1.1.1.1"}}, DdnsForm::domains),
+                           cloud.encodeDdns({{"d", "2.2.2.2"}}, DdnsForm::domains),
+                           cloud.encodeDdns({{"d", "3.3.3.3"}, {"e", "4.4.4.4"}}, DdnsForm::domains)});
     EXPECT_TRUE(runTask(client->refreshDdnsDomainMap())); // new domains only: no report
     EXPECT_TRUE(host.requests.empty());
     time->advance(Millis(45'000));

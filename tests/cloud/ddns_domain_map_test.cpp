@@ -7,7 +7,7 @@
 namespace {
 
 using namespace DdnsDomainMap;
-using Form = CloudOperatorStandin::DdnsForm;
+using DdnsForm = CloudOperatorStandin::DdnsForm;
 using std::chrono::milliseconds;
 
 const std::string kKey = CloudOperatorStandin::kDefaultDdnsKey;
@@ -40,9 +40,9 @@ TEST(DdnsPayload, EveryFormAndEveryBrokenOne)
         std::optional<TextMap> result;
     };
     const Case cases[] = {
-        {"enciphered", standin.encodeDdns(map, Form::enciphered), expected},
-        {"plain data", standin.encodeDdns(map, Form::plainData), expected},
-        {"domains", standin.encodeDdns(map, Form::domains), expected},
+        {"enciphered", standin.encodeDdns(map, DdnsForm::enciphered), expected},
+        {"plain data", standin.encodeDdns(map, DdnsForm::plainData), expected},
+        {"domains", standin.encodeDdns(map, DdnsForm::domains), expected},
         {"wrong tag falls back to domains", tampered.dump(), TextMap{{"fallback.example.com", "5.5.5.5"}}},
         {"16-byte nonce without domains",
          Json{{"data", {{"nonce", standinBase64(std::string(16, 'n'))}, {"ciphertext", standinBase64(std::string(40, 'c'))}}}}

@@ -8,7 +8,7 @@
 #include "common/file_ext.h"
 
 namespace {
-QByteArray readAll(const QString &path)
+QByteArray readOrMissing(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -21,9 +21,9 @@ TEST(FileHelpers, WriteCreatesFoldersAndReplacesContent)
     const QString path = dir.filePath("a/b/c.txt");
     FileExt::safeWriteAsString(path, "first, longer content");
     FileExt::safeWriteAsString(path, "机场");
-    EXPECT_EQ(readAll(path), QByteArray("机场"));
+    EXPECT_EQ(readOrMissing(path), QByteArray("机场"));
     FileExt::safeWriteAsBytes(path, QByteArray("\x00\x01", 2));
-    EXPECT_EQ(readAll(path), QByteArray("\x00\x01", 2));
+    EXPECT_EQ(readOrMissing(path), QByteArray("\x00\x01", 2));
 }
 
 TEST(FileHelpers, CopyAndItsMissingSource)
@@ -32,11 +32,11 @@ TEST(FileHelpers, CopyAndItsMissingSource)
     const QString source = dir.filePath("src.yaml");
     FileExt::safeWriteAsString(source, "proxies: []");
     FileExt::safeCopy(source, dir.filePath("deep/copy.yaml"));
-    EXPECT_EQ(readAll(dir.filePath("deep/copy.yaml")), QByteArray("proxies: []"));
+    EXPECT_EQ(readOrMissing(dir.filePath("deep/copy.yaml")), QByteArray("proxies: []"));
 
     const QString missing = dir.filePath("gone/legacy.yaml");
     FileExt::safeCopy(missing, dir.filePath("target.yaml"));
-    EXPECT_EQ(readAll(missing), QByteArray()) << "the missing source is created empty";
+    EXPECT_EQ(readOrMissing(missing), QByteArray()) << "the missing source is created empty";
     EXPECT_FALSE(QFile::exists(dir.filePath("target.yaml")));
 }
 

@@ -17,13 +17,6 @@
 
 namespace {
 
-mode_t modeOf(const QString &path)
-{
-    struct stat st{};
-    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
-    return st.st_mode & 0777;
-}
-
 // A private file is always one we made: whatever already sits at the name (a file, a link planted
 // towards another file) is refused and left as it was, both when the file is written at once and
 // when it is created empty for a writer that fills it later (a download).

@@ -8,15 +8,9 @@
 
 #include "common/app_error.h"
 #include "common/secure_store.h"
+#include "support/test_files.h"
 
 namespace {
-
-mode_t modeOf(const QString &path)
-{
-    struct stat st{};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
-    return st.st_mode & 0777;
-}
 
 TEST(FileSecureStore, KeepsItemsInAPrivateFileAcrossInstances)
 {

@@ -21,7 +21,7 @@ namespace {
 
 using Form = CloudOperatorStandin::DdnsForm;
 
-const std::string kUrl = "https://sub.example.com/s?token=abc";
+const std::string kSubscriptionUrl = "https://sub.example.com/s?token=abc";
 const std::string kDocument = "proxies:\n"
                               "  - {name: a, type: ss, server: a.example.com, port: 443, cipher: aes-128-gcm, password: p}\n"
                               "  - {name: b, type: ss, server: b.example.com, port: 443, cipher: aes-128-gcm, password: p}\n"
@@ -42,7 +42,7 @@ struct DdnsFixture : ControllerFixture
     bool network = true;
     std::vector<std::string> prompts;
     std::vector<std::string> notices;
-    Profile profile = Profile::normal("mine", kUrl);
+    Profile profile = Profile::normal("mine", kSubscriptionUrl);
     LogCapture log;
 
     DdnsFixture()
@@ -66,7 +66,7 @@ struct DdnsFixture : ControllerFixture
         enableDdns(true);
         cloud.publishDdnsMap(kMap, Form::enciphered);
 
-        core->documents[kUrl] = kDocument;
+        core->documents[kSubscriptionUrl] = kDocument;
         store->profile = profile;
         drive(core->storeDocument(profile, kDocument));
         store->groupList = {Group{GroupType::Selector,
@@ -338,7 +338,7 @@ TEST(DdnsSilentTest, ARewriteTestsTheSelectedAndChangedProxiesEightSecondsLaterI
         document += "  - {name: " + name + ", type: ss, server: n.example.com, port: 443, cipher: aes-128-gcm, password: p}\n";
         members.push_back(Proxy{name, "Shadowsocks", std::nullopt, std::nullopt});
     }
-    f.core->documents[kUrl] = document;
+    f.core->documents[kSubscriptionUrl] = document;
     f.drive(f.core->storeDocument(f.profile, document));
     f.store->groupList = {Group{GroupType::Selector, members, "p3", std::nullopt, std::nullopt, "", "Proxy"},
                           Group{GroupType::URLTest, {members[3], members[4]}, "p4", std::nullopt,

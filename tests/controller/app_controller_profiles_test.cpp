@@ -63,12 +63,6 @@ struct ProfilesFixture : ControllerFixture
     }
 };
 
-QCoro::Task<void> markDone(QCoro::Task<void> task, bool &done)
-{
-    co_await std::move(task);
-    done = true;
-}
-
 } // namespace
 
 TEST(AppControllerProfiles, AddingFromAnAddressReplacesTheProfileAndMakesItCurrent)

@@ -7,16 +7,6 @@
 
 #include "controller_fixture.h"
 
-namespace {
-
-QCoro::Task<void> markDone(QCoro::Task<void> task, bool &done)
-{
-    co_await std::move(task);
-    done = true;
-}
-
-} // namespace
-
 TEST(AppControllerView, BackOrExitHidesWithMinimizeOnExitAndExitsOtherwise)
 {
     struct Case

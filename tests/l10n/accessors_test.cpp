@@ -8,6 +8,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
+#include "support/english_afterwards.h"
 
 namespace {
 
@@ -45,10 +46,6 @@ const std::vector<std::string> kRunTimeOnlyKeys{
     "min",             "monochromeScheme", "neutralScheme",  "rainbowScheme", "ru",
     "shrink",          "tab",              "tonalSpotScheme", "vibrantScheme", "zh_CN"};
 
-struct EnglishAfterwards : ::testing::Test
-{
-    ~EnglishAfterwards() override { AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"}); }
-};
 using AccessorTest = EnglishAfterwards;
 
 } // namespace

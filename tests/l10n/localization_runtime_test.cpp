@@ -13,6 +13,7 @@
 #include "l10n/locale_names.h"
 #include "l10n/localization_scope.h"
 #include "l10n/message_registry.h"
+#include "support/english_afterwards.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ LocaleParts locale(std::string language, std::optional<std::string> script = std
 {
     return LocaleParts{std::move(language), std::move(script), std::move(country)};
 }
-
-// Every test leaves English loaded, as the test program's start-up does.
-struct EnglishAfterwards : ::testing::Test
-{
-    ~EnglishAfterwards() override { AppLocalizations::load(locale("en", std::nullopt, "US")); }
-};
 
 using LoadTest = EnglishAfterwards;
 

@@ -7,13 +7,10 @@
 #include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
 #include "l10n/plural_rules.h"
+#include "support/english_afterwards.h"
 
 namespace {
 
-struct EnglishAfterwards : ::testing::Test
-{
-    ~EnglishAfterwards() override { AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"}); }
-};
 using PluralTest = EnglishAfterwards;
 
 } // namespace

@@ -3,24 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/json_records.h"
+
 namespace {
-
-std::vector<std::string> keysOf(const Json &object)
-{
-    std::vector<std::string> keys;
-    for (const auto &[key, value] : object.items())
-        keys.push_back(key);
-    return keys;
-}
-
-std::optional<ClashConfig> tryRead(const std::string &text)
-{
-    try {
-        return fromJson<ClashConfig>(Json::parse(text));
-    } catch (const AppError &) {
-        return std::nullopt;
-    }
-}
 
 TEST(ClashConfigTest, EmptyObjectIsTheDefaultAndWritesAllKeysInOrder)
 {
@@ -86,7 +71,7 @@ TEST(ClashConfigTest, FieldReadingRules)
         {R"([])", false, nullptr},
     };
     for (const auto &c : cases) {
-        const auto config = tryRead(c.json);
+        const auto config = tryRead<ClashConfig>(c.json);
         ASSERT_EQ(config.has_value(), c.reads) << c.json;
         if (config) {
             EXPECT_TRUE(c.check(*config)) << c.json << "\n" << toString(*config);
@@ -129,7 +114,7 @@ TEST(ClashConfigTest, TolerantPartsFallBackToTheirWholeDefault)
         {R"({"tun":null,"dns":null,"geox-url":null})", true, [](const ClashConfig &c) { return c == ClashConfig{}; }},
     };
     for (const auto &c : cases) {
-        const auto config = tryRead(c.json);
+        const auto config = tryRead<ClashConfig>(c.json);
         ASSERT_EQ(config.has_value(), c.reads) << c.json;
         if (config) {
             EXPECT_TRUE(c.check(*config)) << c.json << "\n" << toString(*config);

@@ -1,16 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "models/config.h"
+#include "support/json_records.h"
 
 namespace {
-
-std::vector<std::string> keysOf(const Json &json)
-{
-    std::vector<std::string> keys;
-    for (const auto &[key, value] : json.items())
-        keys.push_back(key);
-    return keys;
-}
 
 Config read(const char *text)
 {

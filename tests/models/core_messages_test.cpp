@@ -2,25 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/json_records.h"
+
 namespace {
-
-std::vector<std::string> keysOf(const Json &object)
-{
-    std::vector<std::string> keys;
-    for (const auto &[key, value] : object.items())
-        keys.push_back(key);
-    return keys;
-}
-
-template <typename T>
-std::optional<T> tryRead(const std::string &text)
-{
-    try {
-        return fromJson<T>(Json::parse(text));
-    } catch (const AppError &) {
-        return std::nullopt;
-    }
-}
 
 TEST(CoreMessagesTest, ActionResultCodeAndMethodRules)
 {

@@ -7,16 +7,9 @@
 #include "models/ip_info.h"
 #include "models/result.h"
 #include "models/tracker_info.h"
+#include "support/json_records.h"
 
 namespace {
-
-std::vector<std::string> keysOf(const Json &json)
-{
-    std::vector<std::string> keys;
-    for (const auto &[key, value] : json.items())
-        keys.push_back(key);
-    return keys;
-}
 
 Group groupOf(GroupType type, std::optional<std::string> now)
 {

@@ -7,16 +7,9 @@
 #include "models/script.h"
 #include "models/traffic.h"
 #include "models/view_records.h"
+#include "support/json_records.h"
 
 namespace {
-
-std::vector<std::string> keysOf(const Json &json)
-{
-    std::vector<std::string> keys;
-    for (const auto &[key, value] : json.items())
-        keys.push_back(key);
-    return keys;
-}
 
 TEST(Traffic, ReadsNumbersAsTheyComeAndFormatsSpeed)
 {

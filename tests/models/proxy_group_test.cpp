@@ -2,20 +2,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "support/json_records.h"
 
-std::optional<ProxyGroup> tryRead(const std::string &text)
-{
-    try {
-        return fromJson<ProxyGroup>(Json::parse(text));
-    } catch (const AppError &) {
-        return std::nullopt;
-    }
-}
+namespace {
 
 TEST(ProxyGroupTest, MinimalGroupWritesAllKeysAndReadsBack)
 {
-    const auto group = tryRead(R"({"name":"Auto","type":"url-test"})");
+    const auto group = tryRead<ProxyGroup>(R"({"name":"Auto","type":"url-test"})");
     ASSERT_TRUE(group);
     EXPECT_EQ(group->type, GroupType::URLTest);
     const Json json = toJson(*group);
@@ -46,8 +39,8 @@ TEST(ProxyGroupTest, ReadingRules)
         {R"({"name":"G","type":"load-balance","expected-status":{"any":[1]}})", true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(tryRead(c.json).has_value(), c.reads) << c.json;
-    EXPECT_EQ(tryRead(R"({"name":"G","type":"fallback","interval":300.7})")->interval, 300);
+        EXPECT_EQ(tryRead<ProxyGroup>(c.json).has_value(), c.reads) << c.json;
+    EXPECT_EQ(tryRead<ProxyGroup>(R"({"name":"G","type":"fallback","interval":300.7})")->interval, 300);
 }
 
 TEST(ProxyGroupTest, FullGroupRoundTripsWithItsValuesUnchanged)

@@ -13,13 +13,6 @@
 
 namespace {
 
-unsigned modeOf(const QString &path)
-{
-    struct stat st{};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
-    return st.st_mode & 0777;
-}
-
 // Re-encodes a file's payload after `edit` changed it (tampering that keeps the format valid).
 std::string tamper(const std::string &fileText, const std::function<void(nlohmann::ordered_json &)> &edit)
 {

@@ -19,19 +19,6 @@ struct RefusalCase
     std::string body;
 };
 
-std::string runAsClient(const std::filesystem::path &program, int port)
-{
-    const std::string command = "SERVICE_TEST_CLIENT_PORT=" + std::to_string(port) + " '" + program.string() + "'";
-    std::string output;
-    if (FILE *pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        ::pclose(pipe);
-    }
-    return output;
-}
-
 } // namespace
 
 TEST(CallerRefusal, RefusesWebPagesForeignHostsAndLargeBodies)
@@ -87,8 +74,8 @@ TEST(CallerRefusal, AcceptsOnlyTheHostProgramBesideTheHelper)
     // Anyone else is dropped as soon as the connection is accepted: the request is never read,
     // so there is no answer at all.
     const std::string digest = sha256OfFile(coreExecutable());
-    EXPECT_EQ(runAsClient(host, helper.port()), "200 " + digest + "\n");
-    EXPECT_EQ(runAsClient(stranger, helper.port()), "no answer\n");
+    EXPECT_EQ(runAsClient(host, helper.port()).output, "200 " + digest + "\n");
+    EXPECT_EQ(runAsClient(stranger, helper.port()).output, "no answer\n");
     EXPECT_THROW(exchange(helper.port(), {"GET", "/ping"}), std::runtime_error);
-    EXPECT_EQ(runAsClient(host, helper.port()), "200 " + digest + "\n") << "the helper keeps serving its host";
+    EXPECT_EQ(runAsClient(host, helper.port()).output, "200 " + digest + "\n") << "the helper keeps serving its host";
 }

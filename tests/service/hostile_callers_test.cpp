@@ -120,32 +120,6 @@ private:
     std::vector<std::thread> threads_;
 };
 
-// The client's output, and how long the helper took to answer it (from its connection on, as the
-// client measured it; -1 when it did not say).
-struct ClientRun
-{
-    std::string output;
-    long long answerMs = -1;
-};
-
-ClientRun runAsClient(const std::filesystem::path &program, int port)
-{
-    TempDir scratch;
-    const auto timing = scratch.path() / "answer-ms";
-    const std::string command = "SERVICE_TEST_CLIENT_PORT=" + std::to_string(port) + " '" + program.string() + "' 2>'"
-        + timing.string() + "'";
-    ClientRun run;
-    if (FILE *pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            run.output += buffer;
-        ::pclose(pipe);
-    }
-    std::ifstream in(timing);
-    in >> run.answerMs;
-    return run;
-}
-
 std::string readText(const std::filesystem::path &file)
 {
     std::ifstream in(file, std::ios::binary);

@@ -67,3 +67,10 @@ inline bool waitUntil(const std::function<bool()> &condition, std::chrono::milli
     }
     return true;
 }
+
+// Runs a task and sets `done` once it finished: a test can then turn the loop while it waits.
+inline QCoro::Task<void> markDone(QCoro::Task<void> task, bool &done)
+{
+    co_await std::move(task);
+    done = true;
+}

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 // Whole-file reads and writes for tests that look at what the application left on disk.
@@ -22,4 +24,12 @@ inline void writeRaw(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// The permission bits of a file as it sits at the path (a link is not followed).
+inline mode_t modeOf(const QString &path)
+{
+    struct stat st{};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 0777;
 }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -350,6 +351,24 @@ bool ControlListener::isOpen(int connection)
             continue;
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
+}
+
+ClientRun runAsClient(const std::filesystem::path &program, int port)
+{
+    TempDir scratch;
+    const auto timing = scratch.path() / "answer-ms";
+    const std::string command = "SERVICE_TEST_CLIENT_PORT=" + std::to_string(port) + " '" + program.string() + "' 2>'"
+        + timing.string() + "'";
+    ClientRun run;
+    if (FILE *pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            run.output += buffer;
+        ::pclose(pipe);
+    }
+    std::ifstream in(timing);
+    in >> run.answerMs;
+    return run;
 }
 
 } // namespace servicetest

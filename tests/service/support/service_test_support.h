@@ -68,6 +68,16 @@ HttpResponse exchange(int port, const HttpRequest &request);
 HttpResponse postStart(int port, const std::string &body, std::optional<std::string> contentType = std::nullopt);
 std::string startBody(const std::string &path, const std::string &arg);
 
+// A client program run as a host would be (SERVICE_TEST_CLIENT_PORT names the helper's port): what
+// it printed, and how long the helper took to answer it (from its connection on, as the client
+// measured it and wrote to its error output; -1 when it did not say).
+struct ClientRun
+{
+    std::string output;
+    long long answerMs = -1;
+};
+ClientRun runAsClient(const std::filesystem::path &program, int port);
+
 // The helper program running in the foreground on a free port.
 class HelperProcess
 {

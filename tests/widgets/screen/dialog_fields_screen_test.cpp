@@ -13,7 +13,7 @@ namespace {
 
 using ScreenKit::findBelow;
 
-const QByteArray kHost = R"(
+const QByteArray kDialogFieldsHost = R"(
 import QtQuick
 import Orvane.Widgets
 Item {
@@ -35,7 +35,7 @@ const QString kOptionsDialog = QStringLiteral("qrc:/Orvane/Widgets/OptionsDialog
 class DialogFieldsScreen : public NavigatorScreen
 {
 protected:
-    DialogFieldsScreen() : NavigatorScreen(kHost, QSize(800, 600)) {}
+    DialogFieldsScreen() : NavigatorScreen(kDialogFieldsHost, QSize(800, 600)) {}
 
     QQuickItem *openDialog(const QString &url, const QVariantMap &properties)
     {

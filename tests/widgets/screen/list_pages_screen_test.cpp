@@ -17,7 +17,7 @@ namespace {
 
 using ScreenKit::findBelow;
 
-const QByteArray kHost = R"(
+const QByteArray kListPagesHost = R"(
 import QtQuick
 import Orvane.Widgets
 Item {
@@ -44,7 +44,7 @@ QVariantMap entry(const QString &key, const QString &value)
 class ListPagesScreen : public NavigatorScreen
 {
 protected:
-    ListPagesScreen() : NavigatorScreen(kHost, QSize(420, 760)) {}
+    ListPagesScreen() : NavigatorScreen(kListPagesHost, QSize(420, 760)) {}
 
     QQuickItem *open(const QString &page, const QVariant &items)
     {

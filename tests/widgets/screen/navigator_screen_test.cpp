@@ -15,7 +15,7 @@
 
 namespace {
 
-const QByteArray kHost = R"(
+const QByteArray kNavigatorHost = R"(
 import QtQuick
 import Orvane.Widgets
 import Orvane.Controls
@@ -85,7 +85,7 @@ TEST_F(NavigatorScreen, RouteKindIsFixedAtPushAndAPopHandsBackItsValue)
 {
     ScreenKit::WarningTrap trap;
     ScreenKit::Scene scene({500, 700});
-    ASSERT_TRUE(scene.loadSource(kHost)) << scene.errors().join('\n').toStdString();
+    ASSERT_TRUE(scene.loadSource(kNavigatorHost)) << scene.errors().join('\n').toStdString();
     BaseNavigator *nav = navigator(scene);
     ASSERT_TRUE(nav);
     EXPECT_TRUE(nav->isMobile());
@@ -135,7 +135,7 @@ TEST_F(NavigatorScreen, CppPushAwaitsTheResult)
 {
     ScreenKit::WarningTrap trap;
     ScreenKit::Scene scene({1000, 700});
-    ASSERT_TRUE(scene.loadSource(kHost)) << scene.errors().join('\n').toStdString();
+    ASSERT_TRUE(scene.loadSource(kNavigatorHost)) << scene.errors().join('\n').toStdString();
     BaseNavigator *nav = navigator(scene);
     BaseNavigator::Page page;
     page.component = qvariant_cast<QQmlComponent *>(component(scene, "detail"));
@@ -159,7 +159,7 @@ TEST_F(NavigatorScreen, SideSheetOnWideWindowsBottomSheetOnNarrowOnesDismissGive
         ScreenKit::WarningTrap trap;
         Theme::instance()->setThemeMode(QString::fromLatin1(mode));
         ScreenKit::Scene scene({1000, 700});
-        ASSERT_TRUE(scene.loadSource(kHost)) << scene.errors().join('\n').toStdString();
+        ASSERT_TRUE(scene.loadSource(kNavigatorHost)) << scene.errors().join('\n').toStdString();
         BaseNavigator *nav = navigator(scene);
 
         // A wide sheet would be 500; the side sheet holds it to 360 at the right edge.
@@ -207,7 +207,7 @@ TEST_F(NavigatorScreen, ExtendIsAPageOnMobileOrWhenAskedElseASideSheetOfTheGiven
 {
     ScreenKit::WarningTrap trap;
     ScreenKit::Scene scene({1000, 700});
-    ASSERT_TRUE(scene.loadSource(kHost)) << scene.errors().join('\n').toStdString();
+    ASSERT_TRUE(scene.loadSource(kNavigatorHost)) << scene.errors().join('\n').toStdString();
     BaseNavigator *nav = navigator(scene);
     PageRoute *wide = nav->openExtend(component(scene, "sheet"), {{QStringLiteral("implicitWidth"), 600}}, {},
                                       {{QStringLiteral("maxWidth"), 480}, {QStringLiteral("blur"), false}});
@@ -258,7 +258,7 @@ TEST_F(NavigatorScreen, InputDialogShowsItsMessageAfterAnInvalidEditAndHandsBack
 {
     ScreenKit::WarningTrap trap;
     ScreenKit::Scene scene({800, 600});
-    ASSERT_TRUE(scene.loadSource(kHost)) << scene.errors().join('\n').toStdString();
+    ASSERT_TRUE(scene.loadSource(kNavigatorHost)) << scene.errors().join('\n').toStdString();
     BaseNavigator *nav = navigator(scene);
     QJSValue validator = scene.engine().evaluate(QStringLiteral("(t => t.trim().length === 0 ? 'Required' : '')"));
     PageRoute *route = nav->openDialog(QUrl(QStringLiteral("qrc:/Orvane/Widgets/InputDialog.qml")),
@@ -311,7 +311,7 @@ TEST_F(NavigatorScreen, TypingGoesToTheOpenedFieldAndEscClosesDialogsAndSheets)
 {
     ScreenKit::WarningTrap trap;
     ScreenKit::Scene scene({1000, 700});
-    ASSERT_TRUE(scene.loadSource(kHost)) << scene.errors().join('\n').toStdString();
+    ASSERT_TRUE(scene.loadSource(kNavigatorHost)) << scene.errors().join('\n').toStdString();
     BaseNavigator *nav = navigator(scene);
     PageRoute *dialog = nav->openDialog(QUrl(QStringLiteral("qrc:/Orvane/Widgets/InputDialog.qml")),
                                         {{QStringLiteral("value"), QString()}}, recorder(scene));

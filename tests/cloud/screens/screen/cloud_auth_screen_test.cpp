@@ -15,7 +15,7 @@
 
 namespace {
 
-const QByteArray kStack = R"(
+const QByteArray kAuthStack = R"(
 import QtQuick
 import Orvane.Widgets
 import Orvane.CloudKit
@@ -85,7 +85,7 @@ TEST_F(CloudAuthScreen, TheSignInPageInBothBrightnessesNarrowAndWide)
     for (const QString mode : {"light", "dark"}) {
         Theme::instance()->setThemeMode(mode);
         ScreenKit::Scene scene({500, 800});
-        ASSERT_TRUE(scene.loadSource(kStack)) << scene.errors().join('\n').toStdString();
+        ASSERT_TRUE(scene.loadSource(kAuthStack)) << scene.errors().join('\n').toStdString();
         scene.settle();
         for (const QSize size : {QSize(500, 800), QSize(1000, 700)}) {
             scene.resize(size);
@@ -145,7 +145,7 @@ TEST_F(CloudAuthScreen, SignUpChainPageByPage)
 {
     ScopedVirtualScheduler clock;
     ScreenKit::Scene scene({500, 800});
-    ASSERT_TRUE(scene.loadSource(kStack)) << scene.errors().join('\n').toStdString();
+    ASSERT_TRUE(scene.loadSource(kAuthStack)) << scene.errors().join('\n').toStdString();
     scene.settle();
     QQuickItem *nav = scene.find("nav");
     press(scene.find("cloudLoginCreateAccount"));
@@ -209,7 +209,7 @@ TEST_F(CloudAuthScreen, ResetChainSkipsTheInviterAndEndsSignedOut)
     ScopedVirtualScheduler clock;
     Theme::instance()->setThemeMode("dark");
     ScreenKit::Scene scene({1000, 700});
-    ASSERT_TRUE(scene.loadSource(kStack)) << scene.errors().join('\n').toStdString();
+    ASSERT_TRUE(scene.loadSource(kAuthStack)) << scene.errors().join('\n').toStdString();
     scene.settle();
     QQuickItem *nav = scene.find("nav");
     type(scene.find("cloudLoginEmail"), "typed-on-sign-in@orvane.net");

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QByteArray kStack = R"(
+const QByteArray kUpdateStack = R"(
 import QtQuick
 import Orvane.Widgets
 import Orvane.CloudKit
@@ -64,7 +64,7 @@ protected:
     }
     bool load(ScreenKit::Scene &scene)
     {
-        if (!scene.loadSource(kStack))
+        if (!scene.loadSource(kUpdateStack))
             return false;
         scene.settle();
         nav = scene.find("nav");
