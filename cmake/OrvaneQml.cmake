@@ -25,6 +25,8 @@ function(orvane_add_qml_module target)
     RESOURCES ${M_RESOURCES}
     DEPENDENCIES QtQuick ${M_DEPENDENCIES})
   orvane_warnings(${target})
+  # The module's own C++ in batches; the QML compiled to C++ (the _qmlcache library) stays apart.
+  orvane_unity(${target})
   target_link_libraries(${target} PUBLIC app_static Qt6::Quick ${M_LIBS})
   string(REPLACE "." "_" plugin_class ${M_URI})
   set_property(GLOBAL APPEND PROPERTY ORVANE_QML_PLUGIN_TARGETS ${target}plugin)

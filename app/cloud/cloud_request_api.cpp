@@ -6,7 +6,7 @@
 
 namespace {
 
-using Query = std::vector<std::pair<std::string, std::string>>;
+using QueryItems = std::vector<std::pair<std::string, std::string>>;
 
 // An empty body counts as an empty object where the call says so.
 Json orEmptyObject(const Json &body)
@@ -47,7 +47,7 @@ std::string numberText(const Json &number)
     return cloudTextForm(number);
 }
 
-QCoro::Task<Json> passport(CloudRequest &cloud, std::string path, Query query, bool idempotent)
+QCoro::Task<Json> passport(CloudRequest &cloud, std::string path, QueryItems query, bool idempotent)
 {
     CloudRequest::ApiCall call;
     call.method = "POST";
@@ -159,14 +159,14 @@ QCoro::Task<CloudLoginModel> CloudRequest::login(std::string email, std::string 
 QCoro::Task<CloudLoginModel> CloudRequest::register_(std::string emailCode, std::string email, std::string inviteCode,
                                                      std::string password)
 {
-    Query query = {{"email", email}, {"password", password}, {"email_code", emailCode}, {"invite_code", inviteCode}};
+    QueryItems query = {{"email", email}, {"password", password}, {"email_code", emailCode}, {"invite_code", inviteCode}};
     return answer(passport(*this, "/api/v1/passport/auth/register", std::move(query), false),
                   recordOrEmpty<CloudLoginModel>);
 }
 
 QCoro::Task<bool> CloudRequest::resetPwd(std::string emailCode, std::string email, std::string password)
 {
-    Query query = {{"email", email}, {"password", password}, {"email_code", emailCode}};
+    QueryItems query = {{"email", email}, {"password", password}, {"email_code", emailCode}};
     return answer(passport(*this, "/api/v1/passport/auth/forget", std::move(query), true), flagData);
 }
 
@@ -209,7 +209,7 @@ QCoro::Task<bool> CloudRequest::transferCommissionToBalance(long long amount)
 {
     Json data = Json::object();
     data["transfer_amount"] = amount;
-    return answer(_authedPost("/api/v1/user/transfer", std::move(data), Query(), false), succeeded);
+    return answer(_authedPost("/api/v1/user/transfer", std::move(data), QueryItems(), false), succeeded);
 }
 
 QCoro::Task<CloudTicketListModel> CloudRequest::getTicketList()
@@ -229,7 +229,7 @@ QCoro::Task<bool> CloudRequest::createTicket(int level, std::string message, std
     data["subject"] = subject;
     data["level"] = level;
     data["message"] = message;
-    return answer(_authedPost("/api/v1/user/ticket/save", std::move(data), Query(), false), ensuredSuccess);
+    return answer(_authedPost("/api/v1/user/ticket/save", std::move(data), QueryItems(), false), ensuredSuccess);
 }
 
 QCoro::Task<bool> CloudRequest::replyTicket(Json id, std::string message)
@@ -237,14 +237,14 @@ QCoro::Task<bool> CloudRequest::replyTicket(Json id, std::string message)
     Json data = Json::object();
     data["id"] = id;
     data["message"] = message;
-    return answer(_authedPost("/api/v1/user/ticket/reply", std::move(data), Query(), false), ensuredSuccess);
+    return answer(_authedPost("/api/v1/user/ticket/reply", std::move(data), QueryItems(), false), ensuredSuccess);
 }
 
 QCoro::Task<bool> CloudRequest::closeTicket(Json id)
 {
     Json data = Json::object();
     data["id"] = id;
-    return answer(_authedPost("/api/v1/user/ticket/close", std::move(data), Query(), false), ensuredSuccess);
+    return answer(_authedPost("/api/v1/user/ticket/close", std::move(data), QueryItems(), false), ensuredSuccess);
 }
 
 QCoro::Task<CloudGoodsPayMethod> CloudRequest::getPayMethod()
@@ -254,14 +254,14 @@ QCoro::Task<CloudGoodsPayMethod> CloudRequest::getPayMethod()
 
 QCoro::Task<CloudCouponModel> CloudRequest::checkCoupon(std::string code, Json planId)
 {
-    Query query = {{"code", code}, {"plan_id", numberText(planId)}};
+    QueryItems query = {{"code", code}, {"plan_id", numberText(planId)}};
     return answer(_authedPost("/api/v1/user/coupon/check", std::nullopt, std::move(query)),
                   recordOrEmpty<CloudCouponModel>);
 }
 
 QCoro::Task<std::string> CloudRequest::getTradeNo(std::string period, Json planId, std::string couponCode)
 {
-    Query query = {{"plan_id", numberText(planId)}, {"period", period}};
+    QueryItems query = {{"plan_id", numberText(planId)}, {"period", period}};
     if (!couponCode.empty())
         query.emplace_back("coupon_code", couponCode);
     return answer(_authedPost("/api/v1/user/order/save", std::nullopt, std::move(query), false), tradeNoOf);
@@ -274,7 +274,7 @@ QCoro::Task<CloudOrderDetailsModel> CloudRequest::getOrderDetails(std::string tr
 
 QCoro::Task<CloudPayModel> CloudRequest::getPayUrl(std::string tradeNo, std::string methodId)
 {
-    Query query = {{"trade_no", tradeNo}, {"method", methodId}};
+    QueryItems query = {{"trade_no", tradeNo}, {"method", methodId}};
     return answer(_authedPost("/api/v1/user/order/checkout", std::nullopt, std::move(query), false),
                   record<CloudPayModel>);
 }

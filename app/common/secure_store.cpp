@@ -11,21 +11,21 @@
 #include "private_files.h"
 
 namespace {
-SecureStore *g_override = nullptr;
+SecureStore *g_storeOverride = nullptr;
 constexpr const char *kFileName = "items.json";
 } // namespace
 
 SecureStore &secureStore()
 {
-    if (g_override)
-        return *g_override;
+    if (g_storeOverride)
+        return *g_storeOverride;
     static FileSecureStore instance(FileSecureStore::defaultFolder());
     return instance;
 }
 
 void setSecureStore(SecureStore *replacement)
 {
-    g_override = replacement;
+    g_storeOverride = replacement;
 }
 
 void InMemorySecureStore::check() const
