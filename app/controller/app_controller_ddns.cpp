@@ -16,13 +16,9 @@
 #include "common/common_print.h"
 #include "profile/profile_storage.h"
 #include "profile/proxy_server_rewrite.h"
+#include "controller/ddns_log.h"
 
 namespace {
-
-void ddnsLog(const std::string &line)
-{
-    commonPrint().log("[DDNS_TEST]" + line);
-}
 
 struct RewriteInput
 {

@@ -7,15 +7,11 @@
 #include "common/common_print.h"
 #include "common/group_building.h"
 #include "common/string_extension.h"
+#include "controller/ddns_log.h"
 
 namespace {
 
 using StringExtension::trimAsciiWhitespace;
-
-void ddnsLog(const std::string &line)
-{
-    commonPrint().log("[DDNS_TEST]" + line);
-}
 
 struct DelayJob
 {

@@ -5,15 +5,7 @@
 #include "common/common_print.h"
 #include "common/future_ext.h"
 #include "controller/app_controller.h"
-
-namespace {
-
-void ddnsLog(const std::string &line)
-{
-    commonPrint().log("[DDNS_TEST]" + line);
-}
-
-} // namespace
+#include "controller/ddns_log.h"
 
 DdnsSmartDetection::DdnsSmartDetection(AppController &controller, Environment environment)
     : m_controller(controller), m_env(std::move(environment))

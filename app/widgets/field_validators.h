@@ -5,17 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "models/view_records.h"
+
 // Validators of the editing dialogs: a validator takes the entered text and gives the error text
 // shown under the field, or none when the text is acceptable.
 using FieldValidator = std::function<std::optional<std::string>(const std::string &)>;
 
-// A field of the add dialog: its label, initial text and optional validator.
-struct Field
-{
-    std::string label;
-    std::string value;
-    FieldValidator validator;
-};
+// A field of the add dialog is the input dialog's `Field` (models/view_records.h): its label,
+// initial text and optional validator.
 
 namespace FieldValidators {
 

@@ -60,17 +60,17 @@ bool load(ScreenKit::Scene &scene, const QStringList &names, int current)
            scene.settle(100, 3000);
 }
 
-struct Measure
+struct TabWidths
 {
     double need = 0;
     double widest = 0;
 };
 
 // What the tabs need side by side (spacing included) and the widest tab, measured on the tabs.
-Measure measureTabs(const QStringList &names)
+TabWidths measureTabs(const QStringList &names)
 {
     ScreenKit::Scene scene(QSize(4000, 200));
-    Measure m;
+    TabWidths m;
     if (!load(scene, names, 0))
         return m;
     QQuickItem *bar = scene.find(QStringLiteral("bar"));

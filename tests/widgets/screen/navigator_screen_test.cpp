@@ -236,7 +236,7 @@ TEST_F(NavigatorScreen, ASheetOpenedWhileAMenuClosesBlursThePageBeneath)
 {
     ScreenKit::WarningTrap trap;
     ScreenKit::Scene scene({1000, 700});
-    ASSERT_TRUE(scene.loadSource(kHost)) << scene.errors().join('\n').toStdString();
+    ASSERT_TRUE(scene.loadSource(kNavigatorHost)) << scene.errors().join('\n').toStdString();
     BaseNavigator *nav = navigator(scene);
     PageRoute *menu = nav->openPopup(component(scene, "sheet"), scene.find(QStringLiteral("home")), {}, {});
     ASSERT_TRUE(opened(scene, menu));
