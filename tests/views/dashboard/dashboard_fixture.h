@@ -74,6 +74,16 @@ struct DashboardWorld
     {
         debounce.cancelAll();
         debouncer().cancelAll();
+        // A setup still waiting on a background job (a file removal) resumes when the job's
+        // result is delivered: let that happen while its controller is alive, or the next test's
+        // event loop resumes it on freed memory.
+        for (int round = 0; round < 20; ++round) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (QThreadPool::globalInstance()->activeThreadCount() == 0 && db->jobsInFlight() == 0)
+                break;
+        }
         controller.reset();
         container.reset();
         if (prefs)
