@@ -10,6 +10,7 @@
 
 #include "cloud/cloud_request.h"
 #include "common/common_print.h"
+#include "common/completer.h"
 #include "request/http_error.h"
 #include "request/reply_abortable.h"
 #include "request/vantor_http_overrides.h"
@@ -76,42 +77,59 @@ QCoro::Task<void> UpdatePackageDownload::downloadOnce(QUrl url, QString path, Ca
     bool timedOut = false;
     bool cancelled = false;
     bool writeFailed = false;
+    bool dropped = false;
+    Completer<void> finished;
+    // Not abort(): the network thread may already have queued a failure of its own, and Qt takes
+    // that failure after an abort as a second error. The wait ends at once instead and the reply
+    // is dropped below; deleting it stops the transfer and discards what it queued. A reply that
+    // already failed ends with its own error.
+    // The handlers below use this frame: they go with it, even when the reply outlives it a moment.
+    QObject scope;
+    auto drop = [&] {
+        if (dropped || !replyAbortable(reply))
+            return;
+        dropped = true;
+        // Resumed from the event loop, never inside one of the reply's own signals: the frame ends
+        // with the manager that owns the reply.
+        QMetaObject::invokeMethod(&scope, [&] { finished.safeComplete(); }, Qt::QueuedConnection);
+    };
+    QObject::connect(reply, &QNetworkReply::finished, &scope, [&] { finished.safeComplete(); });
     TimerHandle silence;
     auto arm = [&](Millis limit) {
         silence.cancel();
         silence = scheduler().singleShot(limit, [&] {
             timedOut = true;
-            if (replyAbortable(reply))
-                reply->abort();
+            drop();
         });
     };
     arm(kConnectTimeout);
     const auto subscription = token.subscribe([&] {
         cancelled = true;
-        if (replyAbortable(reply))
-            reply->abort();
+        drop();
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+    QObject::connect(reply, &QNetworkReply::readyRead, &scope, [&] {
+        if (dropped)
+            return;
         arm(kReceiveTimeout);
         const QByteArray chunk = reply->readAll();
         if (file.write(chunk) != chunk.size()) {
             writeFailed = true;
-            reply->abort();
+            drop();
         }
     });
     // Without a length the size stays unknown to the end (Qt reports the received bytes as the
     // total once the body is complete).
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &scope, [&](qint64 received, qint64 total) {
         if (!reply->header(QNetworkRequest::ContentLengthHeader).isValid())
             total = -1;
-        if (progress && !cancelled)
+        if (progress && !cancelled && !dropped)
             progress(received, total);
     });
     if (!reply->isFinished())
-        co_await qCoro(reply.data(), &QNetworkReply::finished);
+        co_await finished.future();
     silence.cancel();
     token.unsubscribe(subscription);
-    if (reply->bytesAvailable() > 0)
+    if (!dropped && reply->bytesAvailable() > 0)
         file.write(reply->readAll());
     const bool ok = !cancelled && !timedOut && !writeFailed && reply->error() == QNetworkReply::NoError;
     std::optional<HttpError> failure;

@@ -84,7 +84,7 @@ TEST(UpdateDownloadRules, PageVersionsSpeedLabelsAndSampling)
 }
 
 // A file server on loopback: fixed bodies with a length, a chunked one without, and one that
-// sends a first part and then waits until released.
+// sends a first part and then a byte at a time until released.
 class FileServer
 {
 public:
@@ -110,11 +110,20 @@ public:
         server.Get("/files/slow.exe", [this](const httplib::Request &, httplib::Response &res) {
             res.set_content_provider(body.size(), "application/octet-stream",
                                      [this](size_t offset, size_t, httplib::DataSink &sink) {
-                                         if (offset == 0)
+                                         if (offset == 0) {
+                                             slowStarted = true;
                                              return sink.write(body.data(), 64 * 1024);
-                                         while (!released && !stopping)
-                                             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                                         return false;
+                                         }
+                                         // A trickle after the first piece: a write fails once the
+                                         // client has closed the connection.
+                                         if (released || stopping)
+                                             return false;
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                         if (!sink.write(body.data() + offset, 1)) {
+                                             clientClosed = true;
+                                             return false;
+                                         }
+                                         return true;
                                      });
         });
         // Requests in absolute form: the app's proxy.
@@ -144,6 +153,8 @@ public:
     std::thread thread;
     std::atomic<bool> released{false};
     std::atomic<bool> stopping{false};
+    std::atomic<bool> slowStarted{false};
+    std::atomic<bool> clientClosed{false};
     std::atomic<int> proxied{0};
 };
 
@@ -267,7 +278,7 @@ TEST_F(UpdateDownloadTest, AServerWithoutALengthStillDownloads)
 TEST_F(UpdateDownloadTest, CancelRemovesThePartialFileAndASecondDownloadIsRefused)
 {
     auto task = state().downloadAndInstallTask(&page, "Windows", files.url("/files/slow.exe"));
-    ASSERT_TRUE(waitUntil([&] { return !savedFiles().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !savedFiles().isEmpty() && files.slowStarted.load(); }));
     // A second download while one runs: refused with its notice, nothing else changes.
     QObject other;
     runTask(state().downloadAndInstallTask(&other, "Android", files.url("/files/setup.exe")));
@@ -279,6 +290,7 @@ TEST_F(UpdateDownloadTest, CancelRemovesThePartialFileAndASecondDownloadIsRefuse
     EXPECT_TRUE(savedFiles().isEmpty()) << "no partial file";
     EXPECT_FALSE(state().downloading());
     EXPECT_TRUE(launcher.verified.empty());
+    EXPECT_TRUE(waitUntil([&] { return files.clientClosed.load(); })) << "the cancelled transfer goes on";
     files.released = true;
 }
 
