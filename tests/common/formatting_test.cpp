@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "common/app_error.h"
-#include "common/dashboard_keys.h"
 #include "common/date_time_extension.h"
 #include "common/num_ext.h"
 #include "common/scheduler.h"
 #include "common/string_extension.h"
 #include "l10n/app_localizations.h"
 #include "support/async_test.h"
+#include "views/dashboard/dashboard_keys.h"
 
 TEST(Formatting, TrafficAndFixed)
 {

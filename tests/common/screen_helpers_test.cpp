@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "common/keyboard_key_ext.h"
-#include "common/navigation.h"
 #include "common/screen_metrics.h"
 #include "enum/enums.h"
+#include "providers/navigation.h"
 
 namespace {
 
