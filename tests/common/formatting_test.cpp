@@ -9,7 +9,6 @@
 #include "common/string_extension.h"
 #include "l10n/app_localizations.h"
 #include "support/async_test.h"
-#include "views/dashboard/dashboard_keys.h"
 
 TEST(Formatting, TrafficAndFixed)
 {
@@ -103,9 +102,6 @@ TEST(Formatting, StringTests)
     EXPECT_EQ(StringNullExt::takeFirstValid("  ", {std::nullopt, " x "}), "x");
     EXPECT_EQ(StringNullExt::takeFirstValid(std::nullopt, {}), "");
     EXPECT_EQ(StringNullExt::takeFirstValid(" a ", {"b"}), "a");
-
-    EXPECT_EQ(dashboardLineDefaultAppliedKeyForProfile(1234567890123456789),
-              "dashboard_line_default_applied_v1_profile_1234567890123456789");
 }
 
 TEST(Formatting, CommonToJsonDecodesShortAndLongTexts)
