@@ -1,8 +1,8 @@
-# The message keys of the catalogs, read from app/l10n/message_keys.txt: writes
+# The message keys of the catalogs, read from app/base/l10n/message_keys.txt: writes
 # <out_dir>/message_keys.inc (one ORVANE_L10N_<KIND>(key, accessor) line per key) and hands the QML
 # singleton's generated members back in ORVANE_L10N_QML_PROPERTIES, _GETTERS and _INVOKABLES.
 function(orvane_generate_l10n_keys out_dir)
-  set(keys_file ${PROJECT_SOURCE_DIR}/app/l10n/message_keys.txt)
+  set(keys_file ${PROJECT_SOURCE_DIR}/app/base/l10n/message_keys.txt)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${keys_file})
   # The accessors are generated from the one key list: message_keys.inc for the C++ class (one
   # ORVANE_L10N_<KIND>(key, accessor) line per key), the QML singleton's header for QML. A key that

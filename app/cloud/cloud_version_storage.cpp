@@ -24,7 +24,7 @@ const Json *firstPresent(const Json &object, std::initializer_list<const char *>
     return nullptr;
 }
 
-std::optional<std::string> text(const Json &o, std::initializer_list<const char *> keys)
+std::optional<std::string> versionText(const Json &o, std::initializer_list<const char *> keys)
 {
     const char *key = nullptr;
     const Json *value = firstPresent(o, keys, key);
@@ -35,7 +35,7 @@ std::optional<std::string> text(const Json &o, std::initializer_list<const char 
     return value->get<std::string>();
 }
 
-std::optional<Json> number(const Json &o, const char *key)
+std::optional<Json> versionNumber(const Json &o, const char *key)
 {
     const Json *value = JsonRead::find(o, key);
     if (!value)
@@ -99,39 +99,39 @@ CloudVersionData fromJson<CloudVersionData>(const Json &json)
         throw CloudFormatError("version configuration: data is not an object");
     const Json &o = json;
     CloudVersionData d;
-    d.versionIntroduction = text(o, {"versionIntroduction"});
-    d.updateAddress = text(o, {"updateAddress"});
-    d.updateAddress_android = text(o, {"updateAddress_android"});
-    d.updateAddress_ios = text(o, {"updateAddress_ios"});
-    d.updateAddress_mac = text(o, {"updateAddress_mac"});
+    d.versionIntroduction = versionText(o, {"versionIntroduction"});
+    d.updateAddress = versionText(o, {"updateAddress"});
+    d.updateAddress_android = versionText(o, {"updateAddress_android"});
+    d.updateAddress_ios = versionText(o, {"updateAddress_ios"});
+    d.updateAddress_mac = versionText(o, {"updateAddress_mac"});
     d.updateAddress_mac_arm64 =
-        text(o, {"updateAddress_mac_arm64", "updateAddressMacArm64", "updateAddress_mac_apple", "updateAddressMacApple"});
-    d.updateAddress_mac_x64 = text(o, {"updateAddress_mac_x64", "updateAddressMacX64", "updateAddress_mac_intel",
-                                       "updateAddressMacIntel", "updateAddress_mac_microsoft", "updateAddressMacMicrosoft"});
-    d.updateAddress_windows = text(o, {"updateAddress_windows"});
-    d.updateAddress_windows_arm64 = text(o, {"updateAddress_windows_arm64", "updateAddressWindowsArm64"});
-    d.updateAddress_windows_x64 = text(o, {"updateAddress_windows_x64", "updateAddressWindowsX64",
-                                           "updateAddress_windows_microsoft", "updateAddressWindowsMicrosoft"});
-    d.forcedFlag = number(o, "forcedFlag");
-    d.version = text(o, {"version"});
-    d.versionCode = number(o, "versionCode");
-    d.title = text(o, {"title"});
-    d.content = text(o, {"content"});
-    d.show = number(o, "show");
-    d.img_url = text(o, {"img_url"});
-    d.baseUrl = text(o, {"baseUrl"});
+        versionText(o, {"updateAddress_mac_arm64", "updateAddressMacArm64", "updateAddress_mac_apple", "updateAddressMacApple"});
+    d.updateAddress_mac_x64 = versionText(o, {"updateAddress_mac_x64", "updateAddressMacX64", "updateAddress_mac_intel",
+                                              "updateAddressMacIntel", "updateAddress_mac_microsoft", "updateAddressMacMicrosoft"});
+    d.updateAddress_windows = versionText(o, {"updateAddress_windows"});
+    d.updateAddress_windows_arm64 = versionText(o, {"updateAddress_windows_arm64", "updateAddressWindowsArm64"});
+    d.updateAddress_windows_x64 = versionText(o, {"updateAddress_windows_x64", "updateAddressWindowsX64",
+                                                  "updateAddress_windows_microsoft", "updateAddressWindowsMicrosoft"});
+    d.forcedFlag = versionNumber(o, "forcedFlag");
+    d.version = versionText(o, {"version"});
+    d.versionCode = versionNumber(o, "versionCode");
+    d.title = versionText(o, {"title"});
+    d.content = versionText(o, {"content"});
+    d.show = versionNumber(o, "show");
+    d.img_url = versionText(o, {"img_url"});
+    d.baseUrl = versionText(o, {"baseUrl"});
     d.loginDomains = list(o, {"loginDomains", "login_domains", "loginDomainList"}, true);
-    d.subUrl = text(o, {"subUrl"});
-    d.ddnsDomainsUrl = text(o, {"ddnsDomainsUrl", "ddns_domains_url"});
+    d.subUrl = versionText(o, {"subUrl"});
+    d.ddnsDomainsUrl = versionText(o, {"ddnsDomainsUrl", "ddns_domains_url"});
     d.enableDdns = enabled(o);
-    d.customerServiceUrl = text(o, {"customerServiceUrl", "customer_service_url"});
-    d.telegramChannelUrl = text(o, {"telegramChannelUrl", "telegram_channel_url"});
+    d.customerServiceUrl = versionText(o, {"customerServiceUrl", "customer_service_url"});
+    d.telegramChannelUrl = versionText(o, {"telegramChannelUrl", "telegram_channel_url"});
     d.replaceNodeDomainProtocols = list(o, {"replaceNodeDomainProtocols", "replace_node_domain_protocols",
                                             "nodeDomainReplaceProtocols", "node_domain_replace_protocols"},
                                         false);
-    d.btnTitle = text(o, {"btnTitle"});
-    d.nodeName01 = text(o, {"nodeName01"});
-    d.nodeName02 = text(o, {"nodeName02"});
+    d.btnTitle = versionText(o, {"btnTitle"});
+    d.nodeName01 = versionText(o, {"nodeName01"});
+    d.nodeName02 = versionText(o, {"nodeName02"});
     d.nodeName03 = list(o, {"nodeName03"}, false);
     return d;
 }

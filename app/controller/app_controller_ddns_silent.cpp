@@ -5,9 +5,9 @@
 #include <map>
 
 #include "common/common_print.h"
-#include "common/group_building.h"
 #include "common/string_extension.h"
 #include "controller/ddns_log.h"
+#include "core/group_building.h"
 
 namespace {
 

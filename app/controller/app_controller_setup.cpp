@@ -4,13 +4,13 @@
 
 #include "common/app_path.h"
 #include "common/background.h"
-#include "common/background_tasks.h"
 #include "common/common_print.h"
 #include "common/private_file_removal.h"
 #include "common/private_files.h"
-#include "common/real_profile.h"
 #include "common/yaml.h"
 #include "controller/external_controller_secret.h"
+#include "core/background_tasks.h"
+#include "core/real_profile.h"
 
 SetupParams AppController::setupParams() const
 {

@@ -7,11 +7,11 @@
 #include <QPalette>
 
 #include "common/common_print.h"
-#include "common/dav_password.h"
 #include "common/debouncer.h"
 #include "common/preferences.h"
 #include "common/scheduler.h"
 #include "common/utils.h"
+#include "controller/dav_password.h"
 #include "plugins/system_facade.h"
 #include "profile/shaking_profile_task.h"
 

@@ -6,11 +6,11 @@
 
 #include "common/app_path.h"
 #include "common/common_print.h"
-#include "common/group_building.h"
 #include "common/private_file_removal.h"
 #include "common/private_files.h"
 #include "common/string_extension.h"
 #include "controller/geo_data.h"
+#include "core/group_building.h"
 #include "profile/profile_storage.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "cloud/cloud_version_storage.h"
-#include "common/group_building.h"
-#include "profile/proxy_server_rewrite.h"
 #include "common/string_extension.h"
+#include "core/group_building.h"
+#include "profile/proxy_server_rewrite.h"
 #include "providers/app_state_providers.h"
 #include "providers/family_providers.h"
 #include "providers/navigation_state_providers.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "common/navigation.h"
 #include "providers/app_state_providers.h"
 #include "providers/database_providers.h"
 #include "providers/family_providers.h"
 #include "providers/group_state_providers.h"
+#include "providers/navigation.h"
 #include "providers/settings_providers.h"
 
 using state::Lifetime;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds the English message catalog from the design documents.
 
-Usage: collect_english.py --hand english_hand.json --out app/l10n/catalogs/en.json DOC...
+Usage: collect_english.py --hand english_hand.json --out app/base/l10n/catalogs/en.json DOC...
 
 Every key and the English wording quoted for it are read from the documents given as
 arguments. Three sources decide a key's text, first one wins:

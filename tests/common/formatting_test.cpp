@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "common/app_error.h"
-#include "common/dashboard_keys.h"
 #include "common/date_time_extension.h"
 #include "common/num_ext.h"
 #include "common/scheduler.h"
@@ -103,9 +102,6 @@ TEST(Formatting, StringTests)
     EXPECT_EQ(StringNullExt::takeFirstValid("  ", {std::nullopt, " x "}), "x");
     EXPECT_EQ(StringNullExt::takeFirstValid(std::nullopt, {}), "");
     EXPECT_EQ(StringNullExt::takeFirstValid(" a ", {"b"}), "a");
-
-    EXPECT_EQ(dashboardLineDefaultAppliedKeyForProfile(1234567890123456789),
-              "dashboard_line_default_applied_v1_profile_1234567890123456789");
 }
 
 TEST(Formatting, CommonToJsonDecodesShortAndLongTexts)

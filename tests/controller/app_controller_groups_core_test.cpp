@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "common/group_building.h"
 #include "controller/core_controller_control.h"
 #include "controller/provider_controller_store.h"
 #include "core/core_controller.h"
 #include "core/core_event_manager.h"
 #include "core/core_service.h"
+#include "core/group_building.h"
 #include "database/database.h"
 #include "database/profiles_dao.h"
 #include "profile/profile_storage.h"

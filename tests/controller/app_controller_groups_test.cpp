@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "common/group_building.h"
 #include "common/private_files.h"
+#include "core/group_building.h"
 #include "profile/profile_storage.h"
 
 #include "controller_fixture.h"

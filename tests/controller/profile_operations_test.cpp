@@ -6,9 +6,9 @@
 #include <QFile>
 
 #include "cloud_standin.h"
-#include "common/dav_password.h"
 #include "common/file_ext.h"
 #include "controller/core_controller_control.h"
+#include "controller/dav_password.h"
 #include "controller/provider_controller_store.h"
 #include "core/core_controller.h"
 #include "core/core_fixture.h"

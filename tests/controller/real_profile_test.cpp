@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/background_tasks.h"
-#include "common/real_profile.h"
 #include "common/string_extension.h"
 #include "common/yaml.h"
+#include "core/background_tasks.h"
+#include "core/real_profile.h"
 #include "support/async_test.h"
 
 using Json = nlohmann::ordered_json;

@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "common/app_path.h"
-#include "common/real_profile.h"
 #include "common/yaml.h"
 #include "controller/core_controller_control.h"
 #include "core/core_controller.h"
+#include "core/real_profile.h"
 #include "core_fixture.h"
 #include "support/temp_app_path.h"
 

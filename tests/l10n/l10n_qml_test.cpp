@@ -14,7 +14,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
-#include "l10n/screen_locale.h"
+#include "providers/screen_locale.h"
 #include "providers/settings_providers.h"
 #include "qml_modules.h"
 #include "state/provider_container.h"

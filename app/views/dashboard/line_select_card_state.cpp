@@ -4,10 +4,9 @@
 
 #include "common/app_error.h"
 #include "common/common_print.h"
-#include "common/dashboard_keys.h"
-#include "common/group_building.h"
 #include "common/preferences.h"
 #include "controller/app_controller.h"
+#include "core/group_building.h"
 #include "l10n/app_localizations.h"
 #include "providers/app_state_providers.h"
 #include "providers/database_providers.h"
@@ -16,6 +15,7 @@
 #include "providers/profile_state_providers.h"
 #include "providers/settings_providers.h"
 #include "state/state.h"
+#include "views/dashboard/dashboard_keys.h"
 
 namespace {
 constexpr const char *kGlobalGroup = "GLOBAL";

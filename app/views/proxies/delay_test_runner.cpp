@@ -2,12 +2,12 @@
 
 #include <set>
 
+#include "common/app_error.h"
 #include "common/common_print.h"
-#include "common/group_building.h"
 #include "common/list_ext.h"
 #include "common/string_extension.h"
 #include "controller/app_controller.h"
-#include "common/app_error.h"
+#include "core/group_building.h"
 #include "shell/app_services.h"
 
 DelayTestRunner::DelayTestRunner(AppController &controller) : m_controller(controller) {}

@@ -3,8 +3,8 @@
 #include <set>
 #include <unordered_map>
 
-#include "common/group_building.h"
 #include "common/string_extension.h"
+#include "core/group_building.h"
 #include "views/proxies/proxy_geometry.h"
 
 namespace {

@@ -17,7 +17,7 @@ from orvane_journey.session import JourneyFailure
 from .common import find_scrolled, go_to, make_test_account, open_dashboard, place_window
 
 DEMO = ("demo@orvane.net", "Demo-Password-2024")
-CATALOGS = os.path.join(os.path.dirname(__file__), "..", "..", "..", "app", "l10n", "catalogs")
+CATALOGS = os.path.join(os.path.dirname(__file__), "..", "..", "..", "app", "base", "l10n", "catalogs")
 
 
 def run(new_session):

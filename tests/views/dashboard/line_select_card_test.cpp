@@ -1,10 +1,10 @@
 // The line card's state machine on the real controller and providers, on virtual time.
 #include <gtest/gtest.h>
 
-#include "common/dashboard_keys.h"
 #include "dashboard_fixture.h"
 #include "providers/app_state_providers.h"
 #include "providers/profile_state_providers.h"
+#include "views/dashboard/dashboard_keys.h"
 #include "views/dashboard/line_select_card_state.h"
 
 namespace {

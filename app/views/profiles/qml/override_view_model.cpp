@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "common/background_tasks.h"
 #include "controller/app_controller.h"
+#include "core/background_tasks.h"
 #include "providers/database_providers.h"
 #include "providers/profile_state_providers.h"
 #include "state/provider_container.h"

@@ -7,10 +7,10 @@
 #include <QGuiApplication>
 
 #include "common/app_error.h"
-#include "common/background_tasks.h"
 #include "common/date_time_extension.h"
 #include "controller/app_controller.h"
 #include "controller/global_state.h"
+#include "core/background_tasks.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_events.h"
 #include "plugins/picker.h"

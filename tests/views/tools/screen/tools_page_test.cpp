@@ -8,15 +8,15 @@
 #include <QJSValue>
 #include <QTest>
 
-#include "common/app_error.h"
-#include "views/config/screen/config_screen_support.h"
 #include "cloud/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "cloud/vip_state.h"
-#include "l10n/screen_locale.h"
+#include "common/app_error.h"
+#include "providers/screen_locale.h"
 #include "providers/settings_providers.h"
 #include "state/provider_container.h"
 #include "support/async_test.h"
+#include "views/config/screen/config_screen_support.h"
 #include "views/tools/qml/tools_view_model.h"
 
 namespace {

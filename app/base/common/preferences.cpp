@@ -13,7 +13,7 @@
 
 namespace {
 
-Preferences *g_override = nullptr;
+Preferences *g_preferencesOverride = nullptr;
 
 std::optional<nlohmann::ordered_json> decodeObject(const std::optional<std::string> &text)
 {
@@ -349,13 +349,13 @@ QCoro::Task<void> Preferences::forceRecoverAll()
 
 Preferences &preferences()
 {
-    if (g_override)
-        return *g_override;
+    if (g_preferencesOverride)
+        return *g_preferencesOverride;
     static Preferences instance;
     return instance;
 }
 
 void setPreferences(Preferences *replacement)
 {
-    g_override = replacement;
+    g_preferencesOverride = replacement;
 }

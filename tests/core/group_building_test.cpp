@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/group_building.h"
+#include "core/group_building.h"
 #include "support/async_test.h"
 
 namespace {

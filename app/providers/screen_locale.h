@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app_localization_delegate.h"
+#include "l10n/app_localization_delegate.h"
 #include "state/subscription.h"
 
 namespace state {

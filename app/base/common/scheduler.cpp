@@ -41,21 +41,21 @@ TimerHandle Scheduler::periodic(Millis interval, std::function<void()> fn)
 }
 
 namespace {
-Scheduler *g_override = nullptr;
+Scheduler *g_schedulerOverride = nullptr;
 std::atomic<std::uint64_t> g_generation{0};
 } // namespace
 
 Scheduler &scheduler()
 {
-    if (g_override)
-        return *g_override;
+    if (g_schedulerOverride)
+        return *g_schedulerOverride;
     static RealScheduler real;
     return real;
 }
 
 void setScheduler(Scheduler *replacement)
 {
-    g_override = replacement;
+    g_schedulerOverride = replacement;
     g_generation.fetch_add(1);
 }
 

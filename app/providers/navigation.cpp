@@ -1,4 +1,4 @@
-#include "common/navigation.h"
+#include "providers/navigation.h"
 
 std::vector<NavigationItem> Navigation::getItems(bool hasProxies, bool showProfiles)
 {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
-#include "common/real_profile.h"
+#include "core/real_profile.h"
 
 // The heavy steps of a profile setup, each on a background worker that gets a copy of its input,
 // so large subscriptions never stall the event loop.

@@ -1,4 +1,4 @@
-#include "common/dav_password.h"
+#include "controller/dav_password.h"
 
 #include "common/app_error.h"
 #include "common/common_print.h"
