@@ -11,8 +11,8 @@ Rectangle {
     objectName: "cloudLoadingCard"
     width: 132
     height: 112
-    radius: 18
-    color: Theme.dark ? Theme.withAlpha(Theme.inverseSurface, 0.9) : Theme.withAlpha("white", 0.95)
+    radius: Theme.tokens.radiusLgPlus
+    color: CloudColors.loadingCardSurface
     border.width: 1
     border.color: Theme.dark ? Theme.withAlpha(Theme.onSurface, 0.16) : Theme.withAlpha(Theme.outlineVariant, 0.55)
     CircularProgress {

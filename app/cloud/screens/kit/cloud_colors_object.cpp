@@ -26,6 +26,7 @@ CloudColors CloudColorsObject::current()
     roles.secondary = theme->secondary();
     roles.tertiary = theme->tertiary();
     roles.surface = theme->surface();
+    roles.inverseSurface = theme->inverseSurface();
     roles.surfaceContainerLow = theme->surfaceContainerLow();
     roles.surfaceContainerHigh = theme->surfaceContainerHigh();
     return CloudColors::from(roles);
