@@ -70,6 +70,13 @@ double deltaE(Argb a, Argb b)
                      (la[2] - lb[2]) * (la[2] - lb[2]));
 }
 
+double contrastRatio(Argb a, Argb b)
+{
+    const double ya = xyzFromArgb(a)[1];
+    const double yb = xyzFromArgb(b)[1];
+    return (std::max(ya, yb) + 5.0) / (std::min(ya, yb) + 5.0);
+}
+
 Argb argbFromLstar(double lstar)
 {
     const int v = delinearized(yFromLstar(lstar));

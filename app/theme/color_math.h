@@ -50,6 +50,8 @@ Argb argbFromLstar(double lstar);
 // smallest difference a person notices).
 Vec3 labFromArgb(Argb c);
 double deltaE(Argb a, Argb b);
+// The contrast ratio of two opaque colours (1..21, on relative luminance, as for text).
+double contrastRatio(Argb a, Argb b);
 
 double sanitizeDegrees(double degrees);
 Vec3 multiply(const Vec3 &row, const std::array<Vec3, 3> &matrix);

@@ -21,9 +21,6 @@ CloudColors CloudColors::from(const CloudColorRoles &roles)
     c.accentEnd = blend(roles.primary, towardThird, 0.42);
     c.ctaGradient = {roles.primary, blend(roles.primary, towardThird, 0.45)};
     c.pageHeaderSurface = header.value_or(roles.surface);
-    QColor card = roles.dark ? roles.inverseSurface : QColor(0xFF, 0xFF, 0xFF);
-    card.setAlphaF(roles.dark ? 0.9 : 0.95);
-    c.loadingCardSurface = card;
     c.orangeAccent = QColor(0xFF, 0x98, 0x00);
     c.onOrangeAccent = QColor(0xFF, 0xFF, 0xFF);
     c.vipGoldStart = QColor(0xF6, 0xD3, 0x8B);

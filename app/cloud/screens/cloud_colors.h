@@ -16,7 +16,6 @@ struct CloudColorRoles
     QColor secondary;
     std::optional<QColor> tertiary;
     QColor surface;
-    QColor inverseSurface;
     std::optional<QColor> surfaceContainerLow;
     std::optional<QColor> surfaceContainerHigh;
 };
@@ -27,9 +26,6 @@ struct CloudColors
     QColor accentEnd;
     std::array<QColor, 2> ctaGradient;
     QColor pageHeaderSurface;
-    // The loading card: the inverse surface, nearly opaque, on a dark page; nearly opaque white on a
-    // light one.
-    QColor loadingCardSurface;
     // Fixed colours of the cloud look that keep their meaning in every scheme: the orange of a
     // limited offer and of a completed order, the golden plan badge, and the green of money earned
     // (a lighter green on a dark page, where the deep one would sink in).

@@ -18,7 +18,6 @@ CloudColorRoles roles(bool dark)
     r.secondary = QColor(100, 100, 100);
     r.tertiary = QColor(200, 0, 100, 155);
     r.surface = QColor(250, 250, 250);
-    r.inverseSurface = QColor(50, 50, 50);
     r.surfaceContainerLow = QColor(240, 240, 240);
     r.surfaceContainerHigh = QColor(230, 230, 230);
     return r;
@@ -36,13 +35,6 @@ TEST(CloudColors, TheAccentsBlendAndStandInForMissingRoles)
     EXPECT_EQ(CloudColors::from(roles(true)).pageHeaderSurface, QColor(240, 240, 240)) << "dark: surface-container-low";
     // The green of money earned stays readable on the page of either mode.
     EXPECT_GT(CloudColors::from(roles(true)).moneyGreen.lightness(), light.moneyGreen.lightness());
-    // The loading card: nearly opaque white in light, the inverse surface at 0.9 in dark.
-    const QColor lightCard = light.loadingCardSurface;
-    const QColor darkCard = CloudColors::from(roles(true)).loadingCardSurface;
-    EXPECT_EQ(lightCard.rgb(), QColor(255, 255, 255).rgb());
-    EXPECT_NEAR(lightCard.alphaF(), 0.95, 0.01);
-    EXPECT_EQ(darkCard.rgb(), QColor(50, 50, 50).rgb());
-    EXPECT_NEAR(darkCard.alphaF(), 0.9, 0.01);
 
     // A scheme without the optional roles: their stand-ins.
     auto sparse = roles(true);

@@ -26,7 +26,6 @@ CloudColors CloudColorsObject::current()
     roles.secondary = theme->secondary();
     roles.tertiary = theme->tertiary();
     roles.surface = theme->surface();
-    roles.inverseSurface = theme->inverseSurface();
     roles.surfaceContainerLow = theme->surfaceContainerLow();
     roles.surfaceContainerHigh = theme->surfaceContainerHigh();
     return CloudColors::from(roles);
@@ -38,10 +37,21 @@ CloudColorsObject::CloudColorsObject(QObject *parent) : QObject(parent)
     connect(theme, &Theme::colorsChanged, this, &CloudColorsObject::refresh);
     connect(theme, &Theme::brightnessChanged, this, &CloudColorsObject::refresh);
     m_colors = current();
+    m_loadingCard = currentLoadingCard();
+}
+
+CloudLoadingCardStyle CloudColorsObject::currentLoadingCard()
+{
+    const Theme *theme = Theme::instance();
+    return CloudLoadingCardStyle::forTheme(theme->dark(), theme->inverseSurface(), theme->onSurface(),
+                                           theme->outlineVariant(), theme->onSurface(), theme->primary(),
+                                           CloudLoadingCardStyle::kDefaultHeight, theme->inversePrimary(),
+                                           theme->onInverseSurface(), theme->surface());
 }
 
 void CloudColorsObject::refresh()
 {
     m_colors = current();
+    m_loadingCard = currentLoadingCard();
     emit changed();
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include "cloud/cloud_toast.h"
 #include "cloud/screens/cloud_colors.h"
 
 class QQmlEngine;
@@ -21,7 +22,10 @@ class CloudColorsObject : public QObject
     Q_PROPERTY(QColor ctaStart READ ctaStart NOTIFY changed)
     Q_PROPERTY(QColor ctaEnd READ ctaEnd NOTIFY changed)
     Q_PROPERTY(QColor pageHeaderSurface READ pageHeaderSurface NOTIFY changed)
-    Q_PROPERTY(QColor loadingCardSurface READ loadingCardSurface NOTIFY changed)
+    // The loading card's colours (see CloudLoadingCardStyle).
+    Q_PROPERTY(QColor loadingCard READ loadingCard NOTIFY changed)
+    Q_PROPERTY(QColor loadingCardBorder READ loadingCardBorder NOTIFY changed)
+    Q_PROPERTY(QColor loadingSpinner READ loadingSpinner NOTIFY changed)
     Q_PROPERTY(QColor orangeAccent READ orangeAccent NOTIFY changed)
     Q_PROPERTY(QColor onOrangeAccent READ onOrangeAccent NOTIFY changed)
     Q_PROPERTY(QColor vipGoldStart READ vipGoldStart NOTIFY changed)
@@ -41,7 +45,9 @@ public:
     QColor ctaStart() const { return m_colors.ctaGradient[0]; }
     QColor ctaEnd() const { return m_colors.ctaGradient[1]; }
     QColor pageHeaderSurface() const { return m_colors.pageHeaderSurface; }
-    QColor loadingCardSurface() const { return m_colors.loadingCardSurface; }
+    QColor loadingCard() const { return m_loadingCard.background; }
+    QColor loadingCardBorder() const { return m_loadingCard.border; }
+    QColor loadingSpinner() const { return m_loadingCard.spinner; }
     QColor orangeAccent() const { return m_colors.orangeAccent; }
     QColor onOrangeAccent() const { return m_colors.onOrangeAccent; }
     QColor vipGoldStart() const { return m_colors.vipGoldStart; }
@@ -58,6 +64,8 @@ signals:
 private:
     explicit CloudColorsObject(QObject *parent);
     void refresh();
+    static CloudLoadingCardStyle currentLoadingCard();
 
     CloudColors m_colors;
+    CloudLoadingCardStyle m_loadingCard;
 };
