@@ -42,7 +42,7 @@ Rectangle {
         anchors.top: bar.bottom
         anchors.topMargin: Theme.tokens.spaceMd
         anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(page.width - 32, 720)
+        width: Math.min(page.width - 2 * Theme.tokens.spaceXl, 720)
         spacing: Theme.tokens.spaceMd
 
         Item {
@@ -71,8 +71,8 @@ Rectangle {
                 contentItem: Row {
                     spacing: Theme.tokens.spaceSm
                     Item {
-                        width: 16
-                        height: 16
+                        width: Theme.tokens.iconSizeSm * Theme.textScale
+                        height: width
                         anchors.verticalCenter: parent.verticalCenter
                         Icon {
                             objectName: "cloudVipRefreshIcon"
@@ -80,7 +80,7 @@ Rectangle {
                             visible: !store.loading
                             name: "refresh"
                             color: refresh.effectiveContent
-                            size: 16
+                            size: parent.width
                         }
                         CircularProgress {
                             objectName: "cloudVipRefreshSpinner"
@@ -105,7 +105,7 @@ Rectangle {
         Rectangle {
             objectName: "cloudVipAccountCard"
             width: parent.width
-            height: account.implicitHeight + 32
+            height: account.implicitHeight + 2 * Theme.tokens.spaceXl
             radius: Theme.tokens.commonCardRadius
             color: Theme.surface
             border.width: 1
@@ -113,9 +113,9 @@ Rectangle {
 
             Column {
                 id: account
-                x: 16
-                y: 16
-                width: parent.width - 32 - flag.width - 12
+                x: Theme.tokens.spaceXl
+                y: Theme.tokens.spaceXl
+                width: parent.width - 2 * Theme.tokens.spaceXl - flag.width - Theme.tokens.spaceLg
                 spacing: Theme.tokens.spaceSm
                 Row {
                     spacing: Theme.tokens.spaceMd
@@ -123,7 +123,8 @@ Rectangle {
                         objectName: "cloudVipEmail"
                         textFormat: Text.PlainText
                         width: Math.min(implicitWidth, account.width - 30)
-                        height: 22
+                        // 22 at the normal text size, taller with the text scale.
+                        height: Math.max(22, implicitHeight)
                         verticalAlignment: Text.AlignVCenter
                         text: store.emailText
                         color: Theme.onSurface
