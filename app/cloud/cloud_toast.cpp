@@ -1,6 +1,8 @@
 #include "cloud_toast.h"
 
 #include "cloud/cloud_errors.h"
+#include "cloud/screens/cloud_colors.h"
+#include "theme/color_math.h"
 
 CloudToast &CloudToast::instance()
 {
@@ -85,7 +87,8 @@ QColor withAlpha(QColor color, double alpha)
 CloudLoadingCardStyle CloudLoadingCardStyle::forTheme(bool dark, const QColor &overlaySurface, const QColor &onSurface,
                                                       const QColor &outlineVariant, const QColor &onBackground,
                                                       const QColor &primary, double height,
-                                                      const QColor &inversePrimary)
+                                                      const QColor &inversePrimary, const QColor &onOverlaySurface,
+                                                      const QColor &page)
 {
     CloudLoadingCardStyle style;
     style.height = height;
@@ -99,6 +102,15 @@ CloudLoadingCardStyle CloudLoadingCardStyle::forTheme(bool dark, const QColor &o
         style.shadow = withAlpha(Qt::black, 0.12);
     }
     style.spinner = dark && inversePrimary.isValid() ? inversePrimary : primary;
+    if (dark && onOverlaySurface.isValid() && page.isValid()) {
+        const double a = style.background.alphaF();
+        const QColor drawn = QColor::fromRgbF(style.background.redF() * a + page.redF() * (1 - a),
+                                              style.background.greenF() * a + page.greenF() * (1 - a),
+                                              style.background.blueF() * a + page.blueF() * (1 - a));
+        const QColor from = style.spinner;
+        for (int step = 1; step <= 10 && ColorMath::contrastRatio(style.spinner.rgba(), drawn.rgba()) < 3.0; ++step)
+            style.spinner = CloudColors::blend(from, onOverlaySurface, step / 10.0);
+    }
     style.spinnerTrack = withAlpha(style.spinner, 0.2);
     return style;
 }

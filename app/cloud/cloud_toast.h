@@ -83,9 +83,12 @@ struct CloudLoadingCardStyle
 
     // outlineVariant may be invalid (a scheme without it): onBackground stands in. The dark
     // card is the light inverse surface, so its spinner is the inverse primary (the dark primary
-    // is light as well); primary stands in when inversePrimary is invalid.
+    // is light as well); primary stands in when inversePrimary is invalid. Where a palette's
+    // inverse primary is too pale on the card as drawn over `page` (contrast under 3), it moves
+    // toward onOverlaySurface until it reads (both given, else it stays).
     static CloudLoadingCardStyle forTheme(bool dark, const QColor &overlaySurface, const QColor &onSurface,
                                           const QColor &outlineVariant, const QColor &onBackground,
                                           const QColor &primary, double height = kDefaultHeight,
-                                          const QColor &inversePrimary = {});
+                                          const QColor &inversePrimary = {}, const QColor &onOverlaySurface = {},
+                                          const QColor &page = {});
 };

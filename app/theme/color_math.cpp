@@ -53,6 +53,30 @@ double yFromLstar(double lstar) { return 100.0 * labInvF((lstar + 16.0) / 116.0)
 
 double lstarFromArgb(Argb c) { return lstarFromY(xyzFromArgb(c)[1]); }
 
+Vec3 labFromArgb(Argb c)
+{
+    const Vec3 xyz = xyzFromArgb(c);
+    const double fx = labF(xyz[0] / 95.047);
+    const double fy = labF(xyz[1] / 100.0);
+    const double fz = labF(xyz[2] / 108.883);
+    return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+
+double deltaE(Argb a, Argb b)
+{
+    const Vec3 la = labFromArgb(a);
+    const Vec3 lb = labFromArgb(b);
+    return std::sqrt((la[0] - lb[0]) * (la[0] - lb[0]) + (la[1] - lb[1]) * (la[1] - lb[1]) +
+                     (la[2] - lb[2]) * (la[2] - lb[2]));
+}
+
+double contrastRatio(Argb a, Argb b)
+{
+    const double ya = xyzFromArgb(a)[1];
+    const double yb = xyzFromArgb(b)[1];
+    return (std::max(ya, yb) + 5.0) / (std::min(ya, yb) + 5.0);
+}
+
 Argb argbFromLstar(double lstar)
 {
     const int v = delinearized(yFromLstar(lstar));

@@ -46,6 +46,12 @@ double yFromLstar(double lstar);
 double lstarFromArgb(Argb c);
 // The grey of that L*.
 Argb argbFromLstar(double lstar);
+// CIE L*a*b* (D65) of a colour, and the CIE76 distance of two colours in it (about 2.3 is the
+// smallest difference a person notices).
+Vec3 labFromArgb(Argb c);
+double deltaE(Argb a, Argb b);
+// The contrast ratio of two opaque colours (1..21, on relative luminance, as for text).
+double contrastRatio(Argb a, Argb b);
 
 double sanitizeDegrees(double degrees);
 Vec3 multiply(const Vec3 &row, const std::array<Vec3, 3> &matrix);

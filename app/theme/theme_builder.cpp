@@ -1,6 +1,7 @@
 #include "theme/theme_builder.h"
 
 #include <algorithm>
+#include <array>
 
 #include "theme/color_extension.h"
 #include "theme/hct.h"
@@ -286,6 +287,20 @@ TextTheme iosTextTheme(const ColorScheme &scheme, IosAccentTypography typography
     return theme;
 }
 
+// The fill of a tonal button: the secondary container, unless a preset made it (nearly) the
+// colour of a surface the button sits on (the page, a card, a sheet, a dialog); then one step
+// toward its content colour, so the button still shows its container.
+Argb tonalButtonFill(const ColorScheme &s)
+{
+    // Well under what sets a container apart from its surface in the generated schemes (above 8).
+    constexpr double kMinDifference = 5.0;
+    const std::array<Argb, 4> surfaces = {s.surface, s.surfaceContainerLow, s.surfaceContainer, s.surfaceContainerHigh};
+    const bool sinks = std::any_of(surfaces.begin(), surfaces.end(), [&](Argb surface) {
+        return deltaE(surface, s.secondaryContainer) < kMinDifference;
+    });
+    return sinks ? lerp(s.secondaryContainer, s.onSecondaryContainer, 0.12) : s.secondaryContainer;
+}
+
 } // namespace
 
 bool isSakuraStyleSeed(Argb seed) { return seed == 0xFFFFB3C9u || seed == 0xFFFF8FB3u; }
@@ -529,6 +544,8 @@ MaterialTheme buildIosMaterialTheme(const ColorScheme &s, std::optional<std::int
 
     c("filledButtonBackground", s.primary);
     c("filledButtonForeground", s.onPrimary);
+    c("tonalButtonBackground", tonalButtonFill(s));
+    c("tonalButtonForeground", s.onSecondaryContainer);
     c("textButtonForeground", s.primary);
     c("outlinedButtonForeground", s.primary);
     c("iconButtonForeground", s.onSurface);

@@ -22,6 +22,7 @@
 #include "controller/global_state.h"
 #include "controller/screen_host.h"
 #include "l10n/app_localizations.h"
+#include "theme/color_math.h"
 
 namespace {
 
@@ -464,6 +465,22 @@ TEST(CloudToastModel, NoticesReplaceEachOtherAndExpire)
                                                          QColor("#d0bcff"), 112, QColor("#6750a4"));
     EXPECT_EQ(inverse.spinner, QColor("#6750a4")) << "a dark spinner on the light inverse-surface card";
     EXPECT_EQ(inverse.spinnerTrack.rgb(), QColor("#6750a4").rgb());
+    // A palette whose inverse primary is too pale on the card as drawn over the dark page (the
+    // black-gold one): the spinner moves toward the card's text colour until it reads; one that
+    // reads already stays.
+    const QColor card("#e8e4dc"), page("#0b0b0b"), onCard("#1a1816");
+    const auto gold = CloudLoadingCardStyle::forTheme(true, card, Qt::white, QColor(), Qt::white, QColor("#e8c547"), 112,
+                                                      QColor("#9a7b2c"), onCard, page);
+    const auto drawn = CloudLoadingCardStyle::forTheme(true, card, Qt::white, QColor(), Qt::white, Qt::white).background;
+    const QColor over = QColor::fromRgbF(drawn.redF() * 0.9 + page.redF() * 0.1, drawn.greenF() * 0.9 + page.greenF() * 0.1,
+                                         drawn.blueF() * 0.9 + page.blueF() * 0.1);
+    EXPECT_LT(ColorMath::contrastRatio(QColor("#9a7b2c").rgba(), over.rgba()), 3.0) << "the case needs the step";
+    EXPECT_GE(ColorMath::contrastRatio(gold.spinner.rgba(), over.rgba()), 3.0);
+    EXPECT_NE(gold.spinner, onCard) << "only as far as it takes";
+    EXPECT_EQ(CloudLoadingCardStyle::forTheme(true, QColor("#e6e1e5"), Qt::white, QColor(), Qt::white, QColor("#d0bcff"),
+                                              112, QColor("#6750a4"), QColor("#313033"), QColor("#141218"))
+                  .spinner,
+              QColor("#6750a4"));
     const auto light = CloudLoadingCardStyle::forTheme(false, QColor("#202020"), Qt::black, QColor(), Qt::red, Qt::blue, 106);
     EXPECT_EQ(light.border.rgb(), QColor(Qt::red).rgb());
     EXPECT_NEAR(light.spinnerTrack.alphaF(), 0.2, 0.01);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "providers/settings_providers.h"
 #include "providers/theme_providers.h"
 #include "theme/color_extension.h"
+#include "theme/color_math.h"
 #include "theme/common_theme.h"
 #include "theme/theme_builder.h"
 #include "theme/theme_metrics.h"
@@ -167,6 +169,40 @@ TEST(ThemeBuilder, TextThemeColoursAndComponentTokensComeFromTheScheme)
     EXPECT_EQ(color("switchTrackSelected"), s.primary);
     EXPECT_EQ(color("filledButtonForeground"), s.onPrimary);
     EXPECT_EQ(std::get<double>(theme.token("scrollbarThickness")->value), 8.0);
+}
+
+TEST(ThemeBuilder, ATonalButtonShowsItsFillOnEverySurfaceOfEveryPreset)
+{
+    // The dark minimal and black-gold palettes give the secondary container the very colour of the
+    // dialog's surface, and the light pink ones blend it and a card's surface toward one pink; the
+    // button's fill then moves off it. Elsewhere it is the secondary container.
+    const struct
+    {
+        Argb seed;
+        Brightness brightness;
+        bool ownContainer;
+    } cases[] = {
+        {0xFF8DB4C9u, Brightness::light, true},  {0xFF8DB4C9u, Brightness::dark, false},
+        {0xFFC9A227u, Brightness::light, true},  {0xFFC9A227u, Brightness::dark, false},
+        {0xFFFFB3C9u, Brightness::light, false},  {0xFFFFB3C9u, Brightness::dark, true},
+        {0xFFFF00D4u, Brightness::light, false},  {0xFFFF00D4u, Brightness::dark, true},
+        {0xFF45B6E5u, Brightness::light, true},  {0xFF45B6E5u, Brightness::dark, true},
+        {0xFF6750A4u, Brightness::light, true},  {0xFF6750A4u, Brightness::dark, true},
+    };
+    for (const auto &c : cases) {
+        const ColorScheme s = buildIosStyleColorScheme(c.brightness, c.seed);
+        const MaterialTheme theme = buildIosMaterialTheme(s, c.seed);
+        const Argb fill = std::get<Argb>(theme.token("tonalButtonBackground")->value);
+        const auto where = ::testing::Message() << std::hex << c.seed << (c.brightness == Brightness::dark ? " dark" : " light");
+        EXPECT_EQ(fill == s.secondaryContainer, c.ownContainer) << where;
+        EXPECT_EQ(std::get<Argb>(theme.token("tonalButtonForeground")->value), s.onSecondaryContainer) << where;
+        for (const Argb surface : {s.surface, s.surfaceContainerLow, s.surfaceContainer, s.surfaceContainerHigh,
+                                   std::get<Argb>(theme.token("dialogBackground")->value)}) {
+            EXPECT_GE(ColorMath::deltaE(fill, surface), 5.0) << where << " on " << surface;
+        }
+        // The label stays readable on the moved fill.
+        EXPECT_GE(std::abs(ColorMath::lstarFromArgb(s.onSecondaryContainer) - ColorMath::lstarFromArgb(fill)), 40.0) << where;
+    }
 }
 
 TEST(ThemeBuilder, TheDesignScaleIsTheSameInEveryThemeAndGrowsStepByStep)

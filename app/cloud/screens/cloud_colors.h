@@ -26,6 +26,15 @@ struct CloudColors
     QColor accentEnd;
     std::array<QColor, 2> ctaGradient;
     QColor pageHeaderSurface;
+    // Fixed colours of the cloud look that keep their meaning in every scheme: the orange of a
+    // limited offer and of a completed order, the golden plan badge, and the green of money earned
+    // (a lighter green on a dark page, where the deep one would sink in).
+    QColor orangeAccent;
+    QColor onOrangeAccent;
+    QColor vipGoldStart;
+    QColor vipGoldEnd;
+    QColor onVipGold;
+    QColor moneyGreen;
 
     static CloudColors from(const CloudColorRoles &roles);
     // Each channel of a, alpha included, moved toward b by t.

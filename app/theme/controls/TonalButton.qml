@@ -4,6 +4,6 @@ import Orvane.Controls
 
 ButtonBase {
     compact: CompactButtons.filled
-    containerColor: Theme.secondaryContainer
-    contentColor: Theme.onSecondaryContainer
+    containerColor: Theme.tokens.tonalButtonBackground
+    contentColor: Theme.tokens.tonalButtonForeground
 }

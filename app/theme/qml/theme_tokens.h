@@ -25,7 +25,7 @@
     X(listTileSelectedColor) X(inputFill) X(inputFloatingLabelFocused) X(inputFloatingLabel) \
     X(inputBorder) X(inputBorderEnabled) X(inputBorderFocused) X(progressColor) X(progressTrack) \
     X(snackBarBackground) X(fabBackground) X(fabForeground) X(filledButtonBackground) \
-    X(filledButtonForeground) X(textButtonForeground) X(outlinedButtonForeground) \
+    X(filledButtonForeground) X(tonalButtonBackground) X(tonalButtonForeground) X(textButtonForeground) X(outlinedButtonForeground) \
     X(iconButtonForeground) X(iconButtonHighlight) X(tabIndicator) X(tabLabel) X(tabUnselectedLabel) \
     X(tooltipBackground) X(switchThumbSelected) X(switchThumb) X(switchTrackSelected) X(switchTrack) \
     X(switchTrackOutline) X(checkboxFill) X(checkboxCheck) X(radioFillSelected) X(radioFill) \

@@ -15,6 +15,9 @@ Rectangle {
     property bool interactive: true
     property string headerLabel: ""
     property string headerIcon: ""
+    // Lines the header's label may take (see InfoHeader), and the header's height for the content.
+    property int headerLines: 1
+    readonly property real headerHeight: header.visible ? header.height : 0
     property bool enterAnimation: false
     default property alias cardContent: body.data
     readonly property bool active: area.containsMouse || area.pressed || activeFocus
@@ -76,10 +79,12 @@ Rectangle {
         id: column
         width: parent.width
         InfoHeader {
+            id: header
             width: parent.width
             visible: card.headerLabel.length > 0
             label: card.headerLabel
             icon: card.headerIcon
+            labelLines: card.headerLines
             bottomPadding: 0
         }
         Item {

@@ -33,6 +33,8 @@ TEST(CloudColors, TheAccentsBlendAndStandInForMissingRoles)
     EXPECT_EQ(light.ctaGradient[1], QColor(90, 55, 155, 210));
     EXPECT_EQ(light.pageHeaderSurface, QColor(230, 230, 230)) << "light: surface-container-high";
     EXPECT_EQ(CloudColors::from(roles(true)).pageHeaderSurface, QColor(240, 240, 240)) << "dark: surface-container-low";
+    // The green of money earned stays readable on the page of either mode.
+    EXPECT_GT(CloudColors::from(roles(true)).moneyGreen.lightness(), light.moneyGreen.lightness());
 
     // A scheme without the optional roles: their stand-ins.
     auto sparse = roles(true);

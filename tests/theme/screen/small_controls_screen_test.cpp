@@ -17,6 +17,7 @@
 #include "theme/controls/back_block.h"
 #include "theme/controls/greyscale_snapshot.h"
 #include "theme/controls/star_shape.h"
+#include "theme/color_math.h"
 #include "theme/qml/theme.h"
 
 namespace {
@@ -336,3 +337,53 @@ LinearProgress { objectName: "bar"; width: 300; height: 7; indeterminate: value 
 }
 
 } // namespace
+
+namespace {
+
+// CIE76 distance of two drawn pixels (about 2.3 is the smallest difference a person notices).
+double drawnDifference(QRgb a, QRgb b)
+{
+    return ColorMath::deltaE(0xFF000000u | (a & 0xFFFFFFu), 0xFF000000u | (b & 0xFFFFFFu));
+}
+
+} // namespace
+
+TEST(TonalButton, ShowsItsFillOnADialogInEveryPaletteAndBrightness)
+{
+    ScreenKit::WarningTrap trap;
+    Theme *theme = Theme::instance();
+    theme->setAnimationDuration(0);
+    ScreenKit::Scene scene({360, 200});
+    // The button on the dialog's own surface, as the rule dialog shows it.
+    ASSERT_TRUE(scene.loadSource(R"(
+import QtQuick
+import Orvane.Theme
+import Orvane.Controls
+Rectangle {
+    color: Theme.tokens.dialogBackground
+    TonalButton { objectName: "tonal"; x: 40; y: 60; width: 160; text: "Match" }
+}
+)")) << scene.errors().join(QLatin1Char('\n')).toStdString();
+    const ThemeProps before = theme->themeProps();
+    // The presets (minimal, black-gold, sakura, anime pink, glacier) and an ordinary seed.
+    for (const std::int64_t seed : {0xFF8DB4C9LL, 0xFFC9A227LL, 0xFFFF8FB3LL, 0xFFFF00D4LL, 0xFF2B6CB0LL, 0xFF6750A4LL}) {
+        for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+            ThemeProps props = before;
+            props.primaryColor = seed;
+            props.themeMode = mode;
+            theme->setThemeProps(props);
+            scene.settle();
+            SCOPED_TRACE(::testing::Message() << std::hex << seed << (mode == ThemeMode::dark ? " dark" : " light"));
+            const QImage shot = scene.grab();
+            const qreal ratio = shot.width() / 360.0;
+            const QRgb dialog = shot.pixel(int(10 * ratio), int(10 * ratio));
+            // Inside the pill, left of its label.
+            QQuickItem *button = scene.find("tonal");
+            const QPointF inside = button->mapToScene({12, button->height() / 2});
+            const QRgb fill = shot.pixel(int(inside.x() * ratio), int(inside.y() * ratio));
+            EXPECT_GE(drawnDifference(dialog, fill), 5.0) << std::hex << dialog << " " << fill;
+        }
+    }
+    theme->setThemeProps(before);
+    EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+}

@@ -59,7 +59,7 @@ Rectangle {
             id: column
             width: Math.min(480, scroller.width - 48)
             x: (scroller.width - width) / 2
-            topPadding: 8
+            topPadding: Theme.tokens.spaceMd
 
             Text {
                 objectName: "cloudAuthTitle"
@@ -69,7 +69,7 @@ Rectangle {
                 text: frame.title
                 color: Theme.onSurface
                 font.family: Theme.titleLarge.family
-                font.pixelSize: 20
+                font.pixelSize: CloudType.heading
                 font.weight: Font.Medium
             }
             Item { width: 1; height: 8 }
@@ -81,7 +81,7 @@ Rectangle {
                 text: frame.subtitle
                 color: Theme.onSurface
                 font.family: Theme.bodyMedium.family
-                font.pixelSize: 13
+                font.pixelSize: CloudType.note
             }
             Item { width: 1; height: 24 }
             CloudInputBox {
@@ -100,7 +100,7 @@ Rectangle {
                 text: frame.errorText
                 color: Theme.error
                 font.family: Theme.bodySmall.family
-                font.pixelSize: 11
+                font.pixelSize: Theme.labelSmall.pixelSize
             }
             Item { width: 1; height: 32 }
             CloudGradientButton {

@@ -63,7 +63,7 @@ Item {
             objectName: "cloudLoginColumn"
             width: Math.min(440, scroller.width - 48)
             x: (scroller.width - width) / 2
-            spacing: 16
+            spacing: Theme.tokens.spaceXl
 
             Item {
                 width: 1
@@ -172,9 +172,9 @@ Item {
         visible: controller.announcementEntry
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.topMargin: 12
-        anchors.rightMargin: 16
-        spacing: 4
+        anchors.topMargin: Theme.tokens.spaceLg
+        anchors.rightMargin: Theme.tokens.spaceXl
+        spacing: Theme.tokens.spaceXs
         CloudIcon {
             width: 18
             height: 18
@@ -199,10 +199,10 @@ Item {
         objectName: "cloudSupportButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.margins: Theme.tokens.spaceXl
         width: 56
         height: 56
-        radius: 28
+        radius: Theme.tokens.radiusXl
         color: Theme.primary
         CloudIcon {
             anchors.centerIn: parent

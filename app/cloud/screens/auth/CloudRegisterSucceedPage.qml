@@ -58,7 +58,7 @@ Rectangle {
             text: page.isReset ? L10n.cloudRegisterSuccessReset : L10n.cloudRegisterSuccessSignUp
             color: Theme.onSurface
             font.family: Theme.titleLarge.family
-            font.pixelSize: 20
+            font.pixelSize: CloudType.heading
         }
     }
 }

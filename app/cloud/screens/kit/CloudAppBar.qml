@@ -69,9 +69,9 @@ Rectangle {
         id: actionRow
         objectName: "cloudAppBarActions"
         anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.rightMargin: Theme.tokens.spaceMd
         y: 20
         height: 48
-        spacing: 4
+        spacing: Theme.tokens.spaceXs
     }
 }

@@ -35,7 +35,7 @@ Rectangle {
         id: input
         objectName: "input"
         anchors.left: parent.left
-        anchors.leftMargin: 16
+        anchors.leftMargin: Theme.tokens.spaceXl
         anchors.right: endButton.visible ? endButton.left : parent.right
         anchors.rightMargin: endButton.visible ? 0 : 16
         anchors.verticalCenter: parent.verticalCenter
@@ -43,7 +43,7 @@ Rectangle {
         color: Theme.onSurface
         selectionColor: Theme.withAlpha(Theme.primary, 0.4)
         font.family: Theme.bodyMedium.family
-        font.pixelSize: 14
+        font.pixelSize: Theme.bodyMedium.pixelSize
         echoMode: box.obscured ? TextInput.Password : TextInput.Normal
         passwordCharacter: "•"
         inputMethodHints: box.inputHints

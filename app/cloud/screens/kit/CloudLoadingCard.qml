@@ -1,7 +1,7 @@
 // The loading card of the cloud screens: a spinner on a rounded card, in the overlay above the
 // window, centred over a page body while it loads, and in place of a list while its first load
-// runs. In a dark theme the card is the light inverse surface, so its spinner takes the inverse
-// primary colour (the dark theme's own primary is light too and would barely show on it).
+// runs. Its colours are the cloud palette's (in a dark theme the card is the light inverse surface
+// and its spinner a colour that reads on it).
 import QtQuick
 import Orvane.Theme
 import Orvane.Controls
@@ -11,10 +11,10 @@ Rectangle {
     objectName: "cloudLoadingCard"
     width: 132
     height: 112
-    radius: 18
-    color: Theme.dark ? Theme.withAlpha(Theme.inverseSurface, 0.9) : Theme.withAlpha("white", 0.95)
+    radius: Theme.tokens.radiusLgPlus
+    color: CloudColors.loadingCard
     border.width: 1
-    border.color: Theme.dark ? Theme.withAlpha(Theme.onSurface, 0.16) : Theme.withAlpha(Theme.outlineVariant, 0.55)
+    border.color: CloudColors.loadingCardBorder
     CircularProgress {
         objectName: "cloudLoadingSpinner"
         anchors.centerIn: parent
@@ -22,7 +22,7 @@ Rectangle {
         height: 30
         strokeWidth: 2.8
         indeterminate: parent.visible
-        color: Theme.dark ? Theme.inversePrimary : Theme.primary
+        color: CloudColors.loadingSpinner
         trackColor: Theme.withAlpha(color, 0.2)
     }
 }

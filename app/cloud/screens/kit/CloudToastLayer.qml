@@ -20,7 +20,7 @@ Item {
         onWheel: wheel => wheel.accepted = true
         Rectangle {
             anchors.fill: parent
-            color: Theme.withAlpha("black", 0.2)
+            color: Theme.withAlpha(Theme.scrim, 0.2)
         }
         CloudLoadingCard {
             anchors.centerIn: parent
@@ -36,7 +36,7 @@ Item {
         anchors.bottomMargin: Math.max(48, parent.height * 0.12)
         width: Math.min(noticeText.implicitWidth + 40, parent.width - 48)
         height: noticeText.height + 24
-        radius: 12
+        radius: Theme.tokens.radiusMd
         color: Theme.inverseSurface
         visible: scale > 0.01
         scale: showing ? 1 : 0

@@ -37,10 +37,21 @@ CloudColorsObject::CloudColorsObject(QObject *parent) : QObject(parent)
     connect(theme, &Theme::colorsChanged, this, &CloudColorsObject::refresh);
     connect(theme, &Theme::brightnessChanged, this, &CloudColorsObject::refresh);
     m_colors = current();
+    m_loadingCard = currentLoadingCard();
+}
+
+CloudLoadingCardStyle CloudColorsObject::currentLoadingCard()
+{
+    const Theme *theme = Theme::instance();
+    return CloudLoadingCardStyle::forTheme(theme->dark(), theme->inverseSurface(), theme->onSurface(),
+                                           theme->outlineVariant(), theme->onSurface(), theme->primary(),
+                                           CloudLoadingCardStyle::kDefaultHeight, theme->inversePrimary(),
+                                           theme->onInverseSurface(), theme->surface());
 }
 
 void CloudColorsObject::refresh()
 {
     m_colors = current();
+    m_loadingCard = currentLoadingCard();
     emit changed();
 }

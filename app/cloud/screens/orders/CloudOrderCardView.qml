@@ -24,10 +24,10 @@ Rectangle {
 
     readonly property color statusColor: order.status === "waiting" ? Theme.primary
                                        : order.status === "cancelled" ? Theme.onSurfaceVariant
-                                       : "#FF9800"
+                                       : CloudColors.orangeAccent
 
     implicitHeight: content.implicitHeight + 32
-    radius: 12
+    radius: Theme.tokens.radiusMd
     color: Theme.surface
     border.width: 1
     border.color: Theme.withAlpha(Theme.outlineVariant, 0.5)
@@ -37,7 +37,7 @@ Rectangle {
         x: 16
         y: 16
         width: card.width - 32
-        spacing: 6
+        spacing: Theme.tokens.spaceSm
 
         Item {
             width: parent.width
@@ -50,12 +50,12 @@ Rectangle {
                 textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.right: statusLabel.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: Theme.tokens.spaceMd
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.order.planName || ""
                 color: Theme.onSurface
                 font.family: Theme.titleMedium.family
-                font.pixelSize: 16
+                font.pixelSize: Theme.titleMedium.pixelSize
                 font.weight: Font.Medium
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -71,7 +71,7 @@ Rectangle {
                 text: card.order.statusLabel || ""
                 color: card.statusColor
                 font.family: Theme.bodyMedium.family
-                font.pixelSize: 14
+                font.pixelSize: Theme.bodyMedium.pixelSize
             }
         }
         // qmllint disable unqualified
@@ -87,7 +87,7 @@ Rectangle {
                 text: modelData
                 color: Theme.onSurfaceVariant
                 font.family: Theme.bodyMedium.family
-                font.pixelSize: 13
+                font.pixelSize: CloudType.note
                 wrapMode: Text.Wrap
             }
         }

@@ -56,9 +56,9 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 32, 720)
-        topMargin: 12
-        bottomMargin: 24
-        spacing: 10
+        topMargin: Theme.tokens.spaceLg
+        bottomMargin: Theme.tokens.spaceXxl
+        spacing: Theme.tokens.spaceMdLg
         clip: true
         visible: !orders.loading && count > 0
         model: orders.cards
@@ -76,7 +76,7 @@ Rectangle {
     Column {
         objectName: "cloudOrderEmpty"
         anchors.centerIn: parent
-        spacing: 12
+        spacing: Theme.tokens.spaceLg
         visible: !orders.loading && list.count === 0
         CloudReceiptIcon {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -24,14 +24,14 @@ Rectangle {
     Column {
         anchors.centerIn: parent
         width: Math.min(page.width - 48, 420)
-        spacing: 16
+        spacing: Theme.tokens.spaceXl
 
         Rectangle {
             objectName: "cloudPayFailedIcon"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 64
             height: 64
-            radius: 32
+            radius: height / 2
             color: "transparent"
             border.width: 4
             border.color: Theme.error
@@ -40,7 +40,7 @@ Rectangle {
                 anchors.centerIn: parent
                 text: page.markText
                 color: Theme.error
-                font.pixelSize: 36
+                font.pixelSize: Theme.displaySmall.pixelSize
                 font.bold: true
             }
         }
@@ -52,7 +52,7 @@ Rectangle {
             text: page.titleText
             color: Theme.onSurface
             font.family: Theme.titleLarge.family
-            font.pixelSize: 22
+            font.pixelSize: Theme.titleLarge.pixelSize
             font.weight: Font.Medium
         }
         Text {

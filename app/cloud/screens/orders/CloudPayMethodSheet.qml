@@ -25,7 +25,7 @@ Item {
         x: 24
         y: 24
         width: sheet.width - 48
-        spacing: 16
+        spacing: Theme.tokens.spaceXl
 
         Text {
             objectName: "cloudPayMethodTitle"
@@ -35,12 +35,12 @@ Item {
             text: sheet.titleText
             color: Theme.onSurface
             font.family: Theme.titleMedium.family
-            font.pixelSize: 16
+            font.pixelSize: Theme.titleMedium.pixelSize
             font.weight: Font.DemiBold
         }
         Flow {
             width: parent.width
-            spacing: 8
+            spacing: Theme.tokens.spaceMd
             // qmllint disable unqualified
             Repeater {
                 model: sheet.orders ? sheet.orders.methods : []
@@ -56,7 +56,7 @@ Item {
                     Accessible.onPressAction: sheet.orders.chosenMethodId = chip.modelData.id
                     width: chipLabel.implicitWidth + 32
                     height: 34
-                    radius: 8
+                    radius: Theme.tokens.radiusSm
                     color: selected ? Theme.withAlpha(Theme.primary, 0.16) : "transparent"
                     border.width: 1
                     border.color: selected ? Theme.primary : Theme.outlineVariant

@@ -52,7 +52,7 @@ Rectangle {
             y: 40
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(page.width - 48, 480)
-            spacing: 16
+            spacing: Theme.tokens.spaceXl
 
             CloudThemeAsset {
                 objectName: "cloudPaySucceedImage"
@@ -74,7 +74,7 @@ Rectangle {
                 text: state.confirmed ? L10n.cloudPaySuccessTitle : page.confirmingTitle
                 color: Theme.onSurface
                 font.family: Theme.titleLarge.family
-                font.pixelSize: 22
+                font.pixelSize: Theme.titleLarge.pixelSize
                 font.weight: Font.Medium
             }
             CircularProgress {
@@ -89,7 +89,7 @@ Rectangle {
                 objectName: "cloudPaySyncHint"
                 visible: state.syncHint
                 width: parent.width
-                spacing: 4
+                spacing: Theme.tokens.spaceXs
                 Rectangle {
                     width: parent.width
                     height: hintRow.implicitHeight + 24
@@ -100,11 +100,11 @@ Rectangle {
                         x: 12
                         y: 12
                         width: parent.width - 24
-                        spacing: 8
+                        spacing: Theme.tokens.spaceMd
                         Rectangle {
                             width: 18
                             height: 18
-                            radius: 9
+                            radius: height / 2
                             color: "transparent"
                             border.width: 1.5
                             border.color: Theme.error
@@ -113,7 +113,7 @@ Rectangle {
                                 anchors.centerIn: parent
                                 text: page.infoMark
                                 color: Theme.error
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.bodySmall.pixelSize
                                 font.bold: true
                             }
                         }

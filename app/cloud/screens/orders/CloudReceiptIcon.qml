@@ -1,9 +1,10 @@
 // A receipt drawn in lines (the empty order list's picture).
 import QtQuick
+import Orvane.Theme
 
 Item {
     id: icon
-    property color color: "grey"
+    property color color: Theme.outline
     implicitWidth: 42
     implicitHeight: 42
 

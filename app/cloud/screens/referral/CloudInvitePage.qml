@@ -37,7 +37,7 @@ Rectangle {
 
     // Given by the row that opens the page; the page keeps its own title.
     property string title: ""
-    readonly property color moneyGreen: Theme.dark ? "#66BB6A" : "#2E7D32"
+    readonly property color moneyGreen: CloudColors.moneyGreen
 
     color: Theme.surface
 
@@ -67,15 +67,15 @@ Rectangle {
         Accessible.name: text
         textFormat: Text.PlainText
         Layout.fillWidth: true
-        Layout.topMargin: 16
+        Layout.topMargin: Theme.tokens.spaceXl
         font.family: Theme.titleMedium.family
-        font.pixelSize: 16
+        font.pixelSize: Theme.titleMedium.pixelSize
         font.weight: 600
         color: Theme.onSurface
     }
     component Card: Rectangle {
         Layout.fillWidth: true
-        radius: 12
+        radius: Theme.tokens.radiusMd
         color: Theme.dark ? Theme.surfaceContainer : Theme.surfaceContainerLowest
         border.width: Theme.dark ? 0 : 1
         border.color: Theme.withAlpha(Theme.outlineVariant, 0.6)
@@ -84,7 +84,7 @@ Rectangle {
         id: figure
         property string value: ""
         property string label: ""
-        spacing: 6
+        spacing: Theme.tokens.spaceSm
         Text {
             objectName: "value"
             Accessible.role: Accessible.StaticText
@@ -95,7 +95,7 @@ Rectangle {
             text: figure.value
             elide: Text.ElideRight
             font.family: Theme.bodyMedium.family
-            font.pixelSize: 14
+            font.pixelSize: Theme.bodyMedium.pixelSize
             font.weight: 600
             color: Theme.onSurface
         }
@@ -109,7 +109,7 @@ Rectangle {
             text: figure.label
             elide: Text.ElideRight
             font.family: Theme.bodyMedium.family
-            font.pixelSize: 14
+            font.pixelSize: Theme.bodyMedium.pixelSize
             color: Theme.onSurfaceVariant
         }
     }
@@ -134,10 +134,10 @@ Rectangle {
             anchors.leftMargin: 18
             anchors.rightMargin: 18
             anchors.bottomMargin: 18
-            spacing: 10
+            spacing: Theme.tokens.spaceMdLg
 
             Heading {
-                Layout.topMargin: 4
+                Layout.topMargin: Theme.tokens.spaceXs
                 text: page.myRebateTitle
             }
             Card {
@@ -148,12 +148,12 @@ Rectangle {
                     x: 16
                     y: 16
                     width: parent.width - 32
-                    spacing: 12
+                    spacing: Theme.tokens.spaceLg
                     Row {
                         id: figureRow
                         readonly property real cell: (width - 3 * spacing) / 4
                         width: parent.width
-                        spacing: 8
+                        spacing: Theme.tokens.spaceMd
                         Figure {
                             objectName: "cloudInviteUsers"
                             width: figureRow.cell
@@ -190,7 +190,7 @@ Rectangle {
                             visible: controller.canTransfer
                             enabled: !controller.loading
                             text: page.withdrawText
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.bodySmall.pixelSize
                             onClicked: controller.transfer()
                         }
                     }
@@ -207,31 +207,31 @@ Rectangle {
                     Accessible.name: text
                     textFormat: Text.PlainText
                     anchors.left: parent.left
-                    anchors.leftMargin: 16
+                    anchors.leftMargin: Theme.tokens.spaceXl
                     anchors.right: copyButton.left
-                    anchors.rightMargin: 12
+                    anchors.rightMargin: Theme.tokens.spaceLg
                     anchors.verticalCenter: parent.verticalCenter
                     text: controller.inviteCode
                     elide: Text.ElideRight
                     font.family: Theme.bodyMedium.family
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.bodyMedium.pixelSize
                     color: Theme.onSurface
                 }
                 FilledButton {
                     id: copyButton
                     objectName: "cloudInviteCopy"
                     anchors.right: parent.right
-                    anchors.rightMargin: 16
+                    anchors.rightMargin: Theme.tokens.spaceXl
                     anchors.verticalCenter: parent.verticalCenter
                     width: 100
                     height: 40
-                    leftPadding: 4
-                    rightPadding: 4
-                    radius: 8
+                    leftPadding: Theme.tokens.spaceXs
+                    rightPadding: Theme.tokens.spaceXs
+                    radius: Theme.tokens.radiusSm
                     containerColor: Theme.primary
                     contentColor: Theme.onPrimary
                     text: page.copyCodeText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.bodySmall.pixelSize
                     onClicked: controller.copyInviteCode()
                 }
             }
@@ -255,7 +255,7 @@ Rectangle {
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                         font.family: Theme.bodyMedium.family
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.bodyMedium.pixelSize
                         font.weight: 600
                         color: Theme.onSurface
                     }
@@ -268,7 +268,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: page.countPrefix + controller.recordCount + page.countSuffix
                         font.family: Theme.bodyMedium.family
-                        font.pixelSize: 13
+                        font.pixelSize: CloudType.note
                         color: Theme.onSurfaceVariant
                     }
                 }
@@ -280,7 +280,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     anchors.verticalCenterOffset: recordsHeader.height / 2
                     width: parent.width - 32
-                    spacing: 8
+                    spacing: Theme.tokens.spaceMd
                     CloudIcon {
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 44
@@ -296,7 +296,7 @@ Rectangle {
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                         font.family: Theme.bodyMedium.family
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.bodyMedium.pixelSize
                         color: Theme.onSurfaceVariant
                     }
                     Text {
@@ -306,7 +306,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                         text: page.emptyHint
                         font.family: Theme.bodySmall.family
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.bodySmall.pixelSize
                         color: Theme.withAlpha(Theme.onSurfaceVariant, 0.85)
                     }
                 }
@@ -318,11 +318,11 @@ Rectangle {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    anchors.leftMargin: 16
-                    anchors.rightMargin: 16
-                    anchors.bottomMargin: 12
+                    anchors.leftMargin: Theme.tokens.spaceXl
+                    anchors.rightMargin: Theme.tokens.spaceXl
+                    anchors.bottomMargin: Theme.tokens.spaceLg
                     clip: true
-                    spacing: 10
+                    spacing: Theme.tokens.spaceMdLg
                     boundsBehavior: Flickable.StopAtBounds
                     model: controller.records
                     delegate: Item {
@@ -335,7 +335,7 @@ Rectangle {
                             id: badge
                             width: 38
                             height: 38
-                            radius: 19
+                            radius: height / 2
                             anchors.verticalCenter: parent.verticalCenter
                             color: Theme.withAlpha(page.moneyGreen, 0.14)
                             CloudIcon {
@@ -348,18 +348,18 @@ Rectangle {
                         }
                         Column {
                             anchors.left: badge.right
-                            anchors.leftMargin: 12
+                            anchors.leftMargin: Theme.tokens.spaceLg
                             anchors.right: amount.left
-                            anchors.rightMargin: 8
+                            anchors.rightMargin: Theme.tokens.spaceMd
                             anchors.verticalCenter: parent.verticalCenter
-                            spacing: 2
+                            spacing: Theme.tokens.spaceXxs
                             Text {
                                 textFormat: Text.PlainText
                                 text: page.entryTitle
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: text
                                 font.family: Theme.bodyMedium.family
-                                font.pixelSize: 14
+                                font.pixelSize: Theme.bodyMedium.pixelSize
                                 color: Theme.onSurface
                             }
                             Text {
@@ -369,7 +369,7 @@ Rectangle {
                                 textFormat: Text.PlainText
                                 text: entry.modelData.date
                                 font.family: Theme.bodySmall.family
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.bodySmall.pixelSize
                                 color: Theme.onSurfaceVariant
                             }
                         }
@@ -383,7 +383,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "+" + page.currencySign + entry.modelData.amount
                             font.family: Theme.bodyMedium.family
-                            font.pixelSize: 15
+                            font.pixelSize: CloudType.amount
                             font.bold: true
                             color: page.moneyGreen
                         }

@@ -15,8 +15,8 @@ Rectangle {
     property var plan: ({})
     signal tapped()
 
-    implicitHeight: column.implicitHeight + 32
-    radius: 14
+    implicitHeight: column.implicitHeight + 2 * Theme.tokens.spaceXl
+    radius: Theme.tokens.commonCardRadius
     color: Theme.surface
     border.width: 1
     border.color: Theme.withAlpha(Theme.outlineVariant, 0.5)
@@ -31,22 +31,22 @@ Rectangle {
 
     Column {
         id: column
-        x: 16
-        y: 16
-        width: card.width - 32
-        spacing: 8
+        x: Theme.tokens.spaceXl
+        y: Theme.tokens.spaceXl
+        width: card.width - 2 * Theme.tokens.spaceXl
+        spacing: Theme.tokens.spaceMd
 
         Row {
             width: parent.width
-            spacing: 8
+            spacing: Theme.tokens.spaceMd
             Text {
                 objectName: "cloudGoodsName"
                 textFormat: Text.PlainText
-                width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 8 : 0))
+                width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + Theme.tokens.spaceMd : 0))
                 text: card.plan.name || ""
                 color: Theme.onSurface
                 font.family: Theme.titleMedium.family
-                font.pixelSize: 17
+                font.pixelSize: CloudType.title
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -56,18 +56,19 @@ Rectangle {
                 id: badge
                 objectName: "cloudGoodsBadge"
                 visible: card.plan.badge === true
-                width: badgeText.implicitWidth + 16
-                height: 22
-                radius: 11
-                color: "#FF9800"
+                width: badgeText.implicitWidth + Theme.tokens.spaceXl
+                // Grows with the text scale; 22 at the normal size.
+                height: Math.max(22, badgeText.implicitHeight + Theme.tokens.spaceXs)
+                radius: height / 2
+                color: CloudColors.orangeAccent
                 Text {
                     id: badgeText
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: card.limitedText
-                    color: "white"
+                    color: CloudColors.onOrangeAccent
                     font.family: Theme.labelSmall.family
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.labelMedium.pixelSize
                 }
             }
         }
@@ -79,21 +80,21 @@ Rectangle {
             text: card.fromPriceLabel + (card.plan.headline || "")
             color: Theme.error
             font.family: Theme.titleMedium.family
-            font.pixelSize: 18
+            font.pixelSize: CloudType.headline
             font.weight: Font.DemiBold
         }
         Flow {
             width: parent.width
-            spacing: 6
+            spacing: Theme.tokens.spaceSm
             Repeater {
                 model: card.plan.chips || []
                 Rectangle {
                     id: priceChip
                     required property string modelData
                     objectName: "cloudGoodsChip"
-                    width: chipText.implicitWidth + 20
-                    height: 26
-                    radius: 13
+                    width: chipText.implicitWidth + 2 * Theme.tokens.spaceMdLg
+                    height: Math.max(26, chipText.implicitHeight + Theme.tokens.spaceMd)
+                    radius: height / 2
                     color: Theme.withAlpha(Theme.primary, 0.1)
                     Text {
                         id: chipText
@@ -103,7 +104,7 @@ Rectangle {
                         text: priceChip.modelData
                         color: Theme.primary
                         font.family: Theme.labelMedium.family
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.labelMedium.pixelSize
                     }
                 }
             }

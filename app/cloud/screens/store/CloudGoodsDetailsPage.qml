@@ -67,13 +67,13 @@ Rectangle {
             y: 12
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(page.width - 32, 720)
-            spacing: 12
+            spacing: Theme.tokens.spaceLg
 
             Rectangle {
                 objectName: "cloudGoodsPlanCard"
                 width: parent.width
                 height: planColumn.implicitHeight + 32
-                radius: 14
+                radius: Theme.tokens.commonCardRadius
                 color: Theme.surface
                 border.width: 1
                 border.color: Theme.withAlpha(Theme.outlineVariant, 0.5)
@@ -82,7 +82,7 @@ Rectangle {
                     x: 16
                     y: 16
                     width: parent.width - 32
-                    spacing: 8
+                    spacing: Theme.tokens.spaceMd
                     Text {
                         objectName: "cloudGoodsDetailName"
                         Accessible.role: Accessible.StaticText
@@ -92,7 +92,7 @@ Rectangle {
                         text: details.name
                         color: Theme.onSurface
                         font.family: Theme.titleMedium.family
-                        font.pixelSize: 18
+                        font.pixelSize: CloudType.headline
                         font.weight: Font.DemiBold
                         wrapMode: Text.Wrap
                     }
@@ -124,7 +124,7 @@ Rectangle {
                 objectName: "cloudGoodsPeriods"
                 visible: details.periods.length >= 2
                 width: parent.width
-                spacing: 8
+                spacing: Theme.tokens.spaceMd
                 // qmllint disable unqualified
                 Repeater {
                     model: details.periods
@@ -140,7 +140,7 @@ Rectangle {
                         Accessible.onPressAction: details.selectPeriod(chip.modelData.key)
                         width: chipLabel.implicitWidth + 32
                         height: 34
-                        radius: 8
+                        radius: Theme.tokens.radiusSm
                         color: selected ? Theme.withAlpha(Theme.primary, 0.16) : Theme.surface
                         border.width: 1
                         border.color: selected ? Theme.primary : Theme.outlineVariant
@@ -164,7 +164,7 @@ Rectangle {
                 objectName: "cloudCouponCard"
                 width: parent.width
                 height: couponColumn.implicitHeight + 32
-                radius: 14
+                radius: Theme.tokens.commonCardRadius
                 color: Theme.surface
                 border.width: 1
                 border.color: Theme.withAlpha(Theme.outlineVariant, 0.5)
@@ -173,7 +173,7 @@ Rectangle {
                     x: 16
                     y: 16
                     width: parent.width - 32
-                    spacing: 8
+                    spacing: Theme.tokens.spaceMd
                     Text {
                         textFormat: Text.PlainText
                         text: L10n.cloudCouponCodeLabel
@@ -182,7 +182,7 @@ Rectangle {
                     }
                     Row {
                         width: parent.width
-                        spacing: 8
+                        spacing: Theme.tokens.spaceMd
                         OutlinedTextField {
                             id: coupon
                             objectName: "cloudCouponInput"
@@ -213,7 +213,7 @@ Rectangle {
             id: amountRow
             x: 16
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
+            spacing: Theme.tokens.spaceSm
             Text {
                 textFormat: Text.PlainText
                 height: payable.height
@@ -235,7 +235,7 @@ Rectangle {
                 text: page.currencySign + details.priceText
                 color: Theme.onSurfaceVariant
                 font.family: Theme.bodyMedium.family
-                font.pixelSize: 13
+                font.pixelSize: CloudType.note
                 font.strikeout: true
             }
             Text {
@@ -247,14 +247,14 @@ Rectangle {
                 text: page.currencySign + details.payableText
                 color: Theme.error
                 font.family: Theme.titleMedium.family
-                font.pixelSize: 20
+                font.pixelSize: CloudType.heading
                 font.weight: Font.DemiBold
             }
         }
         CloudGradientButton {
             objectName: "cloudBuyNow"
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: Theme.tokens.spaceXl
             anchors.verticalCenter: parent.verticalCenter
             // Narrower on a narrow window, so the amount keeps a gap of 12 before it.
             width: Math.max(96, Math.min(140, bottomBar.width - amountRow.x - amountRow.implicitWidth - 12 - 16))

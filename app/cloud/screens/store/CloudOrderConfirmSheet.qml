@@ -31,13 +31,13 @@ Item {
             text: L10n.cloudOrderConfirmTitle
             color: Theme.onSurface
             font.family: Theme.titleMedium.family
-            font.pixelSize: 17
+            font.pixelSize: CloudType.title
             font.weight: Font.DemiBold
         }
         IconButton {
             objectName: "cloudOrderConfirmClose"
             anchors.right: parent.right
-            anchors.rightMargin: 8
+            anchors.rightMargin: Theme.tokens.spaceMd
             anchors.verticalCenter: parent.verticalCenter
             iconName: "close"
             onClicked: sheet.BaseNavigator.pop(false)
@@ -48,7 +48,7 @@ Item {
         anchors.top: header.bottom
         x: 24
         width: parent.width - 48
-        spacing: 10
+        spacing: Theme.tokens.spaceMdLg
         Repeater {
             model: sheet.details ? sheet.details.confirmRows : []
             Item {
@@ -80,7 +80,7 @@ Item {
                     text: confirmRow.currencySign + confirmRow.modelData.amount
                     color: Theme.onSurface
                     font.family: Theme.bodyMedium.family
-                    font.pixelSize: 15
+                    font.pixelSize: CloudType.amount
                     font.bold: confirmRow.modelData.bold
                 }
             }

@@ -1,5 +1,6 @@
 // The plan badge of the account card: a golden flag with "VIP" (never tinted).
 import QtQuick
+import Orvane.CloudKit
 
 Rectangle {
     id: flag
@@ -11,15 +12,15 @@ Rectangle {
     radius: 6
     gradient: Gradient {
         orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: "#F6D38B" }
-        GradientStop { position: 1; color: "#E0A94A" }
+        GradientStop { position: 0; color: CloudColors.vipGoldStart }
+        GradientStop { position: 1; color: CloudColors.vipGoldEnd }
     }
     Text {
         textFormat: Text.PlainText
         anchors.centerIn: parent
         text: flag.badgeText
-        color: "#5A3A05"
-        font.pixelSize: 15
+        color: CloudColors.onVipGold
+        font.pixelSize: CloudType.amount
         font.bold: true
         font.italic: true
     }

@@ -40,10 +40,10 @@ Rectangle {
     Column {
         id: head
         anchors.top: bar.bottom
-        anchors.topMargin: 8
+        anchors.topMargin: Theme.tokens.spaceMd
         anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(page.width - 32, 720)
-        spacing: 8
+        width: Math.min(page.width - 2 * Theme.tokens.spaceXl, 720)
+        spacing: Theme.tokens.spaceMd
 
         Item {
             width: parent.width
@@ -56,7 +56,7 @@ Rectangle {
                 text: L10n.cloudPlanStoreTitle
                 color: Theme.onSurface
                 font.family: Theme.titleMedium.family
-                font.pixelSize: 17
+                font.pixelSize: CloudType.title
                 font.weight: Font.DemiBold
             }
             TextButton {
@@ -69,10 +69,10 @@ Rectangle {
                 onClicked: store.load(true)
                 // The refresh icon while idle; a small spinner in its place while the plans load.
                 contentItem: Row {
-                    spacing: 6
+                    spacing: Theme.tokens.spaceSm
                     Item {
-                        width: 16
-                        height: 16
+                        width: Theme.tokens.iconSizeSm * Theme.textScale
+                        height: width
                         anchors.verticalCenter: parent.verticalCenter
                         Icon {
                             objectName: "cloudVipRefreshIcon"
@@ -80,7 +80,7 @@ Rectangle {
                             visible: !store.loading
                             name: "refresh"
                             color: refresh.effectiveContent
-                            size: 16
+                            size: parent.width
                         }
                         CircularProgress {
                             objectName: "cloudVipRefreshSpinner"
@@ -105,30 +105,31 @@ Rectangle {
         Rectangle {
             objectName: "cloudVipAccountCard"
             width: parent.width
-            height: account.implicitHeight + 32
-            radius: 14
+            height: account.implicitHeight + 2 * Theme.tokens.spaceXl
+            radius: Theme.tokens.commonCardRadius
             color: Theme.surface
             border.width: 1
             border.color: Theme.withAlpha(Theme.outlineVariant, 0.5)
 
             Column {
                 id: account
-                x: 16
-                y: 16
-                width: parent.width - 32 - flag.width - 12
-                spacing: 6
+                x: Theme.tokens.spaceXl
+                y: Theme.tokens.spaceXl
+                width: parent.width - 2 * Theme.tokens.spaceXl - flag.width - Theme.tokens.spaceLg
+                spacing: Theme.tokens.spaceSm
                 Row {
-                    spacing: 8
+                    spacing: Theme.tokens.spaceMd
                     Text {
                         objectName: "cloudVipEmail"
                         textFormat: Text.PlainText
                         width: Math.min(implicitWidth, account.width - 30)
-                        height: 22
+                        // 22 at the normal text size, taller with the text scale.
+                        height: Math.max(22, implicitHeight)
                         verticalAlignment: Text.AlignVCenter
                         text: store.emailText
                         color: Theme.onSurface
                         font.family: Theme.titleMedium.family
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.titleMedium.pixelSize
                         elide: Text.ElideRight
                     }
                     CloudThemeAsset {
@@ -164,7 +165,7 @@ Rectangle {
             CloudVipFlag {
                 id: flag
                 anchors.right: parent.right
-                anchors.rightMargin: 16
+                anchors.rightMargin: Theme.tokens.spaceXl
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
@@ -174,12 +175,12 @@ Rectangle {
         id: list
         objectName: "CloudFlowWidget"
         anchors.top: head.bottom
-        anchors.topMargin: 12
+        anchors.topMargin: Theme.tokens.spaceLg
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         width: head.width
-        bottomMargin: 24
-        spacing: 10
+        bottomMargin: Theme.tokens.spaceXxl
+        spacing: Theme.tokens.spaceMdLg
         clip: true
         visible: count > 0 || store.loading
         model: store.plans

@@ -36,7 +36,7 @@ AdaptiveSheetScaffold {
             x: 20
             y: 8
             width: scroller.width - 40
-            spacing: 16
+            spacing: Theme.tokens.spaceXl
 
             TicketTextBox {
                 id: subject
@@ -49,7 +49,7 @@ AdaptiveSheetScaffold {
 
             Column {
                 width: parent.width
-                spacing: 6
+                spacing: Theme.tokens.spaceSm
                 Text {
                     textFormat: Text.PlainText
                     text: L10n.cloudTicketLevel
@@ -60,7 +60,7 @@ AdaptiveSheetScaffold {
                     objectName: "cloudTicketLevels"
                     width: parent.width
                     height: 40
-                    radius: 20
+                    radius: height / 2
                     color: "transparent"
                     border.width: 1
                     border.color: Theme.outline
@@ -92,7 +92,7 @@ AdaptiveSheetScaffold {
                                 }
                                 Row {
                                     anchors.centerIn: parent
-                                    spacing: 8
+                                    spacing: Theme.tokens.spaceMd
                                     Icon {
                                         visible: segment.selected
                                         anchors.verticalCenter: parent.verticalCenter

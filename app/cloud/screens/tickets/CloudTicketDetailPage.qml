@@ -80,13 +80,13 @@ Rectangle {
             id: messages
             objectName: "cloudTicketMessages"
             anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
+            anchors.leftMargin: Theme.tokens.spaceXl
+            anchors.rightMargin: Theme.tokens.spaceXl
             visible: !controller.loading && controller.messages.length > 0
             clip: true
-            spacing: 10
-            topMargin: 8
-            bottomMargin: 8
+            spacing: Theme.tokens.spaceMdLg
+            topMargin: Theme.tokens.spaceMd
+            bottomMargin: Theme.tokens.spaceMd
             model: controller.messages
             delegate: Item {
                 id: entry
@@ -102,7 +102,7 @@ Rectangle {
                     anchors.left: mine ? undefined : parent.left
                     width: Math.min(Math.max(messageText.implicitWidth, timeText.implicitWidth) + 24, page.width * 0.78)
                     height: messageText.height + timeText.height + 24
-                    radius: 14
+                    radius: Theme.tokens.commonCardRadius
                     color: mine ? Theme.primaryContainer : Theme.surfaceContainerHighest
                     Text {
                         id: messageText
@@ -124,7 +124,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         x: 12
                         anchors.top: messageText.bottom
-                        anchors.topMargin: 4
+                        anchors.topMargin: Theme.tokens.spaceXs
                         text: entry.modelData.time
                         font: Theme.labelSmall.font
                         color: bubble.mine ? Theme.withAlpha(Theme.onPrimaryContainer, 0.7) : Theme.onSurfaceVariant
@@ -169,9 +169,9 @@ Rectangle {
             id: reply
             objectName: "cloudTicketReply"
             anchors.left: parent.left
-            anchors.leftMargin: 16
+            anchors.leftMargin: Theme.tokens.spaceXl
             anchors.right: send.left
-            anchors.rightMargin: 8
+            anchors.rightMargin: Theme.tokens.spaceMd
             anchors.verticalCenter: parent.verticalCenter
             hint: L10n.cloudTicketReplyHint
             minimumLines: 1
@@ -185,11 +185,11 @@ Rectangle {
             Accessible.name: L10n.submit
             Accessible.onPressAction: if (send.active) controller.reply(reply.text)
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: Theme.tokens.spaceXl
             anchors.bottom: reply.bottom
             width: 44
             height: 44
-            radius: 22
+            radius: height / 2
             color: active ? Theme.primary : Theme.withAlpha(Theme.onSurface, 0.12)
             CloudIcon {
                 anchors.centerIn: parent

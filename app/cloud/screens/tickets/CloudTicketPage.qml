@@ -53,12 +53,12 @@ Rectangle {
             id: list
             objectName: "cloudTicketList"
             anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
+            anchors.leftMargin: Theme.tokens.spaceXl
+            anchors.rightMargin: Theme.tokens.spaceXl
             visible: !controller.loading
             clip: true
-            spacing: 10
-            topMargin: 8
+            spacing: Theme.tokens.spaceMdLg
+            topMargin: Theme.tokens.spaceMd
             // The last card stays clear of the floating button.
             bottomMargin: 96
             model: controller.tickets
@@ -75,7 +75,7 @@ Rectangle {
                 Accessible.onPressAction: page.openTicket(card.modelData)
                 width: ListView.view.width
                 height: Math.max(72, texts.implicitHeight + 28)
-                radius: 12
+                radius: Theme.tokens.radiusMd
                 color: Theme.dark ? Theme.surfaceContainer : Theme.surfaceContainerLowest
                 border.width: Theme.dark ? 0 : 1
                 border.color: Theme.withAlpha(Theme.outlineVariant, 0.6)
@@ -83,11 +83,11 @@ Rectangle {
                 Column {
                     id: texts
                     anchors.left: parent.left
-                    anchors.leftMargin: 16
+                    anchors.leftMargin: Theme.tokens.spaceXl
                     anchors.right: chevron.left
-                    anchors.rightMargin: 8
+                    anchors.rightMargin: Theme.tokens.spaceMd
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
+                    spacing: Theme.tokens.spaceXs
                     Text {
                         objectName: "cloudTicketCardTitle"
                         textFormat: Text.PlainText
@@ -111,7 +111,7 @@ Rectangle {
                 CloudIcon {
                     id: chevron
                     anchors.right: parent.right
-                    anchors.rightMargin: 12
+                    anchors.rightMargin: Theme.tokens.spaceLg
                     anchors.verticalCenter: parent.verticalCenter
                     width: 20
                     height: 20
@@ -138,7 +138,7 @@ Rectangle {
                 width: parent.width - 48
                 x: 24
                 y: Math.max(0, body.height * 0.35 / 2 - height / 2)
-                spacing: 8
+                spacing: Theme.tokens.spaceMd
                 CloudIcon {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 48
@@ -180,7 +180,7 @@ Rectangle {
             objectName: "cloudTicketCreate"
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: 16
+            anchors.margins: Theme.tokens.spaceXl
             iconName: "add"
             label: L10n.cloudTicketCreate
             onClicked: page.openCreateSheet()

@@ -16,7 +16,7 @@ Column {
     property alias text: area.text
     readonly property alias area: area
 
-    spacing: 6
+    spacing: Theme.tokens.spaceSm
 
     Text {
         objectName: "caption"
@@ -66,9 +66,9 @@ Column {
                 Accessible.name: box.caption.length > 0 ? box.caption : box.hint
                 width: scroller.width
                 leftPadding: prefixText.visible ? 0 : 12
-                rightPadding: 12
-                topPadding: 10
-                bottomPadding: 10
+                rightPadding: Theme.tokens.spaceLg
+                topPadding: Theme.tokens.spaceMdLg
+                bottomPadding: Theme.tokens.spaceMdLg
                 wrapMode: TextEdit.Wrap
                 enabled: box.enabled
                 font: Theme.bodyLarge.font

@@ -27,7 +27,7 @@ Rectangle {
     readonly property bool downloadingThis: UpdateDownload.downloading && UpdateDownload.activeUrl === address
 
     implicitHeight: column.implicitHeight + 20
-    radius: 12
+    radius: Theme.tokens.radiusMd
     color: highlighted ? Theme.primaryContainer : Theme.surfaceContainer
 
     Column {
@@ -35,9 +35,9 @@ Rectangle {
         x: 12
         y: 10
         width: parent.width - 24
-        spacing: 6
+        spacing: Theme.tokens.spaceSm
         Row {
-            spacing: 4
+            spacing: Theme.tokens.spaceXs
             width: parent.width
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter

@@ -132,7 +132,7 @@ Rectangle {
             id: content
             width: Math.min(720, scroller.width - 40)
             x: (scroller.width - width) / 2
-            spacing: 12
+            spacing: Theme.tokens.spaceLg
 
             Text {
                 objectName: "updateHeadline"
@@ -151,7 +151,7 @@ Rectangle {
             Rectangle {
                 width: parent.width
                 height: versionBox.implicitHeight + 24
-                radius: 12
+                radius: Theme.tokens.radiusMd
                 color: Theme.surfaceContainerHigh
                 Text {
                     id: versionBox
@@ -250,7 +250,7 @@ Rectangle {
         width: Math.min(720, parent.width - 40)
         bottomPadding: visible ? 16 : 0
         topPadding: visible ? 8 : 0
-        spacing: 8
+        spacing: Theme.tokens.spaceMd
         visible: UpdateDownload.downloading || !page.upToDate
 
         Item {

@@ -50,6 +50,10 @@ CommonCard {
                 text: L10n.networkDetection
                 font: Theme.titleSmall.font
                 color: Theme.onSurfaceVariant
+                // The card is as tall as a title of two lines and the address: a long title (a large
+                // text scale on a narrow window) wraps instead of being cut.
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
             }
         }
         Item {
