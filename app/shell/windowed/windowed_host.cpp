@@ -454,11 +454,13 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
         },
         Qt::QueuedConnection);
     // Once the start has settled (the branding, the attach, the core and the profile's apply),
-    // what it built only for itself goes: the compiled components no screen uses any more and
-    // the allocator's freed pages.
+    // what it built only for itself goes: the script objects of the start-up screens (the engine
+    // collects only when its heap grows, which an idle window never makes it do), the compiled
+    // components no screen uses any more, and the allocator's freed pages.
     TimerHandle settled;
     afterFirstFrame([&engine, &settled] {
         settled = scheduler().singleShot(kStartSettled, [&engine] {
+            engine.collectGarbage();
             engine.trimComponentCache();
             MemoryTrim::releaseFreedMemory();
         });
