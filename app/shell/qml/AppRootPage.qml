@@ -1,6 +1,6 @@
 // The splash branding first, then the home page or the sign-in page by the sign-in state. The
-// pages load by address: named here as types, the first frame would wait for the home and sign-in
-// pages' whole component trees (every control and screen they use) while only the splash shows.
+// pages load by address, each when it is shown: named here as types, the home and sign-in pages
+// were resolved with the root page, before the first frame, though only the splash shows then.
 import QtQuick
 import Orvane.Shell
 
