@@ -5,12 +5,20 @@
 
 QtConnectivity::QtConnectivity(int scanIntervalMs)
 {
+    m_timer.setInterval(scanIntervalMs);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { check(); });
+}
+
+void QtConnectivity::watchReachability()
+{
+    if (m_watching)
+        return;
+    m_watching = true;
     if (QNetworkInformation::loadDefaultBackend()) {
         if (auto *info = QNetworkInformation::instance())
             QObject::connect(info, &QNetworkInformation::reachabilityChanged, this, [this] { check(); });
     }
-    m_timer.setInterval(scanIntervalMs);
-    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { check(); });
+    check();
 }
 
 void QtConnectivity::setListener(Listener listener)

@@ -15,6 +15,11 @@ public:
     explicit QtConnectivity(int scanIntervalMs = 3000);
 
     void setListener(Listener listener) override;
+    // Loads the system's reachability backend (once) and checks again. Until then the network
+    // counts as reachable and the interface scan alone decides. Loading the backends (GLib's
+    // network monitor, NetworkManager over the system bus) holds the event loop for tens of
+    // milliseconds, so the host does it once the window shows.
+    void watchReachability();
 
     // The interfaces of this machine now.
     static std::vector<InterfaceState> scanInterfaces();
@@ -24,5 +29,6 @@ private:
 
     Listener m_listener;
     QTimer m_timer;
+    bool m_watching = false;
     std::vector<ConnectionType> m_last;
 };

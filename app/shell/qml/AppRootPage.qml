@@ -1,7 +1,8 @@
-// The splash branding first, then the home page or the sign-in page by the sign-in state.
+// The splash branding first, then the home page or the sign-in page by the sign-in state. The
+// pages load by address, each when it is shown: named here as types, the home and sign-in pages
+// were resolved with the root page, before the first frame, though only the splash shows then.
 import QtQuick
 import Orvane.Shell
-import Orvane.CloudAuth
 
 Item {
     id: root
@@ -16,18 +17,9 @@ Item {
     Loader {
         objectName: "rootContent"
         anchors.fill: parent
-        sourceComponent: Shell.splashShowing ? splash : (Shell.signedIn ? home : login)
+        source: Shell.splashShowing ? root.splashPage : (Shell.signedIn ? root.homePage : root.loginPage)
     }
-    Component {
-        id: splash
-        SplashBrandingView {}
-    }
-    Component {
-        id: home
-        HomePage {}
-    }
-    Component {
-        id: login
-        CloudLoginPage {}
-    }
+    readonly property url splashPage: "qrc:/Orvane/Shell/SplashBrandingView.qml"
+    readonly property url homePage: "qrc:/Orvane/Shell/HomePage.qml"
+    readonly property url loginPage: "qrc:/Orvane/CloudAuth/CloudLoginPage.qml"
 }

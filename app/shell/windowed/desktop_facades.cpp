@@ -40,6 +40,11 @@ DesktopFacades::DesktopFacades()
     setPicker(m_picker.get());
 }
 
+void DesktopFacades::watchReachability()
+{
+    m_connectivity->watchReachability();
+}
+
 DesktopFacades::~DesktopFacades()
 {
     setPicker(nullptr);

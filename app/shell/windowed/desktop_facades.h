@@ -21,6 +21,9 @@ public:
     DesktopFacades(const DesktopFacades &) = delete;
     DesktopFacades &operator=(const DesktopFacades &) = delete;
 
+    // The system's network reachability joins the interface scan (see QtConnectivity).
+    void watchReachability();
+
 private:
     std::unique_ptr<QtTrayBackend> m_trayBackend;
     std::unique_ptr<LocalTray> m_tray;

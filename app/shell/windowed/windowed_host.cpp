@@ -19,8 +19,10 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -175,6 +177,15 @@ public:
     QCoro::Task<std::optional<bool>> startProxy(int, std::vector<std::string>) override { co_return std::nullopt; }
     QCoro::Task<std::optional<bool>> stopProxy() override { co_return std::nullopt; }
 };
+
+// The first HTTPS request of a start (the base-URL refresh, right after the bootstrap) loads the
+// TLS backend and initialises OpenSSL, which held the event loop for 50-150 ms in front of the
+// window's first frame. Done here on a pool thread while the event loop builds the window, the
+// request finds it ready. The backend's loading is guarded by Qt, so whichever comes first loads it.
+void prepareTls()
+{
+    QThreadPool::globalInstance()->start([] { QSslSocket::supportsSsl(); });
+}
 
 std::vector<std::string> argumentsAfterProgram(int argc, char **argv)
 {
@@ -453,12 +464,16 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
                 firstFrameDrawn();
         },
         Qt::QueuedConnection);
+    // The system's reachability joins the connectivity scan once the window shows.
+    afterFirstFrame([&desktop] { desktop.watchReachability(); });
     // Once the start has settled (the branding, the attach, the core and the profile's apply),
-    // what it built only for itself goes: the compiled components no screen uses any more and
-    // the allocator's freed pages.
+    // what it built only for itself goes: the script objects of the start-up screens (the engine
+    // collects only when its heap grows, which an idle window never makes it do), the compiled
+    // components no screen uses any more, and the allocator's freed pages.
     TimerHandle settled;
     afterFirstFrame([&engine, &settled] {
         settled = scheduler().singleShot(kStartSettled, [&engine] {
+            engine.collectGarbage();
             engine.trimComponentCache();
             MemoryTrim::releaseFreedMemory();
         });
@@ -603,6 +618,7 @@ int runHost(int argc, char **argv)
     const auto options = HeadlessHost::parse(QCoreApplication::arguments(), code);
     if (!options)
         return code;
+    prepareTls();
     try {
         WindowedHost host(*options);
         return host.exec(guard.get());
