@@ -554,6 +554,9 @@ TEST_F(CoreChannelTest, AnswerOfManyReadSlicesArrivesWholeBesideShortOnes)
     out.close();
 
     startCore();
+    // A loaded machine (the sanitizer build on two cores) may take longer than a call's own wait for
+    // the core to connect; what this case checks begins once it has.
+    ASSERT_TRUE(waitUntil([&] { return service->isAttached(); }, std::chrono::seconds(120)));
     std::optional<Result<Json>> config;
     std::string memoryBefore;
     std::string memoryAfter;
@@ -566,7 +569,7 @@ TEST_F(CoreChannelTest, AnswerOfManyReadSlicesArrivesWholeBesideShortOnes)
         memoryAfter = co_await service->getMemory();
     };
     shortCalls();
-    ASSERT_TRUE(waitUntil([&] { return config.has_value() && !memoryAfter.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return config.has_value() && !memoryAfter.empty(); }, std::chrono::seconds(120)));
     ASSERT_TRUE(config->isSuccess()) << config->message;
     ASSERT_TRUE(config->data.has_value());
     const Json &proxies = (*config->data)["proxies"];
