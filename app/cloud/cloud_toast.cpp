@@ -1,7 +1,6 @@
 #include "cloud_toast.h"
 
 #include "cloud/cloud_errors.h"
-#include "cloud/screens/cloud_colors.h"
 #include "theme/color_math.h"
 
 CloudToast &CloudToast::instance()
@@ -103,13 +102,10 @@ CloudLoadingCardStyle CloudLoadingCardStyle::forTheme(bool dark, const QColor &o
     }
     style.spinner = dark && inversePrimary.isValid() ? inversePrimary : primary;
     if (dark && onOverlaySurface.isValid() && page.isValid()) {
-        const double a = style.background.alphaF();
-        const QColor drawn = QColor::fromRgbF(style.background.redF() * a + page.redF() * (1 - a),
-                                              style.background.greenF() * a + page.greenF() * (1 - a),
-                                              style.background.blueF() * a + page.blueF() * (1 - a));
-        const QColor from = style.spinner;
-        for (int step = 1; step <= 10 && ColorMath::contrastRatio(style.spinner.rgba(), drawn.rgba()) < 3.0; ++step)
-            style.spinner = CloudColors::blend(from, onOverlaySurface, step / 10.0);
+        const ColorMath::Argb drawn = ColorMath::over(style.background.rgba(), page.rgba());
+        const ColorMath::Argb from = style.spinner.rgba();
+        for (int step = 1; step <= 10 && ColorMath::contrastRatio(style.spinner.rgba(), drawn) < 3.0; ++step)
+            style.spinner = QColor::fromRgba(ColorMath::lerp(from, onOverlaySurface.rgba(), step / 10.0));
     }
     style.spinnerTrack = withAlpha(style.spinner, 0.2);
     return style;

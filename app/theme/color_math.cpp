@@ -77,6 +77,14 @@ double contrastRatio(Argb a, Argb b)
     return (std::max(ya, yb) + 5.0) / (std::min(ya, yb) + 5.0);
 }
 
+Argb over(Argb color, Argb backdrop)
+{
+    const double a = alpha(color) / 255.0;
+    const auto mix = [a](int top, int below) { return int(std::lround(top * a + below * (1 - a))); };
+    return fromRgb(mix(red(color), red(backdrop)), mix(green(color), green(backdrop)), mix(blue(color), blue(backdrop)),
+                   255);
+}
+
 Argb argbFromLstar(double lstar)
 {
     const int v = delinearized(yFromLstar(lstar));

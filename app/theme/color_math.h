@@ -52,6 +52,8 @@ Vec3 labFromArgb(Argb c);
 double deltaE(Argb a, Argb b);
 // The contrast ratio of two opaque colours (1..21, on relative luminance, as for text).
 double contrastRatio(Argb a, Argb b);
+// A see-through colour as drawn over an opaque backdrop, as one opaque colour.
+Argb over(Argb color, Argb backdrop);
 
 double sanitizeDegrees(double degrees);
 Vec3 multiply(const Vec3 &row, const std::array<Vec3, 3> &matrix);

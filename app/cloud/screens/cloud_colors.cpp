@@ -1,14 +1,10 @@
 #include "cloud_colors.h"
 
-#include <cmath>
+#include "theme/color_math.h"
 
 QColor CloudColors::blend(const QColor &a, const QColor &b, double t)
 {
-    auto channel = [t](int from, int to) {
-        return static_cast<int>(std::lround(from + (to - from) * t));
-    };
-    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()),
-                  channel(a.alpha(), b.alpha()));
+    return QColor::fromRgba(ColorMath::lerp(a.rgba(), b.rgba(), t));
 }
 
 CloudColors CloudColors::from(const CloudColorRoles &roles)
