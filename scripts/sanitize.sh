@@ -49,7 +49,8 @@ for i in "${!programs[@]}"; do
   else
     status=1
     echo "sanitizers: $program FAILED"
-    grep -E "^\[  FAILED  \]|runtime error:" "$logs/$program.log" | head -n 40 || true
+    # The failed expectation itself, not only the name of its test: CI keeps no other copy.
+    grep -E -A4 ": Failure$|^\[  FAILED  \]|runtime error:" "$logs/$program.log" | head -n 60 || true
     tail -n 5 "$logs/$program.log"
   fi
 done

@@ -190,7 +190,9 @@ TEST_F(CloudTransportTest, AnAnswerPastTheCapIsRefusedAsItArrivesAndNotAskedForA
         << CloudRequest::errorMessage(error);
     EXPECT_EQ(hits(0, kInfo), 1);
     EXPECT_EQ(hits(1, kInfo), 0);
-    EXPECT_LT(grown, 96LL * 1024 * 1024);
+    if (kPeakResidentMeaningful) {
+        EXPECT_LT(grown, 96LL * 1024 * 1024);
+    }
 }
 
 TEST_F(CloudTransportTest, AnOrderIsSentElsewhereWhenItNeverLeft)

@@ -287,5 +287,7 @@ TEST(ScriptEvaluator, AScriptsRequestTakesNoMoreThanItsCap)
     const qint64 grown = PeakResident::peakBytes() - before;
     EXPECT_EQ(result["fetched"], false);
     EXPECT_NE(result.value("error", "").find("The answer is larger than 4 MiB"), std::string::npos) << result.dump();
-    EXPECT_LT(grown, 64LL * 1024 * 1024);
+    if (kPeakResidentMeaningful) {
+        EXPECT_LT(grown, 64LL * 1024 * 1024);
+    }
 }
