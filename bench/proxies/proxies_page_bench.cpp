@@ -10,6 +10,7 @@
 //     the page shows: the longest stall of the event loop (the longest gap between two ticks of a
 //     1 ms timer), beside the same page waiting as long without any result.
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -158,8 +159,15 @@ public:
         m_swapped = false;
         step();
         m_scene.window()->update();
-        while (!m_swapped && timer.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Sleeps until the frame is out: a loop of processEvents() would spin between the update
+        // request and its frame, and that spinning would count as the page's CPU time.
+        if (!m_swapped) {
+            QEventLoop wait;
+            QTimer::singleShot(5000, &wait, &QEventLoop::quit);
+            const auto swapped = QObject::connect(m_scene.window(), &QQuickWindow::frameSwapped, &wait, &QEventLoop::quit);
+            wait.exec();
+            QObject::disconnect(swapped);
+        }
         m_frames.push_back(double(timer.nsecsElapsed()) / 1e6);
         m_cpu += processCpuMs() - cpuBefore;
     }

@@ -163,7 +163,7 @@ int main(int argc, char **argv)
     const long bareKiB = residentKiB(bareProcess.processId());
     stop(appProcess);
     stop(bareProcess);
-    std::printf("idle memory after %d s: app %ld KiB, bare window %ld KiB, ratio %.2f (goal <= 1.5)\n", idleSeconds,
+    std::printf("idle memory after %d s: app %ld KiB, bare window %ld KiB, ratio %.2f (goal <= 1.4)\n", idleSeconds,
                 appKiB, bareKiB, static_cast<double>(appKiB) / static_cast<double>(bareKiB));
     return 0;
 }
