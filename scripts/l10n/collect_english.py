@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds the English message catalog from the design documents.
+"""Builds the English message catalog from the English texts quoted beside their keys in documents.
 
 Usage: collect_english.py --hand english_hand.json --out app/base/l10n/catalogs/en.json DOC...
 
