@@ -71,6 +71,7 @@
 #include "shell/startup/host_launch.h"
 #include "shell/startup/single_instance_guard.h"
 #include "shell/windowed/desktop_facades.h"
+#include "shell/windowed/host_automation.h"
 #include "state/provider_container.h"
 #include "theme/common_theme.h"
 #include "theme/controls/back_block.h"
@@ -141,18 +142,6 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_stopping = false;
 };
-
-const char *phaseName(BootstrapController::Phase phase)
-{
-    switch (phase) {
-    case BootstrapController::Loading: return "loading";
-    case BootstrapController::WindowsUnsupported: return "windowsUnsupported";
-    case BootstrapController::VcRequired: return "vcRequired";
-    case BootstrapController::Error: return "error";
-    case BootstrapController::Ready: return "ready";
-    }
-    return "?";
-}
 
 // Every event handler runs inside the guarded zone: what escapes one ends in the crash log. A
 // widget application, since the tray menu and the file dialogs are widgets.
@@ -232,6 +221,7 @@ private:
     bool m_firstFrameDrawn = false;
     std::vector<std::function<void()>> m_afterFirstFrame;
     std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<HostAutomation> m_automation;
     std::vector<state::Subscription> m_subscriptions;
     std::unique_ptr<ScreenLocale> m_screenLocale;
     std::uint64_t m_loginListener = 0;
@@ -311,10 +301,10 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     BootstrapController bootstrap(std::move(steps));
     Shell *shell = Shell::instance();
     shell->setBootstrap(&bootstrap);
+    // Connected ahead of the screens: the application is wired before its first page reacts.
     QObject::connect(&bootstrap, &BootstrapController::phaseChanged, &bootstrap, [this, &bootstrap] {
-        HeadlessHost::printLine(std::string("bootstrap: ") + phaseName(bootstrap.phase()));
-        if (bootstrap.phase() == BootstrapController::Error)
-            HeadlessHost::printLine("error: " + bootstrap.errorText().toStdString());
+        if (m_automation)
+            m_automation->phaseReached();
         if (bootstrap.phase() == BootstrapController::Ready)
             wireReady();
     });
@@ -381,10 +371,6 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
         bootstrap.showFailure(error);
     };
     shell->setHooks(std::move(hooks));
-    QObject::connect(shell, &Shell::attachedChanged, &bootstrap, [shell] {
-        if (shell->attached())
-            HeadlessHost::printLine("controller: attached");
-    });
 
     engine.load(QUrl(QStringLiteral("qrc:/Orvane/Shell/MainWindow.qml")));
     auto *quickWindow = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
@@ -439,28 +425,22 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
         const auto phase = bootstrap.phase();
         if (phase == BootstrapController::Error || phase == BootstrapController::WindowsUnsupported
             || phase == BootstrapController::VcRequired) {
-            HeadlessHost::printLine(std::string("window: shown for the start-up screen ") + phaseName(phase));
+            HeadlessHost::printLine(std::string("window: shown for the start-up screen ")
+                                    + BootstrapController::phaseName(phase));
             quickWindow->show();
             quickWindow->raise();
             quickWindow->requestActivate();
         }
     });
-    if (m_options.seconds > 0)
-        QTimer::singleShot(std::chrono::seconds(m_options.seconds), quickWindow, [shell] { shell->exitApplication(); });
+    m_automation = std::make_unique<HostAutomation>(m_options, bootstrap, *shell, *quickWindow);
 
-    // Measurements: the first frame the visible window draws is reported; on request the run ends
-    // there.
-    const bool exitAfterFirstFrame = qEnvironmentVariableIsSet("ORVANE_EXIT_AFTER_FIRST_FRAME");
     QObject::connect(
         quickWindow, &QQuickWindow::frameSwapped, &bootstrap,
-        [this, quickWindow, shell, exitAfterFirstFrame, reported = false]() mutable {
+        [this, quickWindow, reported = false]() mutable {
             if (reported || !quickWindow->isVisible())
                 return;
             reported = true;
-            HeadlessHost::printLine("window: first frame");
-            if (exitAfterFirstFrame)
-                shell->exitApplication();
-            else
+            if (m_automation->firstFrameDrawn())
                 firstFrameDrawn();
         },
         Qt::QueuedConnection);
@@ -498,6 +478,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     setProxyPlatform(nullptr);
     setAutoLaunch(nullptr);
     setSystemFacade(nullptr);
+    m_automation.reset();
     return code;
 }
 
