@@ -205,6 +205,170 @@ QCoro::Task<void> upgradeMarker(Preferences &prefs)
     }
 }
 
+// The bootstrap's steps on this run's services.
+BootstrapController::Steps bootstrapSteps(AppServices *services)
+{
+    Preferences *prefs = &services->preferences();
+    BootstrapController::Steps steps;
+    steps.preferencesReady = [prefs]() -> QCoro::Task<void> {
+        auto ready = prefs->ready();
+        co_await ready;
+    };
+    steps.upgradeMarker = [prefs]() -> QCoro::Task<void> {
+        auto marker = upgradeMarker(*prefs);
+        co_await std::move(marker);
+    };
+    steps.primeBaseUrl = []() -> QCoro::Task<void> {
+        auto prime = CloudRequest::instance().primeBaseUrlFromCache();
+        co_await std::move(prime);
+    };
+    steps.restoreLogin = []() -> QCoro::Task<void> {
+        auto restore = LoginState::instance().restoreFromPreferences();
+        co_await std::move(restore);
+    };
+    steps.initState = [](int version) -> QCoro::Task<state::ProviderContainer *> {
+        auto init = globalState().init(version);
+        co_return co_await std::move(init);
+    };
+    steps.refreshBaseUrl = [] { ErrorHooks::runGuarded(CloudRequest::instance().refreshBaseUrl()); };
+    steps.forceRepair = [prefs]() -> QCoro::Task<void> {
+        auto repair = prefs->forceRecoverAll();
+        co_await std::move(repair);
+    };
+    steps.repairDatabase = [services]() -> QCoro::Task<void> {
+        auto setAside = services->database().setAsideDamagedFile();
+        const QString kept = co_await std::move(setAside);
+        HeadlessHost::printLine("damaged database kept as " + kept.toStdString());
+    };
+    steps.preferenceStoreName = "shared_preferences";
+    steps.openUrl = [](const std::string &url) { return ExternalUrl::open(QString::fromStdString(url)); };
+    steps.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    steps.reportUncaught = [](std::exception_ptr error) { ErrorHooks::reportUncaught(error); };
+    return steps;
+}
+
+// What the shell's screens call, on this run's services; `addSubscription` is --add-subscription.
+Shell::Hooks shellHooks(AppServices *services, std::string addSubscription, BootstrapController &bootstrap)
+{
+    Shell::Hooks hooks;
+    hooks.attach = [services]() -> QCoro::Task<void> {
+        auto attach = services->controller().attach();
+        co_await std::move(attach);
+    };
+    hooks.afterAttach = [services, addSubscription]() -> QCoro::Task<void> {
+        auto update = services->controller().updateSubscriptionsOnStartup();
+        co_await std::move(update);
+        // --add-subscription: the profile is added like the user's own (failures are dialogs).
+        if (!addSubscription.empty()) {
+            auto add = services->controller().addProfileFormURL(addSubscription);
+            co_await std::move(add);
+        }
+    };
+    hooks.backOrExit = [services]() -> QCoro::Task<void> {
+        if (services->isLoaded()) {
+            auto back = services->controller().handleBackOrExit();
+            co_await std::move(back);
+        } else
+            QCoreApplication::exit(0);
+    };
+    hooks.exit = [services]() -> QCoro::Task<void> {
+        if (services->isLoaded()) {
+            auto exit = services->controller().handleExit();
+            co_await std::move(exit);
+        } else
+            QCoreApplication::exit(0);
+    };
+    hooks.toPage = [services](const QString &label) {
+        if (!services->isLoaded())
+            return;
+        try {
+            services->controller().toPage(enumFromJson<PageLabel>(nlohmann::ordered_json(label.toStdString())));
+        } catch (const AppError &) {
+        }
+    };
+    hooks.viewSize = [services](double w, double h) {
+        if (services->isLoaded())
+            services->controller().updateViewSize(QSizeF(w, h));
+    };
+    hooks.sideWidth = [services](double width) {
+        if (services->isLoaded())
+            services->container().notifier(sideWidthProvider).setState(width);
+    };
+    hooks.setShowLabel = [services](bool show) {
+        if (!services->isLoaded())
+            return;
+        services->container().notifier(appSettingProvider).update([show](const AppSettingProps &props) {
+            return copyWith(props, [show](AppSettingProps &p) { p.showLabel = show; });
+        });
+    };
+    hooks.updateCheck = [] { runDetached(CloudVersionUpdate::checkAndPrompt(), "CloudVersionUpdate.checkAndPrompt"); };
+    hooks.attachGaveUp = [&bootstrap] {
+        auto error = std::make_exception_ptr(AppError("The application did not attach: the root page never appeared"));
+        ErrorHooks::reportUncaught(error);
+        bootstrap.showFailure(error);
+    };
+    return hooks;
+}
+
+// The window manager's close, resize, move and minimise, carried to the shell and the settings.
+MainWindowEvents::Hooks windowEventHooks(Shell *shell, AppServices *services)
+{
+    return MainWindowEvents::Hooks{
+        [shell] { shell->backOrExit(); },
+        [services](double w, double h) {
+            if (!services->isLoaded())
+                return;
+            services->container().notifier(windowSettingProvider).update([w, h](const WindowProps &props) {
+                return copyWith(props, [w, h](WindowProps &p) {
+                    p.width = w;
+                    p.height = h;
+                });
+            });
+        },
+        [services](double left, double top) {
+            if (!services->isLoaded())
+                return;
+            services->container().notifier(windowSettingProvider).update([left, top](const WindowProps &props) {
+                return copyWith(props, [left, top](WindowProps &p) {
+                    p.left = left;
+                    p.top = top;
+                });
+            });
+        },
+        [services] {
+            if (services->isLoaded())
+                services->controller().savePreferencesDebounce();
+        }};
+}
+
+// The window stays hidden until the controller attaches and decides; a second start shows it, and
+// so does a start that ends on one of the start-up screens, else the process would run on unseen
+// until a second start brought it up.
+void showWhenNeeded(QQuickWindow *quickWindow, BootstrapController &bootstrap, SingleInstanceGuard *guard)
+{
+    if (guard)
+        guard->setActivateHandler([quickWindow] {
+            HeadlessHost::printLine("window: shown for a second start");
+            if (quickWindow->windowState() & Qt::WindowMinimized)
+                quickWindow->showNormal();
+            else
+                quickWindow->show();
+            quickWindow->raise();
+            quickWindow->requestActivate();
+        });
+    QObject::connect(&bootstrap, &BootstrapController::phaseChanged, quickWindow, [&bootstrap, quickWindow] {
+        const auto phase = bootstrap.phase();
+        if (phase == BootstrapController::Error || phase == BootstrapController::WindowsUnsupported
+            || phase == BootstrapController::VcRequired) {
+            HeadlessHost::printLine(std::string("window: shown for the start-up screen ")
+                                    + BootstrapController::phaseName(phase));
+            quickWindow->show();
+            quickWindow->raise();
+            quickWindow->requestActivate();
+        }
+    });
+}
+
 class WindowedHost
 {
 public:
@@ -263,42 +427,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
         co_return &services->container();
     });
 
-    BootstrapController::Steps steps;
-    steps.preferencesReady = [&prefs]() -> QCoro::Task<void> {
-        auto ready = prefs.ready();
-        co_await ready;
-    };
-    steps.upgradeMarker = [&prefs]() -> QCoro::Task<void> {
-        auto marker = upgradeMarker(prefs);
-        co_await std::move(marker);
-    };
-    steps.primeBaseUrl = []() -> QCoro::Task<void> {
-        auto prime = CloudRequest::instance().primeBaseUrlFromCache();
-        co_await std::move(prime);
-    };
-    steps.restoreLogin = []() -> QCoro::Task<void> {
-        auto restore = LoginState::instance().restoreFromPreferences();
-        co_await std::move(restore);
-    };
-    steps.initState = [](int version) -> QCoro::Task<state::ProviderContainer *> {
-        auto init = globalState().init(version);
-        co_return co_await std::move(init);
-    };
-    steps.refreshBaseUrl = [] { ErrorHooks::runGuarded(CloudRequest::instance().refreshBaseUrl()); };
-    steps.forceRepair = [&prefs]() -> QCoro::Task<void> {
-        auto repair = prefs.forceRecoverAll();
-        co_await std::move(repair);
-    };
-    steps.repairDatabase = [services]() -> QCoro::Task<void> {
-        auto setAside = services->database().setAsideDamagedFile();
-        const QString kept = co_await std::move(setAside);
-        HeadlessHost::printLine("damaged database kept as " + kept.toStdString());
-    };
-    steps.preferenceStoreName = "shared_preferences";
-    steps.openUrl = [](const std::string &url) { return ExternalUrl::open(QString::fromStdString(url)); };
-    steps.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
-    steps.reportUncaught = [](std::exception_ptr error) { ErrorHooks::reportUncaught(error); };
-    BootstrapController bootstrap(std::move(steps));
+    BootstrapController bootstrap(bootstrapSteps(services));
     Shell *shell = Shell::instance();
     shell->setBootstrap(&bootstrap);
     // Connected ahead of the screens: the application is wired before its first page reacts.
@@ -309,68 +438,10 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
             wireReady();
     });
 
-    Shell::Hooks hooks;
-    hooks.attach = [services]() -> QCoro::Task<void> {
-        auto attach = services->controller().attach();
-        co_await std::move(attach);
-    };
-    const std::string addSubscription = m_options.addSubscription;
-    hooks.afterAttach = [services, addSubscription]() -> QCoro::Task<void> {
-        auto update = services->controller().updateSubscriptionsOnStartup();
-        co_await std::move(update);
-        // --add-subscription: the profile is added like the user's own (failures are dialogs).
-        if (!addSubscription.empty()) {
-            auto add = services->controller().addProfileFormURL(addSubscription);
-            co_await std::move(add);
-        }
-    };
-    hooks.backOrExit = [services]() -> QCoro::Task<void> {
-        if (services->isLoaded()) {
-            auto back = services->controller().handleBackOrExit();
-            co_await std::move(back);
-        } else
-            QCoreApplication::exit(0);
-    };
-    hooks.exit = [services]() -> QCoro::Task<void> {
-        if (services->isLoaded()) {
-            auto exit = services->controller().handleExit();
-            co_await std::move(exit);
-        } else
-            QCoreApplication::exit(0);
-    };
-    hooks.toPage = [services](const QString &label) {
-        if (!services->isLoaded())
-            return;
-        try {
-            services->controller().toPage(enumFromJson<PageLabel>(nlohmann::ordered_json(label.toStdString())));
-        } catch (const AppError &) {
-        }
-    };
-    hooks.viewSize = [services](double w, double h) {
-        if (services->isLoaded())
-            services->controller().updateViewSize(QSizeF(w, h));
-    };
-    hooks.sideWidth = [services](double width) {
-        if (services->isLoaded())
-            services->container().notifier(sideWidthProvider).setState(width);
-    };
-    hooks.setShowLabel = [services](bool show) {
-        if (!services->isLoaded())
-            return;
-        services->container().notifier(appSettingProvider).update([show](const AppSettingProps &props) {
-            return copyWith(props, [show](AppSettingProps &p) { p.showLabel = show; });
-        });
-    };
     // The update offer at start-up shows on the root navigator.
     NavigatorUpdatePresenter updatePresenter([] { return Shell::instance()->rootNavigator(); });
     CloudVersionUpdate::setPresenter(&updatePresenter);
-    hooks.updateCheck = [] { runDetached(CloudVersionUpdate::checkAndPrompt(), "CloudVersionUpdate.checkAndPrompt"); };
-    hooks.attachGaveUp = [&bootstrap] {
-        auto error = std::make_exception_ptr(AppError("The application did not attach: the root page never appeared"));
-        ErrorHooks::reportUncaught(error);
-        bootstrap.showFailure(error);
-    };
-    shell->setHooks(std::move(hooks));
+    shell->setHooks(shellHooks(services, m_options.addSubscription, bootstrap));
 
     engine.load(QUrl(QStringLiteral("qrc:/Orvane/Shell/MainWindow.qml")));
     auto *quickWindow = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
@@ -382,56 +453,8 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
                              HostLaunch::kWindowHeight);
     QtWindow windowFacade(quickWindow);
     setWindow(&windowFacade);
-    MainWindowEvents events(quickWindow, MainWindowEvents::Hooks{
-        [shell] { shell->backOrExit(); },
-        [services](double w, double h) {
-            if (!services->isLoaded())
-                return;
-            services->container().notifier(windowSettingProvider).update([w, h](const WindowProps &props) {
-                return copyWith(props, [w, h](WindowProps &p) {
-                    p.width = w;
-                    p.height = h;
-                });
-            });
-        },
-        [services](double left, double top) {
-            if (!services->isLoaded())
-                return;
-            services->container().notifier(windowSettingProvider).update([left, top](const WindowProps &props) {
-                return copyWith(props, [left, top](WindowProps &p) {
-                    p.left = left;
-                    p.top = top;
-                });
-            });
-        },
-        [services] {
-            if (services->isLoaded())
-                services->controller().savePreferencesDebounce();
-        }});
-    if (guard)
-        guard->setActivateHandler([quickWindow] {
-            HeadlessHost::printLine("window: shown for a second start");
-            if (quickWindow->windowState() & Qt::WindowMinimized)
-                quickWindow->showNormal();
-            else
-                quickWindow->show();
-            quickWindow->raise();
-            quickWindow->requestActivate();
-        });
-    // The window stays hidden until the controller attaches and decides; a start that ends on one
-    // of the start-up screens shows it at once, else the process would run on unseen until a
-    // second start brought it up.
-    QObject::connect(&bootstrap, &BootstrapController::phaseChanged, quickWindow, [&bootstrap, quickWindow] {
-        const auto phase = bootstrap.phase();
-        if (phase == BootstrapController::Error || phase == BootstrapController::WindowsUnsupported
-            || phase == BootstrapController::VcRequired) {
-            HeadlessHost::printLine(std::string("window: shown for the start-up screen ")
-                                    + BootstrapController::phaseName(phase));
-            quickWindow->show();
-            quickWindow->raise();
-            quickWindow->requestActivate();
-        }
-    });
+    MainWindowEvents events(quickWindow, windowEventHooks(shell, services));
+    showWhenNeeded(quickWindow, bootstrap, guard);
     m_automation = std::make_unique<HostAutomation>(m_options, bootstrap, *shell, *quickWindow);
 
     QObject::connect(
