@@ -1,15 +1,10 @@
 #include "windowed_host.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QClipboard>
 #include <QDir>
@@ -18,7 +13,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -39,7 +33,6 @@
 #include "common/scheduler.h"
 #include "controller/app_controller.h"
 #include "controller/global_state.h"
-#include "controller/script_evaluator.h"
 #include "database/database.h"
 #include "enum/enum_traits.h"
 #include "models/copy_with.h"
@@ -70,6 +63,7 @@
 #include "shell/startup/error_hooks.h"
 #include "shell/startup/host_launch.h"
 #include "shell/startup/single_instance_guard.h"
+#include "shell/stop_signals.h"
 #include "shell/windowed/desktop_facades.h"
 #include "shell/windowed/host_automation.h"
 #include "state/provider_container.h"
@@ -82,66 +76,8 @@
 
 namespace {
 
-// SIGINT/SIGTERM write one byte here (all a handler may do); the event loop runs the exit.
-int g_signalPipe[2] = {-1, -1};
-
 // How long after the first frame the start counts as settled.
 constexpr Millis kStartSettled{10000};
-
-extern "C" void onWindowedStopSignal(int)
-{
-    const int saved = errno;
-    // A script computing holds the event loop: it stops here, the loop then does the rest.
-    ScriptEvaluator::stopRunningFromSignal();
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
-    errno = saved;
-}
-
-// The stop signals run the exit sequence (proxy cleared, core ended); a second one ends at once.
-class StopSignals
-{
-public:
-    explicit StopSignals(std::function<void()> stop)
-    {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
-            return;
-        m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this, stop] {
-            char buffer[16];
-            while (::read(g_signalPipe[1], buffer, sizeof buffer) > 0) {
-            }
-            if (m_stopping) {
-                QCoreApplication::exit(1);
-                return;
-            }
-            m_stopping = true;
-            stop();
-        });
-        struct sigaction action = {};
-        action.sa_handler = onWindowedStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(SIGINT, &action, nullptr);
-        ::sigaction(SIGTERM, &action, nullptr);
-    }
-    ~StopSignals()
-    {
-        if (!m_notifier)
-            return;
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        m_notifier.reset();
-        for (int &fd : g_signalPipe) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
-
-private:
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    bool m_stopping = false;
-};
 
 // Every event handler runs inside the guarded zone: what escapes one ends in the crash log. A
 // widget application, since the tray menu and the file dialogs are widgets.
@@ -481,7 +417,13 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
             MemoryTrim::releaseFreedMemory();
         });
     });
-    StopSignals stopSignals([shell] { shell->exitApplication(); });
+    // A stop signal runs the exit sequence (proxy cleared, core ended); a second one ends at once.
+    StopSignals stopSignals([shell](bool again) {
+        if (again)
+            QCoreApplication::exit(1);
+        else
+            shell->exitApplication();
+    });
     bootstrap.start();
     const int code = QCoreApplication::exec();
     settled.cancel();
