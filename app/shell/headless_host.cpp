@@ -20,6 +20,7 @@
 #include "plugins/proxy_platform.h"
 #include "plugins/system_facade.h"
 #include "plugins/tray.h"
+#include "plugins/untouched_proxy_platform.h"
 #include "plugins/window.h"
 #include "printing_screen_host.h"
 #include "providers/app_state_providers.h"
@@ -35,15 +36,6 @@
 #include "state/provider_container.h"
 
 namespace {
-
-// Leaves the desktop's proxy settings alone: no call reaches the desktop, not even the clearing
-// at start-up and exit.
-class UntouchedProxyPlatform final : public ProxyPlatform
-{
-public:
-    QCoro::Task<std::optional<bool>> startProxy(int, std::vector<std::string>) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<bool>> stopProxy() override { co_return std::nullopt; }
-};
 
 std::string bytesText(double bytes)
 {

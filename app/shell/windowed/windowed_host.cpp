@@ -44,6 +44,7 @@
 #include "plugins/qt_window.h"
 #include "plugins/system_facade.h"
 #include "plugins/tray.h"
+#include "plugins/untouched_proxy_platform.h"
 #include "plugins/window.h"
 #include "providers/app_state_providers.h"
 #include "providers/navigation_state_providers.h"
@@ -94,13 +95,6 @@ public:
             return false;
         }
     }
-};
-
-class UntouchedProxyPlatform final : public ProxyPlatform
-{
-public:
-    QCoro::Task<std::optional<bool>> startProxy(int, std::vector<std::string>) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<bool>> stopProxy() override { co_return std::nullopt; }
 };
 
 // The first HTTPS request of a start (the base-URL refresh, right after the bootstrap) loads the
