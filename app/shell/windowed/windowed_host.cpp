@@ -17,7 +17,6 @@
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QThreadPool>
-#include <QTimer>
 #include <QUrl>
 
 #include "cloud/cloud_request.h"
