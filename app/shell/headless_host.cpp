@@ -1,16 +1,10 @@
 #include "headless_host.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QSocketNotifier>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "app_services.h"
 #include "common/app_error.h"
@@ -18,7 +12,6 @@
 #include "database/database.h"
 #include "event_loop_choice.h"
 #include "controller/app_controller.h"
-#include "controller/script_evaluator.h"
 #include "enum/enum_traits.h"
 #include "models/copy_with.h"
 #include "plugins/auto_launch.h"
@@ -27,6 +20,7 @@
 #include "plugins/proxy_platform.h"
 #include "plugins/system_facade.h"
 #include "plugins/tray.h"
+#include "plugins/untouched_proxy_platform.h"
 #include "plugins/window.h"
 #include "printing_screen_host.h"
 #include "providers/app_state_providers.h"
@@ -38,32 +32,10 @@
 #include "request/redact_url.h"
 #include "shell/startup/host_launch.h"
 #include "shell/startup/single_instance_guard.h"
+#include "stop_signals.h"
 #include "state/provider_container.h"
 
 namespace {
-
-// Both ends of the self-pipe: the signal handler writes one byte into [0], the event loop reads
-// [1]. A handler may only do async-signal-safe work, so everything else happens on the loop.
-int g_signalPipe[2] = {-1, -1};
-
-extern "C" void onStopSignal(int)
-{
-    const int saved = errno;
-    // A script computing holds the event loop: it stops here, the loop then does the rest.
-    ScriptEvaluator::stopRunningFromSignal();
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
-    errno = saved;
-}
-
-// Leaves the desktop's proxy settings alone: no call reaches the desktop, not even the clearing
-// at start-up and exit.
-class UntouchedProxyPlatform final : public ProxyPlatform
-{
-public:
-    QCoro::Task<std::optional<bool>> startProxy(int, std::vector<std::string>) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<bool>> stopProxy() override { co_return std::nullopt; }
-};
 
 std::string bytesText(double bytes)
 {
@@ -158,7 +130,7 @@ HeadlessHost::HeadlessHost(Options options) : m_options(std::move(options)) {}
 
 HeadlessHost::~HeadlessHost()
 {
-    removeSignalHandlers();
+    m_stopSignals.reset();
 }
 
 void HeadlessHost::printLine(const std::string &line)
@@ -168,38 +140,6 @@ void HeadlessHost::printLine(const std::string &line)
     const std::string safe = StringExtension::withoutControlCharacters(line);
     std::fprintf(stdout, "%s\n", safe.c_str());
     std::fflush(stdout);
-}
-
-void HeadlessHost::installSignalHandlers()
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
-        throw AppError("Unable to create the signal pipe");
-    m_signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
-    QObject::connect(m_signalNotifier.get(), &QSocketNotifier::activated, this, [this] {
-        char buffer[16];
-        while (::read(g_signalPipe[1], buffer, sizeof buffer) > 0) {
-        }
-        requestStop();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-}
-
-void HeadlessHost::removeSignalHandlers()
-{
-    if (!m_signalNotifier)
-        return;
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    m_signalNotifier.reset();
-    for (int &fd : g_signalPipe) {
-        ::close(fd);
-        fd = -1;
-    }
 }
 
 void HeadlessHost::requestStop()
@@ -238,7 +178,10 @@ int HeadlessHost::exec()
     setTray(nullptr);
     if (leavesDesktopProxy(m_options))
         setProxyPlatform(&untouched);
-    installSignalHandlers();
+    // requestStop tells a first stop from a second itself: it also counts the stop of --seconds.
+    m_stopSignals = std::make_unique<StopSignals>([this](bool) { requestStop(); });
+    if (!m_stopSignals->installed())
+        throw AppError("Unable to create the signal pipe");
 
     m_services = std::make_unique<AppServices>(AppServices::Options{nullptr, &screens, {}});
     auto running = run();
@@ -250,7 +193,7 @@ int HeadlessHost::exec()
     m_statusTimer.cancel();
     m_startUpLimit.cancel();
     m_services.reset();
-    removeSignalHandlers();
+    m_stopSignals.reset();
     setProxyPlatform(nullptr);
     setAutoLaunch(nullptr);
     setSystemFacade(nullptr);

@@ -16,7 +16,7 @@ class AppServices;
 namespace state {
 class ProviderContainer;
 }
-class QSocketNotifier;
+class StopSignals;
 
 // The host's run of the application on this machine without screens: the local desktop facades,
 // the application services on the real file locations, one status line per second on stdout, and
@@ -74,12 +74,10 @@ private:
     void printStatus();
     // Ends the run as soon as it can: what is still running (a download, a script) is cut short.
     void beginStop();
-    void installSignalHandlers();
-    void removeSignalHandlers();
 
     Options m_options;
     std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<QSocketNotifier> m_signalNotifier;
+    std::unique_ptr<StopSignals> m_stopSignals;
     Completer<void> m_stop;
     TimerHandle m_statusTimer;
     TimerHandle m_startUpLimit;

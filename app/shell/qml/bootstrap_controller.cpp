@@ -63,6 +63,18 @@ QString BootstrapController::windowsPromptBody() const
     return QString::fromStdString(BootstrapRules::windowsPromptBody(m_buildNumber));
 }
 
+const char *BootstrapController::phaseName(Phase phase)
+{
+    switch (phase) {
+    case Loading: return "loading";
+    case WindowsUnsupported: return "windowsUnsupported";
+    case VcRequired: return "vcRequired";
+    case Error: return "error";
+    case Ready: return "ready";
+    }
+    return "?";
+}
+
 void BootstrapController::setPhase(Phase phase)
 {
     m_phase = phase;

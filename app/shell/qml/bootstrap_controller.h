@@ -76,6 +76,8 @@ public:
     void start();
 
     Phase phase() const { return m_phase; }
+    // The phase as the host's output names it ("loading", "error", ...).
+    static const char *phaseName(Phase phase);
     QString errorText() const;
     QString stackText() const { return QString::fromStdString(m_stack); }
     bool offersRepair() const;

@@ -1,15 +1,10 @@
 #include "windowed_host.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QClipboard>
 #include <QDir>
@@ -18,12 +13,10 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QThreadPool>
-#include <QTimer>
 #include <QUrl>
 
 #include "cloud/cloud_request.h"
@@ -39,7 +32,6 @@
 #include "common/scheduler.h"
 #include "controller/app_controller.h"
 #include "controller/global_state.h"
-#include "controller/script_evaluator.h"
 #include "database/database.h"
 #include "enum/enum_traits.h"
 #include "models/copy_with.h"
@@ -51,6 +43,7 @@
 #include "plugins/qt_window.h"
 #include "plugins/system_facade.h"
 #include "plugins/tray.h"
+#include "plugins/untouched_proxy_platform.h"
 #include "plugins/window.h"
 #include "providers/app_state_providers.h"
 #include "providers/navigation_state_providers.h"
@@ -70,7 +63,9 @@
 #include "shell/startup/error_hooks.h"
 #include "shell/startup/host_launch.h"
 #include "shell/startup/single_instance_guard.h"
+#include "shell/stop_signals.h"
 #include "shell/windowed/desktop_facades.h"
+#include "shell/windowed/host_automation.h"
 #include "state/provider_container.h"
 #include "theme/common_theme.h"
 #include "theme/controls/back_block.h"
@@ -81,78 +76,8 @@
 
 namespace {
 
-// SIGINT/SIGTERM write one byte here (all a handler may do); the event loop runs the exit.
-int g_signalPipe[2] = {-1, -1};
-
 // How long after the first frame the start counts as settled.
 constexpr Millis kStartSettled{10000};
-
-extern "C" void onWindowedStopSignal(int)
-{
-    const int saved = errno;
-    // A script computing holds the event loop: it stops here, the loop then does the rest.
-    ScriptEvaluator::stopRunningFromSignal();
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
-    errno = saved;
-}
-
-// The stop signals run the exit sequence (proxy cleared, core ended); a second one ends at once.
-class StopSignals
-{
-public:
-    explicit StopSignals(std::function<void()> stop)
-    {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
-            return;
-        m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this, stop] {
-            char buffer[16];
-            while (::read(g_signalPipe[1], buffer, sizeof buffer) > 0) {
-            }
-            if (m_stopping) {
-                QCoreApplication::exit(1);
-                return;
-            }
-            m_stopping = true;
-            stop();
-        });
-        struct sigaction action = {};
-        action.sa_handler = onWindowedStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(SIGINT, &action, nullptr);
-        ::sigaction(SIGTERM, &action, nullptr);
-    }
-    ~StopSignals()
-    {
-        if (!m_notifier)
-            return;
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        m_notifier.reset();
-        for (int &fd : g_signalPipe) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
-
-private:
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    bool m_stopping = false;
-};
-
-const char *phaseName(BootstrapController::Phase phase)
-{
-    switch (phase) {
-    case BootstrapController::Loading: return "loading";
-    case BootstrapController::WindowsUnsupported: return "windowsUnsupported";
-    case BootstrapController::VcRequired: return "vcRequired";
-    case BootstrapController::Error: return "error";
-    case BootstrapController::Ready: return "ready";
-    }
-    return "?";
-}
 
 // Every event handler runs inside the guarded zone: what escapes one ends in the crash log. A
 // widget application, since the tray menu and the file dialogs are widgets.
@@ -169,13 +94,6 @@ public:
             return false;
         }
     }
-};
-
-class UntouchedProxyPlatform final : public ProxyPlatform
-{
-public:
-    QCoro::Task<std::optional<bool>> startProxy(int, std::vector<std::string>) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<bool>> stopProxy() override { co_return std::nullopt; }
 };
 
 // The first HTTPS request of a start (the base-URL refresh, right after the bootstrap) loads the
@@ -216,70 +134,17 @@ QCoro::Task<void> upgradeMarker(Preferences &prefs)
     }
 }
 
-class WindowedHost
+// The bootstrap's steps on this run's services.
+BootstrapController::Steps bootstrapSteps(AppServices *services)
 {
-public:
-    explicit WindowedHost(HeadlessHost::Options options) : m_options(std::move(options)) {}
-    int exec(SingleInstanceGuard *guard);
-
-private:
-    void wireReady();
-    // Work the first visible frame does not need runs after it (at once once it was drawn).
-    void afterFirstFrame(std::function<void()> work);
-    void firstFrameDrawn();
-
-    HeadlessHost::Options m_options;
-    bool m_firstFrameDrawn = false;
-    std::vector<std::function<void()>> m_afterFirstFrame;
-    std::unique_ptr<AppServices> m_services;
-    std::vector<state::Subscription> m_subscriptions;
-    std::unique_ptr<ScreenLocale> m_screenLocale;
-    std::uint64_t m_loginListener = 0;
-};
-
-int WindowedHost::exec(SingleInstanceGuard *guard)
-{
-    LocalSystem system([]() -> QCoro::Task<bool> { co_return co_await helperPing().ping(); });
-    FileAutoLaunch launch(FileAutoLaunch::defaultEntryPath(), QCoreApplication::applicationFilePath());
-    UntouchedProxyPlatform untouched;
-    WindowedScreenHost screens;
-    setSystemFacade(&system);
-    setAutoLaunch(&launch);
-    DesktopFacades desktop;
-    if (HeadlessHost::leavesDesktopProxy(m_options))
-        setProxyPlatform(&untouched);
-    AppController::setTrayHostCheck([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
-
-    // The facades above are this machine's plug-ins; their registration is recorded in the order
-    // every host uses.
-    PluginRegistry::registerPlatformPlugins(PluginRegistry::recordRegistration);
-    QQmlApplicationEngine engine;
-    registerOrvaneQml(engine);
-    m_services = std::make_unique<AppServices>(AppServices::Options{
-        nullptr, &screens,
-        [] {
-            auto *w = window();
-            return QGuiApplication::applicationState() == Qt::ApplicationActive || !w;
-        },
-        /*ddnsSmartDetection=*/true});
-    Preferences &prefs = m_services->preferences();
-    AppServices *services = m_services.get();
-    // A preference pass that fails at entry is recorded; the bootstrap's error path handles it.
-    ErrorHooks::runGuarded(prefs.ensureReady());
-
-    globalState().setInitializer([services](int) -> QCoro::Task<state::ProviderContainer *> {
-        auto load = services->load();
-        co_await std::move(load);
-        co_return &services->container();
-    });
-
+    Preferences *prefs = &services->preferences();
     BootstrapController::Steps steps;
-    steps.preferencesReady = [&prefs]() -> QCoro::Task<void> {
-        auto ready = prefs.ready();
+    steps.preferencesReady = [prefs]() -> QCoro::Task<void> {
+        auto ready = prefs->ready();
         co_await ready;
     };
-    steps.upgradeMarker = [&prefs]() -> QCoro::Task<void> {
-        auto marker = upgradeMarker(prefs);
+    steps.upgradeMarker = [prefs]() -> QCoro::Task<void> {
+        auto marker = upgradeMarker(*prefs);
         co_await std::move(marker);
     };
     steps.primeBaseUrl = []() -> QCoro::Task<void> {
@@ -295,8 +160,8 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
         co_return co_await std::move(init);
     };
     steps.refreshBaseUrl = [] { ErrorHooks::runGuarded(CloudRequest::instance().refreshBaseUrl()); };
-    steps.forceRepair = [&prefs]() -> QCoro::Task<void> {
-        auto repair = prefs.forceRecoverAll();
+    steps.forceRepair = [prefs]() -> QCoro::Task<void> {
+        auto repair = prefs->forceRecoverAll();
         co_await std::move(repair);
     };
     steps.repairDatabase = [services]() -> QCoro::Task<void> {
@@ -308,23 +173,17 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     steps.openUrl = [](const std::string &url) { return ExternalUrl::open(QString::fromStdString(url)); };
     steps.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
     steps.reportUncaught = [](std::exception_ptr error) { ErrorHooks::reportUncaught(error); };
-    BootstrapController bootstrap(std::move(steps));
-    Shell *shell = Shell::instance();
-    shell->setBootstrap(&bootstrap);
-    QObject::connect(&bootstrap, &BootstrapController::phaseChanged, &bootstrap, [this, &bootstrap] {
-        HeadlessHost::printLine(std::string("bootstrap: ") + phaseName(bootstrap.phase()));
-        if (bootstrap.phase() == BootstrapController::Error)
-            HeadlessHost::printLine("error: " + bootstrap.errorText().toStdString());
-        if (bootstrap.phase() == BootstrapController::Ready)
-            wireReady();
-    });
+    return steps;
+}
 
+// What the shell's screens call, on this run's services; `addSubscription` is --add-subscription.
+Shell::Hooks shellHooks(AppServices *services, std::string addSubscription, BootstrapController &bootstrap)
+{
     Shell::Hooks hooks;
     hooks.attach = [services]() -> QCoro::Task<void> {
         auto attach = services->controller().attach();
         co_await std::move(attach);
     };
-    const std::string addSubscription = m_options.addSubscription;
     hooks.afterAttach = [services, addSubscription]() -> QCoro::Task<void> {
         auto update = services->controller().updateSubscriptionsOnStartup();
         co_await std::move(update);
@@ -371,32 +230,19 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
             return copyWith(props, [show](AppSettingProps &p) { p.showLabel = show; });
         });
     };
-    // The update offer at start-up shows on the root navigator.
-    NavigatorUpdatePresenter updatePresenter([] { return Shell::instance()->rootNavigator(); });
-    CloudVersionUpdate::setPresenter(&updatePresenter);
     hooks.updateCheck = [] { runDetached(CloudVersionUpdate::checkAndPrompt(), "CloudVersionUpdate.checkAndPrompt"); };
     hooks.attachGaveUp = [&bootstrap] {
         auto error = std::make_exception_ptr(AppError("The application did not attach: the root page never appeared"));
         ErrorHooks::reportUncaught(error);
         bootstrap.showFailure(error);
     };
-    shell->setHooks(std::move(hooks));
-    QObject::connect(shell, &Shell::attachedChanged, &bootstrap, [shell] {
-        if (shell->attached())
-            HeadlessHost::printLine("controller: attached");
-    });
+    return hooks;
+}
 
-    engine.load(QUrl(QStringLiteral("qrc:/Orvane/Shell/MainWindow.qml")));
-    auto *quickWindow = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    if (!quickWindow) {
-        std::fprintf(stderr, "orvane: the main window could not be opened\n");
-        return 1;
-    }
-    quickWindow->setGeometry(HostLaunch::kWindowX, HostLaunch::kWindowY, HostLaunch::kWindowWidth,
-                             HostLaunch::kWindowHeight);
-    QtWindow windowFacade(quickWindow);
-    setWindow(&windowFacade);
-    MainWindowEvents events(quickWindow, MainWindowEvents::Hooks{
+// The window manager's close, resize, move and minimise, carried to the shell and the settings.
+MainWindowEvents::Hooks windowEventHooks(Shell *shell, AppServices *services)
+{
+    return MainWindowEvents::Hooks{
         [shell] { shell->backOrExit(); },
         [services](double w, double h) {
             if (!services->isLoaded())
@@ -421,7 +267,14 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
         [services] {
             if (services->isLoaded())
                 services->controller().savePreferencesDebounce();
-        }});
+        }};
+}
+
+// The window stays hidden until the controller attaches and decides; a second start shows it, and
+// so does a start that ends on one of the start-up screens, else the process would run on unseen
+// until a second start brought it up.
+void showWhenNeeded(QQuickWindow *quickWindow, BootstrapController &bootstrap, SingleInstanceGuard *guard)
+{
     if (guard)
         guard->setActivateHandler([quickWindow] {
             HeadlessHost::printLine("window: shown for a second start");
@@ -432,35 +285,114 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
             quickWindow->raise();
             quickWindow->requestActivate();
         });
-    // The window stays hidden until the controller attaches and decides; a start that ends on one
-    // of the start-up screens shows it at once, else the process would run on unseen until a
-    // second start brought it up.
     QObject::connect(&bootstrap, &BootstrapController::phaseChanged, quickWindow, [&bootstrap, quickWindow] {
         const auto phase = bootstrap.phase();
         if (phase == BootstrapController::Error || phase == BootstrapController::WindowsUnsupported
             || phase == BootstrapController::VcRequired) {
-            HeadlessHost::printLine(std::string("window: shown for the start-up screen ") + phaseName(phase));
+            HeadlessHost::printLine(std::string("window: shown for the start-up screen ")
+                                    + BootstrapController::phaseName(phase));
             quickWindow->show();
             quickWindow->raise();
             quickWindow->requestActivate();
         }
     });
-    if (m_options.seconds > 0)
-        QTimer::singleShot(std::chrono::seconds(m_options.seconds), quickWindow, [shell] { shell->exitApplication(); });
+}
 
-    // Measurements: the first frame the visible window draws is reported; on request the run ends
-    // there.
-    const bool exitAfterFirstFrame = qEnvironmentVariableIsSet("ORVANE_EXIT_AFTER_FIRST_FRAME");
+class WindowedHost
+{
+public:
+    explicit WindowedHost(HeadlessHost::Options options) : m_options(std::move(options)) {}
+    int exec(SingleInstanceGuard *guard);
+
+private:
+    void wireReady();
+    // Work the first visible frame does not need runs after it (at once once it was drawn).
+    void afterFirstFrame(std::function<void()> work);
+    void firstFrameDrawn();
+
+    HeadlessHost::Options m_options;
+    bool m_firstFrameDrawn = false;
+    std::vector<std::function<void()>> m_afterFirstFrame;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<HostAutomation> m_automation;
+    std::vector<state::Subscription> m_subscriptions;
+    std::unique_ptr<ScreenLocale> m_screenLocale;
+    std::uint64_t m_loginListener = 0;
+};
+
+int WindowedHost::exec(SingleInstanceGuard *guard)
+{
+    LocalSystem system([]() -> QCoro::Task<bool> { co_return co_await helperPing().ping(); });
+    FileAutoLaunch launch(FileAutoLaunch::defaultEntryPath(), QCoreApplication::applicationFilePath());
+    UntouchedProxyPlatform untouched;
+    WindowedScreenHost screens;
+    setSystemFacade(&system);
+    setAutoLaunch(&launch);
+    DesktopFacades desktop;
+    if (HeadlessHost::leavesDesktopProxy(m_options))
+        setProxyPlatform(&untouched);
+    AppController::setTrayHostCheck([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+
+    // The facades above are this machine's plug-ins; their registration is recorded in the order
+    // every host uses.
+    PluginRegistry::registerPlatformPlugins(PluginRegistry::recordRegistration);
+    QQmlApplicationEngine engine;
+    registerOrvaneQml(engine);
+    m_services = std::make_unique<AppServices>(AppServices::Options{
+        nullptr, &screens,
+        [] {
+            auto *w = window();
+            return QGuiApplication::applicationState() == Qt::ApplicationActive || !w;
+        },
+        /*ddnsSmartDetection=*/true});
+    Preferences &prefs = m_services->preferences();
+    AppServices *services = m_services.get();
+    // A preference pass that fails at entry is recorded; the bootstrap's error path handles it.
+    ErrorHooks::runGuarded(prefs.ensureReady());
+
+    globalState().setInitializer([services](int) -> QCoro::Task<state::ProviderContainer *> {
+        auto load = services->load();
+        co_await std::move(load);
+        co_return &services->container();
+    });
+
+    BootstrapController bootstrap(bootstrapSteps(services));
+    Shell *shell = Shell::instance();
+    shell->setBootstrap(&bootstrap);
+    // Connected ahead of the screens: the application is wired before its first page reacts.
+    QObject::connect(&bootstrap, &BootstrapController::phaseChanged, &bootstrap, [this, &bootstrap] {
+        if (m_automation)
+            m_automation->phaseReached();
+        if (bootstrap.phase() == BootstrapController::Ready)
+            wireReady();
+    });
+
+    // The update offer at start-up shows on the root navigator.
+    NavigatorUpdatePresenter updatePresenter([] { return Shell::instance()->rootNavigator(); });
+    CloudVersionUpdate::setPresenter(&updatePresenter);
+    shell->setHooks(shellHooks(services, m_options.addSubscription, bootstrap));
+
+    engine.load(QUrl(QStringLiteral("qrc:/Orvane/Shell/MainWindow.qml")));
+    auto *quickWindow = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!quickWindow) {
+        std::fprintf(stderr, "orvane: the main window could not be opened\n");
+        return 1;
+    }
+    quickWindow->setGeometry(HostLaunch::kWindowX, HostLaunch::kWindowY, HostLaunch::kWindowWidth,
+                             HostLaunch::kWindowHeight);
+    QtWindow windowFacade(quickWindow);
+    setWindow(&windowFacade);
+    MainWindowEvents events(quickWindow, windowEventHooks(shell, services));
+    showWhenNeeded(quickWindow, bootstrap, guard);
+    m_automation = std::make_unique<HostAutomation>(m_options, bootstrap, *shell, *quickWindow);
+
     QObject::connect(
         quickWindow, &QQuickWindow::frameSwapped, &bootstrap,
-        [this, quickWindow, shell, exitAfterFirstFrame, reported = false]() mutable {
+        [this, quickWindow, reported = false]() mutable {
             if (reported || !quickWindow->isVisible())
                 return;
             reported = true;
-            HeadlessHost::printLine("window: first frame");
-            if (exitAfterFirstFrame)
-                shell->exitApplication();
-            else
+            if (m_automation->firstFrameDrawn())
                 firstFrameDrawn();
         },
         Qt::QueuedConnection);
@@ -478,7 +410,13 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
             MemoryTrim::releaseFreedMemory();
         });
     });
-    StopSignals stopSignals([shell] { shell->exitApplication(); });
+    // A stop signal runs the exit sequence (proxy cleared, core ended); a second one ends at once.
+    StopSignals stopSignals([shell](bool again) {
+        if (again)
+            QCoreApplication::exit(1);
+        else
+            shell->exitApplication();
+    });
     bootstrap.start();
     const int code = QCoreApplication::exec();
     settled.cancel();
@@ -498,6 +436,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     setProxyPlatform(nullptr);
     setAutoLaunch(nullptr);
     setSystemFacade(nullptr);
+    m_automation.reset();
     return code;
 }
 
