@@ -4,6 +4,7 @@
 
 #include "common/app_error.h"
 #include "common/preference_file_store.h"
+#include "common/string_extension.h"
 
 namespace BootstrapRules {
 
@@ -51,11 +52,7 @@ bool errorScreenOffersRepair(std::exception_ptr error)
 
 std::string normalizeVersionKey(const std::string &text)
 {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    std::string trimmed = text.substr(first, last - first + 1);
+    std::string trimmed = StringExtension::trimAsciiWhitespace(text);
     if (!trimmed.empty() && trimmed[0] == 'v')
         trimmed.erase(0, 1);
     return trimmed;
