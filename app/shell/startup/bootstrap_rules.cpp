@@ -1,53 +1,21 @@
 #include "bootstrap_rules.h"
 
-#include <nlohmann/json.hpp>
-
 #include "common/app_error.h"
 #include "common/preference_file_store.h"
 #include "common/string_extension.h"
 
 namespace BootstrapRules {
 
-namespace {
-
-bool isFormatType(std::exception_ptr error)
-{
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const PreferenceFormatError &) {
-        return true;
-    } catch (const nlohmann::json::parse_error &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool textLooksLikeFormatError(const std::string &text)
-{
-    return text.find("FormatException") != std::string::npos || text.find("Unexpected character") != std::string::npos;
-}
-
-} // namespace
-
 bool isPreferencesFormatError(std::exception_ptr error, const std::string &storeName)
 {
-    if (isFormatType(error))
+    if (isPreferenceFormatError(error))
         return true;
-    const std::string text = describeException(error);
-    return textLooksLikeFormatError(text) || (!storeName.empty() && text.find(storeName) != std::string::npos);
-}
-
-bool errorScreenOffersRepair(const std::string &text, bool formatType)
-{
-    return formatType || textLooksLikeFormatError(text);
+    return !storeName.empty() && describeException(error).find(storeName) != std::string::npos;
 }
 
 bool errorScreenOffersRepair(std::exception_ptr error)
 {
-    return errorScreenOffersRepair(error ? describeException(error) : std::string(), isFormatType(error));
+    return isPreferenceFormatError(error);
 }
 
 std::string normalizeVersionKey(const std::string &text)
