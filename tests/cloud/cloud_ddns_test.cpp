@@ -36,14 +36,10 @@ protected:
     CloudDdnsTest()
     {
         // Virtual time runs fast while a test waits for loopback answers: no time-out may fire.
-        CloudRequest::Options options;
+        CloudRequest::Options options = standinCloudOptions(cloud);
         options.timing.connectTimeout = std::chrono::hours(1);
         options.timing.receiveTimeout = std::chrono::hours(1);
         options.timing.retryDelay = Millis(10);
-        options.mirrorUrls = cloud.primaryMirrorUrls();
-        options.fallbackMirrorUrl = cloud.fallbackMirrorUrl();
-        options.randomIndex = [](std::size_t) { return std::size_t(0); };
-        options.environmentProxy = [](const QUrl &) { return std::string("DIRECT"); };
         client = std::make_unique<CloudRequest>(options);
         CloudRequest::installInstance(client.get());
         enableDdns(true);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include <QUrl>
+
+#include "cloud/cloud_request.h"
+#include "operator_standin.h"
+
+// A cloud client's options over the operator stand-in: its mirrors in their listed order, the
+// first reachable base address, no system proxy. The timing stays the client's own unless the
+// caller sets it.
+inline CloudRequest::Options standinCloudOptions(const CloudOperatorStandin &cloud)
+{
+    CloudRequest::Options options;
+    options.mirrorUrls = cloud.primaryMirrorUrls();
+    options.fallbackMirrorUrl = cloud.fallbackMirrorUrl();
+    options.randomIndex = [](std::size_t) { return std::size_t(0); };
+    options.environmentProxy = [](const QUrl &) { return std::string("DIRECT"); };
+    return options;
+}
