@@ -53,12 +53,7 @@ struct DdnsFixture : ControllerFixture
         setPreferences(&prefs);
         CloudVersionStorage::instance() = CloudVersionStorage{};
         cloud.start();
-        CloudRequest::Options options = standinCloudOptions(cloud);
-        // Virtual time runs fast while the test waits for loopback answers: no time-out may fire.
-        options.timing.connectTimeout = std::chrono::hours(1);
-        options.timing.receiveTimeout = std::chrono::hours(1);
-        options.timing.retryDelay = Millis(10);
-        client = std::make_unique<CloudRequest>(options);
+        client = std::make_unique<CloudRequest>(standinCloudOptionsOnVirtualTime(cloud));
         CloudRequest::installInstance(client.get());
         enableDdns(true);
         cloud.publishDdnsMap(kMap, Form::enciphered);

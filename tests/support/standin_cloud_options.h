@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include <QUrl>
@@ -17,5 +18,16 @@ inline CloudRequest::Options standinCloudOptions(const CloudOperatorStandin &clo
     options.fallbackMirrorUrl = cloud.fallbackMirrorUrl();
     options.randomIndex = [](std::size_t) { return std::size_t(0); };
     options.environmentProxy = [](const QUrl &) { return std::string("DIRECT"); };
+    return options;
+}
+
+// The same for a test on virtual time, which runs fast while a loopback answer is on its way:
+// no time-out may fire, and the retry pause is short.
+inline CloudRequest::Options standinCloudOptionsOnVirtualTime(const CloudOperatorStandin &cloud)
+{
+    CloudRequest::Options options = standinCloudOptions(cloud);
+    options.timing.connectTimeout = std::chrono::hours(1);
+    options.timing.receiveTimeout = std::chrono::hours(1);
+    options.timing.retryDelay = Millis(10);
     return options;
 }
