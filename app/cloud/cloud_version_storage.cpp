@@ -1,7 +1,6 @@
 #include "cloud_version_storage.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include <QString>
 
@@ -56,7 +55,7 @@ std::optional<std::vector<std::string>> list(const Json &o, std::initializer_lis
     std::vector<std::string> items;
     for (const auto &element : *value) {
         std::string item = cloudTextForm(element);
-        if (dropBlank && std::all_of(item.begin(), item.end(), [](unsigned char c) { return std::isspace(c); }))
+        if (dropBlank && StringExtension::isAsciiBlank(item))
             continue;
         items.push_back(std::move(item));
     }
@@ -72,9 +71,7 @@ bool enabled(const Json &o)
         return it->get<bool>();
     if (it->is_number())
         return it->get<double>() == 1.0;
-    std::string form = cloudTextForm(*it);
-    std::transform(form.begin(), form.end(), form.begin(), [](unsigned char c) { return std::tolower(c); });
-    return form == "true";
+    return StringExtension::toLowerAscii(cloudTextForm(*it)) == "true";
 }
 
 Json orNull(const std::optional<std::string> &v)

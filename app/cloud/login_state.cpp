@@ -1,11 +1,10 @@
 #include "login_state.h"
 
-#include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "common/operator_settings.h"
 #include "common/preferences.h"
+#include "common/string_extension.h"
 
 LoginState &LoginState::instance()
 {
@@ -108,15 +107,7 @@ void LoginState::resetForTests()
 
 std::string normalizeCloudAccountEmail(const std::optional<std::string> &email)
 {
-    if (!email)
-        return {};
-    const auto first = email->find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos)
-        return {};
-    const auto last = email->find_last_not_of(" \t\r\n\f\v");
-    std::string text = email->substr(first, last - first + 1);
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
+    return email ? StringExtension::toLowerAscii(StringExtension::trimAsciiWhitespace(*email)) : std::string();
 }
 
 bool isCloudTestAccountEmail(const std::optional<std::string> &email)

@@ -14,6 +14,7 @@
 #include "common/app_path.h"
 #include "common/background.h"
 #include "common/common_print.h"
+#include "common/string_extension.h"
 #include "profile/profile_storage.h"
 #include "profile/proxy_server_rewrite.h"
 #include "controller/ddns_log.h"
@@ -190,7 +191,7 @@ QCoro::Task<void> AppController::replaceCurrentProfileByDdnsForTest(bool forceRo
 QCoro::Task<void> AppController::forceUpdateCurrentProfileFromSubscriptionForTest()
 {
     const auto profile = m_deps.store->currentProfile();
-    if (!profile || profile->url.find_first_not_of(" \t\r\n") == std::string::npos)
+    if (!profile || StringExtension::trimSpaces(profile->url).empty())
         co_return;
     const std::string id = std::to_string(profile->id);
     ddnsLog(" forceUpdate start, profile=" + id);

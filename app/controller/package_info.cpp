@@ -9,29 +9,18 @@
 #include "common/app_error.h"
 #include "common/app_path.h"
 #include "common/common_print.h"
+#include "common/string_extension.h"
 #include "package_version.h"
 
 namespace {
 
-std::string stripped(const std::string &text)
-{
-    const auto isBlank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isBlank(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && isBlank(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-// The first entry that is present and not blank once stripped, stripped.
+// The first entry that is present and not blank once trimmed, trimmed.
 std::string firstNonEmpty(std::initializer_list<std::optional<std::string>> candidates)
 {
     for (const auto &candidate : candidates) {
         if (!candidate)
             continue;
-        std::string text = stripped(*candidate);
+        std::string text = StringExtension::trimAsciiWhitespace(*candidate);
         if (!text.empty())
             return text;
     }

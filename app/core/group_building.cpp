@@ -30,7 +30,7 @@ bool isGroupEntry(const Json &entry)
 
 bool isBlank(const std::optional<std::string> &text)
 {
-    return !text || StringExtension::trimSpaces(*text).empty();
+    return StringExtension::trimSpacesOrEmpty(text).empty();
 }
 
 const std::regex &metadataProxyNamePattern()

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 
+#include "common/string_extension.h"
 #include "registry_store.h"
 
 // An in-memory hive with the registry's rules that launch at login depends on: keys must exist to
@@ -73,8 +72,7 @@ private:
 
     static std::string fold(std::string text)
     {
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        return text;
+        return StringExtension::toLowerAscii(std::move(text));
     }
     Values &open(const std::string &key)
     {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "common/app_error.h"
-#include "common/completer.h"
+#include "held_calls.h"
 #include "hot_key_backend.h"
 
 // Keeps the registrations in memory; `press` runs the handler of a registered combination as the
 // desktop would. Calls can be made to fail or to wait for the test.
-class RecordingHotKeyBackend final : public HotKeyBackend
+class RecordingHotKeyBackend final : public HotKeyBackend, public HeldCalls
 {
 public:
     struct Entry
@@ -54,34 +54,17 @@ public:
         return false;
     }
 
-    // Releases the call that waits.
-    void release()
-    {
-        auto held = std::move(m_held);
-        m_held.reset();
-        if (held)
-            held->complete();
-    }
-    bool holding() const { return m_held.has_value(); }
-
     std::vector<std::string> calls;
     std::vector<Entry> registered;
     std::vector<std::uint32_t> refusedUsages;
     bool failUnregister = false;
-    bool holdNext = false;
 
 private:
     QCoro::Task<void> gate(bool fail)
     {
         if (fail)
             throw AppError("hot key refused");
-        if (holdNext) {
-            holdNext = false;
-            m_held.emplace();
-            const auto waiting = m_held->future();
-            co_await waiting;
-        }
+        auto held = waitIfHeld();
+        co_await std::move(held);
     }
-
-    std::optional<Completer<void>> m_held;
 };

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "common/app_error.h"
-#include "common/completer.h"
+#include "held_calls.h"
 #include "tray_backend.h"
 
 // Records what the tray was told. A call can be made to fail (`failNext`) or to wait until the
 // test releases it (`holdNext`), so the order of overlapping updates shows.
-class RecordingTrayBackend final : public TrayBackend
+class RecordingTrayBackend final : public TrayBackend, public HeldCalls
 {
 public:
     QCoro::Task<void> setIcon(std::string path) override
@@ -45,16 +45,6 @@ public:
     }
     void setListener(TrayListener *l) override { listener = l; }
 
-    // Releases the held call.
-    void release()
-    {
-        auto held = std::move(m_held);
-        m_held.reset();
-        if (held)
-            held->complete();
-    }
-    bool holding() const { return m_held.has_value(); }
-
     std::vector<std::string> calls;
     std::string icon;
     std::string toolTip;
@@ -62,7 +52,6 @@ public:
     bool removed = false;
     TrayListener *listener = nullptr;
     bool failNext = false;
-    bool holdNext = false;
 
 private:
     QCoro::Task<void> call(std::string what)
@@ -72,13 +61,7 @@ private:
             failNext = false;
             throw AppError("tray refused " + what);
         }
-        if (holdNext) {
-            holdNext = false;
-            m_held.emplace();
-            const auto waiting = m_held->future();
-            co_await waiting;
-        }
+        auto held = waitIfHeld();
+        co_await std::move(held);
     }
-
-    std::optional<Completer<void>> m_held;
 };

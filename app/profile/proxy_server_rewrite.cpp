@@ -22,8 +22,6 @@ namespace {
 using StringExtension::toLowerAscii;
 using StringExtension::trimAsciiWhitespace;
 
-constexpr std::string_view kIdeographicComma = "\xE3\x80\x81";
-
 bool isSpace(char c)
 {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
@@ -868,15 +866,8 @@ std::string replaceEndpointHost(const std::string &server, const std::string &do
     const std::string d = trimAsciiWhitespace(domain);
     if (d.empty())
         return server;
-    auto isSeparator = [&](std::size_t i) -> std::size_t {
-        const char c = server[i];
-        if (c == ',' || c == ';' || c == '|')
-            return 1;
-        if (server.compare(i, 3, kIdeographicComma) == 0)
-            return 3;
-        return 0;
-    };
-    // Splits into segments and delimiters: "\s*[,;|、]\s*" first, else "\s+".
+    // Splits into segments and delimiters: a list separator with the white space around it
+    // first, else a run of white space.
     std::string out;
     std::string segment;
     auto flush = [&] {
@@ -890,7 +881,7 @@ std::string replaceEndpointHost(const std::string &server, const std::string &do
         std::size_t j = i;
         while (j < server.size() && isSpace(server[j]))
             ++j;
-        std::size_t width = j < server.size() ? isSeparator(j) : 0;
+        std::size_t width = j < server.size() ? AddressCandidates::separatorAt(server, j) : 0;
         if (width) {
             std::size_t k = j + width;
             while (k < server.size() && isSpace(server[k]))

@@ -23,7 +23,7 @@ double signum(double v) { return v < 0 ? -1.0 : (v > 0 ? 1.0 : 0.0); }
 
 ViewingConditions makeStandard()
 {
-    const Vec3 white{95.047, 100.0, 108.883};
+    const Vec3 &white = kWhitePointD65;
     const double adaptingLuminance = 200.0 / std::numbers::pi * yFromLstar(50.0) / 100.0;
     const double backgroundLstar = 50.0;
     const double surround = 2.0;

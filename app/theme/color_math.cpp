@@ -43,6 +43,11 @@ Vec3 linrgbFromArgb(Argb c) { return {linearized(red(c)), linearized(green(c)), 
 
 Argb argbFromLinrgb(const Vec3 &l) { return fromRgb(delinearized(l[0]), delinearized(l[1]), delinearized(l[2])); }
 
+double yFromLinrgb(const Vec3 &l)
+{
+    return l[0] * kXyzFromLinrgb[1][0] + l[1] * kXyzFromLinrgb[1][1] + l[2] * kXyzFromLinrgb[1][2];
+}
+
 Vec3 xyzFromArgb(Argb c) { return multiply(linrgbFromArgb(c), kXyzFromLinrgb); }
 
 Argb argbFromXyz(const Vec3 &xyz) { return argbFromLinrgb(multiply(xyz, kLinrgbFromXyz)); }
@@ -56,9 +61,9 @@ double lstarFromArgb(Argb c) { return lstarFromY(xyzFromArgb(c)[1]); }
 Vec3 labFromArgb(Argb c)
 {
     const Vec3 xyz = xyzFromArgb(c);
-    const double fx = labF(xyz[0] / 95.047);
-    const double fy = labF(xyz[1] / 100.0);
-    const double fz = labF(xyz[2] / 108.883);
+    const double fx = labF(xyz[0] / kWhitePointD65[0]);
+    const double fy = labF(xyz[1] / kWhitePointD65[1]);
+    const double fz = labF(xyz[2] / kWhitePointD65[2]);
     return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
 }
 

@@ -31,6 +31,9 @@ inline constexpr std::array<Vec3, 3> kLinrgbFromXyz{{
     {0.05562093689691305, -0.20395524564742123, 1.0571799111220335},
 }};
 
+// The D65 white point in CIE XYZ (Y = 100), the white of both L*a*b* and CAM16 here.
+inline constexpr Vec3 kWhitePointD65{95.047, 100.0, 108.883};
+
 // An sRGB channel (0..255) as linear light in 0..100, and back (rounded, clamped).
 double linearized(int channel);
 int delinearized(double linear);
@@ -38,6 +41,8 @@ int delinearized(double linear);
 Vec3 xyzFromArgb(Argb c);
 Argb argbFromXyz(const Vec3 &xyz);
 Vec3 linrgbFromArgb(Argb c);
+// Relative luminance Y (0..100) of linear RGB: the Y row of kXyzFromLinrgb alone.
+double yFromLinrgb(const Vec3 &linrgb);
 Argb argbFromLinrgb(const Vec3 &linrgb);
 
 // CIE L* (0..100) from relative luminance Y (0..100) and back.

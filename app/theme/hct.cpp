@@ -18,7 +18,7 @@ std::optional<Vec3> linrgbWithLuminance(double hue, double chroma, double y)
         const Vec3 lin = Cam16::linrgbFromJch(j, chroma, hue);
         if (lin[0] < 0 || lin[1] < 0 || lin[2] < 0)
             return std::nullopt;
-        const double luminance = 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2];
+        const double luminance = yFromLinrgb(lin);
         if (luminance <= 0)
             return std::nullopt;
         if (std::abs(luminance - y) < 0.0005) {

@@ -35,16 +35,7 @@ class CloudDdnsTest : public CloudFixture
 protected:
     CloudDdnsTest()
     {
-        // Virtual time runs fast while a test waits for loopback answers: no time-out may fire.
-        CloudRequest::Options options;
-        options.timing.connectTimeout = std::chrono::hours(1);
-        options.timing.receiveTimeout = std::chrono::hours(1);
-        options.timing.retryDelay = Millis(10);
-        options.mirrorUrls = cloud.primaryMirrorUrls();
-        options.fallbackMirrorUrl = cloud.fallbackMirrorUrl();
-        options.randomIndex = [](std::size_t) { return std::size_t(0); };
-        options.environmentProxy = [](const QUrl &) { return std::string("DIRECT"); };
-        client = std::make_unique<CloudRequest>(options);
+        client = std::make_unique<CloudRequest>(standinCloudOptionsOnVirtualTime(cloud));
         CloudRequest::installInstance(client.get());
         enableDdns(true);
     }

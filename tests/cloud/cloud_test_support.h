@@ -14,6 +14,7 @@
 #include "common/preferences.h"
 #include "operator_standin.h"
 #include "request/request_test_support.h"
+#include "support/standin_cloud_options.h"
 #include "support/temp_app_path.h"
 
 // Short real waits: the retry pause and every time-out of the client.
@@ -61,12 +62,8 @@ protected:
 
     std::unique_ptr<CloudRequest> makeClient(Millis receive = Millis(5'000))
     {
-        CloudRequest::Options options;
+        CloudRequest::Options options = standinCloudOptions(cloud);
         options.timing = shortTiming(receive);
-        options.mirrorUrls = cloud.primaryMirrorUrls();
-        options.fallbackMirrorUrl = cloud.fallbackMirrorUrl();
-        // Mirrors in their listed order; the first reachable base address.
-        options.randomIndex = [](std::size_t) { return std::size_t(0); };
         options.environmentProxy = [this](const QUrl &url) {
             return environmentProxy ? environmentProxy(url) : std::string("DIRECT");
         };

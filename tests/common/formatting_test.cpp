@@ -98,6 +98,15 @@ TEST(Formatting, StringTests)
     EXPECT_EQ(StringExtension::trimSpaces("\f\v \t a b\r\n"), "\f\v \t a b");
     EXPECT_EQ(StringExtension::trimAsciiWhitespace("\f\v \t a b\r\n\v"), "a b");
     EXPECT_EQ(StringExtension::trimAsciiWhitespace(" \f "), "");
+    EXPECT_TRUE(StringExtension::isAsciiBlank(" \f\v\t\r\n"));
+    EXPECT_TRUE(StringExtension::isAsciiBlank(""));
+    EXPECT_FALSE(StringExtension::isAsciiBlank(" \xE3\x80\x80 ")); // an ideographic space is not ASCII
+
+    // An absent text trims to "" under either rule; a present one as the plain trims do.
+    EXPECT_EQ(StringExtension::trimSpacesOrEmpty(std::nullopt), "");
+    EXPECT_EQ(StringExtension::trimSpacesOrEmpty(std::string("\v a \n")), "\v a");
+    EXPECT_EQ(StringExtension::trimUnicodeWhitespaceOrEmpty(std::nullopt), "");
+    EXPECT_EQ(StringExtension::trimUnicodeWhitespaceOrEmpty(std::string("\xE3\x80\x80 a\v")), "a");
 
     EXPECT_EQ(StringNullExt::takeFirstValid("  ", {std::nullopt, " x "}), "x");
     EXPECT_EQ(StringNullExt::takeFirstValid(std::nullopt, {}), "");

@@ -197,8 +197,8 @@ TEST_F(PreferencesTest, FormatErrorOfTheLibraryRepairsAndEmptiesThePrimaryFile)
     EXPECT_EQ(readAll(primary()), "{}");
     EXPECT_EQ(readAll(candidate(4)), "{\"orvane.keep\": \"yes\"}");
     EXPECT_EQ(runTask(p.getVersion()), 0);
-    EXPECT_TRUE(Preferences::_shouldRecoverFromPreferencesError(std::make_exception_ptr(AppError("x Unexpected character y"))));
-    EXPECT_FALSE(Preferences::_shouldRecoverFromPreferencesError(std::make_exception_ptr(AppError("disk full"))));
+    EXPECT_TRUE(isPreferenceFormatError(std::make_exception_ptr(AppError("x Unexpected character y"))));
+    EXPECT_FALSE(isPreferenceFormatError(std::make_exception_ptr(AppError("disk full"))));
 }
 
 TEST_F(PreferencesTest, TheRepairKeepsACopyOfTheFileItEmpties)

@@ -14,6 +14,7 @@
 #include "operator_standin.h"
 #include "request/http_client.h"
 #include "request/request_test_support.h"
+#include "support/standin_cloud_options.h"
 
 #include "controller_fixture.h"
 
@@ -52,16 +53,7 @@ struct DdnsFixture : ControllerFixture
         setPreferences(&prefs);
         CloudVersionStorage::instance() = CloudVersionStorage{};
         cloud.start();
-        CloudRequest::Options options;
-        // Virtual time runs fast while the test waits for loopback answers: no time-out may fire.
-        options.timing.connectTimeout = std::chrono::hours(1);
-        options.timing.receiveTimeout = std::chrono::hours(1);
-        options.timing.retryDelay = Millis(10);
-        options.mirrorUrls = cloud.primaryMirrorUrls();
-        options.fallbackMirrorUrl = cloud.fallbackMirrorUrl();
-        options.randomIndex = [](std::size_t) { return std::size_t(0); };
-        options.environmentProxy = [](const QUrl &) { return std::string("DIRECT"); };
-        client = std::make_unique<CloudRequest>(options);
+        client = std::make_unique<CloudRequest>(standinCloudOptionsOnVirtualTime(cloud));
         CloudRequest::installInstance(client.get());
         enableDdns(true);
         cloud.publishDdnsMap(kMap, Form::enciphered);

@@ -23,6 +23,7 @@
 #include "providers/tray_state_providers.h"
 #include "sample_subscription.h"
 #include "support/payment_window.h"
+#include "support/standin_cloud_options.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ struct SignedInCloud
     SignedInCloud()
     {
         cloud.start();
-        CloudRequest::Options options;
-        options.mirrorUrls = cloud.primaryMirrorUrls();
-        options.fallbackMirrorUrl = cloud.fallbackMirrorUrl();
-        options.randomIndex = [](std::size_t) { return std::size_t(0); };
-        options.environmentProxy = [](const QUrl &) { return std::string("DIRECT"); };
-        client = std::make_unique<CloudRequest>(options);
+        client = std::make_unique<CloudRequest>(standinCloudOptions(cloud));
         client->baseUrl = cloud.origin(0).baseUrl();
         CloudRequest::installInstance(client.get());
         LoginState::instance().resetForTests();

@@ -274,14 +274,7 @@ public:
     // holds or the real-time limit passes.
     bool until(const std::function<bool()> &condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
-        QElapsedTimer real;
-        real.start();
-        while (!condition()) {
-            if (real.elapsed() > limit.count())
-                return condition();
-            turn(kStep);
-        }
-        return true;
+        return turnUntil(condition, [this] { turn(kStep); }, limit);
     }
 
     // Calls of `method` the core is set to leave without a usable answer (one it holds back, or one

@@ -75,6 +75,9 @@ TEST(ProxyServerRewriteTest, AddressHelperTables)
     EXPECT_EQ(replaceEndpointHost("2001:db8::1", "D"), "D");
     EXPECT_EQ(replaceEndpointHost("[2001:db8::1]:443", "D"), "D:443");
     EXPECT_EQ(replaceEndpointHost("1.2.3.4:443", "2001:db8::9"), "[2001:db8::9]:443");
+    // Every separator the candidate lists accept splits here too, so no port is lost.
+    EXPECT_EQ(replaceEndpointHost("1.2.3.4:443\xE3\x80\x81" "5.6.7.8", "D"), "D:443\xE3\x80\x81" "D");
+    EXPECT_EQ(replaceEndpointHost("1.2.3.4:443\xEF\xBC\x8C" "5.6.7.8:80", "D"), "D:443\xEF\xBC\x8C" "D:80");
 }
 
 TEST(ProxyServerRewriteTest, StableChoiceAndPortHandling)

@@ -53,19 +53,29 @@ T runTask(QCoro::Task<T> &&task)
     });
 }
 
-// Spins the event loop until the condition holds or the real-time limit passes; returns the
-// condition's last value. For waits on real processes and sockets, never for the app's own timers
-// (those run on virtual time).
-inline bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
+// Calls `turn` until the condition holds or the real-time limit passes; returns the condition's
+// last value. A fixture's turn decides what moves meanwhile (the event loop, virtual time).
+inline bool turnUntil(const std::function<bool()> &condition, const std::function<void()> &turn,
+                      std::chrono::milliseconds limit)
 {
     QDeadlineTimer deadline(limit.count());
     while (!condition()) {
         if (deadline.hasExpired())
             return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
+        turn();
     }
     return true;
+}
+
+// Spins the event loop until the condition holds or the real-time limit passes; returns the
+// condition's last value. For waits on real processes and sockets, never for the app's own timers
+// (those run on virtual time).
+inline bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    return turnUntil(condition, [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }, limit);
 }
 
 // Runs a task and sets `done` once it finished: a test can then turn the loop while it waits.

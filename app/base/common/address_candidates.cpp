@@ -20,19 +20,18 @@ bool isSpace(char c)
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-// The width of the separator at `i`, 0 when there is none.
-std::size_t separatorAt(const std::string &text, std::size_t i)
+} // namespace
+
+std::size_t separatorAt(std::string_view text, std::size_t i)
 {
     const char c = text[i];
     if (c == ',' || c == ';' || c == '|')
         return 1;
-    if (text.compare(i, kIdeographicComma.size(), kIdeographicComma) == 0
-        || text.compare(i, kFullwidthComma.size(), kFullwidthComma) == 0)
+    const std::string_view rest = text.substr(i);
+    if (rest.starts_with(kIdeographicComma) || rest.starts_with(kFullwidthComma))
         return 3;
     return 0;
 }
-
-} // namespace
 
 std::vector<std::string> split(const std::string &value)
 {

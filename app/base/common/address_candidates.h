@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Address lists as the operator writes them (a DDNS domain's addresses): optional surrounding
@@ -10,5 +11,9 @@
 namespace AddressCandidates {
 
 std::vector<std::string> split(const std::string &value);
+
+// The width in bytes of the separator that starts at byte `i` of `text`, 0 when none does: for
+// code that rewrites the pieces of such a list in place, keeping its separators.
+std::size_t separatorAt(std::string_view text, std::size_t i);
 
 } // namespace AddressCandidates

@@ -1,5 +1,6 @@
 #include "preference_file_store.h"
 
+#include <string_view>
 #include <vector>
 
 #include <QFile>
@@ -30,6 +31,25 @@ bool isStoredValue(const nlohmann::ordered_json &value)
 }
 
 } // namespace
+
+bool isPreferenceFormatError(std::exception_ptr error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const PreferenceFormatError &) {
+        return true;
+    } catch (const nlohmann::json::parse_error &) {
+        return true;
+    } catch (const std::exception &e) {
+        const std::string_view text = e.what();
+        return text.find("FormatException") != std::string_view::npos
+               || text.find("Unexpected character") != std::string_view::npos;
+    } catch (...) {
+        return false;
+    }
+}
 
 std::shared_ptr<PreferenceFileStore> PreferenceFileStore::open(const QString &path)
 {

@@ -12,13 +12,18 @@
 #include "app_error.h"
 #include "write_behind_file.h"
 
-// The preference file could not be parsed. Its text always contains "FormatException", which the
-// facade's recovery decision looks for.
+// The preference file could not be parsed. Its text always contains "FormatException", which
+// isPreferenceFormatError looks for once the error has been passed on as text.
 class PreferenceFormatError : public AppError
 {
 public:
     explicit PreferenceFormatError(const std::string &detail) : AppError("FormatException: " + detail) {}
 };
+
+// Whether a repair (emptying the damaged file) can mend `error`: a file that could not be parsed,
+// known by the error's type or, for an error passed on as text, by the parser's words
+// ("FormatException", "Unexpected character"). False for none.
+bool isPreferenceFormatError(std::exception_ptr error);
 
 // The key-value preference library: every key of the application in one JSON object file, read
 // once when first opened, kept in memory, and rewritten whole (atomically, mode 0600) after every

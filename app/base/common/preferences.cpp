@@ -171,22 +171,6 @@ void Preferences::_recoverCorruptedPreferencesFile() const
     }
 }
 
-bool Preferences::_shouldRecoverFromPreferencesError(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PreferenceFormatError &) {
-        return true;
-    } catch (const nlohmann::json::parse_error &) {
-        return true;
-    } catch (const std::exception &e) {
-        const std::string text = e.what();
-        return text.find("FormatException") != std::string::npos || text.find("Unexpected character") != std::string::npos;
-    } catch (...) {
-        return false;
-    }
-}
-
 void Preferences::resetLibrary()
 {
     try {
@@ -205,7 +189,7 @@ Preferences::Store Preferences::loadWithRecovery()
     } catch (...) {
         auto error = std::current_exception();
         commonPrint().log("[Preferences] load failed: " + describeException(error));
-        if (!_shouldRecoverFromPreferencesError(error))
+        if (!isPreferenceFormatError(error))
             return nullptr;
     }
     try {

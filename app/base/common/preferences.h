@@ -62,7 +62,6 @@ public:
     static void _writeEmptyPreferences(const QString &path);
     std::optional<QString> _primaryPreferencesFile() const;
     void _recoverCorruptedPreferencesFile() const;
-    static bool _shouldRecoverFromPreferencesError(std::exception_ptr error);
 
 private:
     QCoro::Task<std::optional<nlohmann::ordered_json>> objectUnder(std::string key);

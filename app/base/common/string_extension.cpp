@@ -132,6 +132,21 @@ std::string trimUnicodeWhitespace(const std::string &text)
     return QString::fromStdString(text).trimmed().toStdString();
 }
 
+std::string trimSpacesOrEmpty(const std::optional<std::string> &text)
+{
+    return text ? trimSpaces(*text) : std::string();
+}
+
+std::string trimUnicodeWhitespaceOrEmpty(const std::optional<std::string> &text)
+{
+    return text ? trimUnicodeWhitespace(*text) : std::string();
+}
+
+bool isAsciiBlank(std::string_view text)
+{
+    return trimAsciiWhitespaceView(text).empty();
+}
+
 std::string withoutControlCharacters(const std::string &text)
 {
     const QString decoded = QString::fromUtf8(text.data(), qsizetype(text.size()));

@@ -30,6 +30,11 @@ std::string trimAsciiWhitespace(std::string_view text);
 std::string_view trimAsciiWhitespaceView(std::string_view text);
 // Without Unicode white space around it (what QString::trimmed removes), for texts people type.
 std::string trimUnicodeWhitespace(const std::string &text);
+// The trims above of a text that may be absent; "" when it is.
+std::string trimSpacesOrEmpty(const std::optional<std::string> &text);
+std::string trimUnicodeWhitespaceOrEmpty(const std::optional<std::string> &text);
+// Empty or only the C locale's white space (the blanks trimAsciiWhitespace removes).
+bool isAsciiBlank(std::string_view text);
 // The text without control characters (C0, DEL, C1, line and paragraph separators); bytes that
 // are not UTF-8 become U+FFFD. For anything from outside that reaches a label or a terminal.
 std::string withoutControlCharacters(const std::string &text);

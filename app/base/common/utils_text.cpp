@@ -42,7 +42,8 @@ namespace {
 
 using StringExtension::toLowerAscii;
 
-std::string trim(const std::string &text)
+// HTTP's optional white space around header parts is blanks and tabs only (line ends are framing).
+std::string trimHeaderWhitespace(const std::string &text)
 {
     const auto begin = text.find_first_not_of(" \t");
     if (begin == std::string::npos)
@@ -60,7 +61,7 @@ std::vector<std::pair<std::string, std::optional<std::string>>> headerParameters
     while (pos != std::string::npos && pos < value.size()) {
         ++pos; // past ';'
         const std::size_t nameEnd = value.find_first_of("=;", pos);
-        std::string name = toLowerAscii(trim(value.substr(pos, nameEnd == std::string::npos ? std::string::npos : nameEnd - pos)));
+        std::string name = toLowerAscii(trimHeaderWhitespace(value.substr(pos, nameEnd == std::string::npos ? std::string::npos : nameEnd - pos)));
         if (nameEnd == std::string::npos || value[nameEnd] == ';') {
             if (!name.empty())
                 params.emplace_back(name, std::nullopt);
@@ -81,7 +82,7 @@ std::vector<std::pair<std::string, std::optional<std::string>>> headerParameters
             pos = value.find(';', pos);
         } else {
             const std::size_t end = value.find(';', pos);
-            parsed = trim(value.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+            parsed = trimHeaderWhitespace(value.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
             pos = end;
         }
         params.emplace_back(name, parsed);

@@ -12,12 +12,8 @@
 
 namespace {
 
+using StringExtension::isAsciiBlank;
 using StringExtension::trimAsciiWhitespace;
-
-bool isBlank(const std::string &text)
-{
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
-}
 
 } // namespace
 
@@ -32,7 +28,7 @@ Profile Profile::normal(const std::optional<std::string> &label, const std::stri
 
 std::string Profile::realLabel() const
 {
-    return isBlank(label) ? std::to_string(id) : trimAsciiWhitespace(label);
+    return isAsciiBlank(label) ? std::to_string(id) : trimAsciiWhitespace(label);
 }
 
 Json toJson(const Profile &profile)
@@ -124,7 +120,7 @@ std::string getLabel(const std::vector<Profile> &profiles, const std::string &la
 {
     std::string current = label;
     while (true) {
-        std::string candidate = isBlank(current) ? std::to_string(id) : trimAsciiWhitespace(current);
+        std::string candidate = isAsciiBlank(current) ? std::to_string(id) : trimAsciiWhitespace(current);
         bool taken = std::any_of(profiles.begin(), profiles.end(),
                                  [&](const Profile &p) { return p.id != id && p.label == candidate; });
         if (!taken)

@@ -5,14 +5,11 @@
 
 #include <QDateTime>
 
+#include "common/string_extension.h"
+
 namespace CloudReferralText {
 
 namespace {
-
-QString trimmed(const CloudRecord::Text &text)
-{
-    return text ? QString::fromStdString(*text).trimmed() : QString();
-}
 
 // A JSON value that holds a whole number (an integer, or a real without a fractional part).
 std::optional<long long> wholeNumber(const CloudRecord::Value &value)
@@ -88,7 +85,7 @@ std::string inviteCodeFromModel(const CloudInviteWelfareModel &model)
 {
     if (!model.data)
         return {};
-    if (const QString own = trimmed(model.data->invite_code); !own.isEmpty())
+    if (const QString own = QString::fromStdString(StringExtension::trimUnicodeWhitespaceOrEmpty(model.data->invite_code)); !own.isEmpty())
         return own.toStdString();
     if (!model.data->codes)
         return {};
@@ -101,7 +98,7 @@ std::string inviteCodeFromModel(const CloudInviteWelfareModel &model)
     std::stable_sort(records.begin(), records.end(),
                      [&](const auto *a, const auto *b) { return stamp(a) > stamp(b); });
     for (const auto *record : records) {
-        if (const QString code = trimmed(record->code); !code.isEmpty())
+        if (const QString code = QString::fromStdString(StringExtension::trimUnicodeWhitespaceOrEmpty(record->code)); !code.isEmpty())
             return code.toStdString();
     }
     return {};

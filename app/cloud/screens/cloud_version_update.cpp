@@ -24,15 +24,13 @@ QString q(const std::string &text)
     return QString::fromStdString(text);
 }
 
-std::string lower(const std::string &text)
+// Unicode case folding, not ASCII: the keywords are matched in release notes people write.
+std::string lowerUnicode(const std::string &text)
 {
     return q(text).toLower().toStdString();
 }
 
-std::string trimmed(const std::optional<std::string> &text)
-{
-    return text ? StringExtension::trimUnicodeWhitespace(*text) : std::string();
-}
+using StringExtension::trimUnicodeWhitespaceOrEmpty;
 
 // Trimmed, one leading lower-case "v" removed (an upper-case "V" stays).
 std::string withoutV(const std::string &text)
@@ -151,10 +149,10 @@ bool CloudVersionUpdate::_isArm64LikeHost()
 {
     if (g_arm64ForTests)
         return *g_arm64ForTests;
-    const std::string build = lower(QSysInfo::buildCpuArchitecture().toStdString());
+    const std::string build = lowerUnicode(QSysInfo::buildCpuArchitecture().toStdString());
     if (_containsAny(build, {"arm64", "aarch64"}))
         return true;
-    const std::string variable = lower(qEnvironmentVariable("PROCESSOR_ARCHITECTURE").toStdString());
+    const std::string variable = lowerUnicode(qEnvironmentVariable("PROCESSOR_ARCHITECTURE").toStdString());
     return _containsAny(variable, {"arm64", "aarch64"});
 }
 
@@ -198,7 +196,7 @@ std::map<std::string, std::string> CloudVersionUpdate::_parseMacCombinedUrls(con
                 break;
             }
         }
-        const std::string hay = lower(context) + " " + lower(address);
+        const std::string hay = lowerUnicode(context) + " " + lowerUnicode(address);
         if (arm.empty() && _containsAny(hay, kArmKeywords)) {
             arm = address;
             continue;
@@ -207,8 +205,8 @@ std::map<std::string, std::string> CloudVersionUpdate::_parseMacCombinedUrls(con
             x64 = address;
     }
     if (addresses.size() == 2 && (arm.empty() || x64.empty())) {
-        const std::string first = lower(addresses[0]);
-        const std::string second = lower(addresses[1]);
+        const std::string first = lowerUnicode(addresses[0]);
+        const std::string second = lowerUnicode(addresses[1]);
         if (arm.empty() && _containsAny(first, kArmKeywords))
             arm = addresses[0];
         if (x64.empty() && _containsAny(first, kX64Keywords))
@@ -226,9 +224,9 @@ std::map<std::string, std::string> CloudVersionUpdate::_parseMacCombinedUrls(con
 
 std::string CloudVersionUpdate::_pickWindowsDownloadUrl(const CloudVersionData &data)
 {
-    const std::string a = trimmed(data.updateAddress_windows_arm64);
-    const std::string x = trimmed(data.updateAddress_windows_x64);
-    const std::string w = trimmed(data.updateAddress_windows);
+    const std::string a = trimUnicodeWhitespaceOrEmpty(data.updateAddress_windows_arm64);
+    const std::string x = trimUnicodeWhitespaceOrEmpty(data.updateAddress_windows_x64);
+    const std::string w = trimUnicodeWhitespaceOrEmpty(data.updateAddress_windows);
     if (_isArm64LikeHost())
         return firstNonEmpty({&a, &w}, x);
     return firstNonEmpty({&x, &w}, a);
@@ -236,13 +234,13 @@ std::string CloudVersionUpdate::_pickWindowsDownloadUrl(const CloudVersionData &
 
 std::string CloudVersionUpdate::_pickMacDownloadUrl(const CloudVersionData &data)
 {
-    const std::string m = trimmed(data.updateAddress_mac);
+    const std::string m = trimUnicodeWhitespaceOrEmpty(data.updateAddress_mac);
     auto parsed = _parseMacCombinedUrls(m);
-    const std::string ownArm = trimmed(data.updateAddress_mac_arm64);
-    const std::string ownX64 = trimmed(data.updateAddress_mac_x64);
+    const std::string ownArm = trimUnicodeWhitespaceOrEmpty(data.updateAddress_mac_arm64);
+    const std::string ownX64 = trimUnicodeWhitespaceOrEmpty(data.updateAddress_mac_x64);
     const std::string arm = !ownArm.empty() ? ownArm : parsed["arm"];
     const std::string x64 = !ownX64.empty() ? ownX64 : parsed["x64"];
-    const std::string fallback = trimmed(parsed["fallback"]);
+    const std::string fallback = trimUnicodeWhitespaceOrEmpty(parsed["fallback"]);
     if (_isArm64LikeHost())
         return firstNonEmpty({&arm, &fallback, &m}, x64);
     return firstNonEmpty({&x64, &fallback, &m}, arm);

@@ -9,15 +9,6 @@
 
 #include "common/common_print.h"
 
-namespace {
-
-std::string trimmed(const QByteArray &body)
-{
-    return body.trimmed().toStdString();
-}
-
-} // namespace
-
 // Failures end as "no answer". The coroutines here never co_return from inside a catch handler:
 // GCC 12 resumes a dangling continuation after that.
 QCoro::Task<std::optional<HttpResponse>> Request::sendToHelper(HttpRequestOptions options)
@@ -56,7 +47,7 @@ QCoro::Task<bool> Request::pingHelper()
     const auto response = co_await sendToHelper(std::move(options));
     if (!response || response->statusCode != 200)
         co_return false;
-    const std::string answer = trimmed(response->body);
+    const std::string answer = response->body.trimmed().toStdString();
     if (answer.empty())
         co_return false;
     std::string digest;

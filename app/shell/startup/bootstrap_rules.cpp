@@ -1,61 +1,26 @@
 #include "bootstrap_rules.h"
 
-#include <nlohmann/json.hpp>
-
 #include "common/app_error.h"
 #include "common/preference_file_store.h"
+#include "common/string_extension.h"
 
 namespace BootstrapRules {
 
-namespace {
-
-bool isFormatType(std::exception_ptr error)
-{
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const PreferenceFormatError &) {
-        return true;
-    } catch (const nlohmann::json::parse_error &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool textLooksLikeFormatError(const std::string &text)
-{
-    return text.find("FormatException") != std::string::npos || text.find("Unexpected character") != std::string::npos;
-}
-
-} // namespace
-
 bool isPreferencesFormatError(std::exception_ptr error, const std::string &storeName)
 {
-    if (isFormatType(error))
+    if (isPreferenceFormatError(error))
         return true;
-    const std::string text = describeException(error);
-    return textLooksLikeFormatError(text) || (!storeName.empty() && text.find(storeName) != std::string::npos);
-}
-
-bool errorScreenOffersRepair(const std::string &text, bool formatType)
-{
-    return formatType || textLooksLikeFormatError(text);
+    return !storeName.empty() && describeException(error).find(storeName) != std::string::npos;
 }
 
 bool errorScreenOffersRepair(std::exception_ptr error)
 {
-    return errorScreenOffersRepair(error ? describeException(error) : std::string(), isFormatType(error));
+    return isPreferenceFormatError(error);
 }
 
 std::string normalizeVersionKey(const std::string &text)
 {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    std::string trimmed = text.substr(first, last - first + 1);
+    std::string trimmed = StringExtension::trimAsciiWhitespace(text);
     if (!trimmed.empty() && trimmed[0] == 'v')
         trimmed.erase(0, 1);
     return trimmed;

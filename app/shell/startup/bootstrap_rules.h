@@ -12,12 +12,11 @@ inline constexpr long long kMinimumWindowsBuild = 17763;
 // The runtime vendor's x64 installer.
 inline constexpr const char *kVcRedistUrl = "https://aka.ms/vs/17/release/vc_redist.x64.exe";
 
-// The bootstrap's test: a format error (type or text "FormatException" / "Unexpected
-// character") or a text naming the preference store.
+// The bootstrap's test: a format error (isPreferenceFormatError) or a text naming the preference
+// store.
 bool isPreferencesFormatError(std::exception_ptr error, const std::string &storeName);
-// The error screen's own test: a format error by type or by text; the store's name does not count.
+// The error screen's own test: a format error only; the store's name does not count.
 bool errorScreenOffersRepair(std::exception_ptr error);
-bool errorScreenOffersRepair(const std::string &text, bool isFormatType);
 
 // Trimmed, one leading lower-case "v" removed.
 std::string normalizeVersionKey(const std::string &text);

@@ -1,22 +1,19 @@
 #include "startup_registry.h"
 
-#include <cctype>
 #include <charconv>
+
+#include "common/string_extension.h"
 
 namespace StartupRegistryText {
 
 std::optional<long long> parseBuildNumber(const std::string &text)
 {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    if (begin == end)
+    const std::string_view digits = StringExtension::trimAsciiWhitespaceView(text);
+    if (digits.empty())
         return std::nullopt;
     long long value = 0;
-    auto [ptr, ec] = std::from_chars(text.data() + begin, text.data() + end, value);
-    if (ec != std::errc() || ptr != text.data() + end)
+    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || ptr != digits.data() + digits.size())
         return std::nullopt;
     return value;
 }

@@ -15,10 +15,7 @@
 
 namespace {
 
-std::string trimmed(const std::optional<std::string> &text)
-{
-    return text ? StringExtension::trimSpaces(*text) : std::string();
-}
+using StringExtension::trimSpacesOrEmpty;
 
 } // namespace
 
@@ -104,7 +101,7 @@ int DashboardPageState::columns(double contentWidth)
 
 bool DashboardPageState::hasPayload(const CloudVersionData &data)
 {
-    return !trimmed(data.title).empty() || !trimmed(data.content).empty() || !trimmed(data.img_url).empty();
+    return !trimSpacesOrEmpty(data.title).empty() || !trimSpacesOrEmpty(data.content).empty() || !trimSpacesOrEmpty(data.img_url).empty();
 }
 
 std::optional<long long> DashboardPageState::showValue(const CloudVersionData &data)
@@ -171,12 +168,12 @@ DashboardPageState::Announcement DashboardPageState::announcement() const
     const auto show = showValue(*data);
     a.visible = show && ((*show == 1 && !m_dismissed) || *show > 1);
     a.unread = m_unread;
-    const std::string title = trimmed(data->title);
+    const std::string title = trimSpacesOrEmpty(data->title);
     a.stripText = title.empty() ? std::string("官方公告") : "官方公告：" + title;
     a.dialogTitle = data->title.value_or("公告");
     a.dialogContent = data->content.value_or("");
     a.buttonText = data->btnTitle.value_or("关闭");
-    a.link = trimmed(data->img_url);
+    a.link = trimSpacesOrEmpty(data->img_url);
     return a;
 }
 
@@ -186,7 +183,7 @@ void DashboardPageState::announcementClosed(bool pressedButton)
     if (!data)
         return;
     const CloudVersionData copy = *data;
-    const std::string link = trimmed(copy.img_url);
+    const std::string link = trimSpacesOrEmpty(copy.img_url);
     if (pressedButton && !link.empty()) {
         auto opening = globalState().openUrl(link);
         (void)opening;

@@ -11,7 +11,7 @@ namespace {
 
 std::string trimmedOr(const std::optional<std::string> &text, const std::string &fallback)
 {
-    const std::string own = text ? StringExtension::trimSpaces(*text) : std::string();
+    const std::string own = StringExtension::trimSpacesOrEmpty(text);
     return own.empty() ? fallback : own;
 }
 

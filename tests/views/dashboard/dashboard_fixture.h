@@ -23,6 +23,7 @@
 #include "providers/settings_providers.h"
 #include "request/http_client.h"
 #include "state/state.h"
+#include "support/async_test.h"
 #include "support/controller_wiring.h"
 #include "views/dashboard/dashboard_services.h"
 
@@ -127,14 +128,7 @@ struct DashboardWorld
     // Turns until the condition holds (at most 60 s of real time).
     bool until(const std::function<bool()> &condition, Millis step = Millis(10))
     {
-        QElapsedTimer real;
-        real.start();
-        while (!condition()) {
-            if (real.elapsed() > 60000)
-                return condition();
-            turn(step);
-        }
-        return true;
+        return turnUntil(condition, [&] { turn(step); }, std::chrono::seconds(60));
     }
     // Runs a task to its end on the same turns.
     template<typename T>

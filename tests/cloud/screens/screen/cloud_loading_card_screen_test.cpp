@@ -5,33 +5,11 @@
 
 #include <QQuickItem>
 
-#include <algorithm>
-#include <cmath>
-
 #include "screen_kit.h"
 #include "theme/color_math.h"
 #include "theme/qml/theme.h"
 
 namespace {
-
-// The contrast ratio of two opaque colours (relative luminance, as for text on a background).
-double contrast(QRgb a, QRgb b)
-{
-    const auto luminance = [](QRgb c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(qRed(c) / 255.0) + 0.7152 * channel(qGreen(c) / 255.0) + 0.0722 * channel(qBlue(c) / 255.0);
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// A colour as drawn over an opaque one.
-QRgb over(const QColor &top, QRgb under)
-{
-    const double a = top.alphaF();
-    const auto mix = [a](int t, int u) { return int(std::lround(t * a + u * (1 - a))); };
-    return qRgb(mix(top.red(), qRed(under)), mix(top.green(), qGreen(under)), mix(top.blue(), qBlue(under)));
-}
 
 TEST(CloudLoadingCard, StandsOutFromThePageAndItsSpinnerFromTheCardInEveryPalette)
 {
@@ -87,7 +65,7 @@ Rectangle {
                 << std::hex << page << " " << drawnCard;
         }
         const QColor spinner = card->findChild<QQuickItem *>("cloudLoadingSpinner")->property("color").value<QColor>();
-        EXPECT_GE(contrast(over(spinner, drawnCard), drawnCard), 3.0) << spinner.name().toStdString() << std::hex << " " << drawnCard;
+        EXPECT_GE(ColorMath::contrastRatio(ColorMath::over(spinner.rgba(), drawnCard), drawnCard), 3.0) << spinner.name().toStdString() << std::hex << " " << drawnCard;
     }
     theme->setThemeProps(before);
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();

@@ -6,28 +6,23 @@
 #include <QQuickItem>
 
 #include <algorithm>
-#include <cmath>
 
 #include "cloud/vip_state.h"
 #include "cloud_screens_support.h"
 #include "screen_kit.h"
 #include "shell/qml/shell.h"
 #include "state/provider_container.h"
+#include "theme/color_math.h"
 #include "theme/qml/theme.h"
 #include "views/dashboard/dashboard_services.h"
 #include "views/dashboard/qml/dashboard_view_model.h"
 
 namespace {
 
-// The contrast ratio of two colours (relative luminance, as for text on a background).
+// The contrast ratio of two colours as drawn opaque (relative luminance, as for text).
 double contrast(const QColor &a, const QColor &b)
 {
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return ColorMath::contrastRatio(a.rgb(), b.rgb());
 }
 
 QByteArray stack(const char *page)
