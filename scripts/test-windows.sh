@@ -31,10 +31,11 @@ done
 # The application's Win32 sources that need no Qt (registry, service queries, elevated start):
 # compiled for Windows here; their Qt callers build with the Windows Qt.
 mkdir -p "$build/app-win"
-for src in app/plugins/windows/win_registry_store.cpp app/plugins/windows/win_service_commands.cpp \
-           app/plugins/windows/win_hot_keys.cpp app/plugins/hot_key_codes.cpp; do
+plugins=app/platform/plugins
+for src in $plugins/windows/win_registry_store.cpp $plugins/windows/win_service_commands.cpp \
+           $plugins/windows/win_hot_keys.cpp $plugins/hot_key_codes.cpp; do
   x86_64-w64-mingw32-g++-posix -std=c++20 -Wall -Wextra -Werror -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DUNICODE \
-    -Iapp -c "$src" -o "$build/app-win/$(basename "$src" .cpp).o" || die "compile $src"
+    -Iapp/platform -c "$src" -o "$build/app-win/$(basename "$src" .cpp).o" || die "compile $src"
 done
 log "compile check passed"
 
