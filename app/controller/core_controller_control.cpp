@@ -1,7 +1,9 @@
 #include "core_controller_control.h"
 
+#include "common/app_path.h"
 #include "core/core_controller.h"
 #include "core/core_handler_interface.h"
+#include "profile/profile_storage.h"
 
 // Tasks are built in statements of their own before they are awaited (g++ 12 and temporaries
 // inside co_await).
@@ -49,8 +51,12 @@ QCoro::Task<bool> CoreControllerControl::init(std::int64_t version)
 
 QCoro::Task<Json> CoreControllerControl::getConfig(std::int64_t profileId)
 {
-    auto task = m_controller.getConfig(profileId);
-    co_return co_await std::move(task);
+    // The core reads plain files only: it gets a short-lived plain copy of the stored profile.
+    const QString stored = co_await appPath().getProfilePath(QString::number(profileId));
+    std::function<QCoro::Task<Json>(QString)> read = [this](QString plain) {
+        return m_controller.getConfigOfPlainFile(plain);
+    };
+    co_return co_await ProfileStorage::withTemporaryPlainProfile<Json>(stored, read);
 }
 
 QCoro::Task<std::optional<std::string>> CoreControllerControl::setupConfig(SetupParams params, PreloadInvoke preloadInvoke)

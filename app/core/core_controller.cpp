@@ -9,9 +9,8 @@
 #include "common/private_file_removal.h"
 #include "common/private_files.h"
 #include "common/string_extension.h"
-#include "controller/geo_data.h"
+#include "core/geo_data.h"
 #include "core/group_building.h"
-#include "profile/profile_storage.h"
 
 namespace {
 Traffic zeroTraffic()
@@ -148,13 +147,6 @@ QCoro::Task<Json> CoreController::getConfigOfPlainFile(QString path)
     }
     members.emplace_back("rules", std::move(rules));
     co_return config;
-}
-
-QCoro::Task<Json> CoreController::getConfig(std::int64_t profileId)
-{
-    const QString stored = co_await appPath().getProfilePath(QString::number(profileId));
-    std::function<QCoro::Task<Json>(QString)> read = [this](QString plain) { return getConfigOfPlainFile(plain); };
-    co_return co_await ProfileStorage::withTemporaryPlainProfile<Json>(stored, read);
 }
 
 QCoro::Task<ProxiesData> CoreController::getProxies()

@@ -44,10 +44,9 @@ public:
     // file whatever the answer: "" when the core accepts it, else the core's error text.
     QCoro::Task<std::string> validateConfigWithData(std::string text);
     QCoro::Task<std::string> updateConfig(UpdateParams params);
-    // The profile's configuration as the core parsed it, its rule list under "rules". Fails with
-    // the core's error text, or when the answer is not an object.
-    QCoro::Task<Json> getConfig(std::int64_t profileId);
-    // Reads a plain configuration file through the core (the part of getConfig after decryption).
+    // A plain configuration file as the core parsed it, its rule list under "rules". Fails with
+    // the core's error text, or when the answer is not an object. A stored profile is lent to it
+    // as a plain copy by its reader (CoreControllerControl::getConfig).
     QCoro::Task<Json> getConfigOfPlainFile(QString path);
     // Fails when the answer is not a valid groups-and-proxies object.
     QCoro::Task<ProxiesData> getProxies();

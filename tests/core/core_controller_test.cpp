@@ -4,7 +4,6 @@
 
 #include "core/core_controller.h"
 #include "core_fixture.h"
-#include "profile/profile_storage.h"
 #include "support/temp_app_path.h"
 #include "support/test_ports.h"
 
@@ -94,7 +93,6 @@ protected:
     }
 
     ScopedTempAppPath paths;
-    ScopedSecureStore secrets;
     std::unique_ptr<CoreController> controller;
 };
 
@@ -125,10 +123,10 @@ TEST_F(CoreControllerTest, WholeSessionAgainstTheStandinCore)
     EXPECT_TRUE(runTask(controller->init(7)));
     EXPECT_TRUE(runTask(controller->isInit()));
 
-    // The stored profile is read through a short-lived plain copy.
-    const QString stored = runTask(appPath().getProfilePath(QStringLiteral("42")));
-    runTask(ProfileStorage::writeProfile(stored, yaml));
-    const Json config = runTask(controller->getConfig(42));
+    // The configuration as the core parsed it, its rule list renamed back (a stored profile is
+    // lent to the core as a plain copy by its reader: tests/controller).
+    writeHomeConfig(yaml);
+    const Json config = runTask(controller->getConfigOfPlainFile(home() + "/config.yaml"));
     EXPECT_FALSE(config.contains("rule"));
     EXPECT_EQ(config["rules"], Json::array({"MATCH,Lines"}));
     EXPECT_EQ(config["mixed-port"], mixedPort);

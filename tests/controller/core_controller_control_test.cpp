@@ -1,21 +1,25 @@
 // The application controller's core calls against the real stand-in: the kernel files the merge
-// produces are accepted, and a refusal comes back as the core's text.
+// produces are accepted, a refusal comes back as the core's text, and a stored profile reaches the
+// core as a short-lived plain copy.
 #include <fstream>
 #include <sstream>
+
+#include <QDirIterator>
 
 #include "common/app_path.h"
 #include "common/yaml.h"
 #include "controller/core_controller_control.h"
 #include "core/core_controller.h"
+#include "core/core_fixture.h"
 #include "core/real_profile.h"
-#include "core_fixture.h"
+#include "profile/profile_storage.h"
 #include "support/temp_app_path.h"
 
 namespace {
 
 std::string goldenKernelFile()
 {
-    std::ifstream in(std::string(ORVANE_SOURCE_DIR) + "/tests/controller/fixtures/profile_small.expected.yaml");
+    std::ifstream in(std::string(ORVANE_TEST_FIXTURES) + "/profile_small.expected.yaml");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -61,4 +65,29 @@ TEST_F(CoreControllerControlTest, RefusedSetupGivesTheCoresText)
     ASSERT_TRUE(runTask(control.init(10)));
     std::ofstream(paths.home().toStdString() + "/config.yaml") << goldenKernelFile();
     EXPECT_EQ(runTask(control.setupConfig(SetupParams{}, {})), std::optional<std::string>("bad rules"));
+}
+
+TEST_F(CoreControllerControlTest, TheStoredProfileIsReadThroughAShortLivedPlainCopy)
+{
+    ScopedSecureStore secrets;
+    startCore();
+    CoreController controller(*service);
+    CoreControllerControl control(controller);
+    ASSERT_TRUE(runTask(control.init(10)));
+
+    const QString stored = runTask(appPath().getProfilePath(QStringLiteral("42")));
+    runTask(ProfileStorage::writeProfile(stored, "mixed-port: 7999\n"
+                                                 "proxy-groups:\n  - {name: Lines, type: select, proxies: [DIRECT]}\n"
+                                                 "rules:\n  - MATCH,Lines\n"));
+    const Json config = runTask(control.getConfig(42));
+    EXPECT_FALSE(config.contains("rule"));
+    EXPECT_EQ(config["rules"], Json::array({"MATCH,Lines"}));
+    EXPECT_EQ(config["mixed-port"], 7999);
+
+    // No plain copy outlives the call.
+    QStringList leftovers;
+    QDirIterator it(runTask(appPath().tempPath()), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        leftovers << it.next();
+    EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(", ").toStdString();
 }

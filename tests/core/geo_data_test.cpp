@@ -7,7 +7,7 @@
 
 #include "common/common_print.h"
 #include "common/file_ext.h"
-#include "controller/geo_data.h"
+#include "core/geo_data.h"
 
 namespace {
 
