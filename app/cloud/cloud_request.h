@@ -15,8 +15,8 @@
 
 #include "cloud/cloud_timing.h"
 #include "cloud/cloud_version_storage.h"
-#include "cloud/ddns_debug_text.h"
-#include "cloud/ddns_domain_map.h"
+#include "ddns/ddns_debug_text.h"
+#include "ddns/ddns_domain_map.h"
 #include "cloud/model/cloud_goods_model.h"
 #include "cloud/model/cloud_invite_model.h"
 #include "cloud/model/cloud_login_model.h"

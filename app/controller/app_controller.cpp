@@ -3,7 +3,29 @@
 #include "common/common_print.h"
 #include "l10n/app_localizations.h"
 
-AppController::AppController(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
+namespace {
+
+// The DDNS rewrite works on the controller's core and store; the re-apply, the subscription
+// download and the attached state stay the controller's.
+DdnsReplacer::Dependencies ddnsDependencies(AppController &controller, const AppController::Dependencies &deps)
+{
+    DdnsReplacer::Dependencies ddns;
+    ddns.core = deps.core;
+    ddns.store = deps.store;
+    ddns.isAttached = [&controller] { return controller.isAttached(); };
+    ddns.reapplyProfile = [&controller](Millis delay) { controller.applyProfileDebounce(delay, true); };
+    ddns.updateProfile = [&controller](Profile profile) {
+        return controller.updateProfile(std::move(profile), AppController::ProfileUpdateOptions{});
+    };
+    return ddns;
+}
+
+} // namespace
+
+AppController::AppController(Dependencies dependencies)
+    : m_deps(std::move(dependencies)), m_ddns(ddnsDependencies(*this, m_deps))
+{
+}
 
 void AppController::notify(const std::string &text)
 {

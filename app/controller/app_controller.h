@@ -16,6 +16,7 @@
 #include "controller/controller_global.h"
 #include "controller/controller_store.h"
 #include "controller/core_control.h"
+#include "ddns/ddns_replacer.h"
 #include "models/clash_config.h"
 #include "models/config.h"
 #include "models/result.h"
@@ -303,46 +304,8 @@ public:
     void autoApplyProfile();
 
     // ----- DDNS: rewriting the current profile from the operator's map, the pause after a manual
-    // subscription change, the silent latency test and its rescue (app_controller_ddns*.cpp)
-    static constexpr Millis kDdnsReapplyDelay{5000};
-    static constexpr Millis kDdnsManualPause{60000};
-    static constexpr Millis kDdnsManualReplaceAfter{61000};
-    static constexpr Millis kDdnsSilentTestDelay{8000};
-    static constexpr Millis kDdnsSilentTestSpacing{30000};
-    static constexpr Millis kDdnsSilentTestRetryDelay{5000};
-    static constexpr int kDdnsSilentTestRetries = 3;
-    static constexpr std::size_t kDdnsSilentTestBatch = 8;
-    static constexpr Millis kDdnsRescueWindow{120000};
-    static constexpr int kDdnsRescueLimit = 2;
-    static constexpr Millis kDdnsRescueSpacing{15000};
-    static constexpr const char *kDdnsSuccessText = "智能检测模式已自动开启";
-    static constexpr const char *kDdnsApplyingText = "正在应用 DDNS IP";
-    static constexpr const char *kDdnsApplyingNewText = "正在应用新的 DDNS IP";
-    static constexpr const char *kDdnsWaitingProfileText = "正在等待当前订阅加载";
-    static constexpr const char *kDdnsWaitingFileText = "正在等待订阅配置文件";
-    static constexpr const char *kDdnsRequestFailedText = "DDNS 接口请求失败";
-    static constexpr const char *kDdnsEmptyMapText = "DDNS 映射为空";
-    static constexpr const char *kDdnsValidateFailedText = "替换后的配置校验失败";
-
-    // Rewrites the stored document of the current profile from the map (rotating the pools when
-    // asked, only the named proxies when given), after the core accepted the new text.
-    QCoro::Task<void> replaceCurrentProfileByDdnsForTest(bool forceRotatePool = false,
-                                                         std::optional<std::set<std::string>> targetProxyNames = std::nullopt);
-    // Sets the status; true when the profile already uses addresses from the map.
-    QCoro::Task<bool> verifyCurrentProfileDdnsEffective();
-    // The subscription download of the current profile; its errors are logged only.
-    QCoro::Task<void> forceUpdateCurrentProfileFromSubscriptionForTest();
-    bool isDdnsReplacePausedForManualSubscription() const;
-    void _scheduleManualSubscriptionLikeDdnsPauseWindow(Millis retryAfter = kDdnsManualReplaceAfter);
-    void _scheduleManualSubscriptionLikeDdnsReplace(Millis delay);
-    void _triggerSilentDelayTestAfterDdnsReplace(std::set<std::string> changedNames, std::int64_t profileId);
-    void _schedulePendingSilentDelayTest(Millis delay);
-    QCoro::Task<void> _runPendingSilentDelayTest(int retryCount = 0);
-    void _rescheduleSilentDelayTest(std::set<std::string> names, std::int64_t profileId, std::string reason,
-                                    int retryCount);
-    QCoro::Task<void> _tryRescueReplaceAfterAllSelectedTimeout(std::size_t tested, std::set<std::string> names);
-    bool ddnsSilentTestPending() const { return m_ddns.silentDelayTestTimer.isActive(); }
-    int ddnsRescueCount() const { return m_ddns.rescueCount; }
+    // subscription change, the silent latency test and its rescue (ddns/ddns_replacer*.cpp)
+    DdnsReplacer &ddns() { return m_ddns; }
 
 private:
     QCoro::Task<bool> runRestart(bool startAfterRestart);
@@ -397,32 +360,9 @@ private:
     QCoro::Task<void> clearChangedDelays(std::string before, std::string after);
     QCoro::Task<std::optional<Profile>> loadProfileForAdd(std::function<QCoro::Task<Profile>()> load);
 
-    // The DDNS variables shared by every rewrite, test and rescue of the process.
-    struct DdnsState
-    {
-        std::optional<qint64> replacePausedUntil; // monotonic ms
-        TimerHandle manualReplaceTimer;
-        std::set<std::string> pendingSilentDelayProxyNames;
-        std::optional<std::int64_t> pendingSilentDelayProfileId;
-        TimerHandle silentDelayTestTimer;
-        std::optional<qint64> lastSilentDelayTestAt;
-        std::optional<qint64> rescueWindowStart;
-        int rescueCount = 0;
-        std::optional<qint64> lastRescueAt;
-
-        DdnsState() = default;
-        DdnsState(const DdnsState &) = delete;
-        DdnsState &operator=(const DdnsState &) = delete;
-        ~DdnsState()
-        {
-            manualReplaceTimer.cancel();
-            silentDelayTestTimer.cancel();
-        }
-    };
-    DdnsState m_ddns;
-    void ddnsStatus(DdnsDetectionStatus status, const char *text);
-
     Dependencies m_deps;
+    // After m_deps: built from its core and store, it goes before them.
+    DdnsReplacer m_ddns;
     bool m_attachStarted = false;
     bool m_attached = false;
     std::shared_ptr<Completer<bool>> m_restartCore;

@@ -39,7 +39,7 @@ QCoro::Task<void> AppController::addProfileFormURL(std::string url)
     if (m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow)
         m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow(kManualSubscriptionDdnsRetry);
     else
-        _scheduleManualSubscriptionLikeDdnsPauseWindow(kManualSubscriptionDdnsRetry);
+        m_ddns._scheduleManualSubscriptionLikeDdnsPauseWindow(kManualSubscriptionDdnsRetry);
     toProfiles();
     auto core = m_deps.core;
     std::function<QCoro::Task<Profile>()> load = [core, url]() -> QCoro::Task<Profile> {
@@ -52,7 +52,7 @@ QCoro::Task<void> AppController::addProfileFormURL(std::string url)
         if (m_deps.scheduleManualSubscriptionLikeDdnsReplace)
             m_deps.scheduleManualSubscriptionLikeDdnsReplace(kFailedAddDdnsReplace);
         else
-            _scheduleManualSubscriptionLikeDdnsReplace(kFailedAddDdnsReplace);
+            m_ddns._scheduleManualSubscriptionLikeDdnsReplace(kFailedAddDdnsReplace);
         co_return;
     }
     putProfile(*added);
@@ -244,7 +244,7 @@ QCoro::Task<void> AppController::updateProfiles()
         if (m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow)
             m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow(std::nullopt);
         else
-            _scheduleManualSubscriptionLikeDdnsPauseWindow();
+            m_ddns._scheduleManualSubscriptionLikeDdnsPauseWindow();
     }
     const auto currentId = m_deps.store->currentProfileId();
     bool updatedCurrent = false;

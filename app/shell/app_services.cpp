@@ -14,7 +14,7 @@
 #include "controller/app_controller.h"
 #include "controller/core_controller_control.h"
 #include "controller/dav_password.h"
-#include "controller/ddns_smart_detection.h"
+#include "ddns/ddns_smart_detection.h"
 #include "controller/global_state.h"
 #include "controller/global_state_adapter.h"
 #include "controller/http_script_fetcher.h"
@@ -332,7 +332,7 @@ void AppServices::startDdnsSmartDetection()
         auto shown = globalState().showMessage(std::move(text), std::move(title), std::move(confirm), false, false);
         (void)shown;
     };
-    m_ddns = std::make_shared<DdnsSmartDetection>(*m_controller, std::move(env));
+    m_ddns = std::make_shared<DdnsSmartDetection>(m_controller->ddns(), std::move(env));
     std::weak_ptr<DdnsSmartDetection> weak = m_ddns;
     m_ddnsStatus = m_container->listen(
         ddnsSmartDetectionProvider,
@@ -348,7 +348,7 @@ void AppServices::startDdnsSmartDetection()
             return;
         auto verify = [](AppController *c) -> QCoro::Task<void> {
             try {
-                auto check = c->verifyCurrentProfileDdnsEffective();
+                auto check = c->ddns().verifyCurrentProfileDdnsEffective();
                 co_await std::move(check);
             } catch (...) {
                 commonPrint().log("[DDNS_TEST] verify error: " + describeException(std::current_exception()));

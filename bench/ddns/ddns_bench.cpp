@@ -12,7 +12,7 @@
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
 #include "controller/controller_fixture.h"
-#include "controller/ddns_smart_detection.h"
+#include "ddns/ddns_smart_detection.h"
 #include "operator_standin.h"
 #include "profile/proxy_server_rewrite.h"
 #include "support/qt_benchmarks.h"
@@ -123,7 +123,7 @@ void BM_SmartDetectionTickStall(benchmark::State &state)
     DdnsSmartDetection::Environment env;
     env.isMounted = [] { return true; };
     env.isForeground = [] { return true; };
-    auto loop = std::make_shared<DdnsSmartDetection>(*f.controller, env);
+    auto loop = std::make_shared<DdnsSmartDetection>(f.controller->ddns(), env);
 
     auto runTick = [&](int generation) {
         cloud.publishDdnsMap(domainMapJson(generation));

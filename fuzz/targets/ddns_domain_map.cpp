@@ -7,7 +7,7 @@
 // Properties: any body gives a map or none, and what the canonical form keeps is only what may be
 // written into a profile as a server; enciphering a map changes nothing of what is read from it,
 // and a damaged seal is never read (the fallback is); the cipher fails only with its format error.
-#include "cloud/ddns_domain_map.h"
+#include "ddns/ddns_domain_map.h"
 #include "fuzz_check.h"
 #include "standin_crypto.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cloud/ddns_domain_map.h"
+#include "ddns/ddns_domain_map.h"
 #include "operator_standin.h"
 #include "standin_crypto.h"
 

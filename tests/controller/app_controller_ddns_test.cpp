@@ -10,7 +10,7 @@
 #include "cloud/cloud_version_storage.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
-#include "controller/ddns_smart_detection.h"
+#include "ddns/ddns_smart_detection.h"
 #include "operator_standin.h"
 #include "request/http_client.h"
 #include "request/request_test_support.h"
@@ -76,7 +76,7 @@ struct DdnsFixture : ControllerFixture
             prompts.push_back(title + "|" + text + "|" + confirm);
         };
         env.showNotice = [this](std::string text) { notices.push_back(text); };
-        loop = std::make_shared<DdnsSmartDetection>(*controller, env);
+        loop = std::make_shared<DdnsSmartDetection>(controller->ddns(), env);
     }
     ~DdnsFixture()
     {
@@ -159,7 +159,7 @@ TEST(DdnsSmartDetection, FirstSuccessForcesOneUpdateAndOneRotatedRewriteThenOnly
     EXPECT_EQ(f.servers(), (std::vector<std::string>{"1.1.1.1", "3.3.3.3"}));
     EXPECT_EQ(f.store->ddns.second, "智能检测模式已自动开启");
     EXPECT_EQ(f.store->ddns.first, DdnsDetectionStatus::success);
-    EXPECT_TRUE(f.controller->ddnsSilentTestPending());
+    EXPECT_TRUE(f.controller->ddns().ddnsSilentTestPending());
     EXPECT_TRUE(f.log.contains("[DDNS_TEST] profile rewritten with ddns map, profile=" + std::to_string(f.profile.id)));
 
     // Nothing changed and the profile uses the map: no download, no rewrite.
@@ -249,7 +249,7 @@ TEST(DdnsSmartDetection, ARefusedOrUnansweredValidationLeavesTheStoredFileByteId
         EXPECT_EQ(f.store->ddns.first, DdnsDetectionStatus::failed);
         EXPECT_EQ(f.storedBytes(), before);
         EXPECT_EQ(f.stored(), kDocument);
-        EXPECT_FALSE(f.controller->ddnsSilentTestPending());
+        EXPECT_FALSE(f.controller->ddns().ddnsSilentTestPending());
     }
     EXPECT_EQ(f.core->validatedTexts.size(), 3u);
     // The next tick tries again, since the status is not a success.
@@ -349,7 +349,7 @@ TEST(DdnsSilentTest, ARewriteTestsTheSelectedAndChangedProxiesEightSecondsLaterI
     });
     f.tick();
     commonPrint().setSink(logged);
-    ASSERT_TRUE(f.controller->ddnsSilentTestPending());
+    ASSERT_TRUE(f.controller->ddns().ddnsSilentTestPending());
     ASSERT_GE(rewrittenAt, 0);
     f.advance(Millis(rewrittenAt + 7'950 - f.time->monotonicMs()), Millis(50));
     EXPECT_TRUE(f.core->delayTests.empty());
@@ -383,25 +383,27 @@ TEST(DdnsSilentTest, AllSelectedTimingOutRescuesAtMostTwiceInTwoMinutes)
     // First test 8 s after the rewrite: "a" (selected) times out, the rescue rotates only "a".
     advanceTo(9'000);
     // The rescue has ended when its own test is pending.
-    ASSERT_TRUE(waitUntil([&] { return f.core->validatedTexts.size() == 2 && f.controller->ddnsSilentTestPending(); }));
-    EXPECT_EQ(f.controller->ddnsRescueCount(), 1);
+    ASSERT_TRUE(waitUntil(
+        [&] { return f.core->validatedTexts.size() == 2 && f.controller->ddns().ddnsSilentTestPending(); }));
+    EXPECT_EQ(f.controller->ddns().ddnsRescueCount(), 1);
     EXPECT_EQ(f.servers(), (std::vector<std::string>{"2.2.2.2", "3.3.3.3"}));
     EXPECT_TRUE(f.log.contains("[DDNS_TEST] selected proxies all timeout (1), trigger rescue replace #1, targets=1"));
     // The rescue's own test waits for the 38 s spacing after the first test, then rescues again.
     const std::size_t firstTests = f.core->delayTests.size();
     advanceTo(40'000);
     EXPECT_EQ(f.core->delayTests.size(), firstTests);
-    EXPECT_EQ(f.controller->ddnsRescueCount(), 1);
+    EXPECT_EQ(f.controller->ddns().ddnsRescueCount(), 1);
     advanceTo(47'000);
-    ASSERT_TRUE(waitUntil([&] { return f.core->validatedTexts.size() == 3 && f.controller->ddnsSilentTestPending(); }));
-    EXPECT_EQ(f.controller->ddnsRescueCount(), 2);
+    ASSERT_TRUE(waitUntil(
+        [&] { return f.core->validatedTexts.size() == 3 && f.controller->ddns().ddnsSilentTestPending(); }));
+    EXPECT_EQ(f.controller->ddns().ddnsRescueCount(), 2);
     EXPECT_EQ(f.servers(), (std::vector<std::string>{"1.1.1.1", "3.3.3.3"}));
     // The third test, 38 s later, is still inside the 120 s window: no third rescue.
     const std::size_t tests = f.core->delayTests.size();
     advanceTo(87'000);
     ASSERT_TRUE(waitUntil([&] { return f.core->delayTests.size() > tests; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.controller->ddnsRescueCount(), 2);
+    EXPECT_EQ(f.controller->ddns().ddnsRescueCount(), 2);
     EXPECT_EQ(f.core->validatedTexts.size(), 3u);
 }
 
@@ -412,13 +414,13 @@ TEST(DdnsSmartDetection, RewritesWaitForTheManualSubscriptionWindow)
     ASSERT_EQ(f.core->validatedTexts.size(), 1u);
     f.cloud.publishDdnsMap({{"a.example.com", "6.6.6.6"}, {"b.example.com", "3.3.3.3"}});
     f.paced(f.client->refreshDdnsDomainMap());
-    f.controller->_scheduleManualSubscriptionLikeDdnsPauseWindow();
-    EXPECT_TRUE(f.controller->isDdnsReplacePausedForManualSubscription());
-    f.paced(f.controller->replaceCurrentProfileByDdnsForTest());
+    f.controller->ddns()._scheduleManualSubscriptionLikeDdnsPauseWindow();
+    EXPECT_TRUE(f.controller->ddns().isDdnsReplacePausedForManualSubscription());
+    f.paced(f.controller->ddns().replaceCurrentProfileByDdnsForTest());
     EXPECT_EQ(f.core->validatedTexts.size(), 1u);
     f.time->advance(Millis(60'000));
-    EXPECT_FALSE(f.controller->isDdnsReplacePausedForManualSubscription());
-    f.paced(f.controller->replaceCurrentProfileByDdnsForTest());
+    EXPECT_FALSE(f.controller->ddns().isDdnsReplacePausedForManualSubscription());
+    f.paced(f.controller->ddns().replaceCurrentProfileByDdnsForTest());
     EXPECT_EQ(f.core->validatedTexts.size(), 2u);
     EXPECT_EQ(f.servers(), (std::vector<std::string>{"6.6.6.6", "3.3.3.3"}));
 }

@@ -225,15 +225,15 @@ TEST(AppControllerGroupsOnTheCore, TheSilentDelayTestMeasuresOnTheCoreAndRescues
     f.drive(f.controller->applyProfile(true));
     ASSERT_EQ(f.group("Proxy")->now, std::optional<std::string>("node-0001"));
 
-    f.controller->_triggerSilentDelayTestAfterDdnsReplace({"node-0002"}, f.profile.id);
+    f.controller->ddns()._triggerSilentDelayTestAfterDdnsReplace({"node-0002"}, f.profile.id);
     f.time->advance(Millis(7'999));
-    EXPECT_TRUE(f.controller->ddnsSilentTestPending());
+    EXPECT_TRUE(f.controller->ddns().ddnsSilentTestPending());
     f.time->advance(Millis(1));
     ASSERT_TRUE(waitUntil(
         [&] {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
             f.time->advance(Millis(2));
-            return f.controller->ddnsRescueCount() == 1;
+            return f.controller->ddns().ddnsRescueCount() == 1;
         },
         std::chrono::seconds(20)));
     const std::string url = f.store->realTestUrl(std::nullopt);

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 
 #include "controller/app_controller.h"
-#include "controller/ddns_smart_detection.h"
+#include "ddns/ddns_smart_detection.h"
 #include "manager/app_state_manager.h"
 #include "manager/connectivity_manager.h"
 #include "manager/hot_key_manager.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "cloud/cloud_links.h"
-#include "cloud/ddns_debug_text.h"
+#include "ddns/ddns_debug_text.h"
 #include "controller/global_state.h"
 #include "shell/qml/windowed_screen_host.h"
 #include "shell_screen_support.h"

@@ -1,13 +1,13 @@
 // After a DDNS rewrite: the silent latency test of the changed and the selected proxies, and the
 // rescue rewrite with rotated addresses when every selected proxy timed out.
-#include "app_controller.h"
+#include "ddns_replacer.h"
 
 #include <map>
 
 #include "common/common_print.h"
 #include "common/string_extension.h"
-#include "controller/ddns_log.h"
 #include "core/group_building.h"
+#include "ddns/ddns_log.h"
 
 namespace {
 
@@ -22,65 +22,65 @@ struct DelayJob
 
 } // namespace
 
-void AppController::_triggerSilentDelayTestAfterDdnsReplace(std::set<std::string> changedNames, std::int64_t profileId)
+void DdnsReplacer::_triggerSilentDelayTestAfterDdnsReplace(std::set<std::string> changedNames, std::int64_t profileId)
 {
     // Taken over whole when nothing waits (the usual case): merging thousands of names node by
     // node would hold the event loop.
-    if (m_ddns.pendingSilentDelayProxyNames.empty())
-        m_ddns.pendingSilentDelayProxyNames.swap(changedNames);
+    if (m_pendingSilentDelayProxyNames.empty())
+        m_pendingSilentDelayProxyNames.swap(changedNames);
     else
-        m_ddns.pendingSilentDelayProxyNames.merge(changedNames);
-    m_ddns.pendingSilentDelayProfileId = profileId;
-    if (m_ddns.silentDelayTestTimer.isActive())
+        m_pendingSilentDelayProxyNames.merge(changedNames);
+    m_pendingSilentDelayProfileId = profileId;
+    if (m_silentDelayTestTimer.isActive())
         return;
     Millis delay = kDdnsSilentTestDelay;
-    if (m_ddns.lastSilentDelayTestAt) {
-        const qint64 since = scheduler().monotonicMs() - *m_ddns.lastSilentDelayTestAt;
+    if (m_lastSilentDelayTestAt) {
+        const qint64 since = scheduler().monotonicMs() - *m_lastSilentDelayTestAt;
         if (since < kDdnsSilentTestSpacing.count())
             delay = Millis(kDdnsSilentTestSpacing.count() - since) + kDdnsSilentTestDelay;
     }
     _schedulePendingSilentDelayTest(delay);
 }
 
-void AppController::_schedulePendingSilentDelayTest(Millis delay)
+void DdnsReplacer::_schedulePendingSilentDelayTest(Millis delay)
 {
-    m_ddns.silentDelayTestTimer.cancel();
-    m_ddns.silentDelayTestTimer = scheduler().singleShot(delay, [this] {
+    m_silentDelayTestTimer.cancel();
+    m_silentDelayTestTimer = scheduler().singleShot(delay, [this] {
         auto run = _runPendingSilentDelayTest();
         (void)run;
     });
 }
 
-void AppController::_rescheduleSilentDelayTest(std::set<std::string> names, std::int64_t profileId, std::string reason,
-                                                int retryCount)
+void DdnsReplacer::_rescheduleSilentDelayTest(std::set<std::string> names, std::int64_t profileId, std::string reason,
+                                               int retryCount)
 {
     if (retryCount >= kDdnsSilentTestRetries) {
         ddnsLog(" silent delay test skipped after retries, reason=" + reason + ", changed=" +
                 std::to_string(names.size()));
         return;
     }
-    m_ddns.pendingSilentDelayProxyNames.merge(names);
-    m_ddns.pendingSilentDelayProfileId = profileId;
+    m_pendingSilentDelayProxyNames.merge(names);
+    m_pendingSilentDelayProfileId = profileId;
     ddnsLog(" silent delay test retry " + std::to_string(retryCount + 1) + "/" + std::to_string(kDdnsSilentTestRetries) +
             ", reason=" + reason);
-    m_ddns.silentDelayTestTimer.cancel();
-    m_ddns.silentDelayTestTimer = scheduler().singleShot(kDdnsSilentTestRetryDelay, [this, retryCount] {
+    m_silentDelayTestTimer.cancel();
+    m_silentDelayTestTimer = scheduler().singleShot(kDdnsSilentTestRetryDelay, [this, retryCount] {
         auto run = _runPendingSilentDelayTest(retryCount + 1);
         (void)run;
     });
 }
 
-QCoro::Task<void> AppController::_runPendingSilentDelayTest(int retryCount)
+QCoro::Task<void> DdnsReplacer::_runPendingSilentDelayTest(int retryCount)
 {
-    m_ddns.silentDelayTestTimer.cancel();
-    m_ddns.silentDelayTestTimer = {};
+    m_silentDelayTestTimer.cancel();
+    m_silentDelayTestTimer = {};
     std::set<std::string> pending;
-    pending.swap(m_ddns.pendingSilentDelayProxyNames);
-    const auto profileId = m_ddns.pendingSilentDelayProfileId;
-    m_ddns.pendingSilentDelayProfileId.reset();
+    pending.swap(m_pendingSilentDelayProxyNames);
+    const auto profileId = m_pendingSilentDelayProfileId;
+    m_pendingSilentDelayProfileId.reset();
     if (!profileId)
         co_return;
-    m_ddns.lastSilentDelayTestAt = scheduler().monotonicMs();
+    m_lastSilentDelayTestAt = scheduler().monotonicMs();
     try {
         if (m_deps.store->currentProfileId() != *profileId)
             co_return;
@@ -165,7 +165,7 @@ QCoro::Task<void> AppController::_runPendingSilentDelayTest(int retryCount)
                 const DelayJob &job = *order[i];
                 if (!result)
                     continue;
-                setDelay(*result);
+                m_deps.store->setDelay(*result);
                 ++updated;
                 if (job.selected) {
                     ++tested;
@@ -175,7 +175,7 @@ QCoro::Task<void> AppController::_runPendingSilentDelayTest(int retryCount)
             }
         }
         if (updated > 0) {
-            addSortNum();
+            m_deps.store->addSortNum();
             ddnsLog(" silent delay test done, count=" + std::to_string(updated) + ", updated=" + std::to_string(updated) +
                     ", changed=" + std::to_string(pending.size()) + ", selected=" + std::to_string(selected.size()) +
                     ", selectedTimeout=" + std::to_string(timedOut.size()) + "/" + std::to_string(tested));
@@ -189,21 +189,21 @@ QCoro::Task<void> AppController::_runPendingSilentDelayTest(int retryCount)
     }
 }
 
-QCoro::Task<void> AppController::_tryRescueReplaceAfterAllSelectedTimeout(std::size_t tested, std::set<std::string> names)
+QCoro::Task<void> DdnsReplacer::_tryRescueReplaceAfterAllSelectedTimeout(std::size_t tested, std::set<std::string> names)
 {
     const qint64 now = scheduler().monotonicMs();
-    if (!m_ddns.rescueWindowStart || now - *m_ddns.rescueWindowStart > kDdnsRescueWindow.count()) {
-        m_ddns.rescueWindowStart = now;
-        m_ddns.rescueCount = 0;
+    if (!m_rescueWindowStart || now - *m_rescueWindowStart > kDdnsRescueWindow.count()) {
+        m_rescueWindowStart = now;
+        m_rescueCount = 0;
     }
-    if (m_ddns.rescueCount >= kDdnsRescueLimit)
+    if (m_rescueCount >= kDdnsRescueLimit)
         co_return;
-    if (m_ddns.lastRescueAt && now - *m_ddns.lastRescueAt < kDdnsRescueSpacing.count())
+    if (m_lastRescueAt && now - *m_lastRescueAt < kDdnsRescueSpacing.count())
         co_return;
-    ++m_ddns.rescueCount;
-    m_ddns.lastRescueAt = now;
+    ++m_rescueCount;
+    m_lastRescueAt = now;
     ddnsLog(" selected proxies all timeout (" + std::to_string(tested) + "), trigger rescue replace #" +
-            std::to_string(m_ddns.rescueCount) + ", targets=" + std::to_string(names.size()));
+            std::to_string(m_rescueCount) + ", targets=" + std::to_string(names.size()));
     std::optional<std::set<std::string>> targets;
     if (!names.empty())
         targets = std::move(names);

@@ -1,11 +1,11 @@
-// The DDNS side of the profiles: rewriting the current profile's proxy servers from the operator's
-// map, checking whether the profile already uses it, restoring it from its subscription, and the
-// pause after the user adds or refreshes subscriptions by hand.
+// Rewriting the current profile's proxy servers from the operator's map, checking whether the
+// profile already uses it, restoring it from its subscription, and the pause after the user adds or
+// refreshes subscriptions by hand.
 //
 // Every YAML pass over the document (the rewrite, the effect check, the changed names) runs on a
 // background worker with copies of its inputs: a profile holds thousands of proxies and these
 // run every few seconds while the user works.
-#include "app_controller.h"
+#include "ddns_replacer.h"
 
 #include <QFileInfo>
 
@@ -15,9 +15,9 @@
 #include "common/background.h"
 #include "common/common_print.h"
 #include "common/string_extension.h"
+#include "ddns/ddns_log.h"
 #include "profile/profile_storage.h"
 #include "profile/proxy_server_rewrite.h"
-#include "controller/ddns_log.h"
 
 namespace {
 
@@ -73,32 +73,45 @@ QCoro::Task<bool> effectiveInBackground(std::string text, TextMap map, std::vect
 
 } // namespace
 
-void AppController::ddnsStatus(DdnsDetectionStatus status, const char *text)
+DdnsReplacer::DdnsReplacer(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
+
+DdnsReplacer::~DdnsReplacer()
+{
+    m_manualReplaceTimer.cancel();
+    m_silentDelayTestTimer.cancel();
+}
+
+DdnsDetectionStatus DdnsReplacer::status() const
+{
+    return m_deps.store->ddnsDetectionStatus();
+}
+
+void DdnsReplacer::setStatus(DdnsDetectionStatus status, const char *text)
 {
     m_deps.store->setDdnsDetection(status, text);
 }
 
-QCoro::Task<bool> AppController::verifyCurrentProfileDdnsEffective()
+QCoro::Task<bool> DdnsReplacer::verifyCurrentProfileDdnsEffective()
 {
     if (!ddnsFeatureEnabled())
         co_return false;
     if (!CloudRequest::instance().lastDdnsFetchSucceeded) {
-        ddnsStatus(DdnsDetectionStatus::failed, kDdnsRequestFailedText);
+        setStatus(DdnsDetectionStatus::failed, kDdnsRequestFailedText);
         co_return false;
     }
     const auto &storage = CloudVersionStorage::instance();
     if (storage.ddnsDomainMap.empty()) {
-        ddnsStatus(DdnsDetectionStatus::failed, kDdnsEmptyMapText);
+        setStatus(DdnsDetectionStatus::failed, kDdnsEmptyMapText);
         co_return false;
     }
     const auto profile = m_deps.store->currentProfile();
     if (!profile) {
-        ddnsStatus(DdnsDetectionStatus::checking, kDdnsWaitingProfileText);
+        setStatus(DdnsDetectionStatus::checking, kDdnsWaitingProfileText);
         co_return false;
     }
     const QString path = co_await appPath().getProfilePath(QString::number(profile->id));
     if (!QFileInfo::exists(path)) {
-        ddnsStatus(DdnsDetectionStatus::checking, kDdnsWaitingFileText);
+        setStatus(DdnsDetectionStatus::checking, kDdnsWaitingFileText);
         co_return false;
     }
     auto read = ProfileStorage::readProfile(path);
@@ -106,14 +119,14 @@ QCoro::Task<bool> AppController::verifyCurrentProfileDdnsEffective()
     auto check = effectiveInBackground(std::move(text), storage.ddnsDomainMap, storage.replaceNodeDomainProtocols());
     const bool effective = co_await std::move(check);
     if (effective)
-        ddnsStatus(DdnsDetectionStatus::success, kDdnsSuccessText);
+        setStatus(DdnsDetectionStatus::success, kDdnsSuccessText);
     else
-        ddnsStatus(DdnsDetectionStatus::checking, kDdnsApplyingText);
+        setStatus(DdnsDetectionStatus::checking, kDdnsApplyingText);
     co_return effective;
 }
 
-QCoro::Task<void> AppController::replaceCurrentProfileByDdnsForTest(bool forceRotatePool,
-                                                                    std::optional<std::set<std::string>> targetProxyNames)
+QCoro::Task<void> DdnsReplacer::replaceCurrentProfileByDdnsForTest(bool forceRotatePool,
+                                                                   std::optional<std::set<std::string>> targetProxyNames)
 {
     if (!ddnsFeatureEnabled())
         co_return;
@@ -151,7 +164,7 @@ QCoro::Task<void> AppController::replaceCurrentProfileByDdnsForTest(bool forceRo
     const bool fetchOk = CloudRequest::instance().lastDdnsFetchSucceeded;
     if (out.same) {
         if (out.effective && fetchOk)
-            ddnsStatus(DdnsDetectionStatus::success, kDdnsSuccessText);
+            setStatus(DdnsDetectionStatus::success, kDdnsSuccessText);
         ddnsLog(" no replacement changes, profile=" + std::to_string(id));
         co_return;
     }
@@ -167,7 +180,7 @@ QCoro::Task<void> AppController::replaceCurrentProfileByDdnsForTest(bool forceRo
             refusal = "no answer";
     }
     if (!refusal.empty()) {
-        ddnsStatus(DdnsDetectionStatus::failed, kDdnsValidateFailedText);
+        setStatus(DdnsDetectionStatus::failed, kDdnsValidateFailedText);
         ddnsLog(" validate failed: " + refusal);
         co_return;
     }
@@ -176,19 +189,19 @@ QCoro::Task<void> AppController::replaceCurrentProfileByDdnsForTest(bool forceRo
     co_await std::move(write);
 
     std::set<std::string> changed = std::move(out.changedNames);
-    clearDelayNames(changed);
+    m_deps.store->removeDelayNames(changed);
     if (!changed.empty() && CloudRequest::instance().lastDdnsFetchSucceeded) {
         auto again = verifyCurrentProfileDdnsEffective();
         co_await std::move(again);
     }
     ddnsLog(" profile rewritten with ddns map, profile=" + std::to_string(id));
     if (m_deps.store->currentProfileId() == id) {
-        applyProfileDebounce(kDdnsReapplyDelay, true);
+        m_deps.reapplyProfile(kDdnsReapplyDelay);
         _triggerSilentDelayTestAfterDdnsReplace(std::move(changed), id);
     }
 }
 
-QCoro::Task<void> AppController::forceUpdateCurrentProfileFromSubscriptionForTest()
+QCoro::Task<void> DdnsReplacer::forceUpdateCurrentProfileFromSubscriptionForTest()
 {
     const auto profile = m_deps.store->currentProfile();
     if (!profile || StringExtension::trimSpaces(profile->url).empty())
@@ -197,7 +210,7 @@ QCoro::Task<void> AppController::forceUpdateCurrentProfileFromSubscriptionForTes
     ddnsLog(" forceUpdate start, profile=" + id);
     std::string error;
     try {
-        auto update = updateProfile(*profile, ProfileUpdateOptions{});
+        auto update = m_deps.updateProfile(*profile);
         co_await std::move(update);
     } catch (...) {
         error = describeException(std::current_exception());
@@ -208,24 +221,24 @@ QCoro::Task<void> AppController::forceUpdateCurrentProfileFromSubscriptionForTes
         ddnsLog(" forceUpdate error: " + error);
 }
 
-bool AppController::isDdnsReplacePausedForManualSubscription() const
+bool DdnsReplacer::isDdnsReplacePausedForManualSubscription() const
 {
-    return m_ddns.replacePausedUntil && scheduler().monotonicMs() < *m_ddns.replacePausedUntil;
+    return m_replacePausedUntil && scheduler().monotonicMs() < *m_replacePausedUntil;
 }
 
-void AppController::_scheduleManualSubscriptionLikeDdnsPauseWindow(Millis retryAfter)
+void DdnsReplacer::_scheduleManualSubscriptionLikeDdnsPauseWindow(Millis retryAfter)
 {
-    m_ddns.replacePausedUntil = scheduler().monotonicMs() + kDdnsManualPause.count();
+    m_replacePausedUntil = scheduler().monotonicMs() + kDdnsManualPause.count();
     _scheduleManualSubscriptionLikeDdnsReplace(retryAfter);
 }
 
-void AppController::_scheduleManualSubscriptionLikeDdnsReplace(Millis delay)
+void DdnsReplacer::_scheduleManualSubscriptionLikeDdnsReplace(Millis delay)
 {
-    m_ddns.manualReplaceTimer.cancel();
-    m_ddns.manualReplaceTimer = scheduler().singleShot(delay, [this] {
-        auto run = [](AppController *self) -> QCoro::Task<void> {
+    m_manualReplaceTimer.cancel();
+    m_manualReplaceTimer = scheduler().singleShot(delay, [this] {
+        auto run = [](DdnsReplacer *self) -> QCoro::Task<void> {
             try {
-                if (!self->isAttached())
+                if (!self->m_deps.isAttached())
                     co_return;
                 auto refresh = CloudRequest::instance().refreshDdnsDomainMap();
                 co_await std::move(refresh);

@@ -9,7 +9,7 @@
 #include "common/scheduler.h"
 #include "enum/enums.h"
 
-class AppController;
+class DdnsReplacer;
 
 // The DDNS smart-detection loop of the root application: every 10 s it refreshes the operator's
 // map and keeps the current profile's servers on usable addresses (first success: one forced
@@ -17,10 +17,11 @@ class AppController;
 // and the subscription restored once; the feature switched off: restored once, then the loop
 // ends), and after 15 minutes of failure it prompts once.
 //
-// The root application owns one (create it with std::make_shared: running ticks keep it alive),
-// starts it once the controller is attached and the start-up subscription update has ended,
-// passes every status to _handleDdnsFailurePrompt, calls _onAppResumedDdns when the window comes
-// back to the foreground, and calls dispose() when its state goes away.
+// The root application owns one over the controller's DdnsReplacer (create it with
+// std::make_shared: running ticks keep it alive), starts it once the controller is attached and
+// the start-up subscription update has ended, passes every status to _handleDdnsFailurePrompt,
+// calls _onAppResumedDdns when the window comes back to the foreground, and calls dispose() when
+// its state goes away.
 class DdnsSmartDetection : public std::enable_shared_from_this<DdnsSmartDetection>
 {
 public:
@@ -47,7 +48,7 @@ public:
         std::function<void(std::string text)> showNotice;
     };
 
-    DdnsSmartDetection(AppController &controller, Environment environment);
+    DdnsSmartDetection(DdnsReplacer &replacer, Environment environment);
     ~DdnsSmartDetection();
     DdnsSmartDetection(const DdnsSmartDetection &) = delete;
     DdnsSmartDetection &operator=(const DdnsSmartDetection &) = delete;
@@ -71,7 +72,7 @@ private:
     QCoro::Task<void> startLoop();
     QCoro::Task<void> promptDue();
 
-    AppController &m_controller;
+    DdnsReplacer &m_replacer;
     Environment m_env;
     bool m_disposed = false;
 

@@ -4,11 +4,11 @@
 #include "cloud/cloud_version_storage.h"
 #include "common/common_print.h"
 #include "common/future_ext.h"
-#include "controller/app_controller.h"
-#include "controller/ddns_log.h"
+#include "ddns/ddns_log.h"
+#include "ddns/ddns_replacer.h"
 
-DdnsSmartDetection::DdnsSmartDetection(AppController &controller, Environment environment)
-    : m_controller(controller), m_env(std::move(environment))
+DdnsSmartDetection::DdnsSmartDetection(DdnsReplacer &replacer, Environment environment)
+    : m_replacer(replacer), m_env(std::move(environment))
 {
 }
 
@@ -82,7 +82,7 @@ QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTickInner()
         if (hadState) {
             std::string error;
             try {
-                auto restore = m_controller.forceUpdateCurrentProfileFromSubscriptionForTest();
+                auto restore = m_replacer.forceUpdateCurrentProfileFromSubscriptionForTest();
                 co_await std::move(restore);
             } catch (...) {
                 error = describeException(std::current_exception());
@@ -105,7 +105,7 @@ QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTickInner()
         const std::optional<bool> previous = _ddnsLastFetchOk;
         _ddnsLastFetchOk = true;
         if (changed)
-            m_controller.store().setDdnsDetection(DdnsDetectionStatus::checking, AppController::kDdnsApplyingNewText);
+            m_replacer.setStatus(DdnsDetectionStatus::checking, DdnsReplacer::kDdnsApplyingNewText);
         if (!_ddnsInitialUpdateDone) {
             _ddnsInitialUpdateDone = true;
             auto first = _forceUpdateThenReplaceCurrentProfileByDdnsForTest();
@@ -113,24 +113,24 @@ QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTickInner()
             co_return;
         }
         const bool mapEmpty = storage.ddnsDomainMap.empty();
-        const bool notSuccess = m_controller.store().ddnsDetectionStatus() != DdnsDetectionStatus::success;
+        const bool notSuccess = m_replacer.status() != DdnsDetectionStatus::success;
         if ((notSuccess && !mapEmpty) || previous == false) {
-            auto replace = m_controller.replaceCurrentProfileByDdnsForTest();
+            auto replace = m_replacer.replaceCurrentProfileByDdnsForTest();
             co_await std::move(replace);
         } else if (changed) {
             if (mapEmpty) {
                 // The operator emptied the map: back to the subscription's own addresses.
-                auto restore = m_controller.forceUpdateCurrentProfileFromSubscriptionForTest();
+                auto restore = m_replacer.forceUpdateCurrentProfileFromSubscriptionForTest();
                 co_await std::move(restore);
             } else {
-                auto replace = m_controller.replaceCurrentProfileByDdnsForTest();
+                auto replace = m_replacer.replaceCurrentProfileByDdnsForTest();
                 co_await std::move(replace);
             }
         }
         co_return;
     }
 
-    m_controller.store().setDdnsDetection(DdnsDetectionStatus::failed, AppController::kDdnsRequestFailedText);
+    m_replacer.setStatus(DdnsDetectionStatus::failed, DdnsReplacer::kDdnsRequestFailedText);
     ++_ddnsFailureCount;
     _ddnsLastFetchOk = false;
     if (_ddnsFailureCount >= kFailuresBeforeFallback && !_ddnsFallbackDone) {
@@ -138,16 +138,16 @@ QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTickInner()
         ddnsLog(" ddns连续失败" + std::to_string(_ddnsFailureCount) + "次，清理状态并触发一次订阅兜底更新");
         auto clear = cloud.clearDdnsState();
         co_await std::move(clear);
-        auto restore = m_controller.forceUpdateCurrentProfileFromSubscriptionForTest();
+        auto restore = m_replacer.forceUpdateCurrentProfileFromSubscriptionForTest();
         co_await std::move(restore);
     }
 }
 
 QCoro::Task<void> DdnsSmartDetection::_forceUpdateThenReplaceCurrentProfileByDdnsForTest()
 {
-    auto update = m_controller.forceUpdateCurrentProfileFromSubscriptionForTest();
+    auto update = m_replacer.forceUpdateCurrentProfileFromSubscriptionForTest();
     co_await std::move(update);
-    auto replace = m_controller.replaceCurrentProfileByDdnsForTest(true);
+    auto replace = m_replacer.replaceCurrentProfileByDdnsForTest(true);
     co_await std::move(replace);
 }
 
@@ -155,7 +155,7 @@ void DdnsSmartDetection::_onAppResumedDdns()
 {
     if (!_ddnsTestTaskActive || m_disposed)
         return;
-    _handleDdnsFailurePrompt(m_controller.store().ddnsDetectionStatus());
+    _handleDdnsFailurePrompt(m_replacer.status());
     auto tick = _runDdnsTestTick();
     (void)tick;
 }
@@ -188,7 +188,7 @@ QCoro::Task<void> DdnsSmartDetection::promptDue()
     _ddnsFailurePromptTimer = {};
     try {
         if (m_disposed || !m_env.isMounted() ||
-            m_controller.store().ddnsDetectionStatus() != DdnsDetectionStatus::failed || !m_env.isForeground())
+            m_replacer.status() != DdnsDetectionStatus::failed || !m_env.isForeground())
             co_return;
         bool network = true;
         if (m_env.hasNetwork) {
@@ -196,7 +196,7 @@ QCoro::Task<void> DdnsSmartDetection::promptDue()
             network = co_await std::move(check);
         }
         if (!network) {
-            _handleDdnsFailurePrompt(m_controller.store().ddnsDetectionStatus());
+            _handleDdnsFailurePrompt(m_replacer.status());
             co_return;
         }
         _ddnsFailurePromptShown = true;

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+
+#include "common/scheduler.h"
+#include "controller/controller_store.h"
+#include "controller/core_control.h"
+#include "enum/enums.h"
+#include "models/profile.h"
+
+// Rewriting the current profile's proxy servers from the operator's DDNS map: the rewrite itself
+// (checked by the core before it is stored), whether the profile already uses the map, restoring
+// the profile from its subscription, the pause after the user adds or refreshes subscriptions by
+// hand, and the silent latency test after a rewrite with its rescue when every selected proxy
+// timed out. One per controller; its variables are shared by every rewrite, test and rescue of the
+// process. Every timer runs on the scheduler.
+class DdnsReplacer
+{
+public:
+    static constexpr Millis kDdnsReapplyDelay{5000};
+    static constexpr Millis kDdnsManualPause{60000};
+    static constexpr Millis kDdnsManualReplaceAfter{61000};
+    static constexpr Millis kDdnsSilentTestDelay{8000};
+    static constexpr Millis kDdnsSilentTestSpacing{30000};
+    static constexpr Millis kDdnsSilentTestRetryDelay{5000};
+    static constexpr int kDdnsSilentTestRetries = 3;
+    static constexpr std::size_t kDdnsSilentTestBatch = 8;
+    static constexpr Millis kDdnsRescueWindow{120000};
+    static constexpr int kDdnsRescueLimit = 2;
+    static constexpr Millis kDdnsRescueSpacing{15000};
+    static constexpr const char *kDdnsSuccessText = "智能检测模式已自动开启";
+    static constexpr const char *kDdnsApplyingText = "正在应用 DDNS IP";
+    static constexpr const char *kDdnsApplyingNewText = "正在应用新的 DDNS IP";
+    static constexpr const char *kDdnsWaitingProfileText = "正在等待当前订阅加载";
+    static constexpr const char *kDdnsWaitingFileText = "正在等待订阅配置文件";
+    static constexpr const char *kDdnsRequestFailedText = "DDNS 接口请求失败";
+    static constexpr const char *kDdnsEmptyMapText = "DDNS 映射为空";
+    static constexpr const char *kDdnsValidateFailedText = "替换后的配置校验失败";
+
+    struct Dependencies
+    {
+        // Validates a rewritten document and measures the latency tests.
+        std::shared_ptr<CoreControl> core;
+        // The current profile, the groups, the delays and the status the dashboard shows.
+        std::shared_ptr<ControllerStore> store;
+        // Whether the controller finished attaching: a deferred rewrite before that does nothing.
+        std::function<bool()> isAttached;
+        // The debounced forced silent re-apply of the current profile, after the delay.
+        std::function<void(Millis delay)> reapplyProfile;
+        // The subscription download of a profile, as the user's refresh runs it.
+        std::function<QCoro::Task<void>(Profile)> updateProfile;
+    };
+
+    explicit DdnsReplacer(Dependencies dependencies);
+    ~DdnsReplacer();
+    DdnsReplacer(const DdnsReplacer &) = delete;
+    DdnsReplacer &operator=(const DdnsReplacer &) = delete;
+
+    // The status the dashboard shows.
+    DdnsDetectionStatus status() const;
+    void setStatus(DdnsDetectionStatus status, const char *text);
+
+    // Rewrites the stored document of the current profile from the map (rotating the pools when
+    // asked, only the named proxies when given), after the core accepted the new text.
+    QCoro::Task<void> replaceCurrentProfileByDdnsForTest(bool forceRotatePool = false,
+                                                         std::optional<std::set<std::string>> targetProxyNames = std::nullopt);
+    // Sets the status; true when the profile already uses addresses from the map.
+    QCoro::Task<bool> verifyCurrentProfileDdnsEffective();
+    // The subscription download of the current profile; its errors are logged only.
+    QCoro::Task<void> forceUpdateCurrentProfileFromSubscriptionForTest();
+
+    // The pause after a subscription the user adds or refreshes by hand, and the rewrite after it.
+    bool isDdnsReplacePausedForManualSubscription() const;
+    void _scheduleManualSubscriptionLikeDdnsPauseWindow(Millis retryAfter = kDdnsManualReplaceAfter);
+    void _scheduleManualSubscriptionLikeDdnsReplace(Millis delay);
+
+    // The silent latency test after a rewrite (ddns_replacer_silent.cpp).
+    void _triggerSilentDelayTestAfterDdnsReplace(std::set<std::string> changedNames, std::int64_t profileId);
+    void _schedulePendingSilentDelayTest(Millis delay);
+    QCoro::Task<void> _runPendingSilentDelayTest(int retryCount = 0);
+    void _rescheduleSilentDelayTest(std::set<std::string> names, std::int64_t profileId, std::string reason,
+                                    int retryCount);
+    QCoro::Task<void> _tryRescueReplaceAfterAllSelectedTimeout(std::size_t tested, std::set<std::string> names);
+    bool ddnsSilentTestPending() const { return m_silentDelayTestTimer.isActive(); }
+    int ddnsRescueCount() const { return m_rescueCount; }
+
+private:
+    Dependencies m_deps;
+    std::optional<qint64> m_replacePausedUntil; // monotonic ms
+    TimerHandle m_manualReplaceTimer;
+    std::set<std::string> m_pendingSilentDelayProxyNames;
+    std::optional<std::int64_t> m_pendingSilentDelayProfileId;
+    TimerHandle m_silentDelayTestTimer;
+    std::optional<qint64> m_lastSilentDelayTestAt;
+    std::optional<qint64> m_rescueWindowStart;
+    int m_rescueCount = 0;
+    std::optional<qint64> m_lastRescueAt;
+};
