@@ -23,7 +23,11 @@ DashboardServices DashboardServices::current()
         return *installed();
     DashboardServices services;
     AppServices *app = AppServices::current();
-    if (!app || !app->isLoaded())
+    if (!app)
+        return services;
+    // Before the load as well: the sign-in page needs it before the rest is built.
+    services.loginState = &app->loginState();
+    if (!app->isLoaded())
         return services;
     services.container = &app->container();
     services.controller = &app->controller();

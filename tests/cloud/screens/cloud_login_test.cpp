@@ -57,7 +57,7 @@ TEST_F(CloudLoginTest, RefusedSignInsShowTheServersMessageAndStoreNothing)
         CloudLoginController controller;
         press(controller, email, password);
         EXPECT_EQ(notice(), "邮箱或密码错误") << email;
-        EXPECT_FALSE(LoginState::instance().value());
+        EXPECT_FALSE(login.value());
         EXPECT_FALSE(store().getString("token"));
         EXPECT_FALSE(CloudToast::instance().loadingVisible());
         EXPECT_FALSE(controller.busy());
@@ -67,20 +67,20 @@ TEST_F(CloudLoginTest, RefusedSignInsShowTheServersMessageAndStoreNothing)
 TEST_F(CloudLoginTest, SuccessStoresTheKeysEncryptedAndSignsIn)
 {
     int notified = 0;
-    const auto listener = LoginState::instance().addListener([&] { ++notified; });
+    const auto listener = login.addListener([&] { ++notified; });
     CloudLoginController controller;
     QSignalSpy keyboard(&controller, &CloudLoginController::hideKeyboard);
     // Blanks around the password are removed; the e-mail goes as typed (trimmed) and is stored
     // in lower case.
     press(controller, "  demo@orvane.net ", QStringLiteral("  ") + CloudOperatorApi::kDemoPassword + " ");
-    LoginState::instance().removeListener(listener);
+    login.removeListener(listener);
 
     const auto account = cloud.api().account(CloudOperatorApi::kDemoEmail);
     EXPECT_EQ(store().getString("token"), account["token"].get<std::string>());
     EXPECT_EQ(store().getString("authData"), account["auth_data"].get<std::string>());
     EXPECT_EQ(store().getString("accountEmail"), "demo@orvane.net");
-    EXPECT_TRUE(LoginState::instance().value());
-    EXPECT_EQ(LoginState::instance().accountEmail(), "demo@orvane.net");
+    EXPECT_TRUE(login.value());
+    EXPECT_EQ(login.accountEmail(), "demo@orvane.net");
     EXPECT_GE(notified, 2) << "reset and the flip each notify";
     EXPECT_EQ(keyboard.count(), 1);
     EXPECT_FALSE(CloudToast::instance().loadingVisible());
@@ -113,13 +113,13 @@ TEST_F(CloudLoginTest, PressesWhileASignInRunsAreIgnored)
     cloud.origin(0).releaseHeld();
     runTask(std::move(first));
     EXPECT_EQ(hits(kLoginPath), 1);
-    EXPECT_TRUE(LoginState::instance().value());
+    EXPECT_TRUE(login.value());
 }
 
 TEST_F(CloudLoginTest, ASignInDuringALogoutCleanUpWaitsForIt)
 {
     auto environment = std::make_shared<HeldLogoutEnvironment>();
-    runTask(performCloudLogout(environment));
+    runTask(performCloudLogout(login, environment));
     CloudLoginController controller;
     auto pending = controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword);
     waitUntil([] { return false; }, std::chrono::milliseconds(200));
@@ -128,7 +128,7 @@ TEST_F(CloudLoginTest, ASignInDuringALogoutCleanUpWaitsForIt)
     environment->released.complete();
     runTask(std::move(pending));
     EXPECT_EQ(hits(kLoginPath), 1);
-    EXPECT_TRUE(LoginState::instance().value());
+    EXPECT_TRUE(login.value());
 }
 
 TEST_F(CloudLoginTest, AnAnswerForAPageThatHasGoneIsDropped)
@@ -166,7 +166,7 @@ TEST_F(CloudLoginTimeoutTest, AnAnswerThatNeverComesShowsTheTimeOutText)
     runTask(controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword));
     EXPECT_EQ(notice(), texts().cloudAuthErrorTimeout());
     EXPECT_FALSE(CloudToast::instance().loadingVisible());
-    EXPECT_FALSE(LoginState::instance().value());
+    EXPECT_FALSE(login.value());
     cloud.origin(0).setFault(std::nullopt);
     cloud.origin(0).releaseHeld();
 }

@@ -184,16 +184,16 @@ TEST_F(CloudRegisterTest, SignUpEndToEndWithTheDefaultInviteCodeAndOneRequestPer
     EXPECT_EQ(hits(kRegisterPath), 1);
     ASSERT_EQ(toResult.page, CloudRegisterStep::kSucceedPage);
     EXPECT_EQ(toResult.properties.value("isReset"), false);
-    EXPECT_FALSE(LoginState::instance().value()) << "sign-up does not sign in";
+    EXPECT_FALSE(login.value()) << "sign-up does not sign in";
     EXPECT_FALSE(store().getString("token"));
 
     // The inviter is the stand-in's demo account (the default code); the trimmed password signs in.
     const auto account = cloud.api().account(email.toStdString());
     const auto demo = cloud.api().account(CloudOperatorApi::kDemoEmail);
     EXPECT_EQ(account["invited_by"], demo["id"]);
-    CloudLoginController login;
-    runTask(login.loginTask(email, "New-Password-1"));
-    EXPECT_TRUE(LoginState::instance().value());
+    CloudLoginController signIn;
+    runTask(signIn.loginTask(email, "New-Password-1"));
+    EXPECT_TRUE(login.value());
 }
 
 TEST_F(CloudRegisterTest, RefusedRegistrationsShowTheServersMessageOrTheFailureText)
@@ -254,10 +254,10 @@ TEST_F(CloudRegisterTest, ResetEndToEndAndAFalseAnswerKeepsThePage)
     runTask(password.submitTask(" Another-Password-2 "));
     ASSERT_EQ(toResult.page, CloudRegisterStep::kSucceedPage);
     EXPECT_EQ(toResult.properties.value("isReset"), true);
-    EXPECT_FALSE(LoginState::instance().value());
-    CloudLoginController login;
-    runTask(login.loginTask(email, "Another-Password-2"));
-    EXPECT_TRUE(LoginState::instance().value());
+    EXPECT_FALSE(login.value());
+    CloudLoginController signIn;
+    runTask(signIn.loginTask(email, "Another-Password-2"));
+    EXPECT_TRUE(login.value());
 }
 
 TEST_F(CloudRegisterTest, TheResultPageReturnsAfterThreeSecondsOrAtItsBackArrow)

@@ -13,6 +13,7 @@
 #include "cloud/cloud_version_storage.h"
 
 class AppLocalizations;
+class LoginState;
 
 // The sign-in page's logic: the sign-in itself (single-flight, trimmed inputs, waiting for a
 // logout clean-up, storing the sign-in keys, flipping the sign-in state), the failure texts, the
@@ -20,7 +21,8 @@ class AppLocalizations;
 // destroyed, answers that arrive are dropped.
 //
 // The remote configuration is the one loaded when the controller is created; a configuration that
-// arrives later is picked up by the next page (after a logout).
+// arrives later is picked up by the next page (after a logout). The sign-in state it flips is the
+// running program's (DashboardServices::current()), or the one given; its owner outlives the page.
 class CloudLoginController : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,7 @@ class CloudLoginController : public QObject
 
 public:
     explicit CloudLoginController(QObject *parent = nullptr);
+    explicit CloudLoginController(LoginState *loginState, QObject *parent = nullptr);
 
     bool busy() const { return m_busy; }
     QString versionText() const { return m_versionText; }
@@ -77,6 +80,7 @@ private:
     void setBusy(bool busy);
     const CloudVersionData *data() const { return m_config && m_config->data ? &*m_config->data : nullptr; }
 
+    LoginState *m_loginState = nullptr;
     bool m_busy = false;
     bool m_autoShowing = false;
     QString m_versionText;

@@ -53,13 +53,17 @@ QCoro::Task<void> refreshBaseUrlInBackground()
 
 } // namespace
 
-ToolsViewModel::ToolsViewModel(QObject *parent) : ToolsViewModel(nullptr, {}, parent) {}
+ToolsViewModel::ToolsViewModel(QObject *parent)
+    : ToolsViewModel(nullptr, {}, AppServices::current() ? &AppServices::current()->loginState() : nullptr, parent)
+{
+}
 
-ToolsViewModel::ToolsViewModel(state::ProviderContainer *container, Hooks hooks, QObject *parent)
-    : QObject(parent), m_container(container), m_hooks(std::move(hooks))
+ToolsViewModel::ToolsViewModel(state::ProviderContainer *container, Hooks hooks, LoginState *loginState,
+                               QObject *parent)
+    : QObject(parent), m_container(container), m_hooks(std::move(hooks)), m_loginState(loginState)
 {
     // Signing out replaces the whole home page, so the flag is read once.
-    m_signedIn = LoginState::instance().value();
+    m_signedIn = m_loginState && m_loginState->value();
     if (!m_hooks.loadBalance)
         m_hooks.loadBalance = [] { return CloudRequest::instance().getUserBalance(); };
     if (!m_hooks.loadVersion) {
@@ -85,8 +89,8 @@ QString ToolsViewModel::email() const
     if (state::ProviderContainer *c = container())
         text = c->read(vipProvider).email;
     // Before the plan's first load the stored sign-in names the account.
-    if (text.empty())
-        text = LoginState::instance().accountEmail();
+    if (text.empty() && m_loginState)
+        text = m_loginState->accountEmail();
     return qs(text);
 }
 

@@ -10,6 +10,7 @@
 
 #include "state/subscription.h"
 
+class LoginState;
 namespace state {
 class ProviderContainer;
 }
@@ -44,8 +45,10 @@ public:
         std::function<QCoro::Task<std::string>()> loadVersion;
     };
 
+    // The running program's container and sign-in state.
     explicit ToolsViewModel(QObject *parent = nullptr);
-    ToolsViewModel(state::ProviderContainer *container, Hooks hooks, QObject *parent = nullptr);
+    // The global container when `container` is null; signed out without a sign-in state.
+    ToolsViewModel(state::ProviderContainer *container, Hooks hooks, LoginState *loginState, QObject *parent = nullptr);
     ~ToolsViewModel() override;
 
     bool signedIn() const { return m_signedIn; }
@@ -100,6 +103,7 @@ private:
 
     state::ProviderContainer *m_container = nullptr;
     Hooks m_hooks;
+    LoginState *m_loginState = nullptr;
     state::Subscription m_vip;
     bool m_signedIn = false;
     bool m_showFullEmail = false;

@@ -64,6 +64,7 @@ protected:
         container.notifier(vipProvider).setState(vip);
         DashboardServices services;
         services.container = &container;
+        services.loginState = &login;
         DashboardServices::install(services);
         signInDemo();
     }
