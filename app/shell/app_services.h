@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_toast.h"
 #include "cloud/login_state.h"
 #include "common/completer.h"
 #include "models/config.h"
@@ -30,8 +31,9 @@ class ProviderContainer;
 // installed by whoever owns the process, before start().
 //
 // For its life it is the process-wide database and preference store, and its container is the
-// global one the screens read. It owns the run's sign-in state, which it hands to the cloud client
-// and the screens; it outlives everything it gave it to.
+// global one the screens read. It owns the run's sign-in state and the cloud pages' notices, which
+// it hands to the cloud client and the screens; the screens hold the notices weakly (they may
+// outlive the services in the windowed host).
 class DdnsSmartDetection;
 
 class AppServices
@@ -93,6 +95,7 @@ public:
     AppController &controller() { return *m_controller; }
     CoreManager &coreManager() { return *m_coreManager; }
     LoginState &loginState() { return m_loginState; }
+    CloudToast &cloudToast() { return m_cloudToast; }
     // The DDNS detection loop once start() began it (the window passes it its resumes).
     DdnsSmartDetection *ddnsSmartDetection() { return m_ddns.get(); }
     const Config &loadedConfig() const { return m_loadedConfig; }
@@ -116,6 +119,7 @@ private:
     Options m_options;
     // First: the last to go, after everything that listens to it.
     LoginState m_loginState;
+    CloudToast m_cloudToast;
     unsigned m_previousFileMask = 0;
     AppPath *m_paths = nullptr;
     std::unique_ptr<Preferences> m_preferences;

@@ -358,9 +358,9 @@ TEST_F(CloudSessionTest, OpeningLinksAndTheSupportAddresses)
     EXPECT_EQ(getCustomerServiceUrl(), "https://cs.example/chat");
 
     QObject screen;
-    runTask(cloudOpenUrlFailedDialogCopy(&screen, "https://orvane.net/x"));
+    runTask(cloudOpenUrlFailedDialogCopy(&screen, &toast, "https://orvane.net/x"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://orvane.net/x");
-    EXPECT_EQ(CloudToast::instance().text(), "Link copied");
+    EXPECT_EQ(toast.text(), "Link copied");
 }
 
 // Answers every dialog with its copy button and keeps the requests.
@@ -396,18 +396,18 @@ TEST_F(CloudSessionTest, TheOpenLinkDialogAndItsNoticeSpeakTheCurrentLanguage)
         SCOPED_TRACE(c.title.toStdString());
         AppLocalizations::load(c.locale);
         screens.dialogs.clear();
-        runTask(cloudShowOpenUrlFailedDialog(&screen, QStringLiteral("https://orvane.net/y")));
+        runTask(cloudShowOpenUrlFailedDialog(&screen, &toast, QStringLiteral("https://orvane.net/y")));
         ASSERT_EQ(screens.dialogs.size(), 1u);
         const auto &properties = screens.dialogs.front().properties;
         EXPECT_EQ(properties.value("title").toString(), c.title);
         EXPECT_EQ(properties.value("hint").toString(), QString::fromStdString(appLocalizations().cloudOpenUrlFailedHint()));
         EXPECT_EQ(properties.value("url").toString(), "https://orvane.net/y");
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://orvane.net/y");
-        EXPECT_EQ(CloudToast::instance().text(), c.copied);
+        EXPECT_EQ(toast.text(), c.copied);
     }
     // A caller's own title and hint replace the catalog's.
     screens.dialogs.clear();
-    runTask(cloudShowOpenUrlFailedDialog(&screen, QStringLiteral("https://orvane.net/z"), "T", "H"));
+    runTask(cloudShowOpenUrlFailedDialog(&screen, &toast, QStringLiteral("https://orvane.net/z"), "T", "H"));
     ASSERT_EQ(screens.dialogs.size(), 1u);
     EXPECT_EQ(screens.dialogs.front().properties.value("title").toString(), "T");
     EXPECT_EQ(screens.dialogs.front().properties.value("hint").toString(), "H");
@@ -417,7 +417,7 @@ TEST_F(CloudSessionTest, TheOpenLinkDialogAndItsNoticeSpeakTheCurrentLanguage)
 TEST(CloudToastModel, NoticesReplaceEachOtherAndExpire)
 {
     ScopedVirtualScheduler clock;
-    auto &toast = CloudToast::instance();
+    CloudToast toast;
     QObject screen;
     toast.show(&screen, "first");
     clock->advance(Millis(2'000));

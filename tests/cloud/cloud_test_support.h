@@ -8,6 +8,7 @@
 
 #include "support/async_test.h"
 #include "cloud/cloud_request.h"
+#include "cloud/cloud_toast.h"
 #include "cloud/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "common/preference_file_store.h"
@@ -30,7 +31,7 @@ inline CloudTiming shortTiming(Millis receive = Millis(5'000))
 }
 
 // A fresh cloud client on the operator stand-in (two origins and the mirrors), a private
-// preference store, a sign-in state of its own (the client's), and a log capture that every test
+// preference store, a sign-in state of its own (the client's) and notices of its own, and a log capture that every test
 // checks for the demo account's secrets.
 class CloudFixture : public ::testing::Test
 {
@@ -91,6 +92,7 @@ protected:
     std::function<std::string(const QUrl &)> environmentProxy;
     // Before the client: it outlives every client that reads it.
     LoginState login;
+    CloudToast toast;
     std::unique_ptr<CloudRequest> client;
 };
 

@@ -25,8 +25,9 @@ DashboardServices DashboardServices::current()
     AppServices *app = AppServices::current();
     if (!app)
         return services;
-    // Before the load as well: the sign-in page needs it before the rest is built.
+    // Before the load as well: the sign-in page needs them before the rest is built.
     services.loginState = &app->loginState();
+    services.cloudToast = &app->cloudToast();
     if (!app->isLoaded())
         return services;
     services.container = &app->container();

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 class AppController;
+class CloudToast;
 class Debouncer;
 class LoginState;
 namespace state {
@@ -27,6 +28,8 @@ struct DashboardServices
     std::function<void(const std::string &text)> notify;
     // The run's sign-in state (the plan loads once per sign-in); the owner outlives the screens.
     LoginState *loginState = nullptr;
+    // The cloud pages' notices and loading overlay; none outside the running program.
+    CloudToast *cloudToast = nullptr;
 
     bool ready() const { return container && controller; }
     Debouncer &startDebouncer() const;

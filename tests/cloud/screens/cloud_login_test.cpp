@@ -45,7 +45,7 @@ TEST_F(CloudLoginTest, InputsAreTrimmedAndTestedEmailFirstWithoutARequest)
         press(controller, c.email, c.password);
         EXPECT_EQ(notice(), c.notice) << c.email.toStdString() << "/" << c.password.toStdString();
         EXPECT_FALSE(controller.busy());
-        EXPECT_FALSE(CloudToast::instance().loadingVisible());
+        EXPECT_FALSE(toast.loadingVisible());
     }
     EXPECT_EQ(hits(kLoginPath), 0);
 }
@@ -59,7 +59,7 @@ TEST_F(CloudLoginTest, RefusedSignInsShowTheServersMessageAndStoreNothing)
         EXPECT_EQ(notice(), "邮箱或密码错误") << email;
         EXPECT_FALSE(login.value());
         EXPECT_FALSE(store().getString("token"));
-        EXPECT_FALSE(CloudToast::instance().loadingVisible());
+        EXPECT_FALSE(toast.loadingVisible());
         EXPECT_FALSE(controller.busy());
     }
 }
@@ -83,7 +83,7 @@ TEST_F(CloudLoginTest, SuccessStoresTheKeysEncryptedAndSignsIn)
     EXPECT_EQ(login.accountEmail(), "demo@orvane.net");
     EXPECT_GE(notified, 2) << "reset and the flip each notify";
     EXPECT_EQ(keyboard.count(), 1);
-    EXPECT_FALSE(CloudToast::instance().loadingVisible());
+    EXPECT_FALSE(toast.loadingVisible());
     EXPECT_FALSE(controller.busy());
 
     // On disk the two secrets are never in clear (the file is written behind the change).
@@ -106,7 +106,7 @@ TEST_F(CloudLoginTest, PressesWhileASignInRunsAreIgnored)
     auto first = controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword);
     ASSERT_TRUE(waitUntil([&] { return cloud.origin(0).inFlight() == 1; }));
     EXPECT_TRUE(controller.busy());
-    EXPECT_TRUE(CloudToast::instance().loadingVisible());
+    EXPECT_TRUE(toast.loadingVisible());
     runTask(controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword));
     runTask(controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword));
     cloud.origin(0).setFault(std::nullopt);
@@ -124,7 +124,7 @@ TEST_F(CloudLoginTest, ASignInDuringALogoutCleanUpWaitsForIt)
     auto pending = controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword);
     waitUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(hits(kLoginPath), 0) << "no request before the clean-up has ended";
-    EXPECT_TRUE(CloudToast::instance().loadingVisible());
+    EXPECT_TRUE(toast.loadingVisible());
     environment->released.complete();
     runTask(std::move(pending));
     EXPECT_EQ(hits(kLoginPath), 1);
@@ -140,14 +140,14 @@ TEST_F(CloudLoginTest, AnAnswerForAPageThatHasGoneIsDropped)
     auto controller = std::make_unique<CloudLoginController>();
     auto pending = controller->loginTask("demo@orvane.net", "wrong-password");
     ASSERT_TRUE(waitUntil([&] { return cloud.origin(0).inFlight() == 1; }));
-    const int serial = CloudToast::instance().noticeSerial();
-    EXPECT_TRUE(CloudToast::instance().loadingVisible());
+    const int serial = toast.noticeSerial();
+    EXPECT_TRUE(toast.loadingVisible());
     controller.reset();
     cloud.origin(0).setFault(std::nullopt);
     cloud.origin(0).releaseHeld();
     runTask(std::move(pending));
-    EXPECT_EQ(CloudToast::instance().noticeSerial(), serial) << "no notice for a page that has gone";
-    EXPECT_FALSE(CloudToast::instance().loadingVisible()) << "the overlay went with its page";
+    EXPECT_EQ(toast.noticeSerial(), serial) << "no notice for a page that has gone";
+    EXPECT_FALSE(toast.loadingVisible()) << "the overlay went with its page";
 }
 
 class CloudLoginTimeoutTest : public CloudScreensFixture
@@ -165,7 +165,7 @@ TEST_F(CloudLoginTimeoutTest, AnAnswerThatNeverComesShowsTheTimeOutText)
     CloudLoginController controller;
     runTask(controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword));
     EXPECT_EQ(notice(), texts().cloudAuthErrorTimeout());
-    EXPECT_FALSE(CloudToast::instance().loadingVisible());
+    EXPECT_FALSE(toast.loadingVisible());
     EXPECT_FALSE(login.value());
     cloud.origin(0).setFault(std::nullopt);
     cloud.origin(0).releaseHeld();

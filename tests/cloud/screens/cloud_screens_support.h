@@ -19,7 +19,7 @@
 
 // The cloud client on the operator stand-in with English texts and the stand-in's invite code as
 // the default one (the stand-in knows only its own codes). The pages built meanwhile (by a test or
-// by a scene) take the fixture's sign-in state as the running program's.
+// by a scene) take the fixture's sign-in state and notices as the running program's.
 class CloudScreensFixture : public CloudFixture
 {
 protected:
@@ -31,6 +31,7 @@ protected:
         operatorSettings().set("defaultInviteCode", CloudOperatorApi::kDemoInviteCode);
         DashboardServices services;
         services.loginState = &login;
+        services.cloudToast = &toast;
         DashboardServices::install(services);
     }
     ~CloudScreensFixture() override
@@ -47,7 +48,7 @@ protected:
             count += cloud.origin(i).hitCount(path);
         return count;
     }
-    std::string notice() const { return CloudToast::instance().text().toStdString(); }
+    std::string notice() const { return toast.text().toStdString(); }
 
     static const AppLocalizations &texts() { return appLocalizations(); }
 

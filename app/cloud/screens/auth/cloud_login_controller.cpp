@@ -57,12 +57,12 @@ bool containsText(const std::string &text, const char *needle)
 } // namespace
 
 CloudLoginController::CloudLoginController(QObject *parent)
-    : CloudLoginController(DashboardServices::current().loginState, parent)
+    : CloudLoginController(DashboardServices::current().loginState, DashboardServices::current().cloudToast, parent)
 {
 }
 
-CloudLoginController::CloudLoginController(LoginState *loginState, QObject *parent)
-    : QObject(parent), m_loginState(loginState), m_versionText(loadVersionText()),
+CloudLoginController::CloudLoginController(LoginState *loginState, CloudToast *toast, QObject *parent)
+    : QObject(parent), m_loginState(loginState), m_toast(toast), m_versionText(loadVersionText()),
       m_config(CloudVersionStorage::instance().model)
 {
 }
@@ -124,7 +124,7 @@ QCoro::Task<void> CloudLoginController::loginTask(QString emailInput, QString pa
     QPointer<CloudLoginController> self(this);
     // The sign-in flips even when the page has gone meanwhile: its owner outlives the page.
     LoginState *login = m_loginState;
-    auto &toast = CloudToast::instance();
+    const CloudToastRef toast = m_toast;
     const auto &texts = appLocalizations();
     const QString email = emailInput.trimmed();
     const QString password = passwordInput.trimmed();
@@ -256,7 +256,7 @@ QCoro::Task<bool> CloudLoginController::launchOfficialUrl(std::string address)
     if (!self)
         co_return false;
     const auto &texts = appLocalizations();
-    co_await cloudShowOpenUrlFailedDialog(self, q(address), q(texts.cloudCannotOpenOfficialSiteTitle()),
+    co_await cloudShowOpenUrlFailedDialog(self, m_toast, q(address), q(texts.cloudCannotOpenOfficialSiteTitle()),
                                           q(texts.cloudCannotOpenOfficialSiteHint()));
     co_return false;
 }
@@ -314,5 +314,5 @@ void CloudLoginController::announcementClosed()
 
 void CloudLoginController::openCustomerService()
 {
-    runDetached(::openCustomerService(this), "openCustomerService");
+    runDetached(::openCustomerService(this, m_toast), "openCustomerService");
 }

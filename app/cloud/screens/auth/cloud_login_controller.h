@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_toast.h"
 #include "cloud/cloud_version_storage.h"
 
 class AppLocalizations;
@@ -21,8 +22,8 @@ class LoginState;
 // destroyed, answers that arrive are dropped.
 //
 // The remote configuration is the one loaded when the controller is created; a configuration that
-// arrives later is picked up by the next page (after a logout). The sign-in state it flips is the
-// running program's (DashboardServices::current()), or the one given; its owner outlives the page.
+// arrives later is picked up by the next page (after a logout). The sign-in state it flips and the
+// notices it shows are the running program's (DashboardServices::current()), or the ones given.
 class CloudLoginController : public QObject
 {
     Q_OBJECT
@@ -37,7 +38,7 @@ class CloudLoginController : public QObject
 
 public:
     explicit CloudLoginController(QObject *parent = nullptr);
-    explicit CloudLoginController(LoginState *loginState, QObject *parent = nullptr);
+    CloudLoginController(LoginState *loginState, CloudToast *toast, QObject *parent = nullptr);
 
     bool busy() const { return m_busy; }
     QString versionText() const { return m_versionText; }
@@ -81,6 +82,7 @@ private:
     const CloudVersionData *data() const { return m_config && m_config->data ? &*m_config->data : nullptr; }
 
     LoginState *m_loginState = nullptr;
+    CloudToastRef m_toast;
     bool m_busy = false;
     bool m_autoShowing = false;
     QString m_versionText;

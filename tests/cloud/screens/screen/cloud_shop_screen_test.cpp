@@ -65,6 +65,7 @@ protected:
         DashboardServices services;
         services.container = &container;
         services.loginState = &login;
+        services.cloudToast = &toast;
         DashboardServices::install(services);
         signInDemo();
     }

@@ -59,10 +59,10 @@ protected:
         globalState().packageInfo.version = PackageInfo{}.version;
         state::ProviderContainer::setGlobal(nullptr);
     }
-    // The page with the running program's view-model on this container and sign-in.
+    // The page with the running program's view-model on this container, sign-in and notices.
     bool loadPage(ScreenKit::Scene &scene)
     {
-        auto *model = new ToolsViewModel(&container, {}, &login);
+        auto *model = new ToolsViewModel(&container, {}, &login, &toast);
         const QByteArray qml = "import QtQuick\nimport Orvane.Widgets\nimport Orvane.Tools\n"
                                "BaseNavigator { objectName: \"testNavigator\"; animated: false;"
                                " property var toolsModel; initialPage: Component { ToolsPage { model: toolsModel } } }\n";

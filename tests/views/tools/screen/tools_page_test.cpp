@@ -54,7 +54,7 @@ protected:
             co_return balance;
         };
         hooks.loadVersion = []() -> QCoro::Task<std::string> { co_return std::string("v6.6.1"); };
-        model = new ToolsViewModel(&container, hooks, &login);
+        model = new ToolsViewModel(&container, hooks, &login, &toast);
         const QByteArray qml = "import QtQuick\nimport Orvane.Widgets\nimport Orvane.Tools\n"
                                "BaseNavigator { objectName: \"testNavigator\"; animated: false;"
                                " property var toolsModel; initialPage: Component { ToolsPage { model: toolsModel } } }\n";
@@ -67,6 +67,7 @@ protected:
 
     state::ProviderContainer container;
     LoginState login;
+    CloudToast toast;
     ScreenKit::WarningTrap trap;
     ToolsViewModel *model = nullptr;
     double balance = 1234.5;
@@ -174,7 +175,7 @@ TEST_F(ToolsPage, AFailedBalanceKeepsTheTextAndIsTriedAgainAndVersionsFallBack)
         co_return 0.0;
     };
     hooks.loadVersion = []() -> QCoro::Task<std::string> { co_return std::string("6.6.0"); };
-    ToolsViewModel failing(&container, hooks, &login);
+    ToolsViewModel failing(&container, hooks, &login, &toast);
     failing.start();
     ASSERT_TRUE(waitUntil([&] { return balanceLoads == 1 && !failing.balanceLoading(); }));
     EXPECT_EQ(failing.balanceText(), QStringLiteral("0.00"));
