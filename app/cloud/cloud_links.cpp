@@ -96,16 +96,17 @@ QCoro::Task<void> cloudCopyUrlToClipboard(QString url)
     co_return;
 }
 
-QCoro::Task<void> cloudOpenUrlFailedDialogCopy(QObject *context, QString url)
+QCoro::Task<void> cloudOpenUrlFailedDialogCopy(QObject *context, CloudToastRef toast, QString url)
 {
     QPointer<QObject> mounted(context);
     co_await cloudCopyUrlToClipboard(url);
     if (!mounted)
         co_return;
-    CloudToast::instance().show(mounted, QString::fromStdString(appLocalizations().cloudLinkCopiedToast()));
+    toast.show(mounted, QString::fromStdString(appLocalizations().cloudLinkCopiedToast()));
 }
 
-QCoro::Task<void> cloudShowOpenUrlFailedDialog(QObject *context, QString url, QString title, QString hint)
+QCoro::Task<void> cloudShowOpenUrlFailedDialog(QObject *context, CloudToastRef toast, QString url, QString title,
+                                               QString hint)
 {
     if (!context)
         co_return;
@@ -127,7 +128,7 @@ QCoro::Task<void> cloudShowOpenUrlFailedDialog(QObject *context, QString url, QS
     const auto result = co_await std::move(pending);
     // The dialog answers "copy" when its copy button closed it.
     if (result && result->toString() == "copy")
-        co_await cloudOpenUrlFailedDialogCopy(context, url);
+        co_await cloudOpenUrlFailedDialogCopy(context, toast, url);
 }
 
 std::string resolveCloudTelegramChannelUrl()
@@ -140,7 +141,7 @@ std::string getCustomerServiceUrl()
     return configuredOr(&CloudVersionData::customerServiceUrl, "customerServiceUrl");
 }
 
-QCoro::Task<void> openCloudTelegramChannel(QObject *context)
+QCoro::Task<void> openCloudTelegramChannel(QObject *context, CloudToastRef toast)
 {
     QPointer<QObject> mounted(context);
     const QString address = QString::fromStdString(resolveCloudTelegramChannelUrl());
@@ -150,5 +151,5 @@ QCoro::Task<void> openCloudTelegramChannel(QObject *context)
     auto pending = cloudTryOpenUrl(url);
     const bool opened = co_await std::move(pending);
     if (!opened && mounted)
-        co_await cloudShowOpenUrlFailedDialog(mounted, address);
+        co_await cloudShowOpenUrlFailedDialog(mounted, toast, address);
 }

@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_toast.h"
+
 // The ways of opening an outside link, tried in this order.
 enum class UrlLaunchMode { platformDefault, externalApplication, inAppBrowserView };
 const char *urlLaunchModeName(UrlLaunchMode mode);
@@ -36,9 +38,11 @@ QCoro::Task<void> cloudCopyUrlToClipboard(QString url);
 // The dialog for a link that did not open: the address as selectable text, a close button and a
 // copy-link button (which copies, closes and shows the "Link copied" notice). Shown through the
 // global state's dialogs (component "CloudOpenUrlFailedDialog"); completes when it closes.
-QCoro::Task<void> cloudShowOpenUrlFailedDialog(QObject *context, QString url, QString title = {}, QString hint = {});
+// The notice goes to `toast`.
+QCoro::Task<void> cloudShowOpenUrlFailedDialog(QObject *context, CloudToastRef toast, QString url, QString title = {},
+                                               QString hint = {});
 // What the dialog's copy button does.
-QCoro::Task<void> cloudOpenUrlFailedDialogCopy(QObject *context, QString url);
+QCoro::Task<void> cloudOpenUrlFailedDialogCopy(QObject *context, CloudToastRef toast, QString url);
 
 // The messaging channel and the live-support page: the remote configuration's address when it is
 // not blank, else the operator's built-in one.
@@ -46,4 +50,4 @@ std::string resolveCloudTelegramChannelUrl();
 std::string getCustomerServiceUrl();
 // Opens the messaging channel; offers it for copying when it does not open and the context is
 // still mounted. Throws when the address is not a valid URL.
-QCoro::Task<void> openCloudTelegramChannel(QObject *context);
+QCoro::Task<void> openCloudTelegramChannel(QObject *context, CloudToastRef toast);

@@ -25,14 +25,10 @@ std::optional<PendingCleanup> &pendingCleanup()
 
 std::uint64_t g_nextCleanup = 1;
 
-bool signedIn()
+QCoro::Task<void> runCleanup(LoginState &login, std::shared_ptr<CloudLogoutEnvironment> environment,
+                             Completer<void> done, std::uint64_t id)
 {
-    return LoginState::instance().value();
-}
-
-QCoro::Task<void> runCleanup(std::shared_ptr<CloudLogoutEnvironment> environment, Completer<void> done, std::uint64_t id)
-{
-    co_await _cloudLogoutApplyAndCleanup(environment);
+    co_await _cloudLogoutApplyAndCleanup(login, environment);
     auto &slot = pendingCleanup();
     if (slot && slot->id == id)
         slot.reset();
@@ -41,7 +37,7 @@ QCoro::Task<void> runCleanup(std::shared_ptr<CloudLogoutEnvironment> environment
 
 } // namespace
 
-QCoro::Task<void> performCloudLogout(std::shared_ptr<CloudLogoutEnvironment> environment)
+QCoro::Task<void> performCloudLogout(LoginState &login, std::shared_ptr<CloudLogoutEnvironment> environment)
 {
     if (auto store = co_await preferences().getInstance()) {
         store->setString("token", "");
@@ -55,7 +51,6 @@ QCoro::Task<void> performCloudLogout(std::shared_ptr<CloudLogoutEnvironment> env
     }
     co_await CloudRequest::instance().clearDdnsState();
 
-    auto &login = LoginState::instance();
     login.notifyListeners();
     login.setAccountEmail("");
     login.setValue(false);
@@ -67,7 +62,7 @@ QCoro::Task<void> performCloudLogout(std::shared_ptr<CloudLogoutEnvironment> env
     Completer<void> done;
     const std::uint64_t id = g_nextCleanup++;
     pendingCleanup() = PendingCleanup{id, done.future()};
-    runCleanup(environment, done, id);
+    runCleanup(login, environment, done, id);
 }
 
 QCoro::Task<void> waitForCloudLogoutCleanup()
@@ -78,8 +73,9 @@ QCoro::Task<void> waitForCloudLogoutCleanup()
     co_await pending;
 }
 
-QCoro::Task<void> _cloudLogoutApplyAndCleanup(std::shared_ptr<CloudLogoutEnvironment> environment)
+QCoro::Task<void> _cloudLogoutApplyAndCleanup(LoginState &login, std::shared_ptr<CloudLogoutEnvironment> environment)
 {
+    const auto signedIn = [&login] { return login.value(); };
     std::exception_ptr failure;
     try {
         // Each stage checks for a new sign-in: its profiles must not be removed.

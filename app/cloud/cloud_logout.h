@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class LoginState;
+
 // What the logout's clean-up needs of the application controller, the providers and the root
 // navigator. The application implements it over AppController; tests record the calls.
 class CloudLogoutEnvironment
@@ -32,12 +34,13 @@ public:
 
 // Signs the user out: clears the sign-in keys and the cloud caches, the DDNS state and the
 // sign-in state, closes the pages above the first, and starts the local clean-up (stop proxying,
-// remove the profiles and the stored settings) without waiting for it.
-QCoro::Task<void> performCloudLogout(std::shared_ptr<CloudLogoutEnvironment> environment);
+// remove the profiles and the stored settings) without waiting for it. The sign-in state must
+// outlive the clean-up.
+QCoro::Task<void> performCloudLogout(LoginState &login, std::shared_ptr<CloudLogoutEnvironment> environment);
 // Completes when the last logout's clean-up has finished (at once when none runs); never fails.
 QCoro::Task<void> waitForCloudLogoutCleanup();
 // The clean-up itself (public for tests).
-QCoro::Task<void> _cloudLogoutApplyAndCleanup(std::shared_ptr<CloudLogoutEnvironment> environment);
+QCoro::Task<void> _cloudLogoutApplyAndCleanup(LoginState &login, std::shared_ptr<CloudLogoutEnvironment> environment);
 
 class AppController;
 namespace state {
@@ -50,5 +53,5 @@ std::shared_ptr<CloudLogoutEnvironment> applicationCloudLogoutEnvironment(AppCon
                                                                           state::ProviderContainer &container);
 
 // Keeps the navigation's test-account flag (isCloudTestAccountProvider) in step with the sign-in
-// state for as long as the container lives; returns the listener id.
-std::uint64_t bindCloudTestAccountProvider(state::ProviderContainer &container);
+// state for as long as the container lives; returns the listener id (on `login`).
+std::uint64_t bindCloudTestAccountProvider(state::ProviderContainer &container, LoginState &login);

@@ -64,9 +64,11 @@ std::shared_ptr<CloudLogoutEnvironment> applicationCloudLogoutEnvironment(AppCon
     return std::make_shared<AppLogoutEnvironment>(controller, container);
 }
 
-std::uint64_t bindCloudTestAccountProvider(state::ProviderContainer &container)
+std::uint64_t bindCloudTestAccountProvider(state::ProviderContainer &container, LoginState &login)
 {
-    auto update = [&container] { container.notifier(isCloudTestAccountProvider).setState(isCloudTestAccount()); };
+    auto update = [&container, &login] {
+        container.notifier(isCloudTestAccountProvider).setState(isCloudTestAccount(login));
+    };
     update();
-    return LoginState::instance().addListener(update);
+    return login.addListener(update);
 }

@@ -27,6 +27,8 @@
 #include "models/json_reader.h"
 #include "request/http_client.h"
 
+class LoginState;
+
 // The one client of the operator's cloud API (answers under /api/v1/ at a base address chosen at
 // run time), of its remote version configuration and of the support calls around them.
 //
@@ -168,6 +170,10 @@ public:
     // The text of the open debug dialog (none while no dialog is open).
     std::optional<std::string> ddnsDebugText() const;
     bool ddnsDebugDialogOpen() const { return _ddnsDebugDialogOpen; }
+    // The sign-in whose account decides whether the debug dialog shows (test accounts only; none
+    // while unset). Set by the owner of the sign-in state, which outlives it or unsets it.
+    void setLoginState(LoginState *login) { m_loginState = login; }
+    LoginState *loginState() const { return m_loginState; }
 
     // --- Account and subscription ---
     QCoro::Task<bool> sendEmail(std::string email);
@@ -221,6 +227,7 @@ private:
     std::optional<Future<void>> m_baseUrlRecovery;
     std::uint64_t m_recoveryId = 0;
     int m_baseUrlRefreshGeneration = 0;
+    LoginState *m_loginState = nullptr;
 
     std::optional<Future<void>> _ddnsConfigLoad;
     std::optional<Future<void>> _ddnsDisplayedFetch;

@@ -188,7 +188,7 @@ void CloudRequest::_showDdnsMapChangedDebugDialog(const std::vector<DdnsDomainMa
                                                   std::size_t entryCount)
 {
     try {
-        if (!isCloudTestAccount() || changes.empty())
+        if (!m_loginState || !isCloudTestAccount(*m_loginState) || changes.empty())
             return;
         ScreenHost *host = globalState().screenHost();
         if (!host || !host->hasMountedContext())

@@ -3,12 +3,6 @@
 #include "cloud/cloud_errors.h"
 #include "theme/color_math.h"
 
-CloudToast &CloudToast::instance()
-{
-    static CloudToast toast;
-    return toast;
-}
-
 void CloudToast::show(QObject *context, const QString &text)
 {
     if (!context)

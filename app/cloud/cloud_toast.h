@@ -12,7 +12,8 @@
 // The cloud pages' notices and loading overlay, as a model the screens bind to: one notice at a
 // time (a new one replaces it at once), shown for three seconds; the loading overlay is a modal
 // route the pages open and close once per busy operation. A context that is gone (nullptr or a
-// destroyed screen object) counts as no longer mounted: nothing is shown or closed for it.
+// destroyed screen object) counts as no longer mounted: nothing is shown or closed for it. The
+// application services own the one of a run; the pages reach it through a CloudToastRef.
 class CloudToast : public QObject
 {
     Q_OBJECT
@@ -26,7 +27,7 @@ public:
     // Grow in and shrink out, linear.
     static constexpr Millis kNoticeAnimation{400};
 
-    static CloudToast &instance();
+    explicit CloudToast(QObject *parent = nullptr) : QObject(parent) {}
 
     QString text() const { return m_text; }
     bool noticeVisible() const { return m_noticeVisible; }
@@ -56,6 +57,34 @@ private:
     QPointer<QObject> m_loadingOwner;
     QMetaObject::Connection m_ownerGone;
     TimerHandle m_hide;
+};
+
+// A page's way to the notices: the toast it was given, or none (a page built outside the running
+// program shows nothing). Safe to keep past the toast: the screens may outlive the services.
+class CloudToastRef
+{
+public:
+    CloudToastRef(CloudToast *toast = nullptr) : m_toast(toast) {}
+
+    CloudToast *get() const { return m_toast; }
+    void show(QObject *context, const QString &text) const
+    {
+        if (m_toast)
+            m_toast->show(context, text);
+    }
+    void loading(QObject *context) const
+    {
+        if (m_toast)
+            m_toast->loading(context);
+    }
+    void hideLoading(QObject *context) const
+    {
+        if (m_toast)
+            m_toast->hideLoading(context);
+    }
+
+private:
+    QPointer<CloudToast> m_toast;
 };
 
 // The loading card's geometry and colours (the spinner card of the overlay, the start-up splash,

@@ -6,12 +6,6 @@
 #include "common/preferences.h"
 #include "common/string_extension.h"
 
-LoginState &LoginState::instance()
-{
-    static LoginState state;
-    return state;
-}
-
 void LoginState::setValue(bool value)
 {
     if (m_value == value)
@@ -97,14 +91,6 @@ QCoro::Task<void> LoginState::restoreFromPreferences()
     setValue(token && !token->empty() && auth && !auth->empty());
 }
 
-void LoginState::resetForTests()
-{
-    m_value = false;
-    m_accountEmail.clear();
-    m_planLoadStarted = false;
-    vipLoader = {};
-}
-
 std::string normalizeCloudAccountEmail(const std::optional<std::string> &email)
 {
     return email ? StringExtension::toLowerAscii(StringExtension::trimAsciiWhitespace(*email)) : std::string();
@@ -125,9 +111,9 @@ bool isCloudTestAccountEmail(const std::optional<std::string> &email)
     return false;
 }
 
-bool isCloudTestAccount(const std::optional<std::string> &vipEmail)
+bool isCloudTestAccount(const LoginState &login, const std::optional<std::string> &vipEmail)
 {
     if (isCloudTestAccountEmail(vipEmail))
         return true;
-    return isCloudTestAccountEmail(LoginState::instance().accountEmail());
+    return isCloudTestAccountEmail(login.accountEmail());
 }

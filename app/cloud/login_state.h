@@ -8,16 +8,19 @@
 
 #include <qcoro/qcorotask.h>
 
-// The process-wide sign-in state the root page watches: whether a user is signed in, the
-// account's e-mail (trimmed, lower case), and whether the plan has been loaded for this sign-in.
-// Listeners are told only of real changes, except by reset(), which always tells them.
+// The sign-in state the root page watches: whether a user is signed in, the account's e-mail
+// (trimmed, lower case), and whether the plan has been loaded for this sign-in. Listeners are told
+// only of real changes, except by reset(), which always tells them. The application services own
+// the one of a run and hand it to whoever reads or changes it.
 class LoginState
 {
 public:
     using Listener = std::function<void()>;
     using VipLoader = std::function<QCoro::Task<void>()>;
 
-    static LoginState &instance();
+    LoginState() = default;
+    LoginState(const LoginState &) = delete;
+    LoginState &operator=(const LoginState &) = delete;
 
     bool value() const { return m_value; }
     const std::string &accountEmail() const { return m_accountEmail; }
@@ -43,12 +46,7 @@ public:
     // token and the authorization value are stored and not empty. No server is asked.
     QCoro::Task<void> restoreFromPreferences();
 
-    // Back to the state at creation (listeners kept). Tests.
-    void resetForTests();
-
 private:
-    LoginState() = default;
-
     bool m_value = false;
     std::string m_accountEmail;
     bool m_planLoadStarted = false;
@@ -60,4 +58,4 @@ private:
 std::string normalizeCloudAccountEmail(const std::optional<std::string> &email);
 bool isCloudTestAccountEmail(const std::optional<std::string> &email);
 // The plan's e-mail when it is a test account, else the signed-in account's.
-bool isCloudTestAccount(const std::optional<std::string> &vipEmail = std::nullopt);
+bool isCloudTestAccount(const LoginState &login, const std::optional<std::string> &vipEmail = std::nullopt);

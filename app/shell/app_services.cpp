@@ -94,7 +94,10 @@ AppServices::~AppServices()
     m_ddnsProfile = state::Subscription();
     // Listeners and pending debounced actions first: they reach the controller and the state.
     if (m_testAccountListener)
-        LoginState::instance().removeListener(m_testAccountListener);
+        m_loginState.removeListener(m_testAccountListener);
+    // The client outlives this run (tests install their own): it must not keep the sign-in state.
+    if (m_cloudLoginWired && CloudRequest::instance().loginState() == &m_loginState)
+        CloudRequest::instance().setLoginState(nullptr);
     m_proxyManager.reset();
     m_settingsSave = state::Subscription();
     m_coreManager.reset();
@@ -188,9 +191,11 @@ QCoro::Task<void> AppServices::load()
     auto package = loadPackageInfo();
     globalState().packageInfo = co_await std::move(package);
     Config config = co_await loadConfig();
+    CloudRequest::instance().setLoginState(&m_loginState);
+    m_cloudLoginWired = true;
     // Both only read the preference store; they run together.
     auto baseUrl = CloudRequest::instance().primeBaseUrlFromCache();
-    auto signIn = LoginState::instance().restoreFromPreferences();
+    auto signIn = m_loginState.restoreFromPreferences();
     co_await std::move(baseUrl);
     co_await std::move(signIn);
     DavPassword::fill(config);
@@ -229,7 +234,7 @@ QCoro::Task<void> AppServices::load()
     }
     wireGlobalState();
     buildController();
-    m_testAccountListener = bindCloudTestAccountProvider(*m_container);
+    m_testAccountListener = bindCloudTestAccountProvider(*m_container, m_loginState);
 }
 
 void AppServices::wireGlobalState()
@@ -375,7 +380,7 @@ std::shared_ptr<CloudLogoutEnvironment> AppServices::cloudLogoutEnvironment()
 
 QCoro::Task<void> AppServices::logout()
 {
-    auto run = performCloudLogout(cloudLogoutEnvironment());
+    auto run = performCloudLogout(m_loginState, cloudLogoutEnvironment());
     co_await std::move(run);
 }
 

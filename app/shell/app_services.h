@@ -7,6 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_toast.h"
+#include "cloud/login_state.h"
 #include "common/completer.h"
 #include "models/config.h"
 #include "state/subscription.h"
@@ -29,7 +31,9 @@ class ProviderContainer;
 // installed by whoever owns the process, before start().
 //
 // For its life it is the process-wide database and preference store, and its container is the
-// global one the screens read.
+// global one the screens read. It owns the run's sign-in state and the cloud pages' notices, which
+// it hands to the cloud client and the screens; the screens hold the notices weakly (they may
+// outlive the services in the windowed host).
 class DdnsSmartDetection;
 
 class AppServices
@@ -90,6 +94,8 @@ public:
     state::ProviderContainer &container() { return *m_container; }
     AppController &controller() { return *m_controller; }
     CoreManager &coreManager() { return *m_coreManager; }
+    LoginState &loginState() { return m_loginState; }
+    CloudToast &cloudToast() { return m_cloudToast; }
     // The DDNS detection loop once start() began it (the window passes it its resumes).
     DdnsSmartDetection *ddnsSmartDetection() { return m_ddns.get(); }
     const Config &loadedConfig() const { return m_loadedConfig; }
@@ -111,6 +117,9 @@ private:
     static std::string defaultUserAgent();
 
     Options m_options;
+    // First: the last to go, after everything that listens to it.
+    LoginState m_loginState;
+    CloudToast m_cloudToast;
     unsigned m_previousFileMask = 0;
     AppPath *m_paths = nullptr;
     std::unique_ptr<Preferences> m_preferences;
@@ -125,6 +134,7 @@ private:
     state::Subscription m_ddnsStatus;
     state::Subscription m_ddnsProfile;
     std::uint64_t m_testAccountListener = 0;
+    bool m_cloudLoginWired = false;
     // Completed when the start-up update of subscriptions has ended; only waited for once started.
     Completer<void> m_startupUpdates;
     bool m_startupUpdatesStarted = false;

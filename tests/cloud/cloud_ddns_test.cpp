@@ -36,6 +36,7 @@ protected:
     CloudDdnsTest()
     {
         client = std::make_unique<CloudRequest>(standinCloudOptionsOnVirtualTime(cloud));
+        client->setLoginState(&login);
         CloudRequest::installInstance(client.get());
         enableDdns(true);
     }
@@ -179,7 +180,7 @@ TEST_F(CloudDdnsTest, TestAccountsSeeOneDebugDialogUpdatedInPlace)
 {
     HoldingScreenHost host;
     globalState().setScreenHost(&host);
-    LoginState::instance().setAccountEmail(operatorSettings().value("testAccountEmails")[0].get<std::string>());
+    login.setAccountEmail(operatorSettings().value("testAccountEmails")[0].get<std::string>());
     cloud.queueDdnsBodies({cloud.encodeDdns({{"d", "1.1.1.1"}}, DdnsForm::domains),
                            cloud.encodeDdns({{"d", "2.2.2.2"}}, DdnsForm::domains),
                            cloud.encodeDdns({{"d", "3.3.3.3"}, {"e", "4.4.4.4"}}, DdnsForm::domains)});

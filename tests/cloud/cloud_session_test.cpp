@@ -66,7 +66,6 @@ protected:
 
     void signInAs(const std::string &email)
     {
-        auto &login = LoginState::instance();
         login.reset();
         login.setAccountEmail(email);
         login.setValue(true);
@@ -75,7 +74,6 @@ protected:
 
 TEST_F(CloudSessionTest, SignInPlanLoadAndLogoutAgainstTheStandin)
 {
-    auto &login = LoginState::instance();
     int notifications = 0;
     const auto listener = login.addListener([&] { ++notifications; });
 
@@ -119,7 +117,7 @@ TEST_F(CloudSessionTest, SignInPlanLoadAndLogoutAgainstTheStandin)
     environment->started = true;
     CloudVersionStorage::instance().ddnsDomainMap = {{"n.example", "1.2.3.4"}};
     notifications = 0;
-    runTask(performCloudLogout(environment));
+    runTask(performCloudLogout(login, environment));
     EXPECT_FALSE(login.value());
     EXPECT_EQ(login.accountEmail(), "");
     EXPECT_FALSE(login.planLoadStarted());
@@ -162,7 +160,6 @@ TEST_F(CloudSessionTest, TheStandinLeavesTheAppSignedInAsTheDemoAccount)
     PreferenceFileStore::resetCache();
     Preferences restarted{env.paths()};
     setPreferences(&restarted);
-    auto &login = LoginState::instance();
     runTask(login.restoreFromPreferences());
     EXPECT_TRUE(login.value());
     EXPECT_EQ(login.accountEmail(), CloudOperatorApi::kDemoEmail);
@@ -188,7 +185,7 @@ TEST_F(CloudSessionTest, ASignInDuringTheCleanUpWaitsForItAndStopsIt)
     environment->started = true;
     environment->holdStop = true;
     signInAs("demo@orvane.net");
-    runTask(performCloudLogout(environment));
+    runTask(performCloudLogout(login, environment));
 
     // The sign-in page waits for the clean-up before it sends its request.
     bool sent = false;
@@ -211,9 +208,9 @@ TEST_F(CloudSessionTest, ASignInDuringTheCleanUpWaitsForItAndStopsIt)
     // Before the controller attached: keys and state cleared, nothing else.
     auto early = std::make_shared<RecordingLogoutEnvironment>();
     early->attached = false;
-    runTask(performCloudLogout(early));
+    runTask(performCloudLogout(login, early));
     runTask(waitForCloudLogoutCleanup());
-    EXPECT_FALSE(LoginState::instance().value());
+    EXPECT_FALSE(login.value());
     ASSERT_TRUE(waitUntil([&] { return !early->calls.empty(); }));
     EXPECT_EQ(early->calls, (std::vector<std::string>{"popToFirstRoute"}));
 }
@@ -223,9 +220,9 @@ TEST_F(CloudSessionTest, TwoLogoutsInARowWaitForTheNewerCleanUp)
     auto first = std::make_shared<RecordingLogoutEnvironment>();
     first->started = true;
     first->holdStop = true;
-    runTask(performCloudLogout(first));
+    runTask(performCloudLogout(login, first));
     auto second = std::make_shared<RecordingLogoutEnvironment>();
-    runTask(performCloudLogout(second));
+    runTask(performCloudLogout(login, second));
     // The newer clean-up is done; the older one still waits for its proxy to stop.
     runTask(waitForCloudLogoutCleanup());
     EXPECT_NE(std::find(second->calls.begin(), second->calls.end(), "clearProfiles"), second->calls.end());
@@ -234,8 +231,7 @@ TEST_F(CloudSessionTest, TwoLogoutsInARowWaitForTheNewerCleanUp)
 
 TEST(CloudLoginState, NotificationsAndThePlanFlag)
 {
-    auto &login = LoginState::instance();
-    login.resetForTests();
+    LoginState login;
     int count = 0;
     const auto id = login.addListener([&] { ++count; });
     login.setAccountEmail(" Mixed@Case.COM ");
@@ -263,23 +259,20 @@ TEST(CloudLoginState, NotificationsAndThePlanFlag)
     EXPECT_EQ(count, 2);
     EXPECT_TRUE(login.planLoadStarted());
     login.removeListener(id);
-    login.resetForTests();
 }
 
 TEST(CloudLoginState, TestAccounts)
 {
     auto saved = operatorSettings().value("testAccountEmails");
     operatorSettings().set("testAccountEmails", Json::array({" QA@Orvane.net "}));
-    auto &login = LoginState::instance();
-    login.resetForTests();
-    EXPECT_FALSE(isCloudTestAccount());
-    EXPECT_TRUE(isCloudTestAccount(std::string("qa@orvane.NET ")));
+    LoginState login;
+    EXPECT_FALSE(isCloudTestAccount(login));
+    EXPECT_TRUE(isCloudTestAccount(login, std::string("qa@orvane.NET ")));
     login.setAccountEmail("qa@orvane.net");
-    EXPECT_TRUE(isCloudTestAccount());
-    EXPECT_TRUE(isCloudTestAccount(std::string("someone@else")));
+    EXPECT_TRUE(isCloudTestAccount(login));
+    EXPECT_TRUE(isCloudTestAccount(login, std::string("someone@else")));
     EXPECT_FALSE(isCloudTestAccountEmail(std::nullopt));
     EXPECT_EQ(normalizeCloudAccountEmail(std::nullopt), "");
-    login.resetForTests();
     operatorSettings().set("testAccountEmails", saved);
     EXPECT_EQ(toString(VipState::abnormal), "VipState.abnormal");
     EXPECT_EQ(VipModel{}.state, VipState::loading);
@@ -365,9 +358,9 @@ TEST_F(CloudSessionTest, OpeningLinksAndTheSupportAddresses)
     EXPECT_EQ(getCustomerServiceUrl(), "https://cs.example/chat");
 
     QObject screen;
-    runTask(cloudOpenUrlFailedDialogCopy(&screen, "https://orvane.net/x"));
+    runTask(cloudOpenUrlFailedDialogCopy(&screen, &toast, "https://orvane.net/x"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://orvane.net/x");
-    EXPECT_EQ(CloudToast::instance().text(), "Link copied");
+    EXPECT_EQ(toast.text(), "Link copied");
 }
 
 // Answers every dialog with its copy button and keeps the requests.
@@ -403,18 +396,18 @@ TEST_F(CloudSessionTest, TheOpenLinkDialogAndItsNoticeSpeakTheCurrentLanguage)
         SCOPED_TRACE(c.title.toStdString());
         AppLocalizations::load(c.locale);
         screens.dialogs.clear();
-        runTask(cloudShowOpenUrlFailedDialog(&screen, QStringLiteral("https://orvane.net/y")));
+        runTask(cloudShowOpenUrlFailedDialog(&screen, &toast, QStringLiteral("https://orvane.net/y")));
         ASSERT_EQ(screens.dialogs.size(), 1u);
         const auto &properties = screens.dialogs.front().properties;
         EXPECT_EQ(properties.value("title").toString(), c.title);
         EXPECT_EQ(properties.value("hint").toString(), QString::fromStdString(appLocalizations().cloudOpenUrlFailedHint()));
         EXPECT_EQ(properties.value("url").toString(), "https://orvane.net/y");
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://orvane.net/y");
-        EXPECT_EQ(CloudToast::instance().text(), c.copied);
+        EXPECT_EQ(toast.text(), c.copied);
     }
     // A caller's own title and hint replace the catalog's.
     screens.dialogs.clear();
-    runTask(cloudShowOpenUrlFailedDialog(&screen, QStringLiteral("https://orvane.net/z"), "T", "H"));
+    runTask(cloudShowOpenUrlFailedDialog(&screen, &toast, QStringLiteral("https://orvane.net/z"), "T", "H"));
     ASSERT_EQ(screens.dialogs.size(), 1u);
     EXPECT_EQ(screens.dialogs.front().properties.value("title").toString(), "T");
     EXPECT_EQ(screens.dialogs.front().properties.value("hint").toString(), "H");
@@ -424,7 +417,7 @@ TEST_F(CloudSessionTest, TheOpenLinkDialogAndItsNoticeSpeakTheCurrentLanguage)
 TEST(CloudToastModel, NoticesReplaceEachOtherAndExpire)
 {
     ScopedVirtualScheduler clock;
-    auto &toast = CloudToast::instance();
+    CloudToast toast;
     QObject screen;
     toast.show(&screen, "first");
     clock->advance(Millis(2'000));

@@ -8,6 +8,7 @@
 
 #include "support/async_test.h"
 #include "cloud/cloud_request.h"
+#include "cloud/cloud_toast.h"
 #include "cloud/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "common/preference_file_store.h"
@@ -30,7 +31,8 @@ inline CloudTiming shortTiming(Millis receive = Millis(5'000))
 }
 
 // A fresh cloud client on the operator stand-in (two origins and the mirrors), a private
-// preference store, and a log capture that every test checks for the demo account's secrets.
+// preference store, a sign-in state of its own (the client's) and notices of its own, and a log capture that every test
+// checks for the demo account's secrets.
 class CloudFixture : public ::testing::Test
 {
 protected:
@@ -39,7 +41,6 @@ protected:
         PreferenceFileStore::resetCache();
         setPreferences(&prefs);
         CloudVersionStorage::instance().clear();
-        LoginState::instance().resetForTests();
         cloud.start();
         client = makeClient(receive);
         CloudRequest::installInstance(client.get());
@@ -51,7 +52,6 @@ protected:
         setPreferences(nullptr);
         PreferenceFileStore::resetCache();
         CloudVersionStorage::instance().clear();
-        LoginState::instance().resetForTests();
         const auto account = cloud.api().account(CloudOperatorApi::kDemoEmail);
         for (const auto &line : log.lines) {
             EXPECT_EQ(line.find(CloudOperatorApi::kDemoPassword), std::string::npos) << line;
@@ -67,7 +67,9 @@ protected:
         options.environmentProxy = [this](const QUrl &url) {
             return environmentProxy ? environmentProxy(url) : std::string("DIRECT");
         };
-        return std::make_unique<CloudRequest>(options);
+        auto made = std::make_unique<CloudRequest>(options);
+        made->setLoginState(&login);
+        return made;
     }
 
     PreferenceFileStore &store() { return *runTask(prefs.getInstance()); }
@@ -88,6 +90,9 @@ protected:
     Preferences prefs{env.paths()};
     CloudOperatorStandin cloud;
     std::function<std::string(const QUrl &)> environmentProxy;
+    // Before the client: it outlives every client that reads it.
+    LoginState login;
+    CloudToast toast;
     std::unique_ptr<CloudRequest> client;
 };
 

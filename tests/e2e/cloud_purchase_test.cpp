@@ -36,13 +36,11 @@ struct SignedInCloud
         client = std::make_unique<CloudRequest>(standinCloudOptions(cloud));
         client->baseUrl = cloud.origin(0).baseUrl();
         CloudRequest::installInstance(client.get());
-        LoginState::instance().resetForTests();
         setWebViewWindowPlugin(&window);
     }
     ~SignedInCloud()
     {
         setWebViewWindowPlugin(nullptr);
-        LoginState::instance().resetForTests();
         CloudRequest::installInstance(nullptr);
     }
     // The sign-in keys as the sign-in page stores them, before the application loads.
@@ -85,7 +83,7 @@ TEST(CloudPurchase, APlanBoughtInTheStoreRunsOnTheStandInCore)
     h.load();
     globalState().setScreenHost(&screen);
     h.start();
-    ASSERT_TRUE(LoginState::instance().value());
+    ASSERT_TRUE(h.app().loginState().value());
     ASSERT_TRUE(h.read(profilesProvider).empty()) << "a new customer has no profile yet";
     ASSERT_TRUE(h.until([&] { return h.read(coreStatusProvider) == CoreStatus::connected; }));
     const auto hasLines = [&] {

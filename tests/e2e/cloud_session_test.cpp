@@ -64,21 +64,20 @@ protected:
 TEST_P(CloudSessionRestore, StartUpRestoresTheStoredSignInWithoutAskingTheServer)
 {
     const RestoreCase &c = GetParam();
-    LoginState::instance().resetForTests();
     Harness h;
     store(h, "token", c.token);
     store(h, "authData", c.authData);
     store(h, "accountEmail", c.email);
     store(h, "baseUrl", h.cloud().baseUrl());
     h.load();
-    EXPECT_EQ(LoginState::instance().value(), c.signedIn);
-    EXPECT_EQ(LoginState::instance().accountEmail(), c.expectedEmail);
+    EXPECT_EQ(h.app().loginState().value(), c.signedIn);
+    EXPECT_EQ(h.app().loginState().accountEmail(), c.expectedEmail);
     EXPECT_EQ(h.read(isCloudTestAccountProvider), c.testAccount);
     EXPECT_EQ(offersProfilesPage(h), c.testAccount);
     EXPECT_EQ(CloudRequest::instance().baseUrl, h.cloud().baseUrl()) << "the cached base address is primed";
     EXPECT_TRUE(h.cloud().hits().empty()) << "no server is asked at start-up";
     // The flag follows later sign-ins.
-    LoginState::instance().setAccountEmail(c.testAccount ? "someone@example.com" : "test@orvane.net");
+    h.app().loginState().setAccountEmail(c.testAccount ? "someone@example.com" : "test@orvane.net");
     EXPECT_EQ(h.read(isCloudTestAccountProvider), !c.testAccount);
     EXPECT_EQ(offersProfilesPage(h), !c.testAccount);
 }
@@ -94,7 +93,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CloudSession, LogoutWhileProxyingSignsOutAtOnceThenStopsAndRemovesTheProfiles)
 {
-    LoginState::instance().resetForTests();
     Harness h;
     const std::string document = SubscriptionProfile{}.document();
     const Profile profile = seedStoredProfile(h, h.serveSubscription("/sub", document), document);
@@ -102,7 +100,7 @@ TEST(CloudSession, LogoutWhileProxyingSignsOutAtOnceThenStopsAndRemovesTheProfil
     store(h, "authData", std::string("Bearer x"));
     store(h, "accountEmail", std::string("qa@orvane.net"));
     h.boot();
-    ASSERT_TRUE(LoginState::instance().value());
+    ASSERT_TRUE(h.app().loginState().value());
     ASSERT_TRUE(offersProfilesPage(h));
     h.drive(h.controller().updateStatus(true));
     ASSERT_TRUE(h.until([&] { return h.read(isStartProvider); }));
@@ -110,7 +108,7 @@ TEST(CloudSession, LogoutWhileProxyingSignsOutAtOnceThenStopsAndRemovesTheProfil
 
     h.drive(h.app().logout());
     // Signed out before the clean-up has done anything.
-    EXPECT_FALSE(LoginState::instance().value());
+    EXPECT_FALSE(h.app().loginState().value());
     EXPECT_FALSE(h.read(isCloudTestAccountProvider));
     EXPECT_FALSE(offersProfilesPage(h));
     auto prefs = h.drive(h.app().preferences().getInstance());

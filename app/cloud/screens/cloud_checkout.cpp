@@ -24,10 +24,10 @@ CloudPaymentReturn cloudPaymentReturnOf(const QString &address, bool watchFailur
     return CloudPaymentReturn::none;
 }
 
-QCoro::Task<void> cloudCheckout(QObject *context, std::string tradeNo, std::string methodId, CloudCheckoutHooks hooks)
+QCoro::Task<void> cloudCheckout(QObject *context, CloudToastRef toast, std::string tradeNo, std::string methodId,
+                                CloudCheckoutHooks hooks)
 {
     QPointer<QObject> owner(context);
-    auto &toast = CloudToast::instance();
     toast.loading(context);
     CloudPayModel answer;
     std::exception_ptr failure;

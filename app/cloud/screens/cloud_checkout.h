@@ -8,6 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_toast.h"
+
 // The checkout of an order shared by the order list and the plan details page: the payment
 // address from the server, shown in the payment window (or the browser when no window can be
 // opened), and the return addresses the payment page goes to when it is done.
@@ -26,6 +28,7 @@ struct CloudCheckoutHooks
 };
 
 // Asks for the payment address of the order with the method and opens it. The context is the
-// notices' context: once it is gone nothing more is shown or called. Errors end in a notice.
-// Completes once the window is open (it does not wait for the payment).
-QCoro::Task<void> cloudCheckout(QObject *context, std::string tradeNo, std::string methodId, CloudCheckoutHooks hooks);
+// notices' context (on `toast`): once it is gone nothing more is shown or called. Errors end in a
+// notice. Completes once the window is open (it does not wait for the payment).
+QCoro::Task<void> cloudCheckout(QObject *context, CloudToastRef toast, std::string tradeNo, std::string methodId,
+                                CloudCheckoutHooks hooks);

@@ -57,7 +57,8 @@ QCoro::Task<CloudPayRefreshOutcome> refresh(DashboardServices services, std::str
     // reloaded before that would be the one from before the purchase.
     outcome.confirmed = co_await orderPaid(tradeNo);
     try {
-        co_await LoginState::instance().refreshVip();
+        if (services.loginState)
+            co_await services.loginState->refreshVip();
     } catch (...) {
         commonPrint().log("Plan refresh after payment failed: " + describeException(std::current_exception()) + "\n");
     }

@@ -77,7 +77,7 @@ QCoro::Task<std::shared_ptr<WebViewHandle>> cloudOpenDesktopWebView(QString titl
     co_return view;
 }
 
-QCoro::Task<void> openCustomerService(QObject *context)
+QCoro::Task<void> openCustomerService(QObject *context, CloudToastRef toast)
 {
     QPointer<QObject> mounted(context);
     std::exception_ptr failure;
@@ -90,5 +90,5 @@ QCoro::Task<void> openCustomerService(QObject *context)
         co_return;
     commonPrint().log("web-view window (客服) failed: " + describeException(failure) + "\n");
     if (mounted)
-        CloudToast::instance().show(mounted, QString::fromStdString(appLocalizations().cloudCsCannotOpenWindowToast()));
+        toast.show(mounted, QString::fromStdString(appLocalizations().cloudCsCannotOpenWindowToast()));
 }

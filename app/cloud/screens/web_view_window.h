@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_toast.h"
+
 // The separate web-view window of the cloud screens (payment pages, live support): what a window
 // plug-in offers (an availability check, a window with its size, title and title bar, a callback
 // for every address the page requests, loading an address, closing), and the two launchers.
@@ -64,5 +66,5 @@ using WebViewUrlRequest = std::function<void(const QString &url, const std::shar
 QCoro::Task<std::shared_ptr<WebViewHandle>> cloudOpenDesktopWebView(QString title, QUrl url,
                                                                     WebViewUrlRequest onUrlRequest = {});
 // The live-support page in a web-view window; on any failure a debug line and, while the context
-// lives, the cloudCsCannotOpenWindowToast notice. Never fails.
-QCoro::Task<void> openCustomerService(QObject *context);
+// lives, the cloudCsCannotOpenWindowToast notice on `toast`. Never fails.
+QCoro::Task<void> openCustomerService(QObject *context, CloudToastRef toast);

@@ -151,8 +151,8 @@ BootstrapController::Steps bootstrapSteps(AppServices *services)
         auto prime = CloudRequest::instance().primeBaseUrlFromCache();
         co_await std::move(prime);
     };
-    steps.restoreLogin = []() -> QCoro::Task<void> {
-        auto restore = LoginState::instance().restoreFromPreferences();
+    steps.restoreLogin = [services]() -> QCoro::Task<void> {
+        auto restore = services->loginState().restoreFromPreferences();
         co_await std::move(restore);
     };
     steps.initState = [](int version) -> QCoro::Task<state::ProviderContainer *> {
@@ -424,7 +424,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     m_subscriptions.clear();
     m_screenLocale.reset();
     if (m_loginListener)
-        LoginState::instance().removeListener(m_loginListener);
+        m_services->loginState().removeListener(m_loginListener);
     BackBlock::instance()->setSink({});
     Shell::instance()->setHooks({});
     CloudVersionUpdate::setPresenter(nullptr);
@@ -494,9 +494,9 @@ void WindowedHost::wireReady()
         appSettingProvider,
         [shell](const AppSettingProps &props) { shell->setLabelSettings(props.showLabel, props.isAnimateToPage); },
         true));
-    auto &login = LoginState::instance();
+    LoginState &login = m_services->loginState();
     shell->setSignedIn(login.value());
-    m_loginListener = login.addListener([shell] { shell->setSignedIn(LoginState::instance().value()); });
+    m_loginListener = login.addListener([shell, &login] { shell->setSignedIn(login.value()); });
 }
 
 void WindowedHost::afterFirstFrame(std::function<void()> work)

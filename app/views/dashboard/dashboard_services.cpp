@@ -23,7 +23,12 @@ DashboardServices DashboardServices::current()
         return *installed();
     DashboardServices services;
     AppServices *app = AppServices::current();
-    if (!app || !app->isLoaded())
+    if (!app)
+        return services;
+    // Before the load as well: the sign-in page needs them before the rest is built.
+    services.loginState = &app->loginState();
+    services.cloudToast = &app->cloudToast();
+    if (!app->isLoaded())
         return services;
     services.container = &app->container();
     services.controller = &app->controller();

@@ -7,7 +7,9 @@
 #include <qcoro/qcorotask.h>
 
 class AppController;
+class CloudToast;
 class Debouncer;
+class LoginState;
 namespace state {
 class ProviderContainer;
 }
@@ -24,6 +26,10 @@ struct DashboardServices
     std::function<QCoro::Task<std::optional<bool>>(std::string title, std::string message)> confirm;
     // A short message at the bottom of the window.
     std::function<void(const std::string &text)> notify;
+    // The run's sign-in state (the plan loads once per sign-in); the owner outlives the screens.
+    LoginState *loginState = nullptr;
+    // The cloud pages' notices and loading overlay; none outside the running program.
+    CloudToast *cloudToast = nullptr;
 
     bool ready() const { return container && controller; }
     Debouncer &startDebouncer() const;

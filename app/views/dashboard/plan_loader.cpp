@@ -71,9 +71,11 @@ PlanLoader::~PlanLoader()
 
 void PlanLoader::registerWithLoginState()
 {
+    if (!m_services.loginState)
+        return;
     std::weak_ptr<bool> alive = m_alive;
     PlanLoader *self = this;
-    LoginState::instance().vipLoader = [alive, self]() -> QCoro::Task<void> {
+    m_services.loginState->vipLoader = [alive, self]() -> QCoro::Task<void> {
         if (alive.expired() || !*alive.lock())
             co_return;
         auto loading = self->load();

@@ -30,8 +30,8 @@ public:
     PlanLoader(const PlanLoader &) = delete;
     PlanLoader &operator=(const PlanLoader &) = delete;
 
-    // Registers this load as the sign-in state's plan loader (kept after the loader goes: a later
-    // call then does nothing).
+    // Registers this load as the plan loader of the services' sign-in state, when they have one
+    // (kept after the loader goes: a later call then does nothing).
     void registerWithLoginState();
     QCoro::Task<void> load();
 

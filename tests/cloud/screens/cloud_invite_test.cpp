@@ -29,7 +29,7 @@ CloudRecord::Value num(const Json &value)
 class CloudInviteTest : public CloudScreensFixture
 {
 protected:
-    CloudInviteTest() { CloudToast::instance().show(&toastContext, ""); }
+    CloudInviteTest() { toast.show(&toastContext, ""); }
 
     void signIn(const char *email)
     {
@@ -200,7 +200,7 @@ TEST_F(CloudInviteTest, AnUnreachableServiceLeavesTheEmptyPageWithANotice)
     const std::string shown = notice();
     EXPECT_FALSE(shown.empty());
 
-    CloudToast::instance().show(&toastContext, "");
+    toast.show(&toastContext, "");
     page.copyInviteCode();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
     EXPECT_EQ(notice(), "");
@@ -351,7 +351,7 @@ TEST_F(CloudInviteTest, TransferOutcomes)
                         last = hit.body;
             EXPECT_EQ(last, c.sent) << c.name;
         }
-        CloudToast::instance().show(&toastContext, "");
+        toast.show(&toastContext, "");
     }
 }
 

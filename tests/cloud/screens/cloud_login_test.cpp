@@ -45,7 +45,7 @@ TEST_F(CloudLoginTest, InputsAreTrimmedAndTestedEmailFirstWithoutARequest)
         press(controller, c.email, c.password);
         EXPECT_EQ(notice(), c.notice) << c.email.toStdString() << "/" << c.password.toStdString();
         EXPECT_FALSE(controller.busy());
-        EXPECT_FALSE(CloudToast::instance().loadingVisible());
+        EXPECT_FALSE(toast.loadingVisible());
     }
     EXPECT_EQ(hits(kLoginPath), 0);
 }
@@ -57,9 +57,9 @@ TEST_F(CloudLoginTest, RefusedSignInsShowTheServersMessageAndStoreNothing)
         CloudLoginController controller;
         press(controller, email, password);
         EXPECT_EQ(notice(), "邮箱或密码错误") << email;
-        EXPECT_FALSE(LoginState::instance().value());
+        EXPECT_FALSE(login.value());
         EXPECT_FALSE(store().getString("token"));
-        EXPECT_FALSE(CloudToast::instance().loadingVisible());
+        EXPECT_FALSE(toast.loadingVisible());
         EXPECT_FALSE(controller.busy());
     }
 }
@@ -67,23 +67,23 @@ TEST_F(CloudLoginTest, RefusedSignInsShowTheServersMessageAndStoreNothing)
 TEST_F(CloudLoginTest, SuccessStoresTheKeysEncryptedAndSignsIn)
 {
     int notified = 0;
-    const auto listener = LoginState::instance().addListener([&] { ++notified; });
+    const auto listener = login.addListener([&] { ++notified; });
     CloudLoginController controller;
     QSignalSpy keyboard(&controller, &CloudLoginController::hideKeyboard);
     // Blanks around the password are removed; the e-mail goes as typed (trimmed) and is stored
     // in lower case.
     press(controller, "  demo@orvane.net ", QStringLiteral("  ") + CloudOperatorApi::kDemoPassword + " ");
-    LoginState::instance().removeListener(listener);
+    login.removeListener(listener);
 
     const auto account = cloud.api().account(CloudOperatorApi::kDemoEmail);
     EXPECT_EQ(store().getString("token"), account["token"].get<std::string>());
     EXPECT_EQ(store().getString("authData"), account["auth_data"].get<std::string>());
     EXPECT_EQ(store().getString("accountEmail"), "demo@orvane.net");
-    EXPECT_TRUE(LoginState::instance().value());
-    EXPECT_EQ(LoginState::instance().accountEmail(), "demo@orvane.net");
+    EXPECT_TRUE(login.value());
+    EXPECT_EQ(login.accountEmail(), "demo@orvane.net");
     EXPECT_GE(notified, 2) << "reset and the flip each notify";
     EXPECT_EQ(keyboard.count(), 1);
-    EXPECT_FALSE(CloudToast::instance().loadingVisible());
+    EXPECT_FALSE(toast.loadingVisible());
     EXPECT_FALSE(controller.busy());
 
     // On disk the two secrets are never in clear (the file is written behind the change).
@@ -106,29 +106,29 @@ TEST_F(CloudLoginTest, PressesWhileASignInRunsAreIgnored)
     auto first = controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword);
     ASSERT_TRUE(waitUntil([&] { return cloud.origin(0).inFlight() == 1; }));
     EXPECT_TRUE(controller.busy());
-    EXPECT_TRUE(CloudToast::instance().loadingVisible());
+    EXPECT_TRUE(toast.loadingVisible());
     runTask(controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword));
     runTask(controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword));
     cloud.origin(0).setFault(std::nullopt);
     cloud.origin(0).releaseHeld();
     runTask(std::move(first));
     EXPECT_EQ(hits(kLoginPath), 1);
-    EXPECT_TRUE(LoginState::instance().value());
+    EXPECT_TRUE(login.value());
 }
 
 TEST_F(CloudLoginTest, ASignInDuringALogoutCleanUpWaitsForIt)
 {
     auto environment = std::make_shared<HeldLogoutEnvironment>();
-    runTask(performCloudLogout(environment));
+    runTask(performCloudLogout(login, environment));
     CloudLoginController controller;
     auto pending = controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword);
     waitUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(hits(kLoginPath), 0) << "no request before the clean-up has ended";
-    EXPECT_TRUE(CloudToast::instance().loadingVisible());
+    EXPECT_TRUE(toast.loadingVisible());
     environment->released.complete();
     runTask(std::move(pending));
     EXPECT_EQ(hits(kLoginPath), 1);
-    EXPECT_TRUE(LoginState::instance().value());
+    EXPECT_TRUE(login.value());
 }
 
 TEST_F(CloudLoginTest, AnAnswerForAPageThatHasGoneIsDropped)
@@ -140,14 +140,14 @@ TEST_F(CloudLoginTest, AnAnswerForAPageThatHasGoneIsDropped)
     auto controller = std::make_unique<CloudLoginController>();
     auto pending = controller->loginTask("demo@orvane.net", "wrong-password");
     ASSERT_TRUE(waitUntil([&] { return cloud.origin(0).inFlight() == 1; }));
-    const int serial = CloudToast::instance().noticeSerial();
-    EXPECT_TRUE(CloudToast::instance().loadingVisible());
+    const int serial = toast.noticeSerial();
+    EXPECT_TRUE(toast.loadingVisible());
     controller.reset();
     cloud.origin(0).setFault(std::nullopt);
     cloud.origin(0).releaseHeld();
     runTask(std::move(pending));
-    EXPECT_EQ(CloudToast::instance().noticeSerial(), serial) << "no notice for a page that has gone";
-    EXPECT_FALSE(CloudToast::instance().loadingVisible()) << "the overlay went with its page";
+    EXPECT_EQ(toast.noticeSerial(), serial) << "no notice for a page that has gone";
+    EXPECT_FALSE(toast.loadingVisible()) << "the overlay went with its page";
 }
 
 class CloudLoginTimeoutTest : public CloudScreensFixture
@@ -165,8 +165,8 @@ TEST_F(CloudLoginTimeoutTest, AnAnswerThatNeverComesShowsTheTimeOutText)
     CloudLoginController controller;
     runTask(controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword));
     EXPECT_EQ(notice(), texts().cloudAuthErrorTimeout());
-    EXPECT_FALSE(CloudToast::instance().loadingVisible());
-    EXPECT_FALSE(LoginState::instance().value());
+    EXPECT_FALSE(toast.loadingVisible());
+    EXPECT_FALSE(login.value());
     cloud.origin(0).setFault(std::nullopt);
     cloud.origin(0).releaseHeld();
 }

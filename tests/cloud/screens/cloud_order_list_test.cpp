@@ -94,7 +94,7 @@ TEST_F(CloudOrderListTest, CancelTurnsTheWaitingOrderCancelledAndRefusalsAreNoti
         EXPECT_NE(notice().find(c.notice), std::string::npos) << notice();
         EXPECT_EQ(hits(kCancelPath) - before, c.requests);
         EXPECT_FALSE(list.busy());
-        EXPECT_FALSE(CloudToast::instance().loadingVisible());
+        EXPECT_FALSE(toast.loadingVisible());
     }
 }
 
@@ -179,7 +179,7 @@ TEST_F(CloudOrderPayTest, WithoutMethodsOrWindowTheCheckoutStillRuns)
     runTask(list.checkoutTask("999999999999"));
     EXPECT_NE(notice().find("订单不存在"), std::string::npos) << notice();
     EXPECT_FALSE(list.busy());
-    EXPECT_FALSE(CloudToast::instance().loadingVisible());
+    EXPECT_FALSE(toast.loadingVisible());
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST_F(CloudRegisterTest, TheEmailStepMarksButStillSendsAnAddressThePatternRefus
     runTask(step.sendTask("not-an-address"));
     EXPECT_EQ(notice(), "邮箱格式不正确");
     EXPECT_EQ(nav.count, 0);
-    EXPECT_FALSE(CloudToast::instance().loadingVisible());
+    EXPECT_FALSE(toast.loadingVisible());
 
     step.edited("someone@host.travel");
     runTask(step.sendTask("someone@host.travel"));
@@ -119,7 +119,7 @@ TEST_F(CloudRegisterTest, TheCodeStepGoesToTheInviterOrInResetModeToThePassword)
     resend.setEmail("no-at-sign");
     runTask(resend.resendTask());
     EXPECT_EQ(notice(), "邮箱格式不正确");
-    EXPECT_FALSE(CloudToast::instance().loadingVisible());
+    EXPECT_FALSE(toast.loadingVisible());
 }
 
 TEST_F(CloudRegisterTest, TheInviterStepSendsTheTypedCodeOrTheDefault)
@@ -175,7 +175,7 @@ TEST_F(CloudRegisterTest, SignUpEndToEndWithTheDefaultInviteCodeAndOneRequestPer
     auto pending = password.submitTask("  New-Password-1  ");
     ASSERT_TRUE(waitUntil([&] { return cloud.origin(0).inFlight() == 1; }));
     EXPECT_TRUE(password.pending());
-    EXPECT_FALSE(CloudToast::instance().loadingVisible()) << "registration shows no overlay";
+    EXPECT_FALSE(toast.loadingVisible()) << "registration shows no overlay";
     runTask(password.submitTask("  New-Password-1  "));
     runTask(password.submitTask("  New-Password-1  "));
     cloud.origin(0).setFault(std::nullopt);
@@ -184,16 +184,16 @@ TEST_F(CloudRegisterTest, SignUpEndToEndWithTheDefaultInviteCodeAndOneRequestPer
     EXPECT_EQ(hits(kRegisterPath), 1);
     ASSERT_EQ(toResult.page, CloudRegisterStep::kSucceedPage);
     EXPECT_EQ(toResult.properties.value("isReset"), false);
-    EXPECT_FALSE(LoginState::instance().value()) << "sign-up does not sign in";
+    EXPECT_FALSE(login.value()) << "sign-up does not sign in";
     EXPECT_FALSE(store().getString("token"));
 
     // The inviter is the stand-in's demo account (the default code); the trimmed password signs in.
     const auto account = cloud.api().account(email.toStdString());
     const auto demo = cloud.api().account(CloudOperatorApi::kDemoEmail);
     EXPECT_EQ(account["invited_by"], demo["id"]);
-    CloudLoginController login;
-    runTask(login.loginTask(email, "New-Password-1"));
-    EXPECT_TRUE(LoginState::instance().value());
+    CloudLoginController signIn;
+    runTask(signIn.loginTask(email, "New-Password-1"));
+    EXPECT_TRUE(login.value());
 }
 
 TEST_F(CloudRegisterTest, RefusedRegistrationsShowTheServersMessageOrTheFailureText)
@@ -247,17 +247,17 @@ TEST_F(CloudRegisterTest, ResetEndToEndAndAFalseAnswerKeepsThePage)
     cloud.origin(0).setResponse(kForgetPath, refused);
     runTask(password.submitTask("Another-Password-2"));
     EXPECT_EQ(notice(), texts().cloudRegisterResetPasswordFailed());
-    EXPECT_FALSE(CloudToast::instance().loadingVisible());
+    EXPECT_FALSE(toast.loadingVisible());
     EXPECT_EQ(toResult.count, 0);
     cloud.origin(0).clearResponse(kForgetPath);
 
     runTask(password.submitTask(" Another-Password-2 "));
     ASSERT_EQ(toResult.page, CloudRegisterStep::kSucceedPage);
     EXPECT_EQ(toResult.properties.value("isReset"), true);
-    EXPECT_FALSE(LoginState::instance().value());
-    CloudLoginController login;
-    runTask(login.loginTask(email, "Another-Password-2"));
-    EXPECT_TRUE(LoginState::instance().value());
+    EXPECT_FALSE(login.value());
+    CloudLoginController signIn;
+    runTask(signIn.loginTask(email, "Another-Password-2"));
+    EXPECT_TRUE(login.value());
 }
 
 TEST_F(CloudRegisterTest, TheResultPageReturnsAfterThreeSecondsOrAtItsBackArrow)

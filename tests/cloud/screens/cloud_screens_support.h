@@ -15,9 +15,11 @@
 #include "common/operator_settings.h"
 #include "l10n/app_localizations.h"
 #include "support/payment_window.h"
+#include "views/dashboard/dashboard_services.h"
 
 // The cloud client on the operator stand-in with English texts and the stand-in's invite code as
-// the default one (the stand-in knows only its own codes).
+// the default one (the stand-in knows only its own codes). The pages built meanwhile (by a test or
+// by a scene) take the fixture's sign-in state and notices as the running program's.
 class CloudScreensFixture : public CloudFixture
 {
 protected:
@@ -27,8 +29,16 @@ protected:
         client->baseUrl = origin(0);
         m_inviteCode = operatorSettings().string("defaultInviteCode");
         operatorSettings().set("defaultInviteCode", CloudOperatorApi::kDemoInviteCode);
+        DashboardServices services;
+        services.loginState = &login;
+        services.cloudToast = &toast;
+        DashboardServices::install(services);
     }
-    ~CloudScreensFixture() override { operatorSettings().set("defaultInviteCode", m_inviteCode); }
+    ~CloudScreensFixture() override
+    {
+        DashboardServices::install(std::nullopt);
+        operatorSettings().set("defaultInviteCode", m_inviteCode);
+    }
 
     // Requests of one API path on every origin.
     int hits(const std::string &path)
@@ -38,7 +48,7 @@ protected:
             count += cloud.origin(i).hitCount(path);
         return count;
     }
-    std::string notice() const { return CloudToast::instance().text().toStdString(); }
+    std::string notice() const { return toast.text().toStdString(); }
 
     static const AppLocalizations &texts() { return appLocalizations(); }
 

@@ -37,7 +37,7 @@ protected:
         signInDemo();
         clearNotice();
     }
-    void clearNotice() { CloudToast::instance().show(&toastContext, ""); }
+    void clearNotice() { toast.show(&toastContext, ""); }
     void fault(const std::optional<StandinFault> &fault)
     {
         for (int i = 0; i < cloud.originCount(); ++i)

@@ -167,9 +167,10 @@ TEST_F(ScreenHostDialogs, ALinkThatFailedToOpenCanBeCopied)
     open(scene);
     QGuiApplication::clipboard()->clear();
     QObject context;
+    CloudToast toast;
     bool done = false;
     auto run = [&]() -> QCoro::Task<void> {
-        auto shown = cloudShowOpenUrlFailedDialog(&context, QStringLiteral("https://t.me/orvane_channel"));
+        auto shown = cloudShowOpenUrlFailedDialog(&context, &toast, QStringLiteral("https://t.me/orvane_channel"));
         co_await std::move(shown);
         done = true;
     };

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include "cloud/login_state.h"
 #include "common/debouncer.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
@@ -65,6 +66,7 @@ struct DashboardWorld
         services.container = container.get();
         services.controller = controller.get();
         services.debouncer = &debounce;
+        services.loginState = &login;
         services.confirm = [this](std::string title, std::string message) -> QCoro::Task<std::optional<bool>> {
             questions.push_back(title + ": " + message);
             co_return std::optional<bool>(answer);
@@ -151,6 +153,8 @@ struct DashboardWorld
     std::unique_ptr<AppController> controller;
     Debouncer debounce;
     QElapsedTimer busy;
+    // The sign-in the plan loads for.
+    LoginState login;
     DashboardServices services;
     std::optional<bool> answer = true;
     std::vector<std::string> questions;

@@ -18,6 +18,7 @@
 #include "common/preferences.h"
 #include "controller/global_state.h"
 #include "l10n/app_localizations.h"
+#include "views/dashboard/dashboard_services.h"
 
 namespace {
 
@@ -56,7 +57,13 @@ bool containsText(const std::string &text, const char *needle)
 } // namespace
 
 CloudLoginController::CloudLoginController(QObject *parent)
-    : QObject(parent), m_versionText(loadVersionText()), m_config(CloudVersionStorage::instance().model)
+    : CloudLoginController(DashboardServices::current().loginState, DashboardServices::current().cloudToast, parent)
+{
+}
+
+CloudLoginController::CloudLoginController(LoginState *loginState, CloudToast *toast, QObject *parent)
+    : QObject(parent), m_loginState(loginState), m_toast(toast), m_versionText(loadVersionText()),
+      m_config(CloudVersionStorage::instance().model)
 {
 }
 
@@ -115,7 +122,9 @@ QCoro::Task<void> CloudLoginController::loginTask(QString emailInput, QString pa
         co_return;
     setBusy(true);
     QPointer<CloudLoginController> self(this);
-    auto &toast = CloudToast::instance();
+    // The sign-in flips even when the page has gone meanwhile: its owner outlives the page.
+    LoginState *login = m_loginState;
+    const CloudToastRef toast = m_toast;
     const auto &texts = appLocalizations();
     const QString email = emailInput.trimmed();
     const QString password = passwordInput.trimmed();
@@ -144,10 +153,11 @@ QCoro::Task<void> CloudLoginController::loginTask(QString emailInput, QString pa
             store->setString("token", record && record->token ? *record->token : std::string());
             store->setString("authData", record && record->auth_data ? *record->auth_data : std::string());
             store->setString("accountEmail", lowerEmail);
-            auto &state = LoginState::instance();
-            state.reset();
-            state.setAccountEmail(lowerEmail);
-            state.setValue(true);
+            if (login) {
+                login->reset();
+                login->setAccountEmail(lowerEmail);
+                login->setValue(true);
+            }
         } else if (self) {
             std::string message;
             if (answer.message)
@@ -246,7 +256,7 @@ QCoro::Task<bool> CloudLoginController::launchOfficialUrl(std::string address)
     if (!self)
         co_return false;
     const auto &texts = appLocalizations();
-    co_await cloudShowOpenUrlFailedDialog(self, q(address), q(texts.cloudCannotOpenOfficialSiteTitle()),
+    co_await cloudShowOpenUrlFailedDialog(self, m_toast, q(address), q(texts.cloudCannotOpenOfficialSiteTitle()),
                                           q(texts.cloudCannotOpenOfficialSiteHint()));
     co_return false;
 }
@@ -304,5 +314,5 @@ void CloudLoginController::announcementClosed()
 
 void CloudLoginController::openCustomerService()
 {
-    runDetached(::openCustomerService(this), "openCustomerService");
+    runDetached(::openCustomerService(this, m_toast), "openCustomerService");
 }

@@ -10,9 +10,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_toast.h"
 #include "cloud/cloud_version_storage.h"
 
 class AppLocalizations;
+class LoginState;
 
 // The sign-in page's logic: the sign-in itself (single-flight, trimmed inputs, waiting for a
 // logout clean-up, storing the sign-in keys, flipping the sign-in state), the failure texts, the
@@ -20,7 +22,8 @@ class AppLocalizations;
 // destroyed, answers that arrive are dropped.
 //
 // The remote configuration is the one loaded when the controller is created; a configuration that
-// arrives later is picked up by the next page (after a logout).
+// arrives later is picked up by the next page (after a logout). The sign-in state it flips and the
+// notices it shows are the running program's (DashboardServices::current()), or the ones given.
 class CloudLoginController : public QObject
 {
     Q_OBJECT
@@ -35,6 +38,7 @@ class CloudLoginController : public QObject
 
 public:
     explicit CloudLoginController(QObject *parent = nullptr);
+    CloudLoginController(LoginState *loginState, CloudToast *toast, QObject *parent = nullptr);
 
     bool busy() const { return m_busy; }
     QString versionText() const { return m_versionText; }
@@ -77,6 +81,8 @@ private:
     void setBusy(bool busy);
     const CloudVersionData *data() const { return m_config && m_config->data ? &*m_config->data : nullptr; }
 
+    LoginState *m_loginState = nullptr;
+    CloudToastRef m_toast;
     bool m_busy = false;
     bool m_autoShowing = false;
     QString m_versionText;

@@ -10,6 +10,7 @@
 #include "cloud/screens/detached.h"
 #include "common/operator_settings.h"
 #include "l10n/app_localizations.h"
+#include "views/dashboard/dashboard_services.h"
 
 namespace CloudRegisterRules {
 
@@ -61,7 +62,7 @@ QString requestFailureText(const std::exception_ptr &error, const std::string &f
 // nothing when the step went away meanwhile or the request failed (its message is shown then).
 QCoro::Task<std::optional<bool>> sendCode(QPointer<CloudRegisterStep> step, std::string email)
 {
-    auto &toast = CloudToast::instance();
+    const CloudToastRef toast = step->toast();
     toast.loading(step);
     std::exception_ptr failure;
     bool sent = false;
@@ -82,9 +83,14 @@ QCoro::Task<std::optional<bool>> sendCode(QPointer<CloudRegisterStep> step, std:
 
 } // namespace
 
+CloudRegisterStep::CloudRegisterStep(QObject *parent)
+    : QObject(parent), m_toast(DashboardServices::current().cloudToast)
+{
+}
+
 void CloudRegisterStep::notice(const std::string &text)
 {
-    CloudToast::instance().show(this, q(text));
+    m_toast.show(this, q(text));
 }
 
 void CloudRegisterStep::push(const char *page, QVariantMap properties)
@@ -185,7 +191,7 @@ QCoro::Task<void> CloudRegisterPasswordStep::submitTask(QString typed)
         co_return;
     }
     QPointer<CloudRegisterPasswordStep> self(this);
-    auto &toast = CloudToast::instance();
+    const CloudToastRef toast = m_toast;
     const bool reset = m_isReset;
     setPending(true);
     if (reset)

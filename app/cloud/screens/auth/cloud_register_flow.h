@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_toast.h"
 #include "common/scheduler.h"
 
 // The sign-up chain (e-mail, code, inviter, password, result) and, in reset mode, the password
@@ -36,7 +37,10 @@ class CloudRegisterStep : public QObject
     Q_PROPERTY(bool isReset READ isReset WRITE setIsReset NOTIFY parametersChanged)
 
 public:
-    using QObject::QObject;
+    // The notices go to the running program's toast (DashboardServices::current()).
+    explicit CloudRegisterStep(QObject *parent = nullptr);
+
+    const CloudToastRef &toast() const { return m_toast; }
 
     QString email() const { return m_email; }
     void setEmail(const QString &v) { m_email = v; emit parametersChanged(); }
@@ -64,6 +68,7 @@ protected:
     void notice(const std::string &text);
     void push(const char *page, QVariantMap properties);
 
+    CloudToastRef m_toast;
     QString m_email;
     QString m_code;
     QString m_inviteCode;

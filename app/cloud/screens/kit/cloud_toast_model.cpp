@@ -2,28 +2,43 @@
 
 #include <QQmlEngine>
 
-#include "cloud/cloud_toast.h"
+#include "views/dashboard/dashboard_services.h"
 
 CloudToastModel *CloudToastModel::create(QQmlEngine *, QJSEngine *)
 {
-    static auto *model = new CloudToastModel(nullptr);
-    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
-    return model;
+    // The engine owns it.
+    return new CloudToastModel(DashboardServices::current().cloudToast, nullptr);
 }
 
-CloudToastModel::CloudToastModel(QObject *parent) : QObject(parent)
+CloudToastModel::CloudToastModel(CloudToast *toast, QObject *parent) : QObject(parent), m_toast(toast)
 {
-    auto &toast = CloudToast::instance();
-    connect(&toast, &CloudToast::noticeChanged, this, &CloudToastModel::noticeChanged);
-    connect(&toast, &CloudToast::loadingChanged, this, &CloudToastModel::loadingChanged);
+    if (!toast)
+        return;
+    connect(toast, &CloudToast::noticeChanged, this, &CloudToastModel::noticeChanged);
+    connect(toast, &CloudToast::loadingChanged, this, &CloudToastModel::loadingChanged);
 }
 
-QString CloudToastModel::text() const { return CloudToast::instance().text(); }
-bool CloudToastModel::noticeVisible() const { return CloudToast::instance().noticeVisible(); }
-int CloudToastModel::noticeSerial() const { return CloudToast::instance().noticeSerial(); }
-bool CloudToastModel::loadingVisible() const { return CloudToast::instance().loadingVisible(); }
+QString CloudToastModel::text() const
+{
+    return m_toast.get() ? m_toast.get()->text() : QString();
+}
+
+bool CloudToastModel::noticeVisible() const
+{
+    return m_toast.get() && m_toast.get()->noticeVisible();
+}
+
+int CloudToastModel::noticeSerial() const
+{
+    return m_toast.get() ? m_toast.get()->noticeSerial() : 0;
+}
+
+bool CloudToastModel::loadingVisible() const
+{
+    return m_toast.get() && m_toast.get()->loadingVisible();
+}
 
 void CloudToastModel::show(QObject *context, const QString &text)
 {
-    CloudToast::instance().show(context, text);
+    m_toast.show(context, text);
 }

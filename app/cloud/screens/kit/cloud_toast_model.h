@@ -4,10 +4,13 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "cloud/cloud_toast.h"
+
 class QQmlEngine;
 class QJSEngine;
 
-// The cloud notices and the loading overlay (CloudToast) for the layer that draws them.
+// The cloud notices and the loading overlay (CloudToast) for the layer that draws them: one per
+// engine, on the running program's toast when the engine first asks (none outside it).
 class CloudToastModel : public QObject
 {
     Q_OBJECT
@@ -33,5 +36,7 @@ signals:
     void loadingChanged();
 
 private:
-    explicit CloudToastModel(QObject *parent);
+    CloudToastModel(CloudToast *toast, QObject *parent);
+
+    CloudToastRef m_toast;
 };

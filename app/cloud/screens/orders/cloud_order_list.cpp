@@ -7,6 +7,7 @@
 #include "cloud/screens/cloud_answer_text.h"
 #include "cloud/screens/cloud_checkout.h"
 #include "cloud/screens/detached.h"
+#include "views/dashboard/dashboard_services.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ QString statusName(CloudOrderStatus status)
 
 } // namespace
 
-CloudOrderList::CloudOrderList(QObject *parent) : QObject(parent) {}
+CloudOrderList::CloudOrderList(QObject *parent)
+    : QObject(parent), m_toast(DashboardServices::current().cloudToast)
+{
+}
 
 QVariantList CloudOrderList::cards() const
 {
@@ -87,7 +91,7 @@ QCoro::Task<void> CloudOrderList::loadTask()
             m_orders = answer.data.value_or(std::vector<cloud_order_model::Data>{});
             emit ordersChanged();
         } else {
-            CloudToast::instance().show(this, cloudAnswerErrorText(answer.error));
+            m_toast.show(this, cloudAnswerErrorText(answer.error));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -95,7 +99,7 @@ QCoro::Task<void> CloudOrderList::loadTask()
     if (!self)
         co_return;
     if (failure)
-        CloudToast::instance().show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
+        m_toast.show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
     endLoading();
 }
 
@@ -116,7 +120,7 @@ QCoro::Task<void> CloudOrderList::loadMethodsTask()
         failure = std::current_exception();
     }
     if (self && failure)
-        CloudToast::instance().show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
+        m_toast.show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
 }
 
 void CloudOrderList::pay(const QString &tradeNo)
@@ -124,7 +128,7 @@ void CloudOrderList::pay(const QString &tradeNo)
     if (m_busy)
         return;
     if (tradeNo.isEmpty()) {
-        CloudToast::instance().show(this, QStringLiteral("订单不存在"));
+        m_toast.show(this, QStringLiteral("订单不存在"));
         return;
     }
     if (m_methods.empty())
@@ -144,7 +148,7 @@ QCoro::Task<void> CloudOrderList::checkoutTask(QString tradeNo)
         co_return;
     setBusy(true);
     if (tradeNo.isEmpty()) {
-        CloudToast::instance().show(this, QStringLiteral("订单不存在"));
+        m_toast.show(this, QStringLiteral("订单不存在"));
         setBusy(false);
         co_return;
     }
@@ -158,7 +162,7 @@ QCoro::Task<void> CloudOrderList::checkoutTask(QString tradeNo)
         if (self)
             emit self->navigate(QString::fromLatin1(kFailedPage), {});
     };
-    co_await cloudCheckout(this, tradeNo.toStdString(), m_chosenMethodId.toStdString(), std::move(hooks));
+    co_await cloudCheckout(this, m_toast, tradeNo.toStdString(), m_chosenMethodId.toStdString(), std::move(hooks));
     if (self)
         setBusy(false);
 }
@@ -173,7 +177,7 @@ QCoro::Task<void> CloudOrderList::cancelTask(QString tradeNo)
     if (m_busy)
         co_return;
     setBusy(true);
-    auto &toast = CloudToast::instance();
+    const CloudToastRef toast = m_toast;
     if (tradeNo.isEmpty()) {
         toast.show(this, QStringLiteral("订单不存在"));
         setBusy(false);

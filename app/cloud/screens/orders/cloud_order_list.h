@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_toast.h"
 #include "cloud/model/cloud_order_model.h"
 #include "cloud/screens/cloud_order_card.h"
 
@@ -70,6 +71,9 @@ signals:
     void navigate(const QString &page, const QVariantMap &properties);
 
 private:
+    // The running program's notices (DashboardServices::current()).
+    CloudToastRef m_toast;
+
     void setBusy(bool busy);
     void endLoading();
 

@@ -12,6 +12,7 @@
 #include "common/common_print.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
+#include "views/dashboard/dashboard_services.h"
 
 namespace {
 
@@ -23,7 +24,10 @@ bool isGood(const CloudInviteWelfareModel &answer)
 
 } // namespace
 
-CloudInviteController::CloudInviteController(QObject *parent) : QObject(parent) {}
+CloudInviteController::CloudInviteController(QObject *parent)
+    : QObject(parent), m_toast(DashboardServices::current().cloudToast)
+{
+}
 
 CloudRecord::Value CloudInviteController::stat(std::size_t position) const
 {
@@ -95,7 +99,7 @@ void CloudInviteController::applyWelfare(const CloudInviteWelfareModel &model)
 
 void CloudInviteController::notice(const std::string &text)
 {
-    CloudToast::instance().show(this, QString::fromStdString(text));
+    m_toast.show(this, QString::fromStdString(text));
 }
 
 void CloudInviteController::load()

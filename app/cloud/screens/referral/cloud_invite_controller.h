@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_toast.h"
 #include "cloud/model/cloud_invite_model.h"
 #include "cloud/model/cloud_record.h"
 #include "cloud/screens/cloud_pending_answer.h"
@@ -71,6 +72,9 @@ signals:
     void confirmationRequested(const QString &title, const QString &text);
 
 private:
+    // The running program's notices (DashboardServices::current()).
+    CloudToastRef m_toast;
+
     void setLoading(bool loading);
     void applyWelfare(const CloudInviteWelfareModel &model);
     void notice(const std::string &text);

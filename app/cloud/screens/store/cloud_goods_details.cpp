@@ -11,6 +11,7 @@
 #include "cloud/screens/detached.h"
 #include "l10n/app_localizations.h"
 #include "request/http_error.h"
+#include "views/dashboard/dashboard_services.h"
 
 namespace {
 
@@ -21,7 +22,10 @@ QString q(const std::string &text)
 
 } // namespace
 
-CloudGoodsDetails::CloudGoodsDetails(QObject *parent) : QObject(parent) {}
+CloudGoodsDetails::CloudGoodsDetails(QObject *parent)
+    : QObject(parent), m_toast(DashboardServices::current().cloudToast)
+{
+}
 
 void CloudGoodsDetails::setGoodsId(int id)
 {
@@ -93,7 +97,7 @@ void CloudGoodsDetails::opened()
 QCoro::Task<void> CloudGoodsDetails::loadTask()
 {
     QPointer<CloudGoodsDetails> self(this);
-    auto &toast = CloudToast::instance();
+    const CloudToastRef toast = m_toast;
     toast.loading(this);
     std::exception_ptr failure;
     try {
@@ -139,7 +143,7 @@ QCoro::Task<void> CloudGoodsDetails::loadMethodTask()
         failure = std::current_exception();
     }
     if (self && failure)
-        CloudToast::instance().show(this, q(CloudRequest::errorMessage(failure)));
+        m_toast.show(this, q(CloudRequest::errorMessage(failure)));
 }
 
 void CloudGoodsDetails::selectPeriod(const QString &key)
@@ -169,7 +173,7 @@ void CloudGoodsDetails::checkCoupon(const QString &code)
 QCoro::Task<void> CloudGoodsDetails::checkCouponTask(QString code)
 {
     const AppLocalizations &texts = appLocalizations();
-    auto &toast = CloudToast::instance();
+    const CloudToastRef toast = m_toast;
     if (code.trimmed().isEmpty()) {
         toast.show(this, q(texts.cloudCouponEnterRequired()));
         co_return;
@@ -217,7 +221,7 @@ QCoro::Task<void> CloudGoodsDetails::buyTask(QString couponCode)
         co_return;
     setPurchasing(true);
     QPointer<CloudGoodsDetails> self(this);
-    auto &toast = CloudToast::instance();
+    const CloudToastRef toast = m_toast;
     toast.loading(this);
     bool waitForOrders = false;
     std::exception_ptr failure;
@@ -290,10 +294,10 @@ void CloudGoodsDetails::toastFailure(const std::exception_ptr &failure)
             if (message != body.end() && !message->is_null())
                 text = q(cloudTextForm(*message));
         }
-        CloudToast::instance().show(this, text);
+        m_toast.show(this, text);
         return;
     }
-    CloudToast::instance().show(this, q(CloudRequest::errorMessage(failure)));
+    m_toast.show(this, q(CloudRequest::errorMessage(failure)));
 }
 
 void CloudGoodsDetails::payNow()
@@ -304,7 +308,7 @@ void CloudGoodsDetails::payNow()
 QCoro::Task<void> CloudGoodsDetails::payNowTask()
 {
     if (m_tradeNo.isEmpty()) {
-        CloudToast::instance().show(this, q(appLocalizations().cloudOrderCreateFailed()));
+        m_toast.show(this, q(appLocalizations().cloudOrderCreateFailed()));
         co_return;
     }
     QPointer<CloudGoodsDetails> self(this);
@@ -314,7 +318,7 @@ QCoro::Task<void> CloudGoodsDetails::payNowTask()
         if (self)
             emit self->navigate(QString::fromLatin1(kSucceedPage), {{QStringLiteral("tradeNo"), tradeNo}});
     };
-    co_await cloudCheckout(this, tradeNo.toStdString(), m_methodId.toStdString(), std::move(hooks));
+    co_await cloudCheckout(this, m_toast, tradeNo.toStdString(), m_methodId.toStdString(), std::move(hooks));
 }
 
 void CloudGoodsDetails::setPurchasing(bool purchasing)

@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_toast.h"
 #include "cloud/model/cloud_goods_model.h"
 #include "cloud/model/cloud_order_model.h"
 #include "cloud/screens/cloud_plan_text.h"
@@ -98,6 +99,9 @@ signals:
     void navigate(const QString &page, const QVariantMap &properties);
 
 private:
+    // The running program's notices (DashboardServices::current()).
+    CloudToastRef m_toast;
+
     void recomputeCouponPreview();
     void setPurchasing(bool purchasing);
     void toastFailure(const std::exception_ptr &failure);

@@ -16,7 +16,7 @@
 CloudVipStore::CloudVipStore(QObject *parent) : CloudVipStore(DashboardServices::current().container, parent) {}
 
 CloudVipStore::CloudVipStore(state::ProviderContainer *container, QObject *parent)
-    : QObject(parent), m_container(container)
+    : QObject(parent), m_toast(DashboardServices::current().cloudToast), m_container(container)
 {
     if (m_container)
         m_subscriptions.push_back(m_container->listen(vipProvider, [this](const VipModel &) { emit accountChanged(); }));
@@ -110,7 +110,7 @@ QCoro::Task<void> CloudVipStore::loadTask(bool forceRefresh)
             if (store)
                 store->setString(kCacheKey, answer.toJson().dump());
         } else {
-            CloudToast::instance().show(this, cloudAnswerErrorText(answer.error));
+            m_toast.show(this, cloudAnswerErrorText(answer.error));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -118,7 +118,7 @@ QCoro::Task<void> CloudVipStore::loadTask(bool forceRefresh)
     if (!self || !failure)
         co_return;
     setLoading(false);
-    CloudToast::instance().show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
+    m_toast.show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
 }
 
 void CloudVipStore::setGoodsList(const CloudGoodsModel &answer)

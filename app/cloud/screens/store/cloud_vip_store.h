@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_toast.h"
 #include "cloud/model/cloud_goods_model.h"
 #include "state/provider_container.h"
 
@@ -61,6 +62,9 @@ signals:
     void navigate(const QString &page, const QVariantMap &properties);
 
 private:
+    // The running program's notices (DashboardServices::current()).
+    CloudToastRef m_toast;
+
     void setLoading(bool loading);
 
     state::ProviderContainer *m_container = nullptr;

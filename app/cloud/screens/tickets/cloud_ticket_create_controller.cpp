@@ -8,8 +8,12 @@
 #include "cloud/screens/detached.h"
 #include "controller/global_state.h"
 #include "l10n/app_localizations.h"
+#include "views/dashboard/dashboard_services.h"
 
-CloudTicketCreateController::CloudTicketCreateController(QObject *parent) : QObject(parent) {}
+CloudTicketCreateController::CloudTicketCreateController(QObject *parent)
+    : QObject(parent), m_toast(DashboardServices::current().cloudToast)
+{
+}
 
 QString CloudTicketCreateController::subjectPrefix() const
 {
@@ -51,7 +55,7 @@ QCoro::Task<void> CloudTicketCreateController::submitTask(QString subjectInput, 
     QPointer<CloudTicketCreateController> self(this);
     const QString message = messageInput.trimmed();
     if (message.isEmpty()) {
-        CloudToast::instance().show(this, QString::fromStdString(appLocalizations().cloudTicketMessageRequired()));
+        m_toast.show(this, QString::fromStdString(appLocalizations().cloudTicketMessageRequired()));
         co_return;
     }
     if (m_submitting)
@@ -66,10 +70,10 @@ QCoro::Task<void> CloudTicketCreateController::submitTask(QString subjectInput, 
     if (!self)
         co_return;
     if (failure) {
-        CloudToast::instance().show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
+        m_toast.show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
         setSubmitting(false);
         co_return;
     }
-    CloudToast::instance().show(this, QString::fromStdString(appLocalizations().cloudTicketCreateSuccess()));
+    m_toast.show(this, QString::fromStdString(appLocalizations().cloudTicketCreateSuccess()));
     emit created();
 }

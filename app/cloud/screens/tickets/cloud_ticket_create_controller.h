@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "cloud/cloud_toast.h"
+
 #include <qcoro/qcorotask.h>
 
 // The ticket creation sheet: the subject prefix (the client and its version), the chosen level
@@ -37,6 +39,9 @@ signals:
     void created();
 
 private:
+    // The running program's notices (DashboardServices::current()).
+    CloudToastRef m_toast;
+
     void setSubmitting(bool submitting);
 
     int m_level = 1;

@@ -9,6 +9,7 @@
 #include "cloud/screens/detached.h"
 #include "cloud_ticket_ids.h"
 #include "l10n/app_localizations.h"
+#include "views/dashboard/dashboard_services.h"
 
 namespace {
 
@@ -19,7 +20,10 @@ QString q(const std::string &text)
 
 } // namespace
 
-CloudTicketDetailController::CloudTicketDetailController(QObject *parent) : QObject(parent) {}
+CloudTicketDetailController::CloudTicketDetailController(QObject *parent)
+    : QObject(parent), m_toast(DashboardServices::current().cloudToast)
+{
+}
 
 void CloudTicketDetailController::setTicketId(const QVariant &id)
 {
@@ -79,7 +83,7 @@ void CloudTicketDetailController::setBusy(bool busy)
 
 void CloudTicketDetailController::notice(const QString &text)
 {
-    CloudToast::instance().show(this, text);
+    m_toast.show(this, text);
 }
 
 void CloudTicketDetailController::loadDetail()

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_toast.h"
 #include "cloud/model/cloud_ticket_model.h"
 #include "cloud/screens/cloud_pending_answer.h"
 
@@ -68,6 +69,9 @@ signals:
     void finished(const QVariant &result);
 
 private:
+    // The running program's notices (DashboardServices::current()).
+    CloudToastRef m_toast;
+
     void setLoading(bool loading);
     void setBusy(bool busy);
     void notice(const QString &text);

@@ -8,8 +8,12 @@
 #include "cloud/screens/detached.h"
 #include "cloud_ticket_ids.h"
 #include "l10n/app_localizations.h"
+#include "views/dashboard/dashboard_services.h"
 
-CloudTicketListController::CloudTicketListController(QObject *parent) : QObject(parent) {}
+CloudTicketListController::CloudTicketListController(QObject *parent)
+    : QObject(parent), m_toast(DashboardServices::current().cloudToast)
+{
+}
 
 QVariantList CloudTicketListController::tickets() const
 {
@@ -56,6 +60,6 @@ QCoro::Task<void> CloudTicketListController::loadTask()
     }
     if (!self || !failure)
         co_return;
-    CloudToast::instance().show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
+    m_toast.show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
     setLoading(false);
 }

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_toast.h"
 #include "cloud/model/cloud_ticket_model.h"
 
 // The support ticket list: loads the account's tickets (on first show, pull-to-refresh, after a
@@ -36,6 +37,9 @@ signals:
     void ticketsChanged();
 
 private:
+    // The running program's notices (DashboardServices::current()).
+    CloudToastRef m_toast;
+
     void setLoading(bool loading);
 
     bool m_loading = true;

@@ -15,6 +15,7 @@
 #include "common/app_path.h"
 #include "common/common_print.h"
 #include "request/http_error.h"
+#include "views/dashboard/dashboard_services.h"
 
 namespace {
 
@@ -23,10 +24,17 @@ QString q(const char *text)
     return QString::fromUtf8(text);
 }
 
+// The running program's notices, looked up at each use: the state lives as long as the process,
+// the toast only as long as the services.
+CloudToastRef runningToast()
+{
+    return DashboardServices::current().cloudToast;
+}
+
 void notice(const QPointer<QObject> &context, const QString &text)
 {
     if (context)
-        CloudToast::instance().show(context, text);
+        runningToast().show(context, text);
 }
 
 QCoro::Task<QString> resolveSavePath(QString address)
@@ -69,7 +77,7 @@ bool UpdateDownloadState::upToDate(const QString &current, const QString &latest
 
 void UpdateDownloadState::showBusy(QObject *context)
 {
-    CloudToast::instance().show(context, q(kBusy));
+    runningToast().show(context, q(kBusy));
 }
 
 void UpdateDownloadState::downloadAndInstall(QObject *context, const QString &label, const QString &address)
@@ -88,7 +96,7 @@ QCoro::Task<void> UpdateDownloadState::downloadAndInstallTask(QPointer<QObject> 
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
         if (context)
-            co_await cloudShowOpenUrlFailedDialog(context, address);
+            co_await cloudShowOpenUrlFailedDialog(context, runningToast(), address);
         co_return;
     }
     CancelToken token;
@@ -171,16 +179,16 @@ void UpdateDownloadState::openDownloadUrl(QObject *context, const QString &, con
         const QUrl url(trimmed, QUrl::StrictMode);
         if (!url.isValid()) {
             if (mounted)
-                co_await cloudShowOpenUrlFailedDialog(mounted, address);
+                co_await cloudShowOpenUrlFailedDialog(mounted, runningToast(), address);
             co_return;
         }
         const bool opened = co_await cloudTryOpenUrl(url);
         if (!mounted)
             co_return;
         if (opened)
-            CloudToast::instance().show(mounted, q(kOpened));
+            runningToast().show(mounted, q(kOpened));
         else
-            co_await cloudShowOpenUrlFailedDialog(mounted, address);
+            co_await cloudShowOpenUrlFailedDialog(mounted, runningToast(), address);
     }(mounted, trimmed, address),
                 "UpdateDownloadPage._openDownloadUrl");
 }
@@ -190,7 +198,7 @@ void UpdateDownloadState::copyText(QObject *context, const QString &message, con
     if (auto *clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
     if (context)
-        CloudToast::instance().show(context, message);
+        runningToast().show(context, message);
 }
 
 void UpdateDownloadState::resetForTests()

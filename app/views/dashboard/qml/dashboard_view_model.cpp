@@ -159,9 +159,10 @@ void DashboardViewModel::firstFrame()
 {
     // The page shows only while someone is signed in; a page built without a sign-in (tests, the
     // shell's own screens) leaves the cloud alone.
-    if (!DashboardServices::current().ready() || !LoginState::instance().value())
+    const DashboardServices services = DashboardServices::current();
+    if (!services.ready() || !services.loginState || !services.loginState->value())
         return;
-    auto loading = LoginState::instance().loadVipIfNeeded();
+    auto loading = services.loginState->loadVipIfNeeded();
     (void)loading;
 }
 

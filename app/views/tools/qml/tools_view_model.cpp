@@ -53,13 +53,18 @@ QCoro::Task<void> refreshBaseUrlInBackground()
 
 } // namespace
 
-ToolsViewModel::ToolsViewModel(QObject *parent) : ToolsViewModel(nullptr, {}, parent) {}
+ToolsViewModel::ToolsViewModel(QObject *parent)
+    : ToolsViewModel(nullptr, {}, AppServices::current() ? &AppServices::current()->loginState() : nullptr,
+                     AppServices::current() ? &AppServices::current()->cloudToast() : nullptr, parent)
+{
+}
 
-ToolsViewModel::ToolsViewModel(state::ProviderContainer *container, Hooks hooks, QObject *parent)
-    : QObject(parent), m_container(container), m_hooks(std::move(hooks))
+ToolsViewModel::ToolsViewModel(state::ProviderContainer *container, Hooks hooks, LoginState *loginState,
+                               CloudToast *toast, QObject *parent)
+    : QObject(parent), m_container(container), m_hooks(std::move(hooks)), m_loginState(loginState), m_toast(toast)
 {
     // Signing out replaces the whole home page, so the flag is read once.
-    m_signedIn = LoginState::instance().value();
+    m_signedIn = m_loginState && m_loginState->value();
     if (!m_hooks.loadBalance)
         m_hooks.loadBalance = [] { return CloudRequest::instance().getUserBalance(); };
     if (!m_hooks.loadVersion) {
@@ -85,8 +90,8 @@ QString ToolsViewModel::email() const
     if (state::ProviderContainer *c = container())
         text = c->read(vipProvider).email;
     // Before the plan's first load the stored sign-in names the account.
-    if (text.empty())
-        text = LoginState::instance().accountEmail();
+    if (text.empty() && m_loginState)
+        text = m_loginState->accountEmail();
     return qs(text);
 }
 
@@ -213,22 +218,24 @@ void ToolsViewModel::openOfficialSite()
         address = operatorSettings().string("officialWebsiteUrl");
     QPointer<ToolsViewModel> self(this);
     const QString text = qs(address);
-    runJob(this, QStringLiteral("officialSite"), [self, text]() -> QCoro::Task<void> {
+    const CloudToastRef toast = m_toast;
+    runJob(this, QStringLiteral("officialSite"), [self, toast, text]() -> QCoro::Task<void> {
         const QUrl url(text, QUrl::StrictMode);
         bool opened = false;
         if (url.isValid())
             opened = co_await cloudTryOpenUrl(url);
         if (!opened && self)
-            co_await cloudShowOpenUrlFailedDialog(self, text);
+            co_await cloudShowOpenUrlFailedDialog(self, toast, text);
     });
 }
 
 void ToolsViewModel::openTelegramChannel()
 {
     QPointer<ToolsViewModel> self(this);
-    runJob(this, QStringLiteral("telegram"), [self]() -> QCoro::Task<void> {
+    const CloudToastRef toast = m_toast;
+    runJob(this, QStringLiteral("telegram"), [self, toast]() -> QCoro::Task<void> {
         if (self)
-            co_await openCloudTelegramChannel(self);
+            co_await openCloudTelegramChannel(self, toast);
     });
 }
 

@@ -8,8 +8,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_toast.h"
 #include "state/subscription.h"
 
+class LoginState;
 namespace state {
 class ProviderContainer;
 }
@@ -44,8 +46,12 @@ public:
         std::function<QCoro::Task<std::string>()> loadVersion;
     };
 
+    // The running program's container, sign-in state and cloud notices.
     explicit ToolsViewModel(QObject *parent = nullptr);
-    ToolsViewModel(state::ProviderContainer *container, Hooks hooks, QObject *parent = nullptr);
+    // The global container when `container` is null; signed out without a sign-in state, no
+    // notices without a toast.
+    ToolsViewModel(state::ProviderContainer *container, Hooks hooks, LoginState *loginState, CloudToast *toast,
+                   QObject *parent = nullptr);
     ~ToolsViewModel() override;
 
     bool signedIn() const { return m_signedIn; }
@@ -100,6 +106,8 @@ private:
 
     state::ProviderContainer *m_container = nullptr;
     Hooks m_hooks;
+    LoginState *m_loginState = nullptr;
+    CloudToastRef m_toast;
     state::Subscription m_vip;
     bool m_signedIn = false;
     bool m_showFullEmail = false;

@@ -109,8 +109,7 @@ TEST_F(CloudAuthScreen, TheSignInPageInBothBrightnessesNarrowAndWide)
 TEST_F(CloudAuthScreen, ASuccessfulSignInBringsTheHomePage)
 {
     ScopedVirtualScheduler clock;
-    const auto listener = LoginState::instance().addListener(
-        [] { Shell::instance()->setSignedIn(LoginState::instance().value()); });
+    const auto listener = login.addListener([this] { Shell::instance()->setSignedIn(login.value()); });
     ScreenKit::Scene scene({1000, 700});
     ASSERT_TRUE(scene.loadSource(R"(
 import QtQuick
@@ -134,11 +133,11 @@ Item {
 
     type(scene.find("cloudLoginPassword"), CloudOperatorApi::kDemoPassword);
     press(scene.find("cloudLoginButton"));
-    ASSERT_TRUE(waitUntil([] { return LoginState::instance().value(); }));
+    ASSERT_TRUE(waitUntil([this] { return login.value(); }));
     scene.settle();
     EXPECT_TRUE(scene.find("HomePage"));
     EXPECT_FALSE(scene.find("CloudLoginPage"));
-    LoginState::instance().removeListener(listener);
+    login.removeListener(listener);
 }
 
 TEST_F(CloudAuthScreen, SignUpChainPageByPage)
@@ -241,7 +240,7 @@ TEST_F(CloudAuthScreen, ResetChainSkipsTheInviterAndEndsSignedOut)
     EXPECT_EQ(nav->property("depth").toInt(), 1);
     clock->advance(Millis(3000));
     EXPECT_EQ(nav->property("depth").toInt(), 1);
-    EXPECT_FALSE(LoginState::instance().value());
+    EXPECT_FALSE(login.value());
 }
 
 } // namespace

@@ -64,6 +64,8 @@ protected:
         container.notifier(vipProvider).setState(vip);
         DashboardServices services;
         services.container = &container;
+        services.loginState = &login;
+        services.cloudToast = &toast;
         DashboardServices::install(services);
         signInDemo();
     }

@@ -55,7 +55,7 @@ protected:
         CloudVersionStorage::instance().model = CloudVersionModel{data};
         installed = std::make_unique<InstalledServices>(world->services);
         // This sign-in's plan load counts as done: the page must not reach for the real cloud.
-        runTask(LoginState::instance().loadVipIfNeeded());
+        runTask(world->login.loadVipIfNeeded());
     }
     ~DashboardScene() override
     {

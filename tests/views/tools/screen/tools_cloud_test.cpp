@@ -10,6 +10,7 @@
 #include "providers/settings_providers.h"
 #include "state/provider_container.h"
 #include "views/config/screen/config_screen_support.h"
+#include "views/tools/qml/tools_view_model.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ protected:
         prepare();
         state::ProviderContainer::setGlobal(&container);
         signInDemo();
-        LoginState::instance().setValue(true);
-        LoginState::instance().setAccountEmail(CloudOperatorApi::kDemoEmail);
+        login.setValue(true);
+        login.setAccountEmail(CloudOperatorApi::kDemoEmail);
         client->baseUrl = origin(1);
         store().setString("baseUrl", origin(1));
         CloudVersionUpdate::setPresenter(&presenter);
@@ -58,10 +59,16 @@ protected:
         globalState().packageInfo.version = PackageInfo{}.version;
         state::ProviderContainer::setGlobal(nullptr);
     }
+    // The page with the running program's view-model on this container, sign-in and notices.
     bool loadPage(ScreenKit::Scene &scene)
     {
-        if (!loadInNavigator(scene, QStringLiteral("qrc:/Orvane/Tools/ToolsPage.qml")))
+        auto *model = new ToolsViewModel(&container, {}, &login, &toast);
+        const QByteArray qml = "import QtQuick\nimport Orvane.Widgets\nimport Orvane.Tools\n"
+                               "BaseNavigator { objectName: \"testNavigator\"; animated: false;"
+                               " property var toolsModel; initialPage: Component { ToolsPage { model: toolsModel } } }\n";
+        if (!scene.loadSource(qml, {{QStringLiteral("toolsModel"), QVariant::fromValue<QObject *>(model)}}))
             return false;
+        model->setParent(scene.page());
         scene.settle(50, 3000);
         return scene.find(QStringLiteral("ToolsView")) != nullptr;
     }

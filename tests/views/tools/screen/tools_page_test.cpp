@@ -35,14 +35,12 @@ protected:
     {
         prepare();
         state::ProviderContainer::setGlobal(&container);
-        LoginState::instance().resetForTests();
         CloudVersionStorage::instance().clear();
     }
     void TearDown() override
     {
         EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
         state::ProviderContainer::setGlobal(nullptr);
-        LoginState::instance().resetForTests();
         CloudVersionStorage::instance().clear();
         prepare();
     }
@@ -56,7 +54,7 @@ protected:
             co_return balance;
         };
         hooks.loadVersion = []() -> QCoro::Task<std::string> { co_return std::string("v6.6.1"); };
-        model = new ToolsViewModel(&container, hooks);
+        model = new ToolsViewModel(&container, hooks, &login, &toast);
         const QByteArray qml = "import QtQuick\nimport Orvane.Widgets\nimport Orvane.Tools\n"
                                "BaseNavigator { objectName: \"testNavigator\"; animated: false;"
                                " property var toolsModel; initialPage: Component { ToolsPage { model: toolsModel } } }\n";
@@ -68,6 +66,8 @@ protected:
     }
 
     state::ProviderContainer container;
+    LoginState login;
+    CloudToast toast;
     ScreenKit::WarningTrap trap;
     ToolsViewModel *model = nullptr;
     double balance = 1234.5;
@@ -94,8 +94,8 @@ TEST_F(ToolsPage, SignedOutShowsNoAccountPartsAndOnlyTheChannelAmongTheOtherRows
 
 TEST_F(ToolsPage, SignedInHeaderRowsAndVersionLineInEnglishAndChinese)
 {
-    LoginState::instance().setValue(true);
-    LoginState::instance().setAccountEmail("abcdef@orvane.net");
+    login.setValue(true);
+    login.setAccountEmail("abcdef@orvane.net");
     VipModel vip;
     vip.state = VipState::normal;
     vip.email = "abcdef@orvane.net";
@@ -166,7 +166,7 @@ TEST_F(ToolsPage, SignedInHeaderRowsAndVersionLineInEnglishAndChinese)
 
 TEST_F(ToolsPage, AFailedBalanceKeepsTheTextAndIsTriedAgainAndVersionsFallBack)
 {
-    LoginState::instance().setValue(true);
+    login.setValue(true);
     ScreenKit::Scene scene({400, 1600});
     ToolsViewModel::Hooks hooks;
     hooks.loadBalance = [this]() -> QCoro::Task<double> {
@@ -175,7 +175,7 @@ TEST_F(ToolsPage, AFailedBalanceKeepsTheTextAndIsTriedAgainAndVersionsFallBack)
         co_return 0.0;
     };
     hooks.loadVersion = []() -> QCoro::Task<std::string> { co_return std::string("6.6.0"); };
-    ToolsViewModel failing(&container, hooks);
+    ToolsViewModel failing(&container, hooks, &login, &toast);
     failing.start();
     ASSERT_TRUE(waitUntil([&] { return balanceLoads == 1 && !failing.balanceLoading(); }));
     EXPECT_EQ(failing.balanceText(), QStringLiteral("0.00"));
