@@ -7,10 +7,10 @@
 
 #include "common/app_error.h"
 #include "common/common_print.h"
+#include "common/uncaught_errors.h"
 #include "controller/app_controller.h"
 #include "plugins/hot_key_backend.h"
 #include "providers/settings_providers.h"
-#include "shell/startup/error_hooks.h"
 
 namespace {
 HotKeyManager *g_current = nullptr;
@@ -18,7 +18,7 @@ HotKeyManager *g_current = nullptr;
 void reportFailure(const std::string &what, std::exception_ptr failure)
 {
     commonPrint().log("[HotKeyManager] " + what + " failed: " + describeException(failure));
-    ErrorHooks::reportUncaught(failure);
+    UncaughtErrors::report(failure);
 }
 } // namespace
 

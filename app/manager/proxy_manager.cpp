@@ -7,9 +7,9 @@
 
 #include "common/app_error.h"
 #include "common/common_print.h"
+#include "common/uncaught_errors.h"
 #include "plugins/proxy_platform.h"
 #include "providers/tray_state_providers.h"
-#include "shell/startup/error_hooks.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ QCoro::Task<void> applyProxyState(ProxyPlugin *plugin, ProxyState state)
     // to the handler of uncaught errors, a refusal only to the log.
     if (failure) {
         commonPrint().log("[ProxyManager] system proxy update failed: " + describeException(failure));
-        ErrorHooks::reportUncaught(failure);
+        UncaughtErrors::report(failure);
     }
 }
 

@@ -8,11 +8,11 @@
 #include "common/app_error.h"
 #include "common/common_print.h"
 #include "common/render.h"
+#include "common/uncaught_errors.h"
 #include "controller/app_controller.h"
 #include "plugins/local_tray.h"
 #include "plugins/window.h"
 #include "providers/tray_state_providers.h"
-#include "shell/startup/error_hooks.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ QCoro::Task<void> unattended(QCoro::Task<void> task, const char *what)
     }
     if (failure) {
         commonPrint().log(std::string("[TrayManager] ") + what + " failed: " + describeException(failure));
-        ErrorHooks::reportUncaught(failure);
+        UncaughtErrors::report(failure);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "common/debouncer.h"
 #include "common/render.h"
 #include "common/scheduler.h"
+#include "common/uncaught_errors.h"
 #include "controller/controller_fixture.h"
 #include "controller/provider_controller_store.h"
 #include "database/database.h"
@@ -17,7 +18,6 @@
 #include "providers/app_state_providers.h"
 #include "providers/database_providers.h"
 #include "providers/settings_providers.h"
-#include "shell/startup/error_hooks.h"
 #include "state/provider_container.h"
 #include "support/controller_wiring.h"
 #include "support/temp_app_path.h"
@@ -31,7 +31,7 @@ struct DesktopFixture
     {
         setProxyPlatform(&proxy);
         setWindow(&window);
-        ErrorHooks::setWriter([this](const std::string &error, const std::string &) { uncaught.push_back(error); });
+        UncaughtErrors::setWriter([this](const std::string &error, const std::string &) { uncaught.push_back(error); });
         container = appProviders(db, env.paths());
         store = std::make_shared<ProviderControllerStore>(*container);
         AppController::Dependencies deps;
@@ -50,7 +50,7 @@ struct DesktopFixture
         // Pending timers of the process-wide helpers belong to this test's clock.
         render().resume();
         debouncer().cancelAll();
-        ErrorHooks::setWriter({});
+        UncaughtErrors::setWriter({});
         setWindow(nullptr);
         setProxyPlatform(nullptr);
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/common_print.h"
+#include "common/uncaught_errors.h"
 #include "manager/proxy_manager.h"
 #include "plugins/proxy_platform.h"
 #include "plugins/recording_proxy_platform.h"
@@ -13,7 +14,6 @@
 #include "providers/app_state_providers.h"
 #include "providers/database_providers.h"
 #include "providers/settings_providers.h"
-#include "shell/startup/error_hooks.h"
 
 using state::ProviderContainer;
 
@@ -190,13 +190,13 @@ TEST(ProxyManager, RefusalAndFailureAreLoggedNotRetriedAndNoFacadeDoesNothing)
         }
     } throwing;
     std::vector<std::string> uncaught;
-    ErrorHooks::setWriter([&](const std::string &error, const std::string &) { uncaught.push_back(error); });
+    UncaughtErrors::setWriter([&](const std::string &error, const std::string &) { uncaught.push_back(error); });
     setProxyPlatform(&throwing);
     f.runTime(std::nullopt);
     EXPECT_NE(lines.back().find("no settings daemon"), std::string::npos) << lines.back();
     ASSERT_EQ(uncaught.size(), 1u);
     EXPECT_NE(uncaught.front().find("no settings daemon"), std::string::npos);
-    ErrorHooks::setWriter({});
+    UncaughtErrors::setWriter({});
     setProxyPlatform(&f.platform);
 
     ProxyManager headless(f.c, nullptr);

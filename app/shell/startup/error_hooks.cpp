@@ -8,30 +8,15 @@
 
 #include "common/app_error.h"
 #include "common/common_print.h"
-#include "startup_crash_log.h"
+#include "common/uncaught_errors.h"
 
 namespace ErrorHooks {
 
 namespace {
 
-std::mutex g_writerMutex;
-Writer g_writer;
 std::atomic<bool> g_toolkitToCrashLog{true};
 QtMessageHandler g_previousHandler = nullptr;
 std::terminate_handler g_previousTerminate = nullptr;
-
-void writeEntry(const std::string &error, const std::string &stack)
-{
-    Writer writer;
-    {
-        std::lock_guard lock(g_writerMutex);
-        writer = g_writer;
-    }
-    if (writer)
-        writer(error, stack);
-    else
-        StartupCrashLog::write(error, stack);
-}
 
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -46,7 +31,7 @@ void onTerminate()
     std::string text = "terminate called";
     if (auto current = std::current_exception())
         text = describeException(current);
-    writeEntry(text, {});
+    UncaughtErrors::write(text);
     if (g_previousTerminate)
         g_previousTerminate();
     std::abort();
@@ -61,17 +46,6 @@ void install()
         g_previousHandler = qInstallMessageHandler(messageHandler);
         g_previousTerminate = std::set_terminate(onTerminate);
     });
-}
-
-void setWriter(Writer writer)
-{
-    std::lock_guard lock(g_writerMutex);
-    g_writer = std::move(writer);
-}
-
-void reportUncaught(std::exception_ptr error, const std::string &stack)
-{
-    writeEntry(describeException(error), stack);
 }
 
 void controllerAttached()
@@ -91,7 +65,7 @@ void handleToolkitMessage(int type, const char *category, const std::string &mes
         return;
     const std::string where = category && *category && std::string(category) != "default" ? category : "qt";
     if (g_toolkitToCrashLog)
-        writeEntry(where + ": " + message, {});
+        UncaughtErrors::write(where + ": " + message);
     else
         commonPrint().log("exception: " + where + ": " + message + " stack: ");
 }
@@ -102,7 +76,7 @@ void runGuarded(QCoro::Task<void> task)
         try {
             co_await std::move(inner);
         } catch (...) {
-            reportUncaught(std::current_exception());
+            UncaughtErrors::report(std::current_exception());
         }
     }(std::move(task));
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <exception>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,20 +7,15 @@
 #include <qcoro/qcorotask.h>
 
 // The entry point's error hooks. Everything the application does not catch ends in the start-up
-// crash log: failures of guarded tasks and event handlers (the guarded zone) and std::terminate
-// for the whole run; toolkit errors (QML and Qt warnings, criticals, fatals) only until the
-// controller attaches, after which they are only logged. Qt debug output is discarded.
+// crash log (common/uncaught_errors.h, which also holds the writer tests replace): failures of
+// guarded tasks and event handlers (the guarded zone) and std::terminate for the whole run;
+// toolkit errors (QML and Qt warnings, criticals, fatals) only until the controller attaches,
+// after which they are only logged. Qt debug output is discarded.
 namespace ErrorHooks {
-
-using Writer = std::function<void(const std::string &error, const std::string &stack)>;
 
 // Installs the Qt message handler and the terminate handler. Once per process.
 void install();
-// Replaces the crash-log writer (tests); an empty writer restores the real log.
-void setWriter(Writer writer);
 
-// The zone handler: one crash-log entry for an error nobody caught.
-void reportUncaught(std::exception_ptr error, const std::string &stack = {});
 // The controller's own hook from now on: toolkit errors are logged, no longer written.
 void controllerAttached();
 bool toolkitErrorsReachCrashLog();

@@ -30,6 +30,7 @@
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
 #include "common/scheduler.h"
+#include "common/uncaught_errors.h"
 #include "controller/app_controller.h"
 #include "controller/global_state.h"
 #include "database/database.h"
@@ -90,7 +91,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
-            ErrorHooks::reportUncaught(std::current_exception());
+            UncaughtErrors::report(std::current_exception());
             return false;
         }
     }
@@ -172,7 +173,7 @@ BootstrapController::Steps bootstrapSteps(AppServices *services)
     steps.preferenceStoreName = "shared_preferences";
     steps.openUrl = [](const std::string &url) { return ExternalUrl::open(QString::fromStdString(url)); };
     steps.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
-    steps.reportUncaught = [](std::exception_ptr error) { ErrorHooks::reportUncaught(error); };
+    steps.reportUncaught = [](std::exception_ptr error) { UncaughtErrors::report(error); };
     return steps;
 }
 
@@ -233,7 +234,7 @@ Shell::Hooks shellHooks(AppServices *services, std::string addSubscription, Boot
     hooks.updateCheck = [] { runDetached(CloudVersionUpdate::checkAndPrompt(), "CloudVersionUpdate.checkAndPrompt"); };
     hooks.attachGaveUp = [&bootstrap] {
         auto error = std::make_exception_ptr(AppError("The application did not attach: the root page never appeared"));
-        ErrorHooks::reportUncaught(error);
+        UncaughtErrors::report(error);
         bootstrap.showFailure(error);
     };
     return hooks;
@@ -562,7 +563,7 @@ int runHost(int argc, char **argv)
         WindowedHost host(*options);
         return host.exec(guard.get());
     } catch (...) {
-        ErrorHooks::reportUncaught(std::current_exception());
+        UncaughtErrors::report(std::current_exception());
         std::fprintf(stderr, "orvane: %s\n", describeException(std::current_exception()).c_str());
         return 1;
     }

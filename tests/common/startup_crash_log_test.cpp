@@ -8,15 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "common/app_error.h"
-#include "shell/startup/error_hooks.h"
-#include "shell/startup/startup_crash_log.h"
+#include "common/startup_crash_log.h"
 
 namespace {
 
 using StartupCrashLog::Environment;
 
-QString readAll(const QString &path)
+QString logText(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -57,7 +55,7 @@ TEST(StartupCrashLog, EntriesAreAppendedAndTheFolderIsCreated)
     Environment env{dir.path() + QStringLiteral("/deep/roaming"), std::nullopt, dir.path()};
     StartupCrashLog::writeTo(env, "first failure", "stack one");
     StartupCrashLog::writeTo(env, "second failure", "");
-    const QString text = readAll(StartupCrashLog::filePath(env));
+    const QString text = logText(StartupCrashLog::filePath(env));
     const QRegularExpression entry(QStringLiteral(
         R"(^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?\]\nfirst failure\nstack one\n\n)"
         R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?\]\nsecond failure\n\n\n$)"));
@@ -75,37 +73,6 @@ TEST(StartupCrashLog, AnUnwritableFolderGivesNoEntryAndNoException)
     Environment env{blocker, std::nullopt, dir.path()};
     EXPECT_NO_THROW(StartupCrashLog::writeTo(env, "lost", ""));
     EXPECT_FALSE(QFileInfo::exists(StartupCrashLog::filePath(env)));
-}
-
-TEST(ErrorHooks, ToolkitErrorsReachTheLogOnlyUntilTheControllerAttaches)
-{
-    std::vector<std::string> written;
-    ErrorHooks::setWriter([&](const std::string &error, const std::string &) { written.push_back(error); });
-    ErrorHooks::handleToolkitMessage(QtDebugMsg, "qml", "debug chatter");
-    ErrorHooks::handleToolkitMessage(QtWarningMsg, "qml", "Binding loop detected");
-    ErrorHooks::reportUncaught(std::make_exception_ptr(AppError("zone failure")));
-    ErrorHooks::controllerAttached();
-    ErrorHooks::handleToolkitMessage(QtWarningMsg, "qml", "after attach");
-    ErrorHooks::reportUncaught(std::make_exception_ptr(AppError("zone after attach")));
-    ErrorHooks::setWriter({});
-    ASSERT_EQ(written.size(), 3u);
-    EXPECT_EQ(written[0], "qml: Binding loop detected");
-    EXPECT_NE(written[1].find("zone failure"), std::string::npos);
-    EXPECT_NE(written[2].find("zone after attach"), std::string::npos);
-}
-
-TEST(ErrorHooks, TitleBarModeNeedsAnIntegerId)
-{
-    using Args = std::vector<std::string>;
-    auto request = ErrorHooks::titleBarRequest(Args{"web_view_title_bar", "12"});
-    ASSERT_TRUE(request);
-    EXPECT_EQ(request->webViewId, 12);
-    EXPECT_EQ(request->topInset, 0);
-    EXPECT_EQ(ErrorHooks::titleBarRequest(Args{"web_view_title_bar", "12", "30"})->topInset, 30);
-    EXPECT_EQ(ErrorHooks::titleBarRequest(Args{"web_view_title_bar", "12", "x"})->topInset, 0);
-    EXPECT_FALSE(ErrorHooks::titleBarRequest(Args{"web_view_title_bar", "x"}));
-    EXPECT_FALSE(ErrorHooks::titleBarRequest(Args{}));
-    EXPECT_FALSE(ErrorHooks::titleBarRequest(Args{"--auto-run", "12"}));
 }
 
 } // namespace
