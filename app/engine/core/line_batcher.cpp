@@ -13,13 +13,10 @@ void LineBatcher::queueLine(QTcpSocket *socket, std::string_view text)
     endLine();
 }
 
-std::string &LineBatcher::bufferFor(QTcpSocket *socket)
+void LineBatcher::switchTo(QTcpSocket *socket)
 {
-    if (m_socket.data() != socket) {
-        flush();
-        m_socket = socket;
-    }
-    return m_outgoing;
+    flush();
+    m_socket = socket;
 }
 
 void LineBatcher::endLine()

@@ -25,12 +25,19 @@ public:
     void queueLine(QTcpSocket *socket, std::string_view text);
     // The same in two steps, for a line built straight into the buffer: the buffer to append the
     // line to, then the line's end.
-    std::string &bufferFor(QTcpSocket *socket);
+    std::string &bufferFor(QTcpSocket *socket)
+    {
+        if (m_socket.data() != socket)
+            switchTo(socket);
+        return m_outgoing;
+    }
     void endLine();
     // The channel read from its socket: the next line goes out at once again.
     void noteRead() { m_wroteAtOnce = false; }
 
 private:
+    // Lines go to one socket at a time: those for the previous one are written first.
+    void switchTo(QTcpSocket *socket);
     void flush();
 
     std::size_t m_keptCapacity;

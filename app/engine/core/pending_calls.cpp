@@ -11,11 +11,6 @@ PendingCalls::~PendingCalls()
     *m_alive = false;
 }
 
-void PendingCalls::add(const std::string &id, Completer<Result> completer, AnswerKind kind, qint64 timeoutMs)
-{
-    m_calls.emplace(id, Call{std::move(completer), kind, timeoutMs});
-}
-
 void PendingCalls::startDeadline(qint64 timeoutMs, const std::string &id)
 {
     const qint64 at = scheduler().monotonicMs() + timeoutMs;
@@ -24,7 +19,7 @@ void PendingCalls::startDeadline(qint64 timeoutMs, const std::string &id)
         armTimer();
 }
 
-void PendingCalls::complete(ActionResult result)
+void PendingCalls::complete(ActionResult &&result)
 {
     auto it = m_calls.find(*result.id);
     if (it == m_calls.end())

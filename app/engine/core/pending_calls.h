@@ -30,11 +30,14 @@ public:
 
     // Registers a call whose answer goes to `completer`; its deadline starts with startDeadline,
     // once its line is sent. `timeoutMs` is never negative.
-    void add(const std::string &id, Completer<Result> completer, AnswerKind kind, qint64 timeoutMs);
+    void add(const std::string &id, const Completer<Result> &completer, AnswerKind kind, qint64 timeoutMs)
+    {
+        m_calls.emplace(id, Call{completer, kind, timeoutMs});
+    }
     void startDeadline(qint64 timeoutMs, const std::string &id);
     // Hands an answer to its call; an answer nobody waits for is dropped. Throws when the answer
     // is not of the kind the call takes.
-    void complete(ActionResult result);
+    void complete(ActionResult &&result);
     // Forgets a call whose line was never sent.
     void erase(const std::string &id) { m_calls.erase(id); }
     bool contains(const std::string &id) const { return m_calls.contains(id); }
