@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpSocket>
+
+#include "common/app_path.h"
 
 #include "linux/socket_table_linux.h"
 
@@ -50,6 +53,31 @@ std::optional<qint64> parentProcess(qint64 pid)
     if (!ok || parent <= 0)
         return std::nullopt;
     return parent;
+}
+
+bool isStartedCore(const QTcpSocket &socket, qint64 startedPid, bool helperCore,
+                   const std::function<QString()> &corePath)
+{
+    if (startedPid == 0 && !helperCore)
+        return false;
+    const auto inode = loopbackSocketInode(socket.peerPort(), socket.localPort());
+    if (!inode)
+        return false;
+    if (startedPid != 0 && processHoldsSocket(startedPid, *inode))
+        return true;
+    if (!helperCore)
+        return false;
+    const auto owner = socketOwner(*inode);
+    if (!owner)
+        return false;
+    const QString core = QFileInfo(corePath()).canonicalFilePath();
+    if (!core.isEmpty() && processExecutable(*owner) == core)
+        return true;
+    // The helper runs a sealed in-memory copy of the core, which has no path: such a core counts
+    // when its parent runs the helper beside the host.
+    const QString helper = QFileInfo(appPath().helperPath()).canonicalFilePath();
+    const auto parent = parentProcess(*owner);
+    return parent && !helper.isEmpty() && processExecutable(*parent) == helper;
 }
 
 } // namespace SocketPeer

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QString>
 #include <QtGlobal>
+
+class QTcpSocket;
 
 // Who is on the other end of a loopback TCP connection, from the kernel's socket table. Used to
 // accept the control connection only from the core process the application started.
@@ -24,5 +27,11 @@ QString processExecutable(qint64 pid);
 
 // The process's parent, from its status in /proc, or nothing.
 std::optional<qint64> parentProcess(qint64 pid);
+
+// Whether the other end of an accepted control connection is the core the application started:
+// the process `startedPid` runs itself (0 when none), or, while `helperCore`, a core the helper
+// service runs: the executable `corePath()` names, or the helper's sealed copy of it.
+bool isStartedCore(const QTcpSocket &socket, qint64 startedPid, bool helperCore,
+                   const std::function<QString()> &corePath);
 
 } // namespace SocketPeer
