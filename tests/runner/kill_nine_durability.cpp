@@ -159,7 +159,13 @@ TEST_F(KillNineDurability, HundredKillsDuringAddsUpdatesAndSettingsWritesLoseNot
         while (waited.elapsed() < at && m_host.state() == QProcess::Running)
             m_host.waitForFinished(static_cast<int>(std::max<qint64>(1, at - waited.elapsed())));
         signalProcess(m_host, SIGKILL);
-        ASSERT_TRUE(m_host.waitForFinished(20000));
+        // A run that ended before its kill gave up by itself (waitForFinished is then false at
+        // once): no kill may cause that, and its output says why.
+        ASSERT_NE(m_host.state(), QProcess::NotRunning)
+            << "run " << kill << " ended by itself after " << waited.elapsed() << " ms, exit code "
+            << m_host.exitCode() << ":\n"
+            << QString::fromUtf8(m_host.readAll()).toStdString();
+        ASSERT_TRUE(m_host.waitForFinished(20000)) << "run " << kill << " outlived its kill";
         m_host.readAll();
         if (kill % kCheckEvery == 0) {
             checkSound("after kill " + std::to_string(kill) + " at " + std::to_string(at) + " ms");
