@@ -43,6 +43,16 @@ bool SingleInstanceGuard::takeLock()
     // A lock that cannot be made at all never blocks a start.
     if (m_lock->tryLock(0) || m_lock->error() == QLockFile::PermissionError || m_lock->error() == QLockFile::UnknownError)
         return true;
+    // A start killed between making the lock file and writing its owner into it leaves a file
+    // that never reads as stale, and every later start of the session would give way to nobody.
+    // The dead start's lock on the file went with it: removing fails while a live instance holds
+    // that lock, so only an abandoned file goes.
+    qint64 ownerPid = 0;
+    QString ownerHost;
+    QString ownerApp;
+    if (m_lock->error() == QLockFile::LockFailedError && !m_lock->getLockInfo(&ownerPid, &ownerHost, &ownerApp)
+        && m_lock->removeStaleLockFile() && m_lock->tryLock(0))
+        return true;
     m_lock.reset();
     return false;
 }
