@@ -4,30 +4,71 @@
 # made a target fail (fuzz/regressions/<target>/). Exits non-zero when a target finds something
 # or a replayed input fails.
 #
-#   scripts/fuzz.sh [--seconds N] [--jobs J] [--no-build] [target ...]
+#   scripts/fuzz.sh [--seconds N] [--jobs J] [--no-build] [--replay] [target ...]
 #
 # N: seconds per target (default 60). J: targets run at the same time (default 2). Targets are
 # the names of fuzz/targets/*.cpp; all of them by default. New inputs found while fuzzing go to
 # build/fuzz/corpus/<target>/, failing ones to build/fuzz/findings/<target>/: copy a fixed
 # failure into fuzz/regressions/<target>/ so it is replayed from then on.
+# --replay (what the test command runs): no fuzzing and no clang build; the committed inputs are
+# replayed by the targets' replay programs of the sanitizer build (build/asan, gcc, the same two
+# sanitizers), with the fuzzer's one-minute limit per input and its 512 MB limit per allocation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=60
 jobs=2
 build=1
+replay_only=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
     --no-build) build=0; shift ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    --replay) replay_only=1; shift ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
 if [ ${#targets[@]} -eq 0 ]; then
   for source in fuzz/targets/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
+fi
+
+if [ "$replay_only" -eq 1 ]; then
+  if [ "$build" -eq 1 ]; then
+    bash scripts/build.sh asan $(printf 'fuzz_replay_%s ' "${targets[@]}")
+  fi
+  export ASAN_OPTIONS="max_allocation_size_mb=512:allocator_may_return_null=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export QT_QPA_PLATFORM=offscreen
+  logs=build/asan/fuzz-replay
+  mkdir -p "$logs"
+  status=0
+  pids=()
+  for target in "${targets[@]}"; do
+    inputs=()
+    for folder in "fuzz/corpus/$target" "fuzz/regressions/$target"; do
+      if [ -d "$folder" ]; then
+        while IFS= read -r -d '' file; do inputs+=("$file"); done < <(find "$folder" -type f -print0 | sort -z)
+      fi
+    done
+    "build/asan/bin/fuzz_replay_$target" "${inputs[@]}" >"$logs/$target.log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    if wait "${pids[$i]}"; then
+      echo "ok   $target: $(tail -n 1 "$logs/$target.log")"
+    else
+      status=1
+      echo "FAIL $target: a committed input fails (build/asan/fuzz-replay/$target.log):"
+      # The report with the input before it, else the end of the output (a timeout's alarm).
+      report=$(grep -B1 -A30 -m1 -E "ERROR: AddressSanitizer|runtime error:|property failed" "$logs/$target.log" || true)
+      if [ -n "$report" ]; then echo "$report" | head -n 40; else tail -n 20 "$logs/$target.log"; fi
+    fi
+  done
+  exit $status
 fi
 
 if [ "$build" -eq 1 ]; then

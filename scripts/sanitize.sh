@@ -7,10 +7,12 @@
 # purchase of e2e_store_tests) and the windowed host are left out: the modules would make the
 # build more than three times as large for code that is mostly QML; the engine below them runs here
 # through the controller, e2e and request programs. Name programs to run those instead:
-# scripts/sanitize.sh [program...]
+# scripts/sanitize.sh [--no-build] [program...]   (--no-build: they are built already)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+build=1
+if [ "${1:-}" = "--no-build" ]; then build=0; shift; fi
 programs=("$@")
 if [ "${#programs[@]}" -eq 0 ]; then
   programs=(common_tests models_tests enum_tests state_tests database_tests profile_tests
@@ -18,7 +20,7 @@ if [ "${#programs[@]}" -eq 0 ]; then
             controller_tests standin_tests e2e_tests service_tests)
 fi
 # The programs the tests start (the stand-in core, the helper) come with them as dependencies.
-bash scripts/build.sh asan "${programs[@]}"
+[ "$build" -eq 0 ] || bash scripts/build.sh asan "${programs[@]}"
 
 # Leak detection stays off: Qt keeps process-lifetime caches that would drown real reports.
 # Every AddressSanitizer report goes to a file of its own: the processes the tests start (the

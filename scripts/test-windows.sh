@@ -6,6 +6,8 @@
 # core also when its process is killed, and be deleted. Service states are read back with
 # `sc query` (wine's exit codes prove nothing).
 # Without a usable wine only the compile check runs, and the script says so.
+#   scripts/test-windows.sh [--build-only | --no-build]
+# (the test command builds beside the test suite and runs the wine checks after it)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,28 +18,40 @@ started=$(date +%s)
 log() { echo "test-windows: $*"; }
 die() { log "FAILED: $*"; exit 1; }
 
-bash scripts/fetch-httplib-source.sh "$root/third_party/fetched/cpp-httplib" || die "cannot get the full httplib.h"
-cmake -S service -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DORVANE_HTTPLIB_INCLUDE_DIR="$root/third_party/fetched/cpp-httplib" >/dev/null \
-  || die "configure"
-cmake --build "$build" -j3 || die "build"
-if grep -Eq '(-I|-isystem ?)/usr/include' "$build/build.ninja"; then
-  die "/usr/include is on the Windows include path"
-fi
+build_step=1
+run_step=1
+case "${1:-}" in
+  --build-only) run_step=0 ;;
+  --no-build) build_step=0 ;;
+  "") ;;
+  *) die "unknown option $1" ;;
+esac
+
 bin=$build/bin
+if [ "$build_step" -eq 1 ]; then
+  bash scripts/fetch-httplib-source.sh "$root/third_party/fetched/cpp-httplib" || die "cannot get the full httplib.h"
+  cmake -S service -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DORVANE_HTTPLIB_INCLUDE_DIR="$root/third_party/fetched/cpp-httplib" >/dev/null \
+    || die "configure"
+  cmake --build "$build" -j3 || die "build"
+  if grep -Eq '(-I|-isystem ?)/usr/include' "$build/build.ninja"; then
+    die "/usr/include is on the Windows include path"
+  fi
+  # The application's Win32 sources that need no Qt (registry, service queries, elevated start):
+  # compiled for Windows here; their Qt callers build with the Windows Qt.
+  mkdir -p "$build/app-win"
+  plugins=app/platform/plugins
+  for src in $plugins/windows/win_registry_store.cpp $plugins/windows/win_service_commands.cpp \
+             $plugins/windows/win_hot_keys.cpp $plugins/hot_key_codes.cpp; do
+    x86_64-w64-mingw32-g++-posix -std=c++20 -Wall -Wextra -Werror -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DUNICODE \
+      -Iapp/platform -c "$src" -o "$build/app-win/$(basename "$src" .cpp).o" || die "compile $src"
+  done
+fi
 for exe in $service.exe VantorCore.exe helper_smoke.exe orvane_host.exe host_smoke.exe; do
   [ -f "$bin/$exe" ] || die "missing $exe"
 done
-# The application's Win32 sources that need no Qt (registry, service queries, elevated start):
-# compiled for Windows here; their Qt callers build with the Windows Qt.
-mkdir -p "$build/app-win"
-plugins=app/platform/plugins
-for src in $plugins/windows/win_registry_store.cpp $plugins/windows/win_service_commands.cpp \
-           $plugins/windows/win_hot_keys.cpp $plugins/hot_key_codes.cpp; do
-  x86_64-w64-mingw32-g++-posix -std=c++20 -Wall -Wextra -Werror -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DUNICODE \
-    -Iapp/platform -c "$src" -o "$build/app-win/$(basename "$src" .cpp).o" || die "compile $src"
-done
-log "compile check passed"
+[ "$build_step" -eq 0 ] || log "compile check passed"
+[ "$run_step" -eq 1 ] || exit 0
 
 if ! command -v wine >/dev/null 2>&1 || ! command -v wineserver >/dev/null 2>&1; then
   log "wine is not installed: only the compile check ran"
