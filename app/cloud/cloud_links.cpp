@@ -7,7 +7,7 @@
 
 #include "cloud/cloud_errors.h"
 #include "cloud/cloud_toast.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "common/common_print.h"
 #include "common/operator_settings.h"
 #include "controller/global_state.h"

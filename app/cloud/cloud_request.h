@@ -14,7 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "cloud/cloud_timing.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "ddns/ddns_debug_text.h"
 #include "ddns/ddns_domain_map.h"
 #include "cloud/model/cloud_goods_model.h"

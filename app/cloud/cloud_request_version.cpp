@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "cloud/aes_util.h"
+#include "cloud/version_response.h"
 #include "common/common_print.h"
 #include "common/operator_settings.h"
 #include "common/preferences.h"

@@ -5,7 +5,7 @@
 
 #include <QFileInfo>
 
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "common/app_path.h"
 #include "common/common_print.h"
 #include "common/file_ext.h"

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 
 #include "cloud/cloud_request.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "common/app_path.h"
 #include "common/background.h"
 #include "common/common_print.h"

@@ -1,7 +1,7 @@
 #include "ddns_smart_detection.h"
 
 #include "cloud/cloud_request.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "common/common_print.h"
 #include "common/future_ext.h"
 #include "ddns/ddns_log.h"

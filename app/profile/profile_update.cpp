@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QByteArrayView>
 
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "common/app_error.h"
 #include "common/app_path.h"
 #include "common/background.h"

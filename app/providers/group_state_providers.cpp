@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "common/string_extension.h"
 #include "core/group_building.h"
 #include "profile/proxy_server_rewrite.h"

@@ -5,9 +5,10 @@
 //      order mark and white space).
 // Properties: any answer gives a model or AppError, and a loaded model answers the questions the
 // profile side asks of it; a configuration reads the same enciphered as in the clear.
-#include "cloud/cloud_version_storage.h"
+#include "cloud/version_response.h"
 #include "fuzz_check.h"
 #include "models/json_reader.h"
+#include "remote_config/cloud_version_storage.h"
 #include "standin_crypto.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "support/async_test.h"
 #include "cloud/cloud_request.h"
 #include "cloud/cloud_toast.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"

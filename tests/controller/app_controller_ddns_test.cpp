@@ -7,7 +7,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "cloud/cloud_request.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
 #include "ddns/ddns_smart_detection.h"

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "common/file_ext.h"
 #include "plugins/recording_picker.h"
 

@@ -2,7 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "cloud_standin.h"
 #include "core/core_controller.h"
 #include "core/core_fixture.h"

@@ -3,7 +3,7 @@
 #include "common/scheduler.h"
 
 #include "cloud/cloud_request.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "common/app_error.h"
 #include "common/common_print.h"

@@ -10,6 +10,7 @@
 #include "common/common_print.h"
 #include "common/string_extension.h"
 #include "controller/global_state.h"
+#include "remote_config/cloud_version_storage.h"
 
 namespace {
 

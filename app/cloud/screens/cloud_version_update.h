@@ -12,7 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "cloud/cloud_version_storage.h"
+#include "models/cloud_version_model.h"
 
 struct CloudVersionUpdateOffer
 {

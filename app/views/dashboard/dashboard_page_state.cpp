@@ -11,6 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/app_state_providers.h"
 #include "providers/navigation_state_providers.h"
+#include "remote_config/cloud_version_storage.h"
 #include "state/state.h"
 
 namespace {

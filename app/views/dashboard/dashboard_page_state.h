@@ -9,7 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "cloud/cloud_version_storage.h"
+#include "models/cloud_version_model.h"
 #include "dashboard_services.h"
 #include "enum/enums.h"
 #include "state/subscription.h"

@@ -7,7 +7,7 @@
 #include <QUrl>
 
 #include "cloud/cloud_request.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "common/app_error.h"
 #include "common/common_print.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/announcement_manager.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "dashboard_fixture.h"
 #include "l10n/app_localizations.h"
 #include "views/dashboard/dashboard_page_state.h"

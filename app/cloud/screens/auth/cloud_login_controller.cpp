@@ -18,6 +18,7 @@
 #include "common/preferences.h"
 #include "controller/global_state.h"
 #include "l10n/app_localizations.h"
+#include "remote_config/cloud_version_storage.h"
 #include "views/dashboard/dashboard_services.h"
 
 namespace {

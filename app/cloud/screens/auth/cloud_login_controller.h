@@ -11,7 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "cloud/cloud_toast.h"
-#include "cloud/cloud_version_storage.h"
+#include "models/cloud_version_model.h"
 
 class AppLocalizations;
 class LoginState;

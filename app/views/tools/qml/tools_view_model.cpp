@@ -8,7 +8,7 @@
 
 #include "cloud/cloud_links.h"
 #include "cloud/cloud_request.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "cloud/screens/cloud_version_update.h"
 #include "cloud/vip_state.h"

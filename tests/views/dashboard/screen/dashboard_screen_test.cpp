@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "../dashboard_fixture.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "cloud/vip_state.h"
 #include "dashboard_screen_support.h"

@@ -8,7 +8,7 @@
 #include <QJSValue>
 #include <QTest>
 
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "cloud/vip_state.h"
 #include "common/app_error.h"
