@@ -80,14 +80,14 @@ QCoro::Task<CloudVersionModel> CloudRequest::getVersionInfo()
         failure = std::current_exception();
     }
     commonPrint().log("❌ 兜底配置接口失败: " + describeException(failure));
-    const auto &stored = CloudVersionStorage::instance().model;
+    const auto &stored = versionStorage().model;
     CloudVersionModel result = stored ? *stored : CloudVersionModel{};
     co_return result;
 }
 
 QCoro::Task<bool> CloudRequest::clearDdnsState()
 {
-    auto &storage = CloudVersionStorage::instance();
+    auto &storage = versionStorage();
     const bool had = storage.hasDdnsState();
     storage.clearDdnsMaps();
     if (auto store = co_await preferences().getInstance())

@@ -28,12 +28,11 @@ void load(const std::optional<CloudVersionModel> &model)
 {
     if (!model)
         return;
-    CloudVersionStorage &storage = CloudVersionStorage::instance();
+    CloudVersionStorage storage;
     storage.model = model;
     (void)storage.replaceNodeDomainProtocols();
     (void)storage.nodeNames();
-    (void)ddnsFeatureEnabled();
-    storage.model.reset();
+    (void)storage.ddnsFeatureEnabled();
 }
 
 void enciphered(std::uint8_t wrapping, const std::string &plain)

@@ -4,12 +4,6 @@
 
 #include "common/background.h"
 
-CloudVersionStorage &CloudVersionStorage::instance()
-{
-    static CloudVersionStorage storage;
-    return storage;
-}
-
 std::vector<std::string> CloudVersionStorage::replaceNodeDomainProtocols() const
 {
     const auto *d = data();
@@ -65,8 +59,8 @@ void CloudVersionStorage::clear()
     clearDdnsMaps();
 }
 
-bool ddnsFeatureEnabled()
+bool CloudVersionStorage::ddnsFeatureEnabled() const
 {
-    const auto *d = CloudVersionStorage::instance().data();
+    const auto *d = data();
     return d && d->enableDdns;
 }

@@ -16,14 +16,14 @@ struct DdnsWorkingMaps
     std::map<std::string, int> positions;
 };
 
-// The process-wide state of the cloud client that the profile side shares: the loaded remote
-// configuration, the DDNS domain map, its working maps and its last changes. Only the cloud
-// client fills the domain map and empties the working maps.
+// The state of the cloud client that the profile side shares: the loaded remote configuration,
+// the DDNS domain map, its working maps and its last changes. Only the cloud client fills the
+// domain map and empties the working maps. One per run, owned by the application services, which
+// hand it to the cloud client, the controller and its DDNS part, the profile update, the group
+// display state and the screens; tests build their own.
 class CloudVersionStorage
 {
 public:
-    static CloudVersionStorage &instance();
-
     std::optional<CloudVersionModel> model;
     // Node domain -> the text of its address candidates, in the order published.
     TextMap ddnsDomainMap;
@@ -46,7 +46,6 @@ public:
     void clearDdnsMaps();
     // Forgets the configuration and empties the five maps (the preferences are not touched).
     void clear();
+    // True only when a remote configuration is loaded and enables DDNS.
+    bool ddnsFeatureEnabled() const;
 };
-
-// True only when a remote configuration is loaded and enables DDNS.
-bool ddnsFeatureEnabled();

@@ -114,9 +114,14 @@ std::optional<long long> DashboardPageState::showValue(const CloudVersionData &d
     return std::nullopt;
 }
 
+const CloudVersionData *DashboardPageState::remoteConfig() const
+{
+    return m_services.cloudVersionStorage ? m_services.cloudVersionStorage->data() : nullptr;
+}
+
 void DashboardPageState::syncAnnouncement()
 {
-    const CloudVersionData *data = CloudVersionStorage::instance().data();
+    const CloudVersionData *data = remoteConfig();
     const auto show = data ? showValue(*data) : std::optional<long long>(0);
     if (data && show != 0 && hasPayload(*data)) {
         const std::string signature = AnnouncementManager::_signature(*data);
@@ -163,7 +168,7 @@ void DashboardPageState::syncAnnouncement()
 DashboardPageState::Announcement DashboardPageState::announcement() const
 {
     Announcement a;
-    const CloudVersionData *data = CloudVersionStorage::instance().data();
+    const CloudVersionData *data = remoteConfig();
     if (!data || !hasPayload(*data))
         return a;
     const auto show = showValue(*data);
@@ -180,7 +185,7 @@ DashboardPageState::Announcement DashboardPageState::announcement() const
 
 void DashboardPageState::announcementClosed(bool pressedButton)
 {
-    const CloudVersionData *data = CloudVersionStorage::instance().data();
+    const CloudVersionData *data = remoteConfig();
     if (!data)
         return;
     const CloudVersionData copy = *data;
@@ -233,7 +238,7 @@ QCoro::Task<void> DashboardPageState::restartCore()
 
 bool DashboardPageState::ddnsEnabled() const
 {
-    return ddnsFeatureEnabled();
+    return m_services.cloudVersionStorage && m_services.cloudVersionStorage->ddnsFeatureEnabled();
 }
 
 DdnsDetectionStatus DashboardPageState::ddnsStatus() const

@@ -80,6 +80,8 @@ public:
 
 private:
     void changed();
+    // The loaded remote configuration's record, or none.
+    const CloudVersionData *remoteConfig() const;
 
     DashboardServices m_services;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
