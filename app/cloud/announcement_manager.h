@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "cloud/cloud_version_storage.h"
+#include "models/cloud_version_model.h"
 
 // The operator's one announcement (inside the remote configuration): a signature of its four
 // texts, and two remembered facts per signature (shown automatically on the sign-in page,

@@ -18,13 +18,6 @@ const CloudHttpFailure *asCloudHttpFailure(const std::exception_ptr &error)
     return dynamic_cast<const CloudHttpFailure *>(asHttpError(error));
 }
 
-std::string cloudTextForm(const Json &value)
-{
-    if (value.is_string())
-        return value.get<std::string>();
-    return value.dump();
-}
-
 std::string cloudLogUrl(const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty())

@@ -4,19 +4,13 @@
 #include <string>
 
 #include "common/app_error.h"
+#include "models/cloud_format_error.h"
 #include "models/json_reader.h"
 #include "request/http_error.h"
 
 // A plain failure of the cloud client with a message for the user (a refused ticket, an empty
 // base address). errorMessage shows its text.
 class CloudException : public AppError
-{
-public:
-    using AppError::AppError;
-};
-
-// A document that cannot be decoded (remote configuration, cipher text). Only logged.
-class CloudFormatError : public AppError
 {
 public:
     using AppError::AppError;
@@ -54,10 +48,6 @@ public:
 // The HTTP-client failure inside an exception pointer, or nullptr.
 const HttpError *asHttpError(const std::exception_ptr &error);
 const CloudHttpFailure *asCloudHttpFailure(const std::exception_ptr &error);
-
-// The text form of any JSON value: a string as it is, numbers in their shortest form (a whole
-// real keeps ".0"), true/false, null as "null", objects and arrays as compact JSON.
-std::string cloudTextForm(const Json &value);
 
 // scheme://host[:port]/path of an address: its query, fragment and user information never reach a
 // log line of the cloud client.

@@ -7,7 +7,7 @@
 
 #include "cloud/cloud_errors.h"
 #include "cloud/cloud_toast.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "common/common_print.h"
 #include "common/operator_settings.h"
 #include "controller/global_state.h"
@@ -28,9 +28,10 @@ public:
 
 UrlLauncher *g_launcher = nullptr;
 
-std::string configuredOr(const std::optional<std::string> CloudVersionData::*field, const char *setting)
+std::string configuredOr(const CloudVersionStorage *storage, const std::optional<std::string> CloudVersionData::*field,
+                         const char *setting)
 {
-    if (const auto *data = CloudVersionStorage::instance().data()) {
+    if (const auto *data = storage ? storage->data() : nullptr) {
         if (const auto &value = data->*field) {
             const QString trimmed = QString::fromStdString(*value).trimmed();
             if (!trimmed.isEmpty())
@@ -131,20 +132,20 @@ QCoro::Task<void> cloudShowOpenUrlFailedDialog(QObject *context, CloudToastRef t
         co_await cloudOpenUrlFailedDialogCopy(context, toast, url);
 }
 
-std::string resolveCloudTelegramChannelUrl()
+std::string resolveCloudTelegramChannelUrl(const CloudVersionStorage *storage)
 {
-    return configuredOr(&CloudVersionData::telegramChannelUrl, "telegramChannelUrl");
+    return configuredOr(storage, &CloudVersionData::telegramChannelUrl, "telegramChannelUrl");
 }
 
-std::string getCustomerServiceUrl()
+std::string getCustomerServiceUrl(const CloudVersionStorage *storage)
 {
-    return configuredOr(&CloudVersionData::customerServiceUrl, "customerServiceUrl");
+    return configuredOr(storage, &CloudVersionData::customerServiceUrl, "customerServiceUrl");
 }
 
-QCoro::Task<void> openCloudTelegramChannel(QObject *context, CloudToastRef toast)
+QCoro::Task<void> openCloudTelegramChannel(QObject *context, CloudToastRef toast, const CloudVersionStorage *storage)
 {
     QPointer<QObject> mounted(context);
-    const QString address = QString::fromStdString(resolveCloudTelegramChannelUrl());
+    const QString address = QString::fromStdString(resolveCloudTelegramChannelUrl(storage));
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid())
         throw CloudException("invalid channel address");

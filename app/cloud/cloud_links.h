@@ -11,6 +11,8 @@
 
 #include "cloud/cloud_toast.h"
 
+class CloudVersionStorage;
+
 // The ways of opening an outside link, tried in this order.
 enum class UrlLaunchMode { platformDefault, externalApplication, inAppBrowserView };
 const char *urlLaunchModeName(UrlLaunchMode mode);
@@ -44,10 +46,10 @@ QCoro::Task<void> cloudShowOpenUrlFailedDialog(QObject *context, CloudToastRef t
 // What the dialog's copy button does.
 QCoro::Task<void> cloudOpenUrlFailedDialogCopy(QObject *context, CloudToastRef toast, QString url);
 
-// The messaging channel and the live-support page: the remote configuration's address when it is
-// not blank, else the operator's built-in one.
-std::string resolveCloudTelegramChannelUrl();
-std::string getCustomerServiceUrl();
+// The messaging channel and the live-support page: the address of the remote configuration kept
+// in `storage` when it is not blank, else the operator's built-in one.
+std::string resolveCloudTelegramChannelUrl(const CloudVersionStorage *storage);
+std::string getCustomerServiceUrl(const CloudVersionStorage *storage);
 // Opens the messaging channel; offers it for copying when it does not open and the context is
 // still mounted. Throws when the address is not a valid URL.
-QCoro::Task<void> openCloudTelegramChannel(QObject *context, CloudToastRef toast);
+QCoro::Task<void> openCloudTelegramChannel(QObject *context, CloudToastRef toast, const CloudVersionStorage *storage);

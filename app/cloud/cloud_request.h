@@ -14,7 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "cloud/cloud_timing.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "ddns/ddns_debug_text.h"
 #include "ddns/ddns_domain_map.h"
 #include "cloud/model/cloud_goods_model.h"
@@ -174,6 +174,11 @@ public:
     // while unset). Set by the owner of the sign-in state, which outlives it or unsets it.
     void setLoginState(LoginState *login) { m_loginState = login; }
     LoginState *loginState() const { return m_loginState; }
+    // Where the loaded remote configuration and the DDNS map are kept: the run's, set by its owner,
+    // which outlives the client or unsets it; the client's own while none is set.
+    void setVersionStorage(CloudVersionStorage *storage) { m_versionStorage = storage ? storage : &m_ownVersionStorage; }
+    CloudVersionStorage &versionStorage() { return *m_versionStorage; }
+    const CloudVersionStorage &versionStorage() const { return *m_versionStorage; }
 
     // --- Account and subscription ---
     QCoro::Task<bool> sendEmail(std::string email);
@@ -228,6 +233,8 @@ private:
     std::uint64_t m_recoveryId = 0;
     int m_baseUrlRefreshGeneration = 0;
     LoginState *m_loginState = nullptr;
+    CloudVersionStorage m_ownVersionStorage;
+    CloudVersionStorage *m_versionStorage = &m_ownVersionStorage;
 
     std::optional<Future<void>> _ddnsConfigLoad;
     std::optional<Future<void>> _ddnsDisplayedFetch;

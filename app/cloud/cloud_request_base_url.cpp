@@ -199,7 +199,7 @@ QCoro::Task<void> CloudRequest::refreshBaseUrl(std::set<std::string> excludedOri
     try {
         auto pending = fetchVersion();
         const CloudVersionModel document = co_await std::move(pending);
-        CloudVersionStorage::instance().model = document;
+        versionStorage().model = document;
         const CloudVersionData *data = document.data ? &*document.data : nullptr;
         std::string configured = _normalizeBaseUrl(data && data->baseUrl ? *data->baseUrl : std::string());
         if (!configured.empty() && !allowedBaseUrl(configured))

@@ -65,7 +65,7 @@ FetchedMap decodeFetchedMap(const QByteArray &body, const std::string &key, cons
 
 std::string CloudRequest::_resolveDdnsDomainsUrl() const
 {
-    if (const auto *data = CloudVersionStorage::instance().data(); data && data->ddnsDomainsUrl) {
+    if (const auto *data = versionStorage().data(); data && data->ddnsDomainsUrl) {
         const std::string configured = trimAsciiWhitespace(*data->ddnsDomainsUrl);
         if (!configured.empty())
             return configured;
@@ -75,7 +75,7 @@ std::string CloudRequest::_resolveDdnsDomainsUrl() const
 
 QCoro::Task<void> CloudRequest::_ensureDdnsDomainsConfigLoaded()
 {
-    if (CloudVersionStorage::instance().model)
+    if (versionStorage().model)
         co_return;
     if (_ddnsConfigLoad) {
         const Future<void> pending = *_ddnsConfigLoad;
@@ -114,7 +114,7 @@ QCoro::Task<bool> CloudRequest::_getNodedetail()
     try {
         auto ensure = _ensureDdnsDomainsConfigLoaded();
         co_await std::move(ensure);
-        if (!ddnsFeatureEnabled()) {
+        if (!versionStorage().ddnsFeatureEnabled()) {
             lastDdnsFetchSucceeded = false;
             auto clear = clearDdnsState();
             co_await std::move(clear);
@@ -130,7 +130,7 @@ QCoro::Task<bool> CloudRequest::_getNodedetail()
         // Decoding, both canonical forms and the stored text run on a worker: a map of thousands
         // of domains held the event loop for several frames.
         auto decoding = runInBackground([body = response.body, key = operatorSettings().string("ddnsKey"),
-                                         previous = CloudVersionStorage::instance().ddnsDomainMap] {
+                                         previous = versionStorage().ddnsDomainMap] {
             return decodeFetchedMap(body, key, previous);
         });
         FetchedMap fetched = co_await std::move(decoding);
@@ -141,7 +141,7 @@ QCoro::Task<bool> CloudRequest::_getNodedetail()
             result = co_await std::move(clear);
             co_return result;
         }
-        auto &storage = CloudVersionStorage::instance();
+        auto &storage = versionStorage();
         for (const auto &[domain, candidate] : fetched.canonical.dropped)
             commonPrint().log(std::string(kLogPrefix) + " dropped unusable candidate of " + printable(domain) + ": " +
                               printable(candidate));
@@ -170,7 +170,7 @@ QCoro::Task<bool> CloudRequest::_getNodedetail()
 void CloudRequest::_recordDdnsMapChanges(const TextMap &oldMap, const TextMap &newMap)
 {
     const auto changes = DdnsDomainMap::changesBetween(oldMap, newMap);
-    auto &stored = CloudVersionStorage::instance().ddnsMapChanges;
+    auto &stored = versionStorage().ddnsMapChanges;
     stored.clear();
     for (const auto &change : changes)
         stored[change.domain] = {{"old", change.oldValue}, {"new", change.newValue}};

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "cloud/aes_util.h"
+#include "cloud/version_response.h"
 #include "common/common_print.h"
 #include "common/operator_settings.h"
 #include "common/preferences.h"
@@ -79,14 +80,14 @@ QCoro::Task<CloudVersionModel> CloudRequest::getVersionInfo()
         failure = std::current_exception();
     }
     commonPrint().log("❌ 兜底配置接口失败: " + describeException(failure));
-    const auto &stored = CloudVersionStorage::instance().model;
+    const auto &stored = versionStorage().model;
     CloudVersionModel result = stored ? *stored : CloudVersionModel{};
     co_return result;
 }
 
 QCoro::Task<bool> CloudRequest::clearDdnsState()
 {
-    auto &storage = CloudVersionStorage::instance();
+    auto &storage = versionStorage();
     const bool had = storage.hasDdnsState();
     storage.clearDdnsMaps();
     if (auto store = co_await preferences().getInstance())

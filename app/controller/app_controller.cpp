@@ -12,6 +12,7 @@ DdnsReplacer::Dependencies ddnsDependencies(AppController &controller, const App
     DdnsReplacer::Dependencies ddns;
     ddns.core = deps.core;
     ddns.store = deps.store;
+    ddns.cloudVersionStorage = deps.cloudVersionStorage;
     ddns.isAttached = [&controller] { return controller.isAttached(); };
     ddns.reapplyProfile = [&controller](Millis delay) { controller.applyProfileDebounce(delay, true); };
     ddns.updateProfile = [&controller](Profile profile) {

@@ -26,6 +26,8 @@
 #include <QByteArray>
 #include <QSizeF>
 
+class CloudVersionStorage;
+
 // The single application controller: every user operation of the screens, the tray, the hot keys
 // and the window ends here and changes the settings, the application state and the core together.
 // Its operations are split by concern over several source files (core lifecycle, profile setup,
@@ -62,6 +64,9 @@ public:
         std::function<QCoro::Task<void>()> closeDatabase;
         // The default User-Agent of downloads and of the kernel's "global-ua".
         std::string defaultUA;
+        // The loaded remote configuration and the DDNS map (none: DDNS is off); the owner outlives
+        // the controller.
+        CloudVersionStorage *cloudVersionStorage = nullptr;
 
         // ----- profiles, store and view
         // Stand-ins for the controller's own DDNS timers of a subscription the user adds or
@@ -306,6 +311,7 @@ public:
     // ----- DDNS: rewriting the current profile from the operator's map, the pause after a manual
     // subscription change, the silent latency test and its rescue (ddns/ddns_replacer*.cpp)
     DdnsReplacer &ddns() { return m_ddns; }
+    CloudVersionStorage *cloudVersionStorage() const { return m_deps.cloudVersionStorage; }
 
 private:
     QCoro::Task<bool> runRestart(bool startAfterRestart);

@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 
-#include "cloud/cloud_version_storage.h"
 #include "common/app_path.h"
 #include "common/common_print.h"
 #include "common/file_ext.h"
@@ -15,9 +14,20 @@
 #include "profile/profile_storage.h"
 #include "profile/profile_update.h"
 #include "profile/proxy_server_rewrite.h"
+#include "remote_config/cloud_version_storage.h"
 
 // Every task is built in a statement of its own before it is awaited (g++ 12 and temporaries
 // inside co_await).
+
+namespace {
+
+// Off without a remote configuration to read.
+bool ddnsEnabled(const AppController::Dependencies &deps)
+{
+    return deps.cloudVersionStorage && deps.cloudVersionStorage->ddnsFeatureEnabled();
+}
+
+} // namespace
 
 void AppController::toProfiles() { toPage(PageLabel::profiles); }
 
@@ -187,7 +197,7 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
     try {
         auto readOld = readStoredDocument(profile);
         auto before = co_await std::move(readOld);
-        const bool replace = options.applyServerReplacement && ddnsFeatureEnabled();
+        const bool replace = options.applyServerReplacement && ddnsEnabled(m_deps);
         auto update = m_deps.core->updateProfileDocument(profile, replace);
         const Profile downloaded = co_await std::move(update);
         // Without a stored document every proxy of the new one counts as added.
@@ -240,7 +250,7 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
 
 QCoro::Task<void> AppController::updateProfiles()
 {
-    if (ddnsFeatureEnabled()) {
+    if (ddnsEnabled(m_deps)) {
         if (m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow)
             m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow(std::nullopt);
         else
@@ -299,6 +309,6 @@ QCoro::Task<void> AppController::updateSubscriptionsOnStartup()
     if (unexpected)
         std::rethrow_exception(unexpected);
     // With DDNS on, its own detection tells the user about stale addresses.
-    if (failed && !ddnsFeatureEnabled())
+    if (failed && !ddnsEnabled(m_deps))
         m_deps.global->showNotifier(kStartupUpdateFailedNotice);
 }

@@ -2,13 +2,18 @@
 
 #include "controller/core_control.h"
 
+class CloudVersionStorage;
 class CoreController;
 
-// The application controller's view of the real core channel.
+// The application controller's view of the real core channel. A downloaded or saved document's
+// servers are rewritten from the given remote configuration's DDNS map (none: never).
 class CoreControllerControl : public CoreControl
 {
 public:
-    explicit CoreControllerControl(CoreController &controller) : m_controller(controller) {}
+    explicit CoreControllerControl(CoreController &controller, CloudVersionStorage *cloudVersion = nullptr)
+        : m_controller(controller), m_cloudVersion(cloudVersion)
+    {
+    }
 
     bool isCompleted() const override;
     QCoro::Task<std::string> preload() override;
@@ -45,4 +50,5 @@ public:
 
 private:
     CoreController &m_controller;
+    CloudVersionStorage *m_cloudVersion = nullptr;
 };

@@ -13,13 +13,14 @@ QCoro::Task<std::string> CoreControllerControl::deleteFile(QString path)
 
 QCoro::Task<Profile> CoreControllerControl::updateProfileDocument(Profile profile, bool applyServerReplacement)
 {
-    auto task = ProfileUpdate::update(std::move(profile), applyServerReplacement, m_controller);
+    auto task = ProfileUpdate::update(std::move(profile), applyServerReplacement, m_cloudVersion, m_controller);
     co_return co_await std::move(task);
 }
 
 QCoro::Task<Profile> CoreControllerControl::saveProfileDocument(Profile profile, QByteArray bytes,
                                                                 bool applyServerReplacement)
 {
-    auto task = ProfileUpdate::saveFile(std::move(profile), std::move(bytes), applyServerReplacement, m_controller);
+    auto task = ProfileUpdate::saveFile(std::move(profile), std::move(bytes), applyServerReplacement, m_cloudVersion,
+                                       m_controller);
     co_return co_await std::move(task);
 }

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 
 #include "cloud/cloud_request.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "common/app_path.h"
 #include "common/background.h"
 #include "common/common_print.h"
@@ -86,6 +86,11 @@ DdnsDetectionStatus DdnsReplacer::status() const
     return m_deps.store->ddnsDetectionStatus();
 }
 
+bool DdnsReplacer::featureEnabled() const
+{
+    return m_deps.cloudVersionStorage && m_deps.cloudVersionStorage->ddnsFeatureEnabled();
+}
+
 void DdnsReplacer::setStatus(DdnsDetectionStatus status, const char *text)
 {
     m_deps.store->setDdnsDetection(status, text);
@@ -93,13 +98,13 @@ void DdnsReplacer::setStatus(DdnsDetectionStatus status, const char *text)
 
 QCoro::Task<bool> DdnsReplacer::verifyCurrentProfileDdnsEffective()
 {
-    if (!ddnsFeatureEnabled())
+    if (!featureEnabled())
         co_return false;
     if (!CloudRequest::instance().lastDdnsFetchSucceeded) {
         setStatus(DdnsDetectionStatus::failed, kDdnsRequestFailedText);
         co_return false;
     }
-    const auto &storage = CloudVersionStorage::instance();
+    const auto &storage = *m_deps.cloudVersionStorage;
     if (storage.ddnsDomainMap.empty()) {
         setStatus(DdnsDetectionStatus::failed, kDdnsEmptyMapText);
         co_return false;
@@ -128,7 +133,7 @@ QCoro::Task<bool> DdnsReplacer::verifyCurrentProfileDdnsEffective()
 QCoro::Task<void> DdnsReplacer::replaceCurrentProfileByDdnsForTest(bool forceRotatePool,
                                                                    std::optional<std::set<std::string>> targetProxyNames)
 {
-    if (!ddnsFeatureEnabled())
+    if (!featureEnabled())
         co_return;
     auto verify = verifyCurrentProfileDdnsEffective();
     co_await std::move(verify);
@@ -137,7 +142,7 @@ QCoro::Task<void> DdnsReplacer::replaceCurrentProfileByDdnsForTest(bool forceRot
     const auto profile = m_deps.store->currentProfile();
     if (!profile)
         co_return;
-    auto &storage = CloudVersionStorage::instance();
+    auto &storage = *m_deps.cloudVersionStorage;
     if (storage.ddnsDomainMap.empty())
         co_return;
     const std::vector<std::string> protocols = storage.replaceNodeDomainProtocols();
@@ -242,7 +247,7 @@ void DdnsReplacer::_scheduleManualSubscriptionLikeDdnsReplace(Millis delay)
                     co_return;
                 auto refresh = CloudRequest::instance().refreshDdnsDomainMap();
                 co_await std::move(refresh);
-                if (ddnsFeatureEnabled()) {
+                if (self->featureEnabled()) {
                     auto replace = self->replaceCurrentProfileByDdnsForTest();
                     co_await std::move(replace);
                 }

@@ -15,6 +15,8 @@
 #include "enum/enums.h"
 #include "models/profile.h"
 
+class CloudVersionStorage;
+
 // Rewriting the current profile's proxy servers from the operator's DDNS map: the rewrite itself
 // (checked by the core before it is stored), whether the profile already uses the map, restoring
 // the profile from its subscription, the pause after the user adds or refreshes subscriptions by
@@ -56,6 +58,8 @@ public:
         std::function<void(Millis delay)> reapplyProfile;
         // The subscription download of a profile, as the user's refresh runs it.
         std::function<QCoro::Task<void>(Profile)> updateProfile;
+        // The loaded remote configuration and the map with its working maps (none: DDNS is off).
+        CloudVersionStorage *cloudVersionStorage = nullptr;
     };
 
     explicit DdnsReplacer(Dependencies dependencies);
@@ -65,6 +69,9 @@ public:
 
     // The status the dashboard shows.
     DdnsDetectionStatus status() const;
+    // Whether a remote configuration is loaded and enables DDNS.
+    bool featureEnabled() const;
+    CloudVersionStorage *cloudVersionStorage() const { return m_deps.cloudVersionStorage; }
     void setStatus(DdnsDetectionStatus status, const char *text);
 
     // Rewrites the stored document of the current profile from the map (rotating the pools when

@@ -1,7 +1,7 @@
 #include "ddns_smart_detection.h"
 
 #include "cloud/cloud_request.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "common/common_print.h"
 #include "common/future_ext.h"
 #include "ddns/ddns_log.h"
@@ -38,7 +38,7 @@ QCoro::Task<void> DdnsSmartDetection::startLoop()
     auto self = shared_from_this();
     auto tick = _runDdnsTestTick();
     co_await std::move(tick);
-    if (!m_disposed && m_env.isMounted() && ddnsFeatureEnabled()) {
+    if (!m_disposed && m_env.isMounted() && m_replacer.featureEnabled()) {
         std::weak_ptr<DdnsSmartDetection> weak = self;
         _ddnsTestTimer = scheduler().periodic(kTickInterval, [weak] {
             if (auto loop = weak.lock()) {
@@ -71,14 +71,14 @@ QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTick()
 QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTickInner()
 {
     auto self = shared_from_this();
-    auto &storage = CloudVersionStorage::instance();
     auto &cloud = CloudRequest::instance();
-    const bool hadState = !storage.ddnsDomainMap.empty() || !storage.ddnsNodeAssignedHosts.empty() ||
-                          !storage.ddnsNodeDomainBindings.empty();
+    const CloudVersionStorage *storage = m_replacer.cloudVersionStorage();
+    const bool hadState = storage && (!storage->ddnsDomainMap.empty() || !storage->ddnsNodeAssignedHosts.empty() ||
+                                      !storage->ddnsNodeDomainBindings.empty());
     auto refresh = cloud.refreshDdnsDomainMap();
     const bool changed = co_await std::move(refresh);
 
-    if (!ddnsFeatureEnabled()) {
+    if (!m_replacer.featureEnabled()) {
         if (hadState) {
             std::string error;
             try {
@@ -112,7 +112,7 @@ QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTickInner()
             co_await std::move(first);
             co_return;
         }
-        const bool mapEmpty = storage.ddnsDomainMap.empty();
+        const bool mapEmpty = storage->ddnsDomainMap.empty();
         const bool notSuccess = m_replacer.status() != DdnsDetectionStatus::success;
         if ((notSuccess && !mapEmpty) || previous == false) {
             auto replace = m_replacer.replaceCurrentProfileByDdnsForTest();

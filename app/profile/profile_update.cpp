@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QByteArrayView>
 
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "common/app_error.h"
 #include "common/app_path.h"
 #include "common/background.h"
@@ -27,15 +27,17 @@ QCoro::Task<QString> file(Profile profile)
     co_return co_await getFile(std::move(profile));
 }
 
-QCoro::Task<std::optional<Profile>> checkAndUpdateAndCopy(Profile profile, CoreController &core)
+QCoro::Task<std::optional<Profile>> checkAndUpdateAndCopy(Profile profile, CloudVersionStorage *cloudVersion,
+                                                          CoreController &core)
 {
     const QString path = co_await getFile(profile);
     if (QFileInfo::exists(path) || profile.url.empty())
         co_return std::nullopt;
-    co_return co_await update(std::move(profile), true, core);
+    co_return co_await update(std::move(profile), true, cloudVersion, core);
 }
 
-QCoro::Task<Profile> update(Profile profile, bool applyServerReplacement, CoreController &core)
+QCoro::Task<Profile> update(Profile profile, bool applyServerReplacement, CloudVersionStorage *cloudVersion,
+                            CoreController &core)
 {
     const HttpResponse response = co_await request().getFileResponseForUrl(QString::fromStdString(profile.url));
     const auto disposition = response.singleHeader("content-disposition");
@@ -46,7 +48,7 @@ QCoro::Task<Profile> update(Profile profile, bool applyServerReplacement, CoreCo
         current, {Utils::getFileNameForDisposition(disposition), std::to_string(profile.id)});
     profile.label = label;
     profile.subscriptionInfo = SubscriptionInfo::formHString(userinfo);
-    co_return co_await saveFile(std::move(profile), response.body, applyServerReplacement, core);
+    co_return co_await saveFile(std::move(profile), response.body, applyServerReplacement, cloudVersion, core);
 }
 
 namespace {
@@ -61,21 +63,23 @@ struct ServerReplacement
     std::vector<std::string> nodeNames;
     TextMap map;
     DdnsWorkingMaps working;
+    // Where the working maps go back to.
+    CloudVersionStorage *storage = nullptr;
 
-    static ServerReplacement fromStorage(bool wanted)
+    static ServerReplacement fromStorage(bool wanted, CloudVersionStorage *cloudVersion)
     {
         ServerReplacement r;
-        r.enabled = wanted && ddnsFeatureEnabled();
+        r.enabled = wanted && cloudVersion && cloudVersion->ddnsFeatureEnabled();
         if (!r.enabled)
             return r;
-        const auto &storage = CloudVersionStorage::instance();
-        r.protocols = storage.replaceNodeDomainProtocols();
-        if (storage.ddnsDomainMap.empty()) {
-            r.nodeNames = storage.nodeNames();
+        r.storage = cloudVersion;
+        r.protocols = cloudVersion->replaceNodeDomainProtocols();
+        if (cloudVersion->ddnsDomainMap.empty()) {
+            r.nodeNames = cloudVersion->nodeNames();
             return r;
         }
-        r.map = storage.ddnsDomainMap;
-        r.working = storage.copyDdnsWorkingMaps();
+        r.map = cloudVersion->ddnsDomainMap;
+        r.working = cloudVersion->copyDdnsWorkingMaps();
         return r;
     }
 
@@ -95,7 +99,7 @@ struct ServerReplacement
     void storeMaps()
     {
         if (usesMap())
-            CloudVersionStorage::instance().restoreDdnsWorkingMaps(std::move(working));
+            storage->restoreDdnsWorkingMaps(std::move(working));
     }
 };
 
@@ -110,13 +114,14 @@ struct PreparedText
 
 } // namespace
 
-QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, bool applyServerReplacement, CoreController &core)
+QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, bool applyServerReplacement,
+                              CloudVersionStorage *cloudVersion, CoreController &core)
 {
     // Checked as bytes, converted, rewritten and copied for the validation on a worker: a
     // subscription runs to megabytes, and each of these passes (into fresh pages) held the event
     // loop.
     auto preparing = runInBackground([owned = std::move(bytes),
-                                      replacement = ServerReplacement::fromStorage(applyServerReplacement)]() mutable {
+                                      replacement = ServerReplacement::fromStorage(applyServerReplacement, cloudVersion)]() mutable {
         if (!QByteArrayView(owned).isValidUtf8())
             throw AppError("FormatException: the profile is not valid UTF-8");
         PreparedText prepared;

@@ -10,9 +10,14 @@
 #include "core/core_controller.h"
 #include "models/profile.h"
 
+class CloudVersionStorage;
+
 // The operations that give a profile its document: download with the label and usage figures
 // from the answer's headers, the DDNS rewrite when the operator enables it, validation by the
 // core, and the encrypted write. A document the core refuses is never written.
+//
+// The rewrite reads the given remote configuration and DDNS map and hands its working maps back
+// to it; without one (or with DDNS off) the servers stay as downloaded.
 namespace ProfileUpdate {
 
 // The profile's storage file. Never created here: an empty document would count as downloaded
@@ -23,15 +28,16 @@ QCoro::Task<QString> file(Profile profile);
 
 // When the storage file does not exist (it is not created here) and the profile has an address:
 // the result of update; otherwise nothing.
-QCoro::Task<std::optional<Profile>> checkAndUpdateAndCopy(Profile profile, CoreController &core = coreController());
+QCoro::Task<std::optional<Profile>> checkAndUpdateAndCopy(Profile profile, CloudVersionStorage *cloudVersion,
+                                                          CoreController &core = coreController());
 
 // Downloads the document from the profile's address and saves it; the returned profile carries the
 // new label, usage figures and update time (the caller stores it).
-QCoro::Task<Profile> update(Profile profile, bool applyServerReplacement = true,
+QCoro::Task<Profile> update(Profile profile, bool applyServerReplacement, CloudVersionStorage *cloudVersion,
                            CoreController &core = coreController());
 
 // Validates (by the given core) and stores a document; the returned profile's lastUpdateDate is now.
-QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, bool applyServerReplacement = true,
-                             CoreController &core = coreController());
+QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, bool applyServerReplacement,
+                             CloudVersionStorage *cloudVersion, CoreController &core = coreController());
 
 } // namespace ProfileUpdate

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "common/string_extension.h"
 #include "core/group_building.h"
 #include "profile/proxy_server_rewrite.h"
@@ -120,30 +120,33 @@ const state::Provider<GroupsState> currentGroupsStateProvider("currentGroupsStat
     return state;
 });
 
+const state::Provider<CloudVersionStorage *> cloudVersionStorageProvider(
+    "cloudVersionStorageProvider", [](Ref &) -> CloudVersionStorage * { return nullptr; }, state::Lifetime::keepAlive);
+
 std::function<bool()> &ddnsReplacePausedForDisplay()
 {
     static std::function<bool()> paused = [] { return false; };
     return paused;
 }
 
-std::vector<Group> withDdnsServers(std::vector<Group> groups)
+std::vector<Group> withDdnsServers(std::vector<Group> groups, const CloudVersionStorage *storage)
 {
-    if (!ddnsFeatureEnabled() || ddnsReplacePausedForDisplay()())
+    if (!storage || !storage->ddnsFeatureEnabled() || ddnsReplacePausedForDisplay()())
         return groups;
-    const auto &storage = CloudVersionStorage::instance();
     std::vector<std::string> protocols;
-    for (const auto &entry : storage.replaceNodeDomainProtocols()) {
+    for (const auto &entry : storage->replaceNodeDomainProtocols()) {
         const std::string p = StringExtension::toLowerAscii(StringExtension::trimSpaces(entry));
         if (!p.empty() && std::find(protocols.begin(), protocols.end(), p) == protocols.end())
             protocols.push_back(p);
     }
-    return ProxyServerRewrite::enrichGroupsProxyServerForDisplay(storage.ddnsDomainMap, storage.ddnsNodeDomainBindings, groups, protocols);
+    return ProxyServerRewrite::enrichGroupsProxyServerForDisplay(storage->ddnsDomainMap, storage->ddnsNodeDomainBindings, groups,
+                                                                 protocols);
 }
 
 // The DDNS inputs are read when the groups change, not watched.
 const state::Provider<std::vector<Group>> groupsForProxiesDisplayProvider("groupsForProxiesDisplayProvider", [](Ref &ref) {
-    return preferAutoAndFallbackEntriesFirst(
-        hideGlobalBuiltInProxies(withDdnsServers(ref.watch(currentGroupsStateProvider).value)));
+    return preferAutoAndFallbackEntriesFirst(hideGlobalBuiltInProxies(
+        withDdnsServers(ref.watch(currentGroupsStateProvider).value, ref.read(cloudVersionStorageProvider))));
 });
 
 const state::ProviderFamily<GroupsState, std::string> filterGroupsStateProvider(

@@ -12,6 +12,8 @@
 #include "models/selector_states.h"
 #include "state/state.h"
 
+class CloudVersionStorage;
+
 // The group-and-proxy half of the derived state: what the proxies screens, the dashboard's line
 // card, the tray and the navigation show of the core's groups.
 
@@ -40,6 +42,10 @@ extern const state::ProviderFamily<std::string, std::optional<std::string>> real
 extern const state::ProviderFamily<std::optional<std::int64_t>, DelayRequest> getDelayProvider;
 extern const state::ProviderFamily<std::string, Proxy> getProxyDescProvider;
 extern const state::Provider<VM3<bool, std::int64_t, ProxiesSortType>> needUpdateGroupsProvider;
+
+// The remote configuration and the DDNS map the proxies' display reads: the run's, put here by the
+// application services (none by default: the servers show as the core reports them).
+extern const state::Provider<CloudVersionStorage *> cloudVersionStorageProvider;
 
 // Whether node-domain replacement is paused (the controller installs its rule; by default never).
 std::function<bool()> &ddnsReplacePausedForDisplay();

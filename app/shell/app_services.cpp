@@ -38,6 +38,7 @@
 #include "providers/app_container.h"
 #include "providers/app_state_providers.h"
 #include "providers/database_providers.h"
+#include "providers/group_state_providers.h"
 #include "providers/settings_providers.h"
 #include "providers/tray_state_providers.h"
 #include "request/request.h"
@@ -98,6 +99,8 @@ AppServices::~AppServices()
     // The client outlives this run (tests install their own): it must not keep the sign-in state.
     if (m_cloudLoginWired && CloudRequest::instance().loginState() == &m_loginState)
         CloudRequest::instance().setLoginState(nullptr);
+    if (m_cloudVersionWired && &CloudRequest::instance().versionStorage() == &m_cloudVersionStorage)
+        CloudRequest::instance().setVersionStorage(nullptr);
     m_proxyManager.reset();
     m_settingsSave = state::Subscription();
     m_coreManager.reset();
@@ -193,6 +196,8 @@ QCoro::Task<void> AppServices::load()
     Config config = co_await loadConfig();
     CloudRequest::instance().setLoginState(&m_loginState);
     m_cloudLoginWired = true;
+    CloudRequest::instance().setVersionStorage(&m_cloudVersionStorage);
+    m_cloudVersionWired = true;
     // Both only read the preference store; they run together.
     auto baseUrl = CloudRequest::instance().primeBaseUrlFromCache();
     auto signIn = m_loginState.restoreFromPreferences();
@@ -221,6 +226,7 @@ QCoro::Task<void> AppServices::load()
         overrides.push_back(std::move(o));
     overrides.push_back(databaseProvider.overrideWithValue(m_database.get()));
     overrides.push_back(appPathProvider.overrideWithValue(m_paths));
+    overrides.push_back(cloudVersionStorageProvider.overrideWithValue(&m_cloudVersionStorage));
     m_container = createAppContainer(std::move(overrides));
     state::ProviderContainer::setGlobal(m_container.get());
     // One profile at a time: rows an older run left beside the first go, with their documents.
@@ -280,11 +286,12 @@ void AppServices::buildController()
     Database *db = m_database.get();
     Preferences *prefs = m_preferences.get();
     AppController::Dependencies deps;
-    deps.core = std::make_shared<CoreControllerControl>(coreController());
+    deps.core = std::make_shared<CoreControllerControl>(coreController(), &m_cloudVersionStorage);
     deps.store = std::make_shared<ProviderControllerStore>(*m_container);
     deps.global = std::make_shared<GlobalStateAdapter>(globalState());
-    deps.checkAndUpdateAndCopy = [](Profile profile) -> QCoro::Task<std::optional<Profile>> {
-        auto check = ProfileUpdate::checkAndUpdateAndCopy(std::move(profile), coreController());
+    CloudVersionStorage *cloudVersion = &m_cloudVersionStorage;
+    deps.checkAndUpdateAndCopy = [cloudVersion](Profile profile) -> QCoro::Task<std::optional<Profile>> {
+        auto check = ProfileUpdate::checkAndUpdateAndCopy(std::move(profile), cloudVersion, coreController());
         co_return co_await std::move(check);
     };
     // A file found damaged at this start was emptied (a copy kept beside it): the user is asked about
@@ -293,6 +300,7 @@ void AppServices::buildController()
     deps.clearPreferences = [prefs]() -> QCoro::Task<void> { co_await prefs->clearPreferences(); };
     deps.closeDatabase = [db]() -> QCoro::Task<void> { co_await db->close(); };
     deps.defaultUA = defaultUserAgent();
+    deps.cloudVersionStorage = &m_cloudVersionStorage;
     m_controller = std::make_unique<AppController>(std::move(deps));
 
     CoreManager::Dependencies manager;

@@ -11,6 +11,7 @@
 #include "cloud/login_state.h"
 #include "common/completer.h"
 #include "models/config.h"
+#include "remote_config/cloud_version_storage.h"
 #include "state/subscription.h"
 
 class AppController;
@@ -33,7 +34,9 @@ class ProviderContainer;
 // For its life it is the process-wide database and preference store, and its container is the
 // global one the screens read. It owns the run's sign-in state and the cloud pages' notices, which
 // it hands to the cloud client and the screens; the screens hold the notices weakly (they may
-// outlive the services in the windowed host).
+// outlive the services in the windowed host). It owns the run's remote configuration and DDNS map
+// (CloudVersionStorage), which it hands to the cloud client, the controller, the profile update,
+// the group display state and the screens.
 class DdnsSmartDetection;
 
 class AppServices
@@ -96,6 +99,7 @@ public:
     CoreManager &coreManager() { return *m_coreManager; }
     LoginState &loginState() { return m_loginState; }
     CloudToast &cloudToast() { return m_cloudToast; }
+    CloudVersionStorage &cloudVersionStorage() { return m_cloudVersionStorage; }
     // The DDNS detection loop once start() began it (the window passes it its resumes).
     DdnsSmartDetection *ddnsSmartDetection() { return m_ddns.get(); }
     const Config &loadedConfig() const { return m_loadedConfig; }
@@ -120,6 +124,7 @@ private:
     // First: the last to go, after everything that listens to it.
     LoginState m_loginState;
     CloudToast m_cloudToast;
+    CloudVersionStorage m_cloudVersionStorage;
     unsigned m_previousFileMask = 0;
     AppPath *m_paths = nullptr;
     std::unique_ptr<Preferences> m_preferences;
@@ -135,6 +140,7 @@ private:
     state::Subscription m_ddnsProfile;
     std::uint64_t m_testAccountListener = 0;
     bool m_cloudLoginWired = false;
+    bool m_cloudVersionWired = false;
     // Completed when the start-up update of subscriptions has ended; only waited for once started.
     Completer<void> m_startupUpdates;
     bool m_startupUpdatesStarted = false;

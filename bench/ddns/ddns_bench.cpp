@@ -108,11 +108,12 @@ void BM_SmartDetectionTickStall(benchmark::State &state)
     options.fallbackMirrorUrl = cloud.fallbackMirrorUrl();
     options.environmentProxy = [](const QUrl &) { return std::string("DIRECT"); };
     CloudRequest client(options);
+    client.setVersionStorage(&f.cloudVersion);
     CloudRequest::installInstance(&client);
     CloudVersionData data;
     data.enableDdns = true;
     data.ddnsDomainsUrl = cloud.ddnsUrl();
-    CloudVersionStorage::instance().model = CloudVersionModel{data};
+    f.cloudVersion.model = CloudVersionModel{data};
 
     const std::string url = "https://sub.example.com/s";
     const Profile profile = Profile::normal("bench", url);
@@ -142,7 +143,6 @@ void BM_SmartDetectionTickStall(benchmark::State &state)
     loop->dispose();
     CloudRequest::installInstance(nullptr);
     setPreferences(nullptr);
-    CloudVersionStorage::instance() = CloudVersionStorage{};
     ProfileCipher::forgetKey();
 }
 BENCHMARK(BM_SmartDetectionTickStall)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -5,9 +5,10 @@
 //      order mark and white space).
 // Properties: any answer gives a model or AppError, and a loaded model answers the questions the
 // profile side asks of it; a configuration reads the same enciphered as in the clear.
-#include "cloud/cloud_version_storage.h"
+#include "cloud/version_response.h"
 #include "fuzz_check.h"
 #include "models/json_reader.h"
+#include "remote_config/cloud_version_storage.h"
 #include "standin_crypto.h"
 
 namespace {
@@ -27,12 +28,11 @@ void load(const std::optional<CloudVersionModel> &model)
 {
     if (!model)
         return;
-    CloudVersionStorage &storage = CloudVersionStorage::instance();
+    CloudVersionStorage storage;
     storage.model = model;
     (void)storage.replaceNodeDomainProtocols();
     (void)storage.nodeNames();
-    (void)ddnsFeatureEnabled();
-    storage.model.reset();
+    (void)storage.ddnsFeatureEnabled();
 }
 
 void enciphered(std::uint8_t wrapping, const std::string &plain)

@@ -43,9 +43,9 @@ TEST_F(CloudBaseUrlTest, BrokenMirrorsAreSkippedUntilTheFallback)
 
     // Everything down: the stored document comes back; with nothing stored, an empty one.
     cloud.setMirrorBody(3, "nope", 404);
-    CloudVersionStorage::instance().model = model;
+    versionStorage.model = model;
     EXPECT_EQ(runTask(client->fetchVersion()), model);
-    CloudVersionStorage::instance().clear();
+    versionStorage.clear();
     EXPECT_EQ(runTask(client->fetchVersion()), CloudVersionModel{});
 }
 
@@ -62,7 +62,7 @@ TEST_F(CloudBaseUrlTest, RefreshProbesTheDomainsAndRemembersTheChoice)
     EXPECT_EQ(store().getString("baseUrl"), origin(1));
     EXPECT_TRUE(log.contains("🔎 探测登录线路 (3 条)…"));
     EXPECT_TRUE(log.contains("⛔ 域名不可用: " + dead));
-    EXPECT_TRUE(CloudVersionStorage::instance().data());
+    EXPECT_TRUE(versionStorage.data());
 
     // Excluding by a full address with a path excludes the origin.
     runTask(client->refreshBaseUrl({origin(1) + "/api/v1/user/info"}));
@@ -229,8 +229,8 @@ TEST(CloudVersionRecord, ClearingTheDdnsStateRemovesItsPreference)
     setPreferences(&prefs);
     auto store = runTask(prefs.getInstance());
     CloudRequest cloud;
-    auto &storage = CloudVersionStorage::instance();
-    storage.clear();
+    CloudVersionStorage storage;
+    cloud.setVersionStorage(&storage);
     store->setString("ddns_domain_map", "{}");
     EXPECT_FALSE(runTask(cloud.clearDdnsState()));
     EXPECT_FALSE(store->contains("ddns_domain_map"));
@@ -239,7 +239,6 @@ TEST(CloudVersionRecord, ClearingTheDdnsStateRemovesItsPreference)
     EXPECT_TRUE(runTask(cloud.clearDdnsState()));
     EXPECT_TRUE(storage.ddnsRoundRobinPositions.empty());
     EXPECT_TRUE(storage.model.has_value());
-    storage.clear();
     setPreferences(nullptr);
     PreferenceFileStore::resetCache();
 }

@@ -37,6 +37,7 @@ protected:
     {
         client = std::make_unique<CloudRequest>(standinCloudOptionsOnVirtualTime(cloud));
         client->setLoginState(&login);
+        client->setVersionStorage(&versionStorage);
         CloudRequest::installInstance(client.get());
         enableDdns(true);
     }
@@ -46,7 +47,7 @@ protected:
         CloudVersionData data;
         data.enableDdns = on;
         data.ddnsDomainsUrl = "  " + cloud.ddnsUrl() + " ";
-        CloudVersionStorage::instance().model = CloudVersionModel{data};
+        versionStorage.model = CloudVersionModel{data};
     }
 
     // Runs a task, moving virtual time on so the retry pauses pass.
@@ -60,7 +61,7 @@ protected:
     }
 
     bool refresh() { return drive(client->refreshDdnsDomainMap()); }
-    CloudVersionStorage &storage() { return CloudVersionStorage::instance(); }
+    CloudVersionStorage &storage() { return versionStorage; }
 
     ScopedVirtualScheduler time;
 };

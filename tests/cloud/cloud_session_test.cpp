@@ -115,7 +115,7 @@ TEST_F(CloudSessionTest, SignInPlanLoadAndLogoutAgainstTheStandin)
     store().setString("announcement_auto_shown_1", "kept");
     auto environment = std::make_shared<RecordingLogoutEnvironment>();
     environment->started = true;
-    CloudVersionStorage::instance().ddnsDomainMap = {{"n.example", "1.2.3.4"}};
+    versionStorage.ddnsDomainMap = {{"n.example", "1.2.3.4"}};
     notifications = 0;
     runTask(performCloudLogout(login, environment));
     EXPECT_FALSE(login.value());
@@ -126,7 +126,7 @@ TEST_F(CloudSessionTest, SignInPlanLoadAndLogoutAgainstTheStandin)
         EXPECT_EQ(store().getString(key), "") << key;
     EXPECT_EQ(store().getBool("announcement_read"), false);
     EXPECT_FALSE(store().contains("dashboard_intranet_ip_visible_v1"));
-    EXPECT_TRUE(CloudVersionStorage::instance().ddnsDomainMap.empty());
+    EXPECT_TRUE(versionStorage.ddnsDomainMap.empty());
     // Left alone: the base address and its key, announcement flags.
     EXPECT_EQ(store().getString("baseUrl"), origin(0));
     EXPECT_TRUE(store().contains("announcement_auto_shown_1"));
@@ -349,13 +349,13 @@ TEST_F(CloudSessionTest, OpeningLinksAndTheSupportAddresses)
     setUrlLauncher(nullptr);
 
     // Blank configured addresses count as missing.
-    EXPECT_EQ(resolveCloudTelegramChannelUrl(), operatorSettings().string("telegramChannelUrl"));
+    EXPECT_EQ(resolveCloudTelegramChannelUrl(&versionStorage), operatorSettings().string("telegramChannelUrl"));
     CloudVersionData data;
     data.telegramChannelUrl = "   ";
     data.customerServiceUrl = " https://cs.example/chat ";
-    CloudVersionStorage::instance().model = CloudVersionModel{data};
-    EXPECT_EQ(resolveCloudTelegramChannelUrl(), operatorSettings().string("telegramChannelUrl"));
-    EXPECT_EQ(getCustomerServiceUrl(), "https://cs.example/chat");
+    versionStorage.model = CloudVersionModel{data};
+    EXPECT_EQ(resolveCloudTelegramChannelUrl(&versionStorage), operatorSettings().string("telegramChannelUrl"));
+    EXPECT_EQ(getCustomerServiceUrl(&versionStorage), "https://cs.example/chat");
 
     QObject screen;
     runTask(cloudOpenUrlFailedDialogCopy(&screen, &toast, "https://orvane.net/x"));

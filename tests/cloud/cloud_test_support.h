@@ -9,7 +9,7 @@
 #include "support/async_test.h"
 #include "cloud/cloud_request.h"
 #include "cloud/cloud_toast.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
@@ -31,8 +31,9 @@ inline CloudTiming shortTiming(Millis receive = Millis(5'000))
 }
 
 // A fresh cloud client on the operator stand-in (two origins and the mirrors), a private
-// preference store, a sign-in state of its own (the client's) and notices of its own, and a log capture that every test
-// checks for the demo account's secrets.
+// preference store, a sign-in state of its own (the client's) and notices of its own, a remote
+// configuration storage of its own (the client's), and a log capture that every test checks for
+// the demo account's secrets.
 class CloudFixture : public ::testing::Test
 {
 protected:
@@ -40,7 +41,6 @@ protected:
     {
         PreferenceFileStore::resetCache();
         setPreferences(&prefs);
-        CloudVersionStorage::instance().clear();
         cloud.start();
         client = makeClient(receive);
         CloudRequest::installInstance(client.get());
@@ -51,7 +51,6 @@ protected:
         CloudRequest::installInstance(nullptr);
         setPreferences(nullptr);
         PreferenceFileStore::resetCache();
-        CloudVersionStorage::instance().clear();
         const auto account = cloud.api().account(CloudOperatorApi::kDemoEmail);
         for (const auto &line : log.lines) {
             EXPECT_EQ(line.find(CloudOperatorApi::kDemoPassword), std::string::npos) << line;
@@ -69,6 +68,7 @@ protected:
         };
         auto made = std::make_unique<CloudRequest>(options);
         made->setLoginState(&login);
+        made->setVersionStorage(&versionStorage);
         return made;
     }
 
@@ -93,6 +93,7 @@ protected:
     // Before the client: it outlives every client that reads it.
     LoginState login;
     CloudToast toast;
+    CloudVersionStorage versionStorage;
     std::unique_ptr<CloudRequest> client;
 };
 

@@ -7,7 +7,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "cloud/cloud_request.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
 #include "ddns/ddns_smart_detection.h"
@@ -51,9 +51,9 @@ struct DdnsFixture : ControllerFixture
         ProfileCipher::forgetKey();
         PreferenceFileStore::resetCache();
         setPreferences(&prefs);
-        CloudVersionStorage::instance() = CloudVersionStorage{};
         cloud.start();
         client = std::make_unique<CloudRequest>(standinCloudOptionsOnVirtualTime(cloud));
+        client->setVersionStorage(&cloudVersion);
         CloudRequest::installInstance(client.get());
         enableDdns(true);
         cloud.publishDdnsMap(kMap, Form::enciphered);
@@ -86,7 +86,6 @@ struct DdnsFixture : ControllerFixture
         CloudRequest::installInstance(nullptr);
         setPreferences(nullptr);
         PreferenceFileStore::resetCache();
-        CloudVersionStorage::instance() = CloudVersionStorage{};
         ProfileCipher::forgetKey();
     }
 
@@ -95,7 +94,7 @@ struct DdnsFixture : ControllerFixture
         CloudVersionData data;
         data.enableDdns = on;
         data.ddnsDomainsUrl = cloud.ddnsUrl();
-        CloudVersionStorage::instance().model = CloudVersionModel{data};
+        cloudVersion.model = CloudVersionModel{data};
     }
     // Runs a task on virtual time. The clock stands still while a real party works for the task
     // (a loopback answer on its way, work on a worker thread), so the tick's 45 s bound is as far
@@ -189,11 +188,11 @@ TEST(DdnsSmartDetection, SixFailedRequestsFallBackOnceAndASuccessStartsOver)
     EXPECT_EQ(f.loop->failureCount(), 5);
     EXPECT_EQ(f.store->ddns.second, "DDNS 接口请求失败");
     EXPECT_EQ(f.core->profileUpdates.size(), 1u);
-    EXPECT_FALSE(CloudVersionStorage::instance().ddnsDomainMap.empty());
+    EXPECT_FALSE(f.cloudVersion.ddnsDomainMap.empty());
 
     f.tick();
     EXPECT_EQ(f.core->profileUpdates.size(), 2u);
-    EXPECT_FALSE(CloudVersionStorage::instance().hasDdnsState());
+    EXPECT_FALSE(f.cloudVersion.hasDdnsState());
     EXPECT_TRUE(f.log.contains("[DDNS_TEST] ddns连续失败6次，清理状态并触发一次订阅兜底更新"));
     f.tick();
     EXPECT_EQ(f.core->profileUpdates.size(), 2u);

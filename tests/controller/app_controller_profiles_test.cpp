@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "common/file_ext.h"
 #include "plugins/recording_picker.h"
 
@@ -22,13 +22,6 @@ const std::string kChanged = "proxies:\n"
                              "  - {name: b, type: ss, server: b.example.com, port: 8443, cipher: aes-128-gcm, password: p}\n"
                              "  - {name: c, type: ss, server: c.example.com, port: 443, cipher: aes-128-gcm, password: p}\n";
 
-void setDdns(bool enabled)
-{
-    CloudVersionData data;
-    data.enableDdns = enabled;
-    CloudVersionStorage::instance().model = CloudVersionModel{data};
-}
-
 // Profiles are stored encrypted under a device key of an in-memory secure store.
 struct ProfilesFixture : ControllerFixture
 {
@@ -43,8 +36,14 @@ struct ProfilesFixture : ControllerFixture
     ~ProfilesFixture()
     {
         setPicker(nullptr);
-        CloudVersionStorage::instance() = CloudVersionStorage{};
         ProfileCipher::forgetKey();
+    }
+
+    void setDdns(bool enabled)
+    {
+        CloudVersionData data;
+        data.enableDdns = enabled;
+        cloudVersion.model = CloudVersionModel{data};
     }
 
     Profile subscription(const std::string &url = kUrl)
@@ -384,7 +383,7 @@ TEST(AppControllerProfiles, UpdatingAllReappliesTheCurrentProfileAndWaitsBeforeC
     for (bool ddns : {false, true}) {
         SCOPED_TRACE(ddns ? "DDNS on" : "DDNS off");
         ProfilesFixture f;
-        setDdns(ddns);
+        f.setDdns(ddns);
         f.subscription();
         f.core->documents[kUrl] = kTwoProxies;
         f.store->delays = {{"https://test.example.com", {{"x", 1}}}};
@@ -436,7 +435,7 @@ TEST(AppControllerProfiles, StartUpUpdatesShowOneNoticeOnlyWithDdnsOff)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ProfilesFixture f;
-        setDdns(c.ddns);
+        f.setDdns(c.ddns);
         // Two failing subscriptions around one that works, and a file profile that is skipped.
         f.subscription("https://failing-1.example.com/s");
         f.store->extraProfiles = {Profile::normal("works", kUrl), Profile::normal("file"),
@@ -469,7 +468,7 @@ TEST(AppControllerProfiles, StartUpUpdatesWithoutSubscriptionsTouchNothing)
 TEST(AppControllerProfiles, StartUpUpdateOfTheCurrentProfileAppliesIt)
 {
     ProfilesFixture f;
-    setDdns(true);
+    f.setDdns(true);
     f.subscription();
     f.core->documents[kUrl] = kTwoProxies;
     f.settle(f.controller->updateSubscriptionsOnStartup());

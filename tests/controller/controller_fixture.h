@@ -22,6 +22,7 @@
 #include "controller/app_controller.h"
 #include "plugins/recording_system.h"
 #include "profile/profile_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "support/async_test.h"
 
 #include <QDeadlineTimer>
@@ -581,6 +582,8 @@ struct ControllerFixture
     std::vector<std::string> ddnsTimers;
     // When (monotonic ms) and what the settings save wrote.
     std::vector<std::pair<qint64, Config>> savedConfigs;
+    // The remote configuration and DDNS map the controller reads (DDNS off until one is loaded).
+    CloudVersionStorage cloudVersion;
     std::unique_ptr<AppController> controller;
 
     ControllerFixture()
@@ -601,6 +604,7 @@ struct ControllerFixture
             savedConfigs.push_back({scheduler().monotonicMs(), std::move(config)});
             co_return true;
         };
+        deps.cloudVersionStorage = &cloudVersion;
         controller = wireController(core, store, global, std::move(deps));
     }
     ~ControllerFixture()

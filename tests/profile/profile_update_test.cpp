@@ -2,7 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "cloud_standin.h"
 #include "core/core_controller.h"
 #include "core/core_fixture.h"
@@ -41,7 +41,6 @@ protected:
     }
     void TearDown() override
     {
-        CloudVersionStorage::instance() = CloudVersionStorage{};
         ProfileCipher::forgetKey();
         CoreChannelTest::TearDown();
     }
@@ -58,6 +57,8 @@ protected:
     ScopedSecureStore secrets;
     std::unique_ptr<CoreController> controller;
     CloudStandin subscriptions;
+    // The remote configuration the rewrite reads (DDNS off until a test loads one).
+    CloudVersionStorage cloud;
 };
 
 TEST_F(ProfileUpdateTest, GoodDocumentIsStoredEncryptedWithLabelAndFiguresFromTheHeaders)
@@ -69,7 +70,7 @@ TEST_F(ProfileUpdateTest, GoodDocumentIsStoredEncryptedWithLabelAndFiguresFromTh
     subscriptions.setResponse("/sub", doc);
 
     const Profile before = profileAt("/sub", "  ");
-    const Profile after = runTask(ProfileUpdate::update(before, true, *controller));
+    const Profile after = runTask(ProfileUpdate::update(before, true, &cloud, *controller));
     EXPECT_EQ(after.id, before.id);
     EXPECT_EQ(after.label, "Tokyo Lines.yaml");
     EXPECT_EQ(after.subscriptionInfo, (SubscriptionInfo{1, 2, 3, 4}));
@@ -89,7 +90,7 @@ TEST_F(ProfileUpdateTest, RefusedDocumentWritesNothingAndReportsTheCoresText)
     subscriptions.setResponse("/bad", answer("proxy-groups:\n  - {name: G, proxies: [missing]}\n"));
     const Profile profile = profileAt("/bad", "mine");
     try {
-        runTask(ProfileUpdate::update(profile, true, *controller));
+        runTask(ProfileUpdate::update(profile, true, &cloud, *controller));
         FAIL() << "expected the core to refuse the document";
     } catch (const AppError &error) {
         EXPECT_EQ(error.message(), "proxy group G: proxy missing not found");
@@ -98,14 +99,14 @@ TEST_F(ProfileUpdateTest, RefusedDocumentWritesNothingAndReportsTheCoresText)
 
     // A stored document survives a refused update.
     subscriptions.setResponse("/good", answer(kDocument));
-    Profile good = runTask(ProfileUpdate::update(profileAt("/good"), true, *controller));
+    Profile good = runTask(ProfileUpdate::update(profileAt("/good"), true, &cloud, *controller));
     good.url = subscriptions.baseUrl() + "/bad";
-    EXPECT_THROW(runTask(ProfileUpdate::update(good, true, *controller)), AppError);
+    EXPECT_THROW(runTask(ProfileUpdate::update(good, true, &cloud, *controller)), AppError);
     EXPECT_EQ(stored(good), kDocument);
 
     // Bytes that are not UTF-8 never reach the core or the disk.
     const Profile other = profileAt("/none");
-    EXPECT_THROW(runTask(ProfileUpdate::saveFile(other, QByteArray("proxies: \xff\xfe"), true, *controller)), AppError);
+    EXPECT_THROW(runTask(ProfileUpdate::saveFile(other, QByteArray("proxies: \xff\xfe"), true, &cloud, *controller)), AppError);
     EXPECT_FALSE(QFileInfo::exists(storedPath(other)));
 }
 
@@ -113,7 +114,7 @@ TEST_F(ProfileUpdateTest, MissingHeadersGiveZeroFiguresAndTheIdAsLabel)
 {
     subscriptions.setResponse("/plain", answer(kDocument));
     const Profile profile = profileAt("/plain", "  ");
-    const Profile after = runTask(ProfileUpdate::update(profile, true, *controller));
+    const Profile after = runTask(ProfileUpdate::update(profile, true, &cloud, *controller));
     EXPECT_EQ(after.subscriptionInfo, SubscriptionInfo{});
     EXPECT_EQ(after.label, std::to_string(profile.id));
 }
@@ -134,7 +135,7 @@ TEST_F(ProfileUpdateTest, ARepeatedUsageHeaderFailsTheUpdate)
         subscriptions.setResponse("/twice", doc);
         const Profile profile = profileAt("/twice", "mine");
         try {
-            runTask(ProfileUpdate::update(profile, true, *controller));
+            runTask(ProfileUpdate::update(profile, true, &cloud, *controller));
             ADD_FAILURE() << "a repeated header was accepted";
         } catch (const AppError &error) {
             EXPECT_EQ(error.message(), "\"subscription-userinfo\" header has more than one value");
@@ -147,15 +148,15 @@ TEST_F(ProfileUpdateTest, CheckAndUpdateOnlyDownloadsAMissingDocument)
 {
     subscriptions.setResponse("/sub", answer(kDocument));
     Profile fileOnly = Profile::normal(std::string("imported"));
-    EXPECT_EQ(runTask(ProfileUpdate::checkAndUpdateAndCopy(fileOnly, *controller)), std::nullopt);
+    EXPECT_EQ(runTask(ProfileUpdate::checkAndUpdateAndCopy(fileOnly, &cloud, *controller)), std::nullopt);
     EXPECT_FALSE(QFileInfo::exists(storedPath(fileOnly)));
     EXPECT_EQ(subscriptions.hits().size(), 0u);
 
     const Profile missing = profileAt("/sub");
-    const auto updated = runTask(ProfileUpdate::checkAndUpdateAndCopy(missing, *controller));
+    const auto updated = runTask(ProfileUpdate::checkAndUpdateAndCopy(missing, &cloud, *controller));
     ASSERT_TRUE(updated.has_value());
     EXPECT_EQ(stored(*updated), kDocument);
-    EXPECT_EQ(runTask(ProfileUpdate::checkAndUpdateAndCopy(*updated, *controller)), std::nullopt);
+    EXPECT_EQ(runTask(ProfileUpdate::checkAndUpdateAndCopy(*updated, &cloud, *controller)), std::nullopt);
     EXPECT_EQ(subscriptions.hits().size(), 1u);
 }
 
@@ -168,11 +169,11 @@ TEST_F(ProfileUpdateTest, AFailedUpdateLeavesNoFileSoTheNextCheckStillDownloads)
     EXPECT_FALSE(QFileInfo::exists(path));
 
     subscriptions.setResponse("/later", answer("proxy-groups:\n  - {name: G, proxies: [missing]}\n"));
-    EXPECT_THROW(runTask(ProfileUpdate::update(profile, true, *controller)), AppError);
+    EXPECT_THROW(runTask(ProfileUpdate::update(profile, true, &cloud, *controller)), AppError);
     EXPECT_FALSE(QFileInfo::exists(path));
 
     subscriptions.setResponse("/later", answer(kDocument));
-    const auto updated = runTask(ProfileUpdate::checkAndUpdateAndCopy(profile, *controller));
+    const auto updated = runTask(ProfileUpdate::checkAndUpdateAndCopy(profile, &cloud, *controller));
     ASSERT_TRUE(updated.has_value());
     EXPECT_EQ(stored(*updated), kDocument);
 }
@@ -192,7 +193,7 @@ TEST_F(ProfileUpdateTest, HostileFileNamesNeverFailTheUpdateNorReachTheLabel)
         StandinResponse doc = answer(kDocument);
         doc.contentDisposition = c.disposition;
         subscriptions.setResponse("/named", doc);
-        const Profile after = runTask(ProfileUpdate::update(profileAt("/named"), true, *controller));
+        const Profile after = runTask(ProfileUpdate::update(profileAt("/named"), true, &cloud, *controller));
         EXPECT_EQ(stored(after), kDocument);
         EXPECT_EQ(after.label, c.label);
     }
@@ -201,20 +202,19 @@ TEST_F(ProfileUpdateTest, HostileFileNamesNeverFailTheUpdateNorReachTheLabel)
 TEST_F(ProfileUpdateTest, DdnsRewriteRunsBeforeValidationWhenTheFeatureIsOn)
 {
     subscriptions.setResponse("/sub", answer(kDocument));
-    auto &cloud = CloudVersionStorage::instance();
     CloudVersionData data;
     data.enableDdns = true;
     cloud.model = CloudVersionModel{data};
     cloud.ddnsDomainMap = {{"node.example.com", "10.1.2.3"}};
 
-    const Profile after = runTask(ProfileUpdate::update(profileAt("/sub"), true, *controller));
+    const Profile after = runTask(ProfileUpdate::update(profileAt("/sub"), true, &cloud, *controller));
     std::string expected = kDocument;
     expected.replace(expected.find("server: node.example.com"), 24, "server: \"10.1.2.3\"");
     EXPECT_EQ(stored(after), expected);
     EXPECT_EQ(cloud.ddnsNodeAssignedHosts["a"], "10.1.2.3");
 
     // Without the switch the document is stored as downloaded.
-    const Profile untouched = runTask(ProfileUpdate::update(profileAt("/sub"), false, *controller));
+    const Profile untouched = runTask(ProfileUpdate::update(profileAt("/sub"), false, &cloud, *controller));
     EXPECT_EQ(stored(untouched), kDocument);
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "providers/app_state_providers.h"
 #include "providers/database_providers.h"
 #include "providers/family_providers.h"
@@ -150,9 +150,7 @@ TEST(GroupDisplayState, ModesFilteringSortingAndColumns)
 
 TEST(GroupDisplayState, NodeDomainsReplaceAddressesWhileDdnsIsOnAndNotPaused)
 {
-    auto &storage = CloudVersionStorage::instance();
-    const auto savedModel = storage.model;
-    const auto savedMap = storage.ddnsDomainMap;
+    CloudVersionStorage storage;
     CloudVersionData data;
     data.enableDdns = true;
     data.replaceNodeDomainProtocols = std::vector<std::string>{" SS ", "", "ss"};
@@ -162,16 +160,15 @@ TEST(GroupDisplayState, NodeDomainsReplaceAddressesWhileDdnsIsOnAndNotPaused)
     const auto savedPaused = ddnsReplacePausedForDisplay();
     ddnsReplacePausedForDisplay() = [&] { return paused; };
 
-    Fixture f;
-    f.c.notifier(groupsProvider).setState({group("Proxy", {Proxy{"a", "ss", std::nullopt, std::string("1.2.3.4:443")}})});
-    EXPECT_EQ(f.c.read(groupsForProxiesDisplayProvider)[0].all[0].server, "node.example:443");
+    ProviderContainer c({profilesProvider.overrideWithValue(std::vector<Profile>{}),
+                         cloudVersionStorageProvider.overrideWithValue(&storage)});
+    c.notifier(groupsProvider).setState({group("Proxy", {Proxy{"a", "ss", std::nullopt, std::string("1.2.3.4:443")}})});
+    EXPECT_EQ(c.read(groupsForProxiesDisplayProvider)[0].all[0].server, "node.example:443");
     paused = true; // shows with the next change of the groups
-    f.c.notifier(groupsProvider).setState({group("Proxy", {Proxy{"a", "ss", std::nullopt, std::string("1.2.3.4:443")}, member("b")})});
-    EXPECT_EQ(f.c.read(groupsForProxiesDisplayProvider)[0].all[0].server, "1.2.3.4:443");
+    c.notifier(groupsProvider).setState({group("Proxy", {Proxy{"a", "ss", std::nullopt, std::string("1.2.3.4:443")}, member("b")})});
+    EXPECT_EQ(c.read(groupsForProxiesDisplayProvider)[0].all[0].server, "1.2.3.4:443");
 
     ddnsReplacePausedForDisplay() = savedPaused;
-    storage.model = savedModel;
-    storage.ddnsDomainMap = savedMap;
 }
 
 TEST(GroupDisplayState, SelectionResolutionStopsAtACycleAndDrivesDescriptionsAndDelays)

@@ -3,7 +3,7 @@
 #include "common/scheduler.h"
 
 #include "cloud/cloud_request.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "common/app_error.h"
 #include "common/common_print.h"
@@ -65,7 +65,7 @@ QCoro::Task<CloudPayRefreshOutcome> refresh(DashboardServices services, std::str
     try {
         const CloudSubscribeModel answer = co_await CloudRequest::instance().getSubscribe();
         const std::string address = answer.data && answer.data->subscribe_url ? *answer.data->subscribe_url : std::string();
-        const auto *config = CloudVersionStorage::instance().data();
+        const auto *config = services.cloudVersionStorage ? services.cloudVersionStorage->data() : nullptr;
         const std::string base = config && config->subUrl ? *config->subUrl : std::string();
         auto candidates = resolveSubscribeProfileUrls(base, address);
         if (!candidates.empty() && services.ready()) {

@@ -10,6 +10,7 @@
 #include "common/common_print.h"
 #include "common/string_extension.h"
 #include "controller/global_state.h"
+#include "remote_config/cloud_version_storage.h"
 
 namespace {
 
@@ -303,29 +304,30 @@ UpdateDownloadPageArgs CloudVersionUpdate::detailPageArgs(const CloudVersionData
     return args;
 }
 
-QCoro::Task<void> CloudVersionUpdate::checkAndPrompt()
+QCoro::Task<void> CloudVersionUpdate::checkAndPrompt(CloudVersionStorage *storage)
 {
-    co_await _prompt(false);
+    co_await _prompt(false, storage);
 }
 
-QCoro::Task<void> CloudVersionUpdate::checkFromUser()
+QCoro::Task<void> CloudVersionUpdate::checkFromUser(CloudVersionStorage *storage)
 {
-    co_await _prompt(true);
+    co_await _prompt(true, storage);
 }
 
-QCoro::Task<void> CloudVersionUpdate::_prompt(bool fromUser)
+QCoro::Task<void> CloudVersionUpdate::_prompt(bool fromUser, CloudVersionStorage *storage)
 {
     if (!g_presenter || !g_presenter->hasContext())
         co_return;
     if (!fromUser && _dialogShowing)
         co_return;
     std::optional<CloudVersionData> record;
-    if (const auto *stored = CloudVersionStorage::instance().data())
+    if (const auto *stored = storage ? storage->data() : nullptr)
         record = *stored;
     if (fromUser) {
         try {
             auto fetched = co_await CloudRequest::instance().fetchVersion();
-            CloudVersionStorage::instance().model = fetched;
+            if (storage)
+                storage->model = fetched;
             record = fetched.data;
         } catch (...) {
             // The stored configuration is used silently.

@@ -12,7 +12,9 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "cloud/cloud_version_storage.h"
+#include "models/cloud_version_model.h"
+
+class CloudVersionStorage;
 
 struct CloudVersionUpdateOffer
 {
@@ -77,10 +79,12 @@ public:
     static void setPresenter(CloudVersionUpdatePresenter *presenter);
     static bool dialogShowing() { return _dialogShowing; }
 
-    // Start-up: the configuration loaded at start; a dialog when it offers an update.
-    static QCoro::Task<void> checkAndPrompt();
-    // The tools page: fetches the configuration again, then always opens the download page.
-    static QCoro::Task<void> checkFromUser();
+    // Start-up: the configuration loaded at start (the one kept in `storage`; none without it); a
+    // dialog when it offers an update.
+    static QCoro::Task<void> checkAndPrompt(CloudVersionStorage *storage);
+    // The tools page: fetches the configuration again (and keeps it in `storage`), then always
+    // opens the download page.
+    static QCoro::Task<void> checkFromUser(CloudVersionStorage *storage);
 
     static std::optional<CloudVersionUpdateOffer> evaluateOffer(const CloudVersionData *data, const std::string &current);
     static bool isRemoteNewer(const std::string &current, const std::optional<std::string> &remote);
@@ -99,7 +103,7 @@ public:
     static bool _isArm64LikeHost();
     static void setArm64HostForTests(std::optional<bool> arm64);
 
-    static QCoro::Task<void> _prompt(bool fromUser);
+    static QCoro::Task<void> _prompt(bool fromUser, CloudVersionStorage *storage);
     static QCoro::Task<void> _showDialog(CloudVersionData data, bool forced, std::string current);
     static UpdateDialogArgs dialogArgs(const CloudVersionData &data, bool forced, const std::string &current);
     static UpdateDownloadPageArgs detailPageArgs(const CloudVersionData *data, bool newer, bool forced,

@@ -77,12 +77,13 @@ QCoro::Task<std::shared_ptr<WebViewHandle>> cloudOpenDesktopWebView(QString titl
     co_return view;
 }
 
-QCoro::Task<void> openCustomerService(QObject *context, CloudToastRef toast)
+QCoro::Task<void> openCustomerService(QObject *context, CloudToastRef toast, const CloudVersionStorage *storage)
 {
     QPointer<QObject> mounted(context);
     std::exception_ptr failure;
     try {
-        co_await cloudOpenDesktopWebView(QStringLiteral("线上客服"), QUrl(QString::fromStdString(getCustomerServiceUrl())));
+        co_await cloudOpenDesktopWebView(QStringLiteral("线上客服"),
+                                         QUrl(QString::fromStdString(getCustomerServiceUrl(storage))));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -11,6 +11,8 @@
 
 #include "cloud/cloud_toast.h"
 
+class CloudVersionStorage;
+
 // The separate web-view window of the cloud screens (payment pages, live support): what a window
 // plug-in offers (an availability check, a window with its size, title and title bar, a callback
 // for every address the page requests, loading an address, closing), and the two launchers.
@@ -65,6 +67,7 @@ using WebViewUrlRequest = std::function<void(const QString &url, const std::shar
 // runtime is missing. Nothing waits for the window to close.
 QCoro::Task<std::shared_ptr<WebViewHandle>> cloudOpenDesktopWebView(QString title, QUrl url,
                                                                     WebViewUrlRequest onUrlRequest = {});
-// The live-support page in a web-view window; on any failure a debug line and, while the context
-// lives, the cloudCsCannotOpenWindowToast notice on `toast`. Never fails.
-QCoro::Task<void> openCustomerService(QObject *context, CloudToastRef toast);
+// The live-support page (getCustomerServiceUrl of `storage`) in a web-view window; on any failure
+// a debug line and, while the context lives, the cloudCsCannotOpenWindowToast notice on `toast`.
+// Never fails.
+QCoro::Task<void> openCustomerService(QObject *context, CloudToastRef toast, const CloudVersionStorage *storage);

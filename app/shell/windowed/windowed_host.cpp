@@ -231,7 +231,9 @@ Shell::Hooks shellHooks(AppServices *services, std::string addSubscription, Boot
             return copyWith(props, [show](AppSettingProps &p) { p.showLabel = show; });
         });
     };
-    hooks.updateCheck = [] { runDetached(CloudVersionUpdate::checkAndPrompt(), "CloudVersionUpdate.checkAndPrompt"); };
+    hooks.updateCheck = [services] {
+        runDetached(CloudVersionUpdate::checkAndPrompt(&services->cloudVersionStorage()), "CloudVersionUpdate.checkAndPrompt");
+    };
     hooks.attachGaveUp = [&bootstrap] {
         auto error = std::make_exception_ptr(AppError("The application did not attach: the root page never appeared"));
         UncaughtErrors::report(error);

@@ -11,6 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/app_state_providers.h"
 #include "providers/navigation_state_providers.h"
+#include "remote_config/cloud_version_storage.h"
 #include "state/state.h"
 
 namespace {
@@ -113,9 +114,14 @@ std::optional<long long> DashboardPageState::showValue(const CloudVersionData &d
     return std::nullopt;
 }
 
+const CloudVersionData *DashboardPageState::remoteConfig() const
+{
+    return m_services.cloudVersionStorage ? m_services.cloudVersionStorage->data() : nullptr;
+}
+
 void DashboardPageState::syncAnnouncement()
 {
-    const CloudVersionData *data = CloudVersionStorage::instance().data();
+    const CloudVersionData *data = remoteConfig();
     const auto show = data ? showValue(*data) : std::optional<long long>(0);
     if (data && show != 0 && hasPayload(*data)) {
         const std::string signature = AnnouncementManager::_signature(*data);
@@ -162,7 +168,7 @@ void DashboardPageState::syncAnnouncement()
 DashboardPageState::Announcement DashboardPageState::announcement() const
 {
     Announcement a;
-    const CloudVersionData *data = CloudVersionStorage::instance().data();
+    const CloudVersionData *data = remoteConfig();
     if (!data || !hasPayload(*data))
         return a;
     const auto show = showValue(*data);
@@ -179,7 +185,7 @@ DashboardPageState::Announcement DashboardPageState::announcement() const
 
 void DashboardPageState::announcementClosed(bool pressedButton)
 {
-    const CloudVersionData *data = CloudVersionStorage::instance().data();
+    const CloudVersionData *data = remoteConfig();
     if (!data)
         return;
     const CloudVersionData copy = *data;
@@ -232,7 +238,7 @@ QCoro::Task<void> DashboardPageState::restartCore()
 
 bool DashboardPageState::ddnsEnabled() const
 {
-    return ddnsFeatureEnabled();
+    return m_services.cloudVersionStorage && m_services.cloudVersionStorage->ddnsFeatureEnabled();
 }
 
 DdnsDetectionStatus DashboardPageState::ddnsStatus() const

@@ -9,7 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "cloud/cloud_version_storage.h"
+#include "models/cloud_version_model.h"
 #include "dashboard_services.h"
 #include "enum/enums.h"
 #include "state/subscription.h"
@@ -80,6 +80,8 @@ public:
 
 private:
     void changed();
+    // The loaded remote configuration's record, or none.
+    const CloudVersionData *remoteConfig() const;
 
     DashboardServices m_services;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -28,6 +28,7 @@ DashboardServices DashboardServices::current()
     // Before the load as well: the sign-in page needs them before the rest is built.
     services.loginState = &app->loginState();
     services.cloudToast = &app->cloudToast();
+    services.cloudVersionStorage = &app->cloudVersionStorage();
     if (!app->isLoaded())
         return services;
     services.container = &app->container();

@@ -8,6 +8,7 @@
 
 class AppController;
 class CloudToast;
+class CloudVersionStorage;
 class Debouncer;
 class LoginState;
 namespace state {
@@ -30,6 +31,8 @@ struct DashboardServices
     LoginState *loginState = nullptr;
     // The cloud pages' notices and loading overlay; none outside the running program.
     CloudToast *cloudToast = nullptr;
+    // The run's remote configuration and DDNS map; the owner outlives the screens.
+    CloudVersionStorage *cloudVersionStorage = nullptr;
 
     bool ready() const { return container && controller; }
     Debouncer &startDebouncer() const;

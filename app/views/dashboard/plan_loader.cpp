@@ -7,7 +7,7 @@
 #include <QUrl>
 
 #include "cloud/cloud_request.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "common/app_error.h"
 #include "common/common_print.h"
@@ -176,7 +176,7 @@ QCoro::Task<void> PlanLoader::load()
         if (!*alive)
             co_return;
         publish(modelFromAnswer(answer, scheduler().nowMs()));
-        const auto *config = CloudVersionStorage::instance().data();
+        const auto *config = m_services.cloudVersionStorage ? m_services.cloudVersionStorage->data() : nullptr;
         const std::string subUrl = config && config->subUrl ? *config->subUrl : std::string();
         const std::string address = answer.data && answer.data->subscribe_url ? *answer.data->subscribe_url : std::string();
         auto candidates = resolveSubscribeProfileUrls(subUrl, address);

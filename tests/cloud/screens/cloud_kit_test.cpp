@@ -81,11 +81,11 @@ TEST_F(CloudWebViewTest, EachCallOpensAWindowWithTheKitsSettingsAndReportsReques
 
     // The support button twice: two windows on the live-support address.
     QObject page;
-    runTask(openCustomerService(&page, &toast));
-    runTask(openCustomerService(&page, &toast));
+    runTask(openCustomerService(&page, &toast, &versionStorage));
+    runTask(openCustomerService(&page, &toast, &versionStorage));
     ASSERT_EQ(plugin.created.size(), 3u);
     EXPECT_EQ(plugin.created[2].title, "线上客服");
-    EXPECT_EQ(plugin.views[2]->loaded[0], QUrl(QString::fromStdString(getCustomerServiceUrl())));
+    EXPECT_EQ(plugin.views[2]->loaded[0], QUrl(QString::fromStdString(getCustomerServiceUrl(&versionStorage))));
 }
 
 TEST_F(CloudWebViewTest, OnlyWebAddressesOpenAWindow)
@@ -111,7 +111,7 @@ TEST_F(CloudWebViewTest, WithoutTheRuntimeNoWindowOpensAndSupportSaysSo)
     }
     QObject page;
     LogCapture lines;
-    runTask(openCustomerService(&page, &toast));
+    runTask(openCustomerService(&page, &toast, &versionStorage));
     EXPECT_TRUE(plugin.created.empty());
     EXPECT_EQ(notice(), texts().cloudCsCannotOpenWindowToast());
     EXPECT_TRUE(lines.contains("客服"));

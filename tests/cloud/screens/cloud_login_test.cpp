@@ -257,7 +257,7 @@ TEST_F(CloudLoginTest, TheAnnouncementShowsByItselfOncePerAnnouncementAndOnlyWhe
     model.data->show = Json(1);
     model.data->title = "Maintenance";
     model.data->content = "Tonight 2-3 am";
-    CloudVersionStorage::instance().model = model;
+    versionStorage.model = model;
     {
         CloudLoginController controller;
         EXPECT_TRUE(controller.announcementEntry());
@@ -279,11 +279,11 @@ TEST_F(CloudLoginTest, TheAnnouncementShowsByItselfOncePerAnnouncementAndOnlyWhe
     }
     model.data->show = Json(2);
     model.data->title = "Other";
-    CloudVersionStorage::instance().model = model;
+    versionStorage.model = model;
     CloudLoginController inactive;
     EXPECT_FALSE(inactive.announcementEntry());
     // A configuration that arrives after the page was created is not picked up.
-    CloudVersionStorage::instance().model.reset();
+    versionStorage.model.reset();
     EXPECT_FALSE(inactive.announcementEntry());
 }
 

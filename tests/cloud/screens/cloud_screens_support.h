@@ -19,7 +19,8 @@
 
 // The cloud client on the operator stand-in with English texts and the stand-in's invite code as
 // the default one (the stand-in knows only its own codes). The pages built meanwhile (by a test or
-// by a scene) take the fixture's sign-in state and notices as the running program's.
+// by a scene) take the fixture's sign-in state, notices and remote configuration as the running
+// program's.
 class CloudScreensFixture : public CloudFixture
 {
 protected:
@@ -32,6 +33,7 @@ protected:
         DashboardServices services;
         services.loginState = &login;
         services.cloudToast = &toast;
+        services.cloudVersionStorage = &versionStorage;
         DashboardServices::install(services);
     }
     ~CloudScreensFixture() override

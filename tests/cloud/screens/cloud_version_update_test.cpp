@@ -146,7 +146,7 @@ protected:
     {
         CloudVersionModel model;
         model.data = std::move(data);
-        CloudVersionStorage::instance().model = model;
+        versionStorage.model = model;
     }
     RecordingPresenter presenter;
 };
@@ -157,7 +157,7 @@ TEST_F(CloudVersionUpdatePrompt, StartUpShowsTheOptionalOrForcedDialogAndItsPage
     data.versionIntroduction = "Faster start\n\nFixes";
     data.updateAddress_windows = "https://dl.example/ov.exe";
     store(data);
-    runTask(CloudVersionUpdate::checkAndPrompt());
+    runTask(CloudVersionUpdate::checkAndPrompt(&versionStorage));
     ASSERT_EQ(presenter.dialogs.size(), 1u);
     const auto &optional = presenter.dialogs[0];
     EXPECT_EQ(optional.title, "有新版本啦");
@@ -171,7 +171,7 @@ TEST_F(CloudVersionUpdatePrompt, StartUpShowsTheOptionalOrForcedDialogAndItsPage
     data.forcedFlag = Json(2);
     store(data);
     presenter.pressUpdate = true;
-    runTask(CloudVersionUpdate::checkAndPrompt());
+    runTask(CloudVersionUpdate::checkAndPrompt(&versionStorage));
     ASSERT_EQ(presenter.dialogs.size(), 2u);
     EXPECT_EQ(presenter.dialogs[1].title, "版本更新");
     EXPECT_TRUE(presenter.dialogs[1].forced);
@@ -185,12 +185,12 @@ TEST_F(CloudVersionUpdatePrompt, StartUpShowsTheOptionalOrForcedDialogAndItsPage
 
     // No offer: nothing at start.
     store(record(Json(0), "7.0"));
-    runTask(CloudVersionUpdate::checkAndPrompt());
+    runTask(CloudVersionUpdate::checkAndPrompt(&versionStorage));
     EXPECT_EQ(presenter.dialogs.size(), 2u);
     // No navigator yet: nothing, and nothing later.
     store(data);
     presenter.context = false;
-    runTask(CloudVersionUpdate::checkAndPrompt());
+    runTask(CloudVersionUpdate::checkAndPrompt(&versionStorage));
     EXPECT_EQ(presenter.dialogs.size(), 2u);
 }
 
@@ -198,9 +198,9 @@ TEST_F(CloudVersionUpdatePrompt, ASecondStartUpPromptWhileTheDialogIsOpenIsIgnor
 {
     store(record(Json(1), "6.7.0"));
     presenter.holdDialog = true;
-    auto first = CloudVersionUpdate::checkAndPrompt();
+    auto first = CloudVersionUpdate::checkAndPrompt(&versionStorage);
     ASSERT_TRUE(CloudVersionUpdate::dialogShowing());
-    runTask(CloudVersionUpdate::checkAndPrompt());
+    runTask(CloudVersionUpdate::checkAndPrompt(&versionStorage));
     EXPECT_EQ(presenter.dialogs.size(), 1u);
     presenter.dialogClosed.complete();
     runTask(std::move(first));
@@ -213,28 +213,28 @@ TEST_F(CloudVersionUpdatePrompt, TheToolsPageFetchesAgainAndAlwaysOpensThePage)
     auto published = record(Json(0), "v7.1.0");
     published.updateAddress_windows_x64 = "https://dl.example/x64.exe";
     cloud.publishVersionData(toJson(published));
-    runTask(CloudVersionUpdate::checkFromUser());
+    runTask(CloudVersionUpdate::checkFromUser(&versionStorage));
     ASSERT_EQ(presenter.pages.size(), 1u);
     EXPECT_TRUE(presenter.dialogs.empty());
     EXPECT_EQ(presenter.pages[0].latestVersion, "7.1.0");
     EXPECT_FALSE(presenter.pages[0].alreadyLatest);
     EXPECT_FALSE(presenter.pages[0].forced);
     EXPECT_EQ(presenter.pages[0].downloadUrl, "https://dl.example/x64.exe");
-    ASSERT_TRUE(CloudVersionStorage::instance().data());
-    EXPECT_EQ(CloudVersionStorage::instance().data()->version, "v7.1.0");
+    ASSERT_TRUE(versionStorage.data());
+    EXPECT_EQ(versionStorage.data()->version, "v7.1.0");
 
     // The fetch fails: the stored configuration is used silently.
     for (int i = 0; i < 4; ++i)
         cloud.setMirrorBody(i, "", 500);
     store(record(Json(1), "6.6.1"));
-    runTask(CloudVersionUpdate::checkFromUser());
+    runTask(CloudVersionUpdate::checkFromUser(&versionStorage));
     ASSERT_EQ(presenter.pages.size(), 2u);
     EXPECT_TRUE(presenter.pages[1].alreadyLatest);
     EXPECT_EQ(presenter.pages[1].latestVersion, "6.6.1");
 
     // Nothing stored and nothing fetched: the current version shows as the latest.
-    CloudVersionStorage::instance().clear();
-    runTask(CloudVersionUpdate::checkFromUser());
+    versionStorage.clear();
+    runTask(CloudVersionUpdate::checkFromUser(&versionStorage));
     ASSERT_EQ(presenter.pages.size(), 3u);
     EXPECT_TRUE(presenter.pages[2].alreadyLatest);
     EXPECT_EQ(presenter.pages[2].latestVersion, "6.6.1");

@@ -21,7 +21,9 @@
 #include "providers/app_state_providers.h"
 #include "providers/database_providers.h"
 #include "providers/family_providers.h"
+#include "providers/group_state_providers.h"
 #include "providers/settings_providers.h"
+#include "remote_config/cloud_version_storage.h"
 #include "request/http_client.h"
 #include "state/state.h"
 #include "support/async_test.h"
@@ -43,7 +45,8 @@ struct DashboardWorld
         }
         db = std::make_unique<Database>(appPaths);
         std::vector<state::Override> overrides{databaseProvider.overrideWithValue(db.get()),
-                                               appPathProvider.overrideWithValue(&appPaths)};
+                                               appPathProvider.overrideWithValue(&appPaths),
+                                               cloudVersionStorageProvider.overrideWithValue(&cloudVersion)};
         if (profile) {
             runTask(db->profilesDao().setAll({*profile}));
             overrides.push_back(currentProfileIdProvider.overrideWithValue(profile->id));
@@ -62,11 +65,13 @@ struct DashboardWorld
         AppController::Dependencies deps;
         deps.defaultUA = "UA";
         deps.saveConfig = [](Config) -> QCoro::Task<bool> { co_return true; };
+        deps.cloudVersionStorage = &cloudVersion;
         controller = wireController(core, store, global, std::move(deps));
         services.container = container.get();
         services.controller = controller.get();
         services.debouncer = &debounce;
         services.loginState = &login;
+        services.cloudVersionStorage = &cloudVersion;
         services.confirm = [this](std::string title, std::string message) -> QCoro::Task<std::optional<bool>> {
             questions.push_back(title + ": " + message);
             co_return std::optional<bool>(answer);
@@ -143,6 +148,8 @@ struct DashboardWorld
     ScopedVirtualScheduler time;
     std::unique_ptr<ScopedTempAppPath> env;
     AppPath &appPaths;
+    // The remote configuration the page, the controller and the state read.
+    CloudVersionStorage cloudVersion;
     std::unique_ptr<Preferences> prefs;
     std::unique_ptr<Database> db;
     std::unique_ptr<state::ProviderContainer> container;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/announcement_manager.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "dashboard_fixture.h"
 #include "l10n/app_localizations.h"
 #include "views/dashboard/dashboard_page_state.h"
@@ -87,8 +87,7 @@ CloudVersionModel announcement(std::optional<std::string> title, std::optional<s
 
 struct AnnouncementFixture : ::testing::Test
 {
-    ~AnnouncementFixture() override { CloudVersionStorage::instance().clear(); }
-    void publish(const CloudVersionModel &model) { CloudVersionStorage::instance().model = model; }
+    void publish(const CloudVersionModel &model) { world.cloudVersion.model = model; }
     DashboardWorld world;
 };
 
@@ -170,7 +169,7 @@ TEST_F(AnnouncementFixture, PayloadShowValuesAndTitles)
             EXPECT_EQ(a.dialogTitle, c.dialogTitle);
         }
     }
-    CloudVersionStorage::instance().clear();
+    world.cloudVersion.clear();
     DashboardPageState page(world.services);
     page.syncAnnouncement();
     EXPECT_FALSE(page.announcement().visible) << "no configuration";

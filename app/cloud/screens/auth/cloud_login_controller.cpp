@@ -18,6 +18,7 @@
 #include "common/preferences.h"
 #include "controller/global_state.h"
 #include "l10n/app_localizations.h"
+#include "remote_config/cloud_version_storage.h"
 #include "views/dashboard/dashboard_services.h"
 
 namespace {
@@ -57,13 +58,16 @@ bool containsText(const std::string &text, const char *needle)
 } // namespace
 
 CloudLoginController::CloudLoginController(QObject *parent)
-    : CloudLoginController(DashboardServices::current().loginState, DashboardServices::current().cloudToast, parent)
+    : CloudLoginController(DashboardServices::current().loginState, DashboardServices::current().cloudToast,
+                           DashboardServices::current().cloudVersionStorage, parent)
 {
 }
 
-CloudLoginController::CloudLoginController(LoginState *loginState, CloudToast *toast, QObject *parent)
-    : QObject(parent), m_loginState(loginState), m_toast(toast), m_versionText(loadVersionText()),
-      m_config(CloudVersionStorage::instance().model)
+CloudLoginController::CloudLoginController(LoginState *loginState, CloudToast *toast,
+                                           const CloudVersionStorage *versionStorage, QObject *parent)
+    : QObject(parent), m_loginState(loginState), m_toast(toast), m_versionStorage(versionStorage),
+      m_versionText(loadVersionText()),
+      m_config(versionStorage ? versionStorage->model : std::optional<CloudVersionModel>())
 {
 }
 
@@ -314,5 +318,5 @@ void CloudLoginController::announcementClosed()
 
 void CloudLoginController::openCustomerService()
 {
-    runDetached(::openCustomerService(this, m_toast), "openCustomerService");
+    runDetached(::openCustomerService(this, m_toast, m_versionStorage), "openCustomerService");
 }

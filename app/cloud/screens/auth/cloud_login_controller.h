@@ -11,9 +11,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "cloud/cloud_toast.h"
-#include "cloud/cloud_version_storage.h"
+#include "models/cloud_version_model.h"
 
 class AppLocalizations;
+class CloudVersionStorage;
 class LoginState;
 
 // The sign-in page's logic: the sign-in itself (single-flight, trimmed inputs, waiting for a
@@ -22,8 +23,9 @@ class LoginState;
 // destroyed, answers that arrive are dropped.
 //
 // The remote configuration is the one loaded when the controller is created; a configuration that
-// arrives later is picked up by the next page (after a logout). The sign-in state it flips and the
-// notices it shows are the running program's (DashboardServices::current()), or the ones given.
+// arrives later is picked up by the next page (after a logout). The sign-in state it flips, the
+// notices it shows and the remote configuration it reads are the running program's
+// (DashboardServices::current()), or the ones given.
 class CloudLoginController : public QObject
 {
     Q_OBJECT
@@ -38,7 +40,8 @@ class CloudLoginController : public QObject
 
 public:
     explicit CloudLoginController(QObject *parent = nullptr);
-    CloudLoginController(LoginState *loginState, CloudToast *toast, QObject *parent = nullptr);
+    CloudLoginController(LoginState *loginState, CloudToast *toast, const CloudVersionStorage *versionStorage,
+                         QObject *parent = nullptr);
 
     bool busy() const { return m_busy; }
     QString versionText() const { return m_versionText; }
@@ -83,6 +86,7 @@ private:
 
     LoginState *m_loginState = nullptr;
     CloudToastRef m_toast;
+    const CloudVersionStorage *m_versionStorage = nullptr;
     bool m_busy = false;
     bool m_autoShowing = false;
     QString m_versionText;

@@ -4,6 +4,7 @@
 
 #include "cloud/screens/cloud_version_update.h"
 #include "cloud/screens/detached.h"
+#include "views/dashboard/dashboard_services.h"
 
 CloudVersionUpdateObject *CloudVersionUpdateObject::create(QQmlEngine *, QJSEngine *)
 {
@@ -14,5 +15,6 @@ CloudVersionUpdateObject *CloudVersionUpdateObject::create(QQmlEngine *, QJSEngi
 
 void CloudVersionUpdateObject::checkFromUser()
 {
-    runDetached(CloudVersionUpdate::checkFromUser(), "CloudVersionUpdate.checkFromUser");
+    runDetached(CloudVersionUpdate::checkFromUser(DashboardServices::current().cloudVersionStorage),
+                "CloudVersionUpdate.checkFromUser");
 }

@@ -222,8 +222,9 @@ QCoro::Task<bool> EditProfileViewModel::confirm()
             co_return false;
         const QByteArray bytes = *m_pending;
         AppController &controller = m_controller;
-        std::function<QCoro::Task<Profile>()> save = [edited, bytes]() -> QCoro::Task<Profile> {
-            co_return co_await ProfileUpdate::saveFile(edited, bytes);
+        CloudVersionStorage *cloudVersion = controller.cloudVersionStorage();
+        std::function<QCoro::Task<Profile>()> save = [edited, bytes, cloudVersion]() -> QCoro::Task<Profile> {
+            co_return co_await ProfileUpdate::saveFile(edited, bytes, true, cloudVersion);
         };
         const std::optional<Profile> saved =
             co_await m_controller.safeRun<Profile>(std::move(save), false, appLocalizations().tip());

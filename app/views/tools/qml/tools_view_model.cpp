@@ -8,7 +8,7 @@
 
 #include "cloud/cloud_links.h"
 #include "cloud/cloud_request.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "cloud/screens/cloud_version_update.h"
 #include "cloud/vip_state.h"
@@ -55,13 +55,15 @@ QCoro::Task<void> refreshBaseUrlInBackground()
 
 ToolsViewModel::ToolsViewModel(QObject *parent)
     : ToolsViewModel(nullptr, {}, AppServices::current() ? &AppServices::current()->loginState() : nullptr,
-                     AppServices::current() ? &AppServices::current()->cloudToast() : nullptr, parent)
+                     AppServices::current() ? &AppServices::current()->cloudToast() : nullptr,
+                     AppServices::current() ? &AppServices::current()->cloudVersionStorage() : nullptr, parent)
 {
 }
 
 ToolsViewModel::ToolsViewModel(state::ProviderContainer *container, Hooks hooks, LoginState *loginState,
-                               CloudToast *toast, QObject *parent)
-    : QObject(parent), m_container(container), m_hooks(std::move(hooks)), m_loginState(loginState), m_toast(toast)
+                               CloudToast *toast, CloudVersionStorage *versionStorage, QObject *parent)
+    : QObject(parent), m_container(container), m_hooks(std::move(hooks)), m_loginState(loginState), m_toast(toast),
+      m_versionStorage(versionStorage)
 {
     // Signing out replaces the whole home page, so the flag is read once.
     m_signedIn = m_loginState && m_loginState->value();
@@ -178,6 +180,8 @@ QCoro::Task<void> ToolsViewModel::loadVersionInfo()
 {
     QPointer<ToolsViewModel> self(this);
     auto load = m_hooks.loadVersion;
+    // Read after the wait, when the page may be gone; the storage outlives it.
+    const CloudVersionStorage *storage = m_versionStorage;
     std::string local = "-";
     try {
         local = ToolsTexts::versionOf(co_await load());
@@ -185,9 +189,8 @@ QCoro::Task<void> ToolsViewModel::loadVersionInfo()
         local = "-";
     }
     std::optional<std::string> remote;
-    const auto &model = CloudVersionStorage::instance().model;
-    if (model && model->data)
-        remote = model->data->version;
+    if (const auto *data = storage ? storage->data() : nullptr)
+        remote = data->version;
     if (!self)
         co_return;
     m_localVersion = qs(local);
@@ -211,9 +214,8 @@ QVariantList ToolsViewModel::localeOptions() const
 void ToolsViewModel::openOfficialSite()
 {
     std::string address;
-    const auto &model = CloudVersionStorage::instance().model;
-    if (model && model->data && model->data->img_url)
-        address = QString::fromStdString(*model->data->img_url).trimmed().toStdString();
+    if (const auto *data = m_versionStorage ? m_versionStorage->data() : nullptr; data && data->img_url)
+        address = QString::fromStdString(*data->img_url).trimmed().toStdString();
     if (address.empty())
         address = operatorSettings().string("officialWebsiteUrl");
     QPointer<ToolsViewModel> self(this);
@@ -233,25 +235,30 @@ void ToolsViewModel::openTelegramChannel()
 {
     QPointer<ToolsViewModel> self(this);
     const CloudToastRef toast = m_toast;
-    runJob(this, QStringLiteral("telegram"), [self, toast]() -> QCoro::Task<void> {
+    const CloudVersionStorage *storage = m_versionStorage;
+    runJob(this, QStringLiteral("telegram"), [self, toast, storage]() -> QCoro::Task<void> {
         if (self)
-            co_await openCloudTelegramChannel(self, toast);
+            co_await openCloudTelegramChannel(self, toast, storage);
     });
 }
 
 void ToolsViewModel::checkUpdate()
 {
     // Fetches the remote version again and opens the download page (on the shell's navigator).
-    runJob(this, QStringLiteral("checkUpdate"), []() -> QCoro::Task<void> { co_await CloudVersionUpdate::checkFromUser(); });
+    CloudVersionStorage *storage = m_versionStorage;
+    runJob(this, QStringLiteral("checkUpdate"),
+           [storage]() -> QCoro::Task<void> { co_await CloudVersionUpdate::checkFromUser(storage); });
 }
 
 void ToolsViewModel::clearRemoteCache()
 {
     QPointer<ToolsViewModel> self(this);
-    runJob(this, QStringLiteral("clearRemoteCache"), [self]() -> QCoro::Task<void> {
+    CloudVersionStorage *storage = m_versionStorage;
+    runJob(this, QStringLiteral("clearRemoteCache"), [self, storage]() -> QCoro::Task<void> {
         if (auto store = co_await preferences().getInstance())
             store->remove("dashboard_intranet_ip_visible_v1");
-        CloudVersionStorage::instance().clear();
+        if (storage)
+            storage->clear();
         co_await CloudRequest::instance().clearBaseUrlCache();
         // Runs on in the background, not tied to the page.
         refreshBaseUrlInBackground();

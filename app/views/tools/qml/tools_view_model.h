@@ -11,6 +11,7 @@
 #include "cloud/cloud_toast.h"
 #include "state/subscription.h"
 
+class CloudVersionStorage;
 class LoginState;
 namespace state {
 class ProviderContainer;
@@ -46,12 +47,12 @@ public:
         std::function<QCoro::Task<std::string>()> loadVersion;
     };
 
-    // The running program's container, sign-in state and cloud notices.
+    // The running program's container, sign-in state, cloud notices and remote configuration.
     explicit ToolsViewModel(QObject *parent = nullptr);
     // The global container when `container` is null; signed out without a sign-in state, no
-    // notices without a toast.
+    // notices without a toast, no remote configuration without a storage.
     ToolsViewModel(state::ProviderContainer *container, Hooks hooks, LoginState *loginState, CloudToast *toast,
-                   QObject *parent = nullptr);
+                   CloudVersionStorage *versionStorage, QObject *parent = nullptr);
     ~ToolsViewModel() override;
 
     bool signedIn() const { return m_signedIn; }
@@ -108,6 +109,7 @@ private:
     Hooks m_hooks;
     LoginState *m_loginState = nullptr;
     CloudToastRef m_toast;
+    CloudVersionStorage *m_versionStorage = nullptr;
     state::Subscription m_vip;
     bool m_signedIn = false;
     bool m_showFullEmail = false;

@@ -80,7 +80,7 @@ TEST_F(CloudAuthScreen, TheSignInPageInBothBrightnessesNarrowAndWide)
     model.data->show = Json(1);
     model.data->title = "Maintenance";
     model.data->img_url = "https://mirror.example.org";
-    CloudVersionStorage::instance().model = model;
+    versionStorage.model = model;
     runTask(AnnouncementManager::markAutoShown(*model.data));
     for (const QString mode : {"light", "dark"}) {
         Theme::instance()->setThemeMode(mode);

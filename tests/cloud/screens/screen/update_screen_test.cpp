@@ -60,7 +60,7 @@ protected:
         model.data->versionIntroduction = "Faster start\nFixes for the tray";
         model.data->updateAddress_windows = std::move(address);
         model.data->updateAddress_android = "https://dl.example/ov.apk";
-        CloudVersionStorage::instance().model = model;
+        versionStorage.model = model;
     }
     bool load(ScreenKit::Scene &scene)
     {
@@ -104,7 +104,7 @@ TEST_F(UpdateScreen, AnOptionalOfferCanWaitAForcedOneCannot)
     store(Json(1), "https://dl.example/ov.exe");
     ScreenKit::Scene scene({500, 800});
     ASSERT_TRUE(load(scene)) << scene.errors().join('\n').toStdString();
-    auto optional = CloudVersionUpdate::checkAndPrompt();
+    auto optional = CloudVersionUpdate::checkAndPrompt(&versionStorage);
     scene.settle();
     QQuickItem *dialog = scene.find("CloudVersionUpdateDialog");
     ASSERT_TRUE(dialog);
@@ -121,7 +121,7 @@ TEST_F(UpdateScreen, AnOptionalOfferCanWaitAForcedOneCannot)
 
     // Forced with no address for this computer: the button says so and the dialog stays.
     store(Json(2), "");
-    auto forced = CloudVersionUpdate::checkAndPrompt();
+    auto forced = CloudVersionUpdate::checkAndPrompt(&versionStorage);
     scene.settle();
     dialog = scene.find("CloudVersionUpdateDialog");
     ASSERT_TRUE(dialog);
@@ -137,7 +137,7 @@ TEST_F(UpdateScreen, AnOptionalOfferCanWaitAForcedOneCannot)
     EXPECT_TRUE(scene.find("CloudVersionUpdateDialog"));
     EXPECT_TRUE(CloudVersionUpdate::dialogShowing());
     // A second start-up prompt meanwhile stacks nothing.
-    runTask(CloudVersionUpdate::checkAndPrompt());
+    runTask(CloudVersionUpdate::checkAndPrompt(&versionStorage));
     EXPECT_EQ(nav->property("depth").toInt(), 2);
 }
 
@@ -146,7 +146,7 @@ TEST_F(UpdateScreen, TheForcedPageCannotBeLeft)
     store(Json(2), "https://dl.example/ov.exe");
     ScreenKit::Scene scene({1000, 700});
     ASSERT_TRUE(load(scene)) << scene.errors().join('\n').toStdString();
-    auto forced = CloudVersionUpdate::checkAndPrompt();
+    auto forced = CloudVersionUpdate::checkAndPrompt(&versionStorage);
     scene.settle();
     press(in(scene.find("CloudVersionUpdateDialog"), "updateNow"));
     ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() == "UpdateDownloadPage"; }));

@@ -63,7 +63,7 @@ TEST_F(WebViewWindowTest, TheWindowShowsAStandinPageAndReportsItsRequests)
         // No engine here (no program, or it could not start): the caller's fallback runs.
         RecordProperty("webengine", "unavailable: " + describeException(failure));
         QObject page;
-        runTask(openCustomerService(&page, &toast));
+        runTask(openCustomerService(&page, &toast, &versionStorage));
         EXPECT_EQ(notice(), texts().cloudCsCannotOpenWindowToast());
         setWebViewWindowPlugin(nullptr);
         GTEST_SKIP() << "Qt WebEngine is unavailable here: " << describeException(failure);

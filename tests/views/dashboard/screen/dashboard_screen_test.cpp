@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "../dashboard_fixture.h"
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "cloud/vip_state.h"
 #include "dashboard_screen_support.h"
@@ -52,7 +52,7 @@ protected:
         data.title = "Maintenance tonight";
         data.content = "Lines restart at 02:00.";
         data.show = 2;
-        CloudVersionStorage::instance().model = CloudVersionModel{data};
+        world->cloudVersion.model = CloudVersionModel{data};
         installed = std::make_unique<InstalledServices>(world->services);
         // This sign-in's plan load counts as done: the page must not reach for the real cloud.
         runTask(world->login.loadVipIfNeeded());
@@ -61,7 +61,6 @@ protected:
     {
         EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
         installed.reset();
-        CloudVersionStorage::instance().clear();
     }
     void setProfessional(bool professional)
     {

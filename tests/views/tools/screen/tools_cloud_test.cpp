@@ -59,10 +59,11 @@ protected:
         globalState().packageInfo.version = PackageInfo{}.version;
         state::ProviderContainer::setGlobal(nullptr);
     }
-    // The page with the running program's view-model on this container, sign-in and notices.
+    // The page with the running program's view-model on this container, sign-in, notices and remote
+    // configuration (the client's).
     bool loadPage(ScreenKit::Scene &scene)
     {
-        auto *model = new ToolsViewModel(&container, {}, &login, &toast);
+        auto *model = new ToolsViewModel(&container, {}, &login, &toast, &versionStorage);
         const QByteArray qml = "import QtQuick\nimport Orvane.Widgets\nimport Orvane.Tools\n"
                                "BaseNavigator { objectName: \"testNavigator\"; animated: false;"
                                " property var toolsModel; initialPage: Component { ToolsPage { model: toolsModel } } }\n";
@@ -85,7 +86,7 @@ TEST_F(ToolsCloud, ClearingTheRemoteCacheForgetsTheLineAndPicksOneFromAFreshConf
     CloudVersionModel cached;
     cached.data = CloudVersionData{};
     cached.data->version = "v1.0.0";
-    CloudVersionStorage::instance().model = cached;
+    versionStorage.model = cached;
     // The fresh configuration names only the first origin.
     Json published = cloud.defaultVersionData();
     published["version"] = "v7.0.0";
@@ -107,8 +108,8 @@ TEST_F(ToolsCloud, ClearingTheRemoteCacheForgetsTheLineAndPicksOneFromAFreshConf
     EXPECT_EQ(client->baseUrl, origin(1));
     EXPECT_EQ(store().getString("baseUrl"), origin(1));
     EXPECT_EQ(store().getBool(intranetKey), true);
-    ASSERT_TRUE(CloudVersionStorage::instance().data());
-    EXPECT_EQ(CloudVersionStorage::instance().data()->version, "v1.0.0");
+    ASSERT_TRUE(versionStorage.data());
+    EXPECT_EQ(versionStorage.data()->version, "v1.0.0");
 
     // Confirmed: the dashboard's choice and the cached configuration go, the remembered line is
     // dropped, and the background refresh probes the fresh configuration's domains.
@@ -122,8 +123,8 @@ TEST_F(ToolsCloud, ClearingTheRemoteCacheForgetsTheLineAndPicksOneFromAFreshConf
     EXPECT_FALSE(store().getBool(intranetKey).has_value());
     ASSERT_TRUE(waitUntil([&] { return client->baseUrl == origin(0) && store().getString("baseUrl") == origin(0); }, std::chrono::seconds(20)))
         << client->baseUrl;
-    ASSERT_TRUE(CloudVersionStorage::instance().data());
-    EXPECT_EQ(CloudVersionStorage::instance().data()->version, "v7.0.0");
+    ASSERT_TRUE(versionStorage.data());
+    EXPECT_EQ(versionStorage.data()->version, "v7.0.0");
     EXPECT_TRUE(log.contains("🗑️ 已清空本地 BaseUrl 缓存"));
 }
 
@@ -143,8 +144,8 @@ TEST_F(ToolsCloud, TheUpdateRowFetchesTheRemoteVersionAndOpensTheDownloadPage)
     EXPECT_EQ(presenter.pages[0].latestVersion, QStringLiteral("7.1.0"));
     EXPECT_EQ(presenter.pages[0].currentVersion, QStringLiteral("6.6.1"));
     EXPECT_FALSE(presenter.pages[0].alreadyLatest);
-    ASSERT_TRUE(CloudVersionStorage::instance().data());
-    EXPECT_EQ(CloudVersionStorage::instance().data()->version, "v7.1.0");
+    ASSERT_TRUE(versionStorage.data());
+    EXPECT_EQ(versionStorage.data()->version, "v7.1.0");
 }
 
 } // namespace

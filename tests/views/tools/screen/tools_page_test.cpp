@@ -8,7 +8,7 @@
 #include <QJSValue>
 #include <QTest>
 
-#include "cloud/cloud_version_storage.h"
+#include "remote_config/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "cloud/vip_state.h"
 #include "common/app_error.h"
@@ -35,13 +35,11 @@ protected:
     {
         prepare();
         state::ProviderContainer::setGlobal(&container);
-        CloudVersionStorage::instance().clear();
     }
     void TearDown() override
     {
         EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
         state::ProviderContainer::setGlobal(nullptr);
-        CloudVersionStorage::instance().clear();
         prepare();
     }
 
@@ -54,7 +52,7 @@ protected:
             co_return balance;
         };
         hooks.loadVersion = []() -> QCoro::Task<std::string> { co_return std::string("v6.6.1"); };
-        model = new ToolsViewModel(&container, hooks, &login, &toast);
+        model = new ToolsViewModel(&container, hooks, &login, &toast, &versionStorage);
         const QByteArray qml = "import QtQuick\nimport Orvane.Widgets\nimport Orvane.Tools\n"
                                "BaseNavigator { objectName: \"testNavigator\"; animated: false;"
                                " property var toolsModel; initialPage: Component { ToolsPage { model: toolsModel } } }\n";
@@ -68,6 +66,7 @@ protected:
     state::ProviderContainer container;
     LoginState login;
     CloudToast toast;
+    CloudVersionStorage versionStorage;
     ScreenKit::WarningTrap trap;
     ToolsViewModel *model = nullptr;
     double balance = 1234.5;
@@ -104,7 +103,7 @@ TEST_F(ToolsPage, SignedInHeaderRowsAndVersionLineInEnglishAndChinese)
     container.notifier(vipProvider).setState(vip);
     CloudVersionData data;
     data.version = "6.6.1";
-    CloudVersionStorage::instance().model = CloudVersionModel{data};
+    versionStorage.model = CloudVersionModel{data};
 
     for (const QString &locale : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
         prepare(locale);
@@ -175,7 +174,7 @@ TEST_F(ToolsPage, AFailedBalanceKeepsTheTextAndIsTriedAgainAndVersionsFallBack)
         co_return 0.0;
     };
     hooks.loadVersion = []() -> QCoro::Task<std::string> { co_return std::string("6.6.0"); };
-    ToolsViewModel failing(&container, hooks, &login, &toast);
+    ToolsViewModel failing(&container, hooks, &login, &toast, &versionStorage);
     failing.start();
     ASSERT_TRUE(waitUntil([&] { return balanceLoads == 1 && !failing.balanceLoading(); }));
     EXPECT_EQ(failing.balanceText(), QStringLiteral("0.00"));

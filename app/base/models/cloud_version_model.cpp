@@ -1,13 +1,9 @@
-#include "cloud_version_storage.h"
+#include "cloud_version_model.h"
 
-#include <algorithm>
+#include <initializer_list>
 
-#include <QString>
-
-#include "cloud/aes_util.h"
-#include "cloud/cloud_errors.h"
-#include "common/background.h"
 #include "common/string_extension.h"
+#include "models/cloud_format_error.h"
 
 namespace {
 
@@ -185,103 +181,4 @@ Json toJson(const CloudVersionModel &model)
     if (model.data)
         o["data"] = toJson(*model.data);
     return o;
-}
-
-namespace {
-
-std::optional<Json> jsonObject(const std::string &text)
-{
-    Json parsed = Json::parse(text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
-        return std::nullopt;
-    return parsed;
-}
-
-} // namespace
-
-CloudVersionModel decodeVersionResponse(const QByteArray &body, const std::string &key)
-{
-    QString decoded = QString::fromUtf8(body).trimmed();
-    if (decoded.startsWith(QChar(0xFEFF)))
-        decoded = decoded.mid(1).trimmed();
-    std::string text = decoded.toStdString();
-    if (text.empty())
-        throw CloudFormatError("empty version response");
-    if (auto map = jsonObject(text))
-        return fromJson<CloudVersionModel>(*map);
-    // Cipher text wrapped in a JSON string.
-    const Json wrapped = Json::parse(text, nullptr, false);
-    if (!wrapped.is_discarded() && wrapped.is_string() && !StringExtension::trimAsciiWhitespace(wrapped.get<std::string>()).empty())
-        text = StringExtension::trimAsciiWhitespace(wrapped.get<std::string>());
-    auto map = jsonObject(AESUtil::decryptAES(text, key));
-    if (!map)
-        throw CloudFormatError("invalid version response json");
-    return fromJson<CloudVersionModel>(*map);
-}
-
-CloudVersionStorage &CloudVersionStorage::instance()
-{
-    static CloudVersionStorage storage;
-    return storage;
-}
-
-std::vector<std::string> CloudVersionStorage::replaceNodeDomainProtocols() const
-{
-    const auto *d = data();
-    return d && d->replaceNodeDomainProtocols ? *d->replaceNodeDomainProtocols : std::vector<std::string>{};
-}
-
-std::vector<std::string> CloudVersionStorage::nodeNames() const
-{
-    std::vector<std::string> names;
-    const auto *d = data();
-    if (!d)
-        return names;
-    if (d->nodeName03)
-        names = *d->nodeName03;
-    for (const auto &single : {d->nodeName01, d->nodeName02}) {
-        if (single && !single->empty())
-            names.push_back(*single);
-    }
-    return names;
-}
-
-bool CloudVersionStorage::hasDdnsState() const
-{
-    return !ddnsDomainMap.empty() || !ddnsNodeDomainBindings.empty() || !ddnsNodeAssignedHosts.empty() ||
-           !ddnsRoundRobinPositions.empty() || !ddnsMapChanges.empty();
-}
-
-DdnsWorkingMaps CloudVersionStorage::copyDdnsWorkingMaps() const
-{
-    return {ddnsNodeAssignedHosts, ddnsNodeDomainBindings, ddnsRoundRobinPositions};
-}
-
-void CloudVersionStorage::restoreDdnsWorkingMaps(DdnsWorkingMaps maps)
-{
-    std::swap(ddnsNodeAssignedHosts, maps.assignedHosts);
-    std::swap(ddnsNodeDomainBindings, maps.bindings);
-    std::swap(ddnsRoundRobinPositions, maps.positions);
-    discardInBackground(std::move(maps.assignedHosts), std::move(maps.bindings), std::move(maps.positions));
-}
-
-void CloudVersionStorage::clearDdnsMaps()
-{
-    ddnsDomainMap = {};
-    ddnsNodeDomainBindings.clear();
-    ddnsNodeAssignedHosts.clear();
-    ddnsRoundRobinPositions.clear();
-    ddnsMapChanges.clear();
-}
-
-void CloudVersionStorage::clear()
-{
-    model.reset();
-    clearDdnsMaps();
-}
-
-bool ddnsFeatureEnabled()
-{
-    const auto *d = CloudVersionStorage::instance().data();
-    return d && d->enableDdns;
 }
