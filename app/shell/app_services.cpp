@@ -43,6 +43,7 @@
 #include "request/request.h"
 #include "request/vantor_http_overrides.h"
 #include "state/provider_container.h"
+#include "views/proxies/delay_test_runner.h"
 
 namespace {
 AppServices *g_current = nullptr;
@@ -105,6 +106,7 @@ AppServices::~AppServices()
     VantorHttpOverrides::install(nullptr);
     setWriteFailureListener({});
     globalState().endRun();
+    m_delayTestRunner.reset();
     m_controller.reset();
     if (state::ProviderContainer::global() == m_container.get())
         state::ProviderContainer::setGlobal(nullptr);

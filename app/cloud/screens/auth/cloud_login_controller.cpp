@@ -18,7 +18,7 @@
 #include "common/preferences.h"
 #include "controller/global_state.h"
 #include "l10n/app_localizations.h"
-#include "views/dashboard/dashboard_services.h"
+#include "screen_services/screen_services.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ bool containsText(const std::string &text, const char *needle)
 } // namespace
 
 CloudLoginController::CloudLoginController(QObject *parent)
-    : CloudLoginController(DashboardServices::current().loginState, DashboardServices::current().cloudToast, parent)
+    : CloudLoginController(ScreenServices::of(nullptr).loginState, ScreenServices::of(nullptr).cloudToast, parent)
 {
 }
 

@@ -23,7 +23,7 @@ class LoginState;
 //
 // The remote configuration is the one loaded when the controller is created; a configuration that
 // arrives later is picked up by the next page (after a logout). The sign-in state it flips and the
-// notices it shows are the running program's (DashboardServices::current()), or the ones given.
+// notices it shows are the running program's (ScreenServices::of), or the ones given.
 class CloudLoginController : public QObject
 {
     Q_OBJECT

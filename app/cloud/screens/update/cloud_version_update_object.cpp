@@ -2,7 +2,7 @@
 
 #include <QQmlEngine>
 
-#include "cloud/screens/cloud_version_update.h"
+#include "cloud/cloud_version_update.h"
 #include "cloud/screens/detached.h"
 
 CloudVersionUpdateObject *CloudVersionUpdateObject::create(QQmlEngine *, QJSEngine *)
