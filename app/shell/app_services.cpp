@@ -44,6 +44,7 @@
 #include "request/request.h"
 #include "request/vantor_http_overrides.h"
 #include "state/provider_container.h"
+#include "views/proxies/delay_test_runner.h"
 
 namespace {
 AppServices *g_current = nullptr;
@@ -108,6 +109,7 @@ AppServices::~AppServices()
     VantorHttpOverrides::install(nullptr);
     setWriteFailureListener({});
     globalState().endRun();
+    m_delayTestRunner.reset();
     m_controller.reset();
     if (state::ProviderContainer::global() == m_container.get())
         state::ProviderContainer::setGlobal(nullptr);

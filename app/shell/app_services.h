@@ -12,6 +12,7 @@
 #include "common/completer.h"
 #include "models/config.h"
 #include "remote_config/cloud_version_storage.h"
+#include "screen_services/screen_services.h"
 #include "state/subscription.h"
 
 class AppController;
@@ -19,6 +20,7 @@ class AppPath;
 class CloudLogoutEnvironment;
 class CoreManager;
 class Database;
+class DelayTestRunner;
 class Preferences;
 class ProxyManager;
 class ScreenHost;
@@ -86,8 +88,12 @@ public:
     // goes on after it completes.
     QCoro::Task<void> logout();
 
-    // The instance alive in this process (screens' view-models reach the controller, the state
-    // and the stores through it), or null before one is built and after it is gone.
+    // What the screens use of this run: the sign-in state and the notices from the start, the
+    // rest once loaded (the shell hands it to the engine it builds).
+    ScreenServices screenServices();
+
+    // The instance alive in this process (the shell's own QML managers reach the controller and
+    // the state through it), or null before one is built and after it is gone.
     static AppServices *current();
 
     bool isLoaded() const { return static_cast<bool>(m_controller); }
@@ -132,6 +138,8 @@ private:
     Config m_loadedConfig;
     std::unique_ptr<state::ProviderContainer> m_container;
     std::unique_ptr<AppController> m_controller;
+    // The proxies page's delay tests, made the first time the screens ask once loaded.
+    std::unique_ptr<DelayTestRunner> m_delayTestRunner;
     std::unique_ptr<CoreManager> m_coreManager;
     std::unique_ptr<ProxyManager> m_proxyManager;
     state::Subscription m_settingsSave;

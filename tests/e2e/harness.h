@@ -142,6 +142,8 @@ public:
         system.onExit = [this] { ++exitRequests; };
         m_cloud.start();
         m_services = std::make_unique<AppServices>(AppServices::Options{m_paths.get(), nullptr, {}});
+        // The screens a test builds run on these services, as the shell's do on the window's.
+        ScreenServices::installSource([this] { return m_services ? m_services->screenServices() : ScreenServices{}; });
         // Tests run in parallel: the core's mixed port must not be the fixed default.
         editSettings([](Config &config) { config.patchClashConfig.mixedPort = freePort(); });
     }
@@ -157,6 +159,7 @@ public:
                 std::fprintf(stderr, "Harness: exit failed: %s\n", e.what());
             }
         }
+        ScreenServices::installSource(nullptr);
         m_services.reset();
         debouncer().cancelAll();
         setAutoLaunch(nullptr);

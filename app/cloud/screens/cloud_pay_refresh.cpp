@@ -7,7 +7,7 @@
 #include "cloud/login_state.h"
 #include "common/app_error.h"
 #include "common/common_print.h"
-#include "views/dashboard/plan_loader.h"
+#include "screen_services/plan_loader.h"
 
 namespace CloudPayRefresh {
 
@@ -50,7 +50,7 @@ QCoro::Task<bool> planInfoSynced(qint64 nowMs)
     co_return false;
 }
 
-QCoro::Task<CloudPayRefreshOutcome> refresh(DashboardServices services, std::string tradeNo)
+QCoro::Task<CloudPayRefreshOutcome> refresh(ScreenServices services, std::string tradeNo)
 {
     CloudPayRefreshOutcome outcome;
     // The order's word first: a payment the provider confirms later holds it back, and the plan

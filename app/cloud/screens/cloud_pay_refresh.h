@@ -7,7 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "cloud/model/cloud_subscribe_model.h"
-#include "views/dashboard/dashboard_services.h"
+#include "screen_services/screen_services.h"
 
 // What the payment-succeeded page brings up to date after a payment: the account's plan state,
 // the order's own status, and the single profile from the account's subscription.
@@ -31,6 +31,6 @@ QCoro::Task<bool> planInfoSynced(qint64 nowMs);
 // Checks the order, reloads the plan state (the dashboard's loader), imports the subscription
 // into the single profile (a failed import leaves the profile as it was) and checks the plan.
 // Never raises.
-QCoro::Task<CloudPayRefreshOutcome> refresh(DashboardServices services, std::string tradeNo);
+QCoro::Task<CloudPayRefreshOutcome> refresh(ScreenServices services, std::string tradeNo);
 
 } // namespace CloudPayRefresh

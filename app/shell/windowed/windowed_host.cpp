@@ -20,8 +20,8 @@
 #include <QUrl>
 
 #include "cloud/cloud_request.h"
+#include "cloud/cloud_version_update.h"
 #include "cloud/login_state.h"
-#include "cloud/screens/cloud_version_update.h"
 #include "cloud/screens/detached.h"
 #include "cloud/screens/update/navigator_update_presenter.h"
 #include "common/app_error.h"
@@ -341,6 +341,8 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     PluginRegistry::registerPlatformPlugins(PluginRegistry::recordRegistration);
     QQmlApplicationEngine engine;
     registerOrvaneQml(engine);
+    // The screens of this engine run on this run's services while they exist.
+    ScreenServices::attach(engine, [this] { return m_services ? m_services->screenServices() : ScreenServices{}; });
     m_services = std::make_unique<AppServices>(AppServices::Options{
         nullptr, &screens,
         [] {

@@ -20,7 +20,7 @@ using StringExtension::trimSpacesOrEmpty;
 
 } // namespace
 
-DashboardPageState::DashboardPageState(DashboardServices services) : m_services(std::move(services))
+DashboardPageState::DashboardPageState(ScreenServices services) : m_services(std::move(services))
 {
     if (!m_services.ready())
         return;

@@ -10,8 +10,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "models/cloud_version_model.h"
-#include "dashboard_services.h"
 #include "enum/enums.h"
+#include "screen_services/screen_services.h"
 #include "state/subscription.h"
 
 // The dashboard page's own state: the layout (simple or professional, remembered in the
@@ -26,7 +26,7 @@ public:
     static constexpr const char *kSwitchMessage = "是否切换到专业版本，此版本不适合新手使用？";
     static constexpr double kColumnWidth = 280;
 
-    explicit DashboardPageState(DashboardServices services);
+    explicit DashboardPageState(ScreenServices services);
     ~DashboardPageState();
     DashboardPageState(const DashboardPageState &) = delete;
     DashboardPageState &operator=(const DashboardPageState &) = delete;
@@ -83,7 +83,7 @@ private:
     // The loaded remote configuration's record, or none.
     const CloudVersionData *remoteConfig() const;
 
-    DashboardServices m_services;
+    ScreenServices m_services;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_professional = false;
     std::optional<std::string> m_announcementKey;

@@ -26,7 +26,7 @@ bool computed(const Group &group)
 }
 } // namespace
 
-LineSelectCardState::LineSelectCardState(DashboardServices services) : m_services(std::move(services))
+LineSelectCardState::LineSelectCardState(ScreenServices services) : m_services(std::move(services))
 {
     if (!m_services.ready())
         return;

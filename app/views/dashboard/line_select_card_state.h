@@ -9,10 +9,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "common/scheduler.h"
-#include "dashboard_services.h"
 #include "enum/enums.h"
 #include "models/group.h"
 #include "models/profile.h"
+#include "screen_services/screen_services.h"
 #include "state/subscription.h"
 
 // The line card: the line selected in the profile's main group, the loading text while groups
@@ -31,7 +31,7 @@ public:
     static constexpr Millis kLongestRetry{30000};
     static constexpr const char *kLoadingText = "正在加载线路…";
 
-    explicit LineSelectCardState(DashboardServices services);
+    explicit LineSelectCardState(ScreenServices services);
     ~LineSelectCardState();
     LineSelectCardState(const LineSelectCardState &) = delete;
     LineSelectCardState &operator=(const LineSelectCardState &) = delete;
@@ -68,7 +68,7 @@ private:
     void syncEmptyGroups(const std::vector<Group> &groups);
     void changed();
 
-    DashboardServices m_services;
+    ScreenServices m_services;
     // Cleared when the card goes away; every deferred step checks it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_applying = false;

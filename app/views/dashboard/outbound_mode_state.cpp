@@ -4,7 +4,7 @@
 #include "providers/settings_providers.h"
 #include "state/state.h"
 
-OutboundModeState::OutboundModeState(DashboardServices services) : m_services(std::move(services))
+OutboundModeState::OutboundModeState(ScreenServices services) : m_services(std::move(services))
 {
     if (!m_services.ready())
         return;

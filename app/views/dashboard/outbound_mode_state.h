@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "dashboard_services.h"
 #include "enum/enums.h"
+#include "screen_services/screen_services.h"
 #include "state/subscription.h"
 
 // The outbound mode as both mode cards show it: the kernel settings' mode, changed only through
@@ -13,7 +13,7 @@
 class OutboundModeState
 {
 public:
-    explicit OutboundModeState(DashboardServices services);
+    explicit OutboundModeState(ScreenServices services);
 
     std::function<void()> onChanged;
 
@@ -30,7 +30,7 @@ public:
     static std::string icon(Mode mode);
 
 private:
-    DashboardServices m_services;
+    ScreenServices m_services;
     Mode m_mode = Mode::rule;
     state::Subscription m_subscription;
 };

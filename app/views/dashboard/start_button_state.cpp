@@ -16,7 +16,7 @@ struct StartButtonState::Shared
     bool isStart = false;
 };
 
-StartButtonState::StartButtonState(DashboardServices services, bool autoSystemProxy)
+StartButtonState::StartButtonState(ScreenServices services, bool autoSystemProxy)
     : m_services(std::move(services)), m_autoSystemProxy(autoSystemProxy), m_shared(std::make_shared<Shared>())
 {
     if (!m_services.ready())

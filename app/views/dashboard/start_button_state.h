@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/scheduler.h"
-#include "dashboard_services.h"
+#include "screen_services/screen_services.h"
 #include "state/subscription.h"
 
 // The start button's rules: which way a press goes, the debounced status change, the local
@@ -19,7 +19,7 @@ public:
 
     // simpleStyle: the large round form of the simple layout; it also switches the system proxy on
     // (autoSystemProxy) when a press starts proxying.
-    StartButtonState(DashboardServices services, bool autoSystemProxy);
+    StartButtonState(ScreenServices services, bool autoSystemProxy);
     ~StartButtonState();
     StartButtonState(const StartButtonState &) = delete;
     StartButtonState &operator=(const StartButtonState &) = delete;
@@ -42,7 +42,7 @@ private:
     void changed();
 
     struct Shared;
-    DashboardServices m_services;
+    ScreenServices m_services;
     bool m_autoSystemProxy = false;
     std::shared_ptr<Shared> m_shared;
     state::Subscription m_isStart;

@@ -8,7 +8,6 @@
 #include "common/string_extension.h"
 #include "controller/app_controller.h"
 #include "core/group_building.h"
-#include "shell/app_services.h"
 
 DelayTestRunner::DelayTestRunner(AppController &controller) : m_controller(controller) {}
 
@@ -161,19 +160,4 @@ QCoro::Task<void> DelayTestRunner::proxyDelayTest(Proxy proxy, std::optional<std
         co_return;
     auto test = testOne(Target{state.proxyName, url}, true);
     co_await test;
-}
-
-DelayTestRunner *delayTestRunner()
-{
-    static std::unique_ptr<DelayTestRunner> runner;
-    static AppController *owner = nullptr;
-    AppServices *services = AppServices::current();
-    if (!services || !services->isLoaded()) {
-        return nullptr;
-    }
-    if (!runner || owner != &services->controller()) {
-        owner = &services->controller();
-        runner = std::make_unique<DelayTestRunner>(*owner);
-    }
-    return runner.get();
 }

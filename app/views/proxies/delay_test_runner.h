@@ -19,8 +19,8 @@ class AppController;
 // a recovery samples a few proxies again and, when they fail too, restarts the core once and
 // re-tests the group; a failed recovery holds off the next one for kRecoveryGate.
 //
-// The recovery state is shared by every caller of one runner; the application uses the
-// process-wide delayTestRunner(), tests make their own.
+// The recovery state is shared by every caller of one runner; the application's is one per run,
+// handed to the screens with their services (ScreenServices::delayTestRunner), tests make their own.
 class DelayTestRunner
 {
 public:
@@ -66,6 +66,3 @@ private:
     std::shared_ptr<Completer<void>> m_recovery;
     std::optional<qint64> m_lastFailedRecoveryAt; // monotonic ms
 };
-
-// The application's runner, on the running controller (AppServices::current()); null without one.
-DelayTestRunner *delayTestRunner();

@@ -13,7 +13,6 @@
 #include "l10n/app_localizations.h"
 #include "providers/app_state_providers.h"
 #include "providers/family_providers.h"
-#include "shell/app_services.h"
 #include "views/proxies/provider_file.h"
 
 ProvidersScreen::ProvidersScreen(state::ProviderContainer &container, AppController &controller,
@@ -187,7 +186,7 @@ QCoro::Task<void> ProvidersScreen::uploadChecked(std::string name)
     m_controller.setProvider(updated);
 }
 
-ProvidersScreen::Dependencies ProvidersScreen::applicationDependencies()
+ProvidersScreen::Dependencies ProvidersScreen::applicationDependencies(AppController &controller)
 {
     Dependencies deps;
     deps.sideLoad = [](std::string content, std::string providerName) {
@@ -201,9 +200,8 @@ ProvidersScreen::Dependencies ProvidersScreen::applicationDependencies()
         auto picking = p->pickerFile();
         co_return co_await picking;
     };
-    deps.providersFolder = []() -> QCoro::Task<QString> {
-        auto *services = AppServices::current();
-        const auto id = services && services->isLoaded() ? services->controller().currentProfileId() : std::nullopt;
+    deps.providersFolder = [controller = &controller]() -> QCoro::Task<QString> {
+        const auto id = controller->currentProfileId();
         if (!id)
             co_return QString();
         // Where the kernel configuration places the profile's provider files.

@@ -60,8 +60,9 @@ public:
     QCoro::Task<void> runUpdateAll();
     QCoro::Task<void> runUpload(std::string name);
 
-    // The application's wiring: the core channel, the picker, the global dialogs.
-    static Dependencies applicationDependencies();
+    // The application's wiring: the core channel, the picker, the global dialogs, the running
+    // controller's current profile.
+    static Dependencies applicationDependencies(AppController &controller);
 
 signals:
     void providersChanged();

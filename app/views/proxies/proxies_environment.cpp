@@ -1,8 +1,7 @@
 #include "views/proxies/proxies_environment.h"
 
 #include "cloud/cloud_request.h"
-#include "shell/app_services.h"
-#include "views/proxies/delay_test_runner.h"
+#include "screen_services/screen_services.h"
 
 namespace {
 
@@ -14,18 +13,18 @@ std::optional<ProxiesEnvironment> &installed()
 
 } // namespace
 
-ProxiesEnvironment ProxiesEnvironment::current()
+ProxiesEnvironment ProxiesEnvironment::of(const QObject *viewModel)
 {
     if (installed())
         return *installed();
     ProxiesEnvironment environment;
-    AppServices *services = AppServices::current();
-    if (!services || !services->isLoaded())
+    const ScreenServices services = ScreenServices::of(viewModel);
+    if (!services.ready())
         return environment;
-    environment.container = &services->container();
-    environment.controller = &services->controller();
-    environment.runner = delayTestRunner();
-    environment.providers = ProvidersScreen::applicationDependencies();
+    environment.container = services.container;
+    environment.controller = services.controller;
+    environment.runner = services.delayTestRunner;
+    environment.providers = ProvidersScreen::applicationDependencies(*services.controller);
     environment.fetchDdnsAfterDisplayed = [] {
         auto run = CloudRequest::instance().fetchDdnsAfterProxyLinesDisplayed();
         Q_UNUSED(run);

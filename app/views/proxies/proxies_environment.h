@@ -7,12 +7,13 @@
 
 class AppController;
 class DelayTestRunner;
+class QObject;
 namespace state {
 class ProviderContainer;
 }
 
-// What the proxies screens run on: the running application's services, or what a test or
-// benchmark installs in their place for the life of a scope.
+// What the proxies screens run on: the screens' services of the running application
+// (ScreenServices), or what a test or benchmark installs in their place for the life of a scope.
 struct ProxiesEnvironment
 {
     state::ProviderContainer *container = nullptr;
@@ -24,8 +25,9 @@ struct ProxiesEnvironment
 
     bool valid() const { return container && controller && runner; }
 
-    // The installed environment, else the running application's; invalid when neither exists.
-    static ProxiesEnvironment current();
+    // The installed environment, else the one of the view-model's screens (ScreenServices::of);
+    // invalid when neither exists.
+    static ProxiesEnvironment of(const QObject *viewModel);
 };
 
 class ScopedProxiesEnvironment

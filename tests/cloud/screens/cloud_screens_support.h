@@ -14,8 +14,8 @@
 #include "common/completer.h"
 #include "common/operator_settings.h"
 #include "l10n/app_localizations.h"
+#include "screen_services/screen_services.h"
 #include "support/payment_window.h"
-#include "views/dashboard/dashboard_services.h"
 
 // The cloud client on the operator stand-in with English texts and the stand-in's invite code as
 // the default one (the stand-in knows only its own codes). The pages built meanwhile (by a test or
@@ -30,15 +30,15 @@ protected:
         client->baseUrl = origin(0);
         m_inviteCode = operatorSettings().string("defaultInviteCode");
         operatorSettings().set("defaultInviteCode", CloudOperatorApi::kDemoInviteCode);
-        DashboardServices services;
+        ScreenServices services;
         services.loginState = &login;
         services.cloudToast = &toast;
         services.cloudVersionStorage = &versionStorage;
-        DashboardServices::install(services);
+        ScreenServices::install(services);
     }
     ~CloudScreensFixture() override
     {
-        DashboardServices::install(std::nullopt);
+        ScreenServices::install(std::nullopt);
         operatorSettings().set("defaultInviteCode", m_inviteCode);
     }
 

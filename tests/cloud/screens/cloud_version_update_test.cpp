@@ -2,7 +2,7 @@
 // and the prompt at start-up and from the tools page on a recording presenter.
 #include <gtest/gtest.h>
 
-#include "cloud/screens/cloud_version_update.h"
+#include "cloud/cloud_version_update.h"
 #include "cloud_screens_support.h"
 #include "controller/global_state.h"
 

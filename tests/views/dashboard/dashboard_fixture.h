@@ -25,10 +25,10 @@
 #include "providers/settings_providers.h"
 #include "remote_config/cloud_version_storage.h"
 #include "request/http_client.h"
+#include "screen_services/screen_services.h"
 #include "state/state.h"
 #include "support/async_test.h"
 #include "support/controller_wiring.h"
-#include "views/dashboard/dashboard_services.h"
 
 // The dashboard's view-models on the application's real providers and database, a real
 // controller over a scripted core, private preferences and virtual time. Questions to the user
@@ -162,7 +162,7 @@ struct DashboardWorld
     QElapsedTimer busy;
     // The sign-in the plan loads for.
     LoginState login;
-    DashboardServices services;
+    ScreenServices services;
     std::optional<bool> answer = true;
     std::vector<std::string> questions;
     std::vector<std::string> notices;

@@ -10,7 +10,7 @@
 #include "cloud/screens/orders/cloud_pay_succeed_state.h"
 #include "dashboard_fixture.h"
 #include "providers/profile_state_providers.h"
-#include "views/dashboard/plan_loader.h"
+#include "screen_services/plan_loader.h"
 
 namespace {
 

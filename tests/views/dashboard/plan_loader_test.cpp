@@ -7,7 +7,7 @@
 #include "cloud/vip_state.h"
 #include "dashboard_fixture.h"
 #include "providers/profile_state_providers.h"
-#include "views/dashboard/plan_loader.h"
+#include "screen_services/plan_loader.h"
 
 namespace {
 

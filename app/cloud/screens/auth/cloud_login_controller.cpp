@@ -19,7 +19,7 @@
 #include "controller/global_state.h"
 #include "l10n/app_localizations.h"
 #include "remote_config/cloud_version_storage.h"
-#include "views/dashboard/dashboard_services.h"
+#include "screen_services/screen_services.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ bool containsText(const std::string &text, const char *needle)
 } // namespace
 
 CloudLoginController::CloudLoginController(QObject *parent)
-    : CloudLoginController(DashboardServices::current().loginState, DashboardServices::current().cloudToast,
-                           DashboardServices::current().cloudVersionStorage, parent)
+    : CloudLoginController(ScreenServices::of(nullptr).loginState, ScreenServices::of(nullptr).cloudToast,
+                           ScreenServices::of(nullptr).cloudVersionStorage, parent)
 {
 }
 

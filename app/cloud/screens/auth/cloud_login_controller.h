@@ -25,7 +25,7 @@ class LoginState;
 // The remote configuration is the one loaded when the controller is created; a configuration that
 // arrives later is picked up by the next page (after a logout). The sign-in state it flips, the
 // notices it shows and the remote configuration it reads are the running program's
-// (DashboardServices::current()), or the ones given.
+// (ScreenServices::of), or the ones given.
 class CloudLoginController : public QObject
 {
     Q_OBJECT

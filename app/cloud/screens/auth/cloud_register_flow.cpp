@@ -10,7 +10,7 @@
 #include "cloud/screens/detached.h"
 #include "common/operator_settings.h"
 #include "l10n/app_localizations.h"
-#include "views/dashboard/dashboard_services.h"
+#include "screen_services/screen_services.h"
 
 namespace CloudRegisterRules {
 
@@ -84,7 +84,7 @@ QCoro::Task<std::optional<bool>> sendCode(QPointer<CloudRegisterStep> step, std:
 } // namespace
 
 CloudRegisterStep::CloudRegisterStep(QObject *parent)
-    : QObject(parent), m_toast(DashboardServices::current().cloudToast)
+    : QObject(parent), m_toast(ScreenServices::of(this).cloudToast)
 {
 }
 

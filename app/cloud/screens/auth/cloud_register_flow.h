@@ -37,7 +37,7 @@ class CloudRegisterStep : public QObject
     Q_PROPERTY(bool isReset READ isReset WRITE setIsReset NOTIFY parametersChanged)
 
 public:
-    // The notices go to the running program's toast (DashboardServices::current()).
+    // The notices go to the running program's toast (ScreenServices::of).
     explicit CloudRegisterStep(QObject *parent = nullptr);
 
     const CloudToastRef &toast() const { return m_toast; }

@@ -2,12 +2,12 @@
 
 #include <QQmlEngine>
 
-#include "views/dashboard/dashboard_services.h"
+#include "screen_services/screen_services.h"
 
-CloudToastModel *CloudToastModel::create(QQmlEngine *, QJSEngine *)
+CloudToastModel *CloudToastModel::create(QQmlEngine *engine, QJSEngine *)
 {
     // The engine owns it.
-    return new CloudToastModel(DashboardServices::current().cloudToast, nullptr);
+    return new CloudToastModel(ScreenServices::of(engine).cloudToast, nullptr);
 }
 
 CloudToastModel::CloudToastModel(CloudToast *toast, QObject *parent) : QObject(parent), m_toast(toast)

@@ -7,7 +7,7 @@
 #include "cloud/screens/cloud_answer_text.h"
 #include "cloud/screens/cloud_checkout.h"
 #include "cloud/screens/detached.h"
-#include "views/dashboard/dashboard_services.h"
+#include "screen_services/screen_services.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ QString statusName(CloudOrderStatus status)
 } // namespace
 
 CloudOrderList::CloudOrderList(QObject *parent)
-    : QObject(parent), m_toast(DashboardServices::current().cloudToast)
+    : QObject(parent), m_toast(ScreenServices::of(this).cloudToast)
 {
 }
 

@@ -4,26 +4,18 @@
 
 #include "cloud/screens/cloud_pay_refresh.h"
 #include "cloud/screens/detached.h"
-#include "shell/app_services.h"
 
-namespace {
-
-CloudPaySucceedState::Logout runningLogout()
+CloudPaySucceedState::CloudPaySucceedState(QObject *parent) : CloudPaySucceedState(ScreenServices::of(nullptr), {}, parent)
 {
-    return []() -> QCoro::Task<void> {
-        if (AppServices *app = AppServices::current())
-            co_await app->logout();
+    // The running program's logout, looked up when asked for: the page may outlive its services.
+    m_logout = [this]() -> QCoro::Task<void> {
+        const ScreenServices services = ScreenServices::of(this);
+        if (services.logout)
+            co_await services.logout();
     };
 }
 
-} // namespace
-
-CloudPaySucceedState::CloudPaySucceedState(QObject *parent)
-    : CloudPaySucceedState(DashboardServices::current(), runningLogout(), parent)
-{
-}
-
-CloudPaySucceedState::CloudPaySucceedState(DashboardServices services, Logout logout, QObject *parent)
+CloudPaySucceedState::CloudPaySucceedState(ScreenServices services, Logout logout, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_logout(std::move(logout))
 {
 }

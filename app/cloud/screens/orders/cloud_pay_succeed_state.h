@@ -9,7 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "views/dashboard/dashboard_services.h"
+#include "screen_services/screen_services.h"
 
 // The payment-succeeded page's state: refreshing while the plan, the order and the profile are
 // brought up to date (from the first frame), then "confirmed" when the server reports the order
@@ -28,7 +28,7 @@ public:
     using Logout = std::function<QCoro::Task<void>()>;
 
     explicit CloudPaySucceedState(QObject *parent = nullptr);
-    CloudPaySucceedState(DashboardServices services, Logout logout, QObject *parent = nullptr);
+    CloudPaySucceedState(ScreenServices services, Logout logout, QObject *parent = nullptr);
 
     QString tradeNo() const { return m_tradeNo; }
     void setTradeNo(const QString &tradeNo);
@@ -50,7 +50,7 @@ signals:
     void popToFirst();
 
 private:
-    DashboardServices m_services;
+    ScreenServices m_services;
     Logout m_logout;
     QString m_tradeNo;
     bool m_refreshing = true;

@@ -12,7 +12,7 @@
 #include "common/common_print.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
-#include "views/dashboard/dashboard_services.h"
+#include "screen_services/screen_services.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ bool isGood(const CloudInviteWelfareModel &answer)
 } // namespace
 
 CloudInviteController::CloudInviteController(QObject *parent)
-    : QObject(parent), m_toast(DashboardServices::current().cloudToast)
+    : QObject(parent), m_toast(ScreenServices::of(this).cloudToast)
 {
 }
 

@@ -72,7 +72,7 @@ signals:
     void confirmationRequested(const QString &title, const QString &text);
 
 private:
-    // The running program's notices (DashboardServices::current()).
+    // The running program's notices (ScreenServices::of).
     CloudToastRef m_toast;
 
     void setLoading(bool loading);

@@ -11,7 +11,7 @@
 #include "cloud/screens/detached.h"
 #include "l10n/app_localizations.h"
 #include "request/http_error.h"
-#include "views/dashboard/dashboard_services.h"
+#include "screen_services/screen_services.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ QString q(const std::string &text)
 } // namespace
 
 CloudGoodsDetails::CloudGoodsDetails(QObject *parent)
-    : QObject(parent), m_toast(DashboardServices::current().cloudToast)
+    : QObject(parent), m_toast(ScreenServices::of(this).cloudToast)
 {
 }
 

@@ -99,7 +99,7 @@ signals:
     void navigate(const QString &page, const QVariantMap &properties);
 
 private:
-    // The running program's notices (DashboardServices::current()).
+    // The running program's notices (ScreenServices::of).
     CloudToastRef m_toast;
 
     void recomputeCouponPreview();

@@ -11,12 +11,12 @@
 #include "common/app_error.h"
 #include "common/common_print.h"
 #include "common/preferences.h"
-#include "views/dashboard/dashboard_services.h"
+#include "screen_services/screen_services.h"
 
-CloudVipStore::CloudVipStore(QObject *parent) : CloudVipStore(DashboardServices::current().container, parent) {}
+CloudVipStore::CloudVipStore(QObject *parent) : CloudVipStore(ScreenServices::of(nullptr).container, parent) {}
 
 CloudVipStore::CloudVipStore(state::ProviderContainer *container, QObject *parent)
-    : QObject(parent), m_toast(DashboardServices::current().cloudToast), m_container(container)
+    : QObject(parent), m_toast(ScreenServices::of(this).cloudToast), m_container(container)
 {
     if (m_container)
         m_subscriptions.push_back(m_container->listen(vipProvider, [this](const VipModel &) { emit accountChanged(); }));

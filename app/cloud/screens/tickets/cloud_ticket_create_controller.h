@@ -39,7 +39,7 @@ signals:
     void created();
 
 private:
-    // The running program's notices (DashboardServices::current()).
+    // The running program's notices (ScreenServices::of).
     CloudToastRef m_toast;
 
     void setSubmitting(bool submitting);

@@ -69,7 +69,7 @@ signals:
     void finished(const QVariant &result);
 
 private:
-    // The running program's notices (DashboardServices::current()).
+    // The running program's notices (ScreenServices::of).
     CloudToastRef m_toast;
 
     void setLoading(bool loading);

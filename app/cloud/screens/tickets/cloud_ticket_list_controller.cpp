@@ -8,10 +8,10 @@
 #include "cloud/screens/detached.h"
 #include "cloud_ticket_ids.h"
 #include "l10n/app_localizations.h"
-#include "views/dashboard/dashboard_services.h"
+#include "screen_services/screen_services.h"
 
 CloudTicketListController::CloudTicketListController(QObject *parent)
-    : QObject(parent), m_toast(DashboardServices::current().cloudToast)
+    : QObject(parent), m_toast(ScreenServices::of(this).cloudToast)
 {
 }
 

@@ -37,7 +37,7 @@ signals:
     void ticketsChanged();
 
 private:
-    // The running program's notices (DashboardServices::current()).
+    // The running program's notices (ScreenServices::of).
     CloudToastRef m_toast;
 
     void setLoading(bool loading);

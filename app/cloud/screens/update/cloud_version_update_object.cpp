@@ -2,9 +2,9 @@
 
 #include <QQmlEngine>
 
-#include "cloud/screens/cloud_version_update.h"
+#include "cloud/cloud_version_update.h"
 #include "cloud/screens/detached.h"
-#include "views/dashboard/dashboard_services.h"
+#include "screen_services/screen_services.h"
 
 CloudVersionUpdateObject *CloudVersionUpdateObject::create(QQmlEngine *, QJSEngine *)
 {
@@ -15,6 +15,6 @@ CloudVersionUpdateObject *CloudVersionUpdateObject::create(QQmlEngine *, QJSEngi
 
 void CloudVersionUpdateObject::checkFromUser()
 {
-    runDetached(CloudVersionUpdate::checkFromUser(DashboardServices::current().cloudVersionStorage),
+    runDetached(CloudVersionUpdate::checkFromUser(ScreenServices::of(this).cloudVersionStorage),
                 "CloudVersionUpdate.checkFromUser");
 }

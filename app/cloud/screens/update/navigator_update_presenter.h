@@ -4,7 +4,7 @@
 
 #include <QQuickItem>
 
-#include "cloud/screens/cloud_version_update.h"
+#include "cloud/cloud_version_update.h"
 
 // The update offers on a navigator of the window: the dialog as a modal dialog (not dismissible
 // when forced) and the download page as a pushed page.

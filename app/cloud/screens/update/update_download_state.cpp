@@ -15,7 +15,7 @@
 #include "common/app_path.h"
 #include "common/common_print.h"
 #include "request/http_error.h"
-#include "views/dashboard/dashboard_services.h"
+#include "screen_services/screen_services.h"
 
 namespace {
 
@@ -24,17 +24,17 @@ QString q(const char *text)
     return QString::fromUtf8(text);
 }
 
-// The running program's notices, looked up at each use: the state lives as long as the process,
-// the toast only as long as the services.
-CloudToastRef runningToast()
+// The notices of the page's screens, looked up at each use: the state lives as long as the
+// process, the toast only as long as the services.
+CloudToastRef runningToast(const QObject *page)
 {
-    return DashboardServices::current().cloudToast;
+    return ScreenServices::of(page).cloudToast;
 }
 
 void notice(const QPointer<QObject> &context, const QString &text)
 {
     if (context)
-        runningToast().show(context, text);
+        runningToast(context).show(context, text);
 }
 
 QCoro::Task<QString> resolveSavePath(QString address)
@@ -77,7 +77,7 @@ bool UpdateDownloadState::upToDate(const QString &current, const QString &latest
 
 void UpdateDownloadState::showBusy(QObject *context)
 {
-    runningToast().show(context, q(kBusy));
+    runningToast(context).show(context, q(kBusy));
 }
 
 void UpdateDownloadState::downloadAndInstall(QObject *context, const QString &label, const QString &address)
@@ -96,7 +96,7 @@ QCoro::Task<void> UpdateDownloadState::downloadAndInstallTask(QPointer<QObject> 
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
         if (context)
-            co_await cloudShowOpenUrlFailedDialog(context, runningToast(), address);
+            co_await cloudShowOpenUrlFailedDialog(context, runningToast(context), address);
         co_return;
     }
     CancelToken token;
@@ -179,16 +179,16 @@ void UpdateDownloadState::openDownloadUrl(QObject *context, const QString &, con
         const QUrl url(trimmed, QUrl::StrictMode);
         if (!url.isValid()) {
             if (mounted)
-                co_await cloudShowOpenUrlFailedDialog(mounted, runningToast(), address);
+                co_await cloudShowOpenUrlFailedDialog(mounted, runningToast(mounted), address);
             co_return;
         }
         const bool opened = co_await cloudTryOpenUrl(url);
         if (!mounted)
             co_return;
         if (opened)
-            runningToast().show(mounted, q(kOpened));
+            runningToast(mounted).show(mounted, q(kOpened));
         else
-            co_await cloudShowOpenUrlFailedDialog(mounted, runningToast(), address);
+            co_await cloudShowOpenUrlFailedDialog(mounted, runningToast(mounted), address);
     }(mounted, trimmed, address),
                 "UpdateDownloadPage._openDownloadUrl");
 }
@@ -198,7 +198,7 @@ void UpdateDownloadState::copyText(QObject *context, const QString &message, con
     if (auto *clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
     if (context)
-        runningToast().show(context, message);
+        runningToast(context).show(context, message);
 }
 
 void UpdateDownloadState::resetForTests()

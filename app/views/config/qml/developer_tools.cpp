@@ -19,7 +19,7 @@
 #include "l10n/app_localizations.h"
 #include "models/log.h"
 #include "providers/app_state_providers.h"
-#include "shell/app_services.h"
+#include "screen_services/screen_services.h"
 #include "state/provider_container.h"
 
 namespace {
@@ -55,8 +55,7 @@ AppController *DeveloperTools::controller() const
 {
     if (m_controller)
         return m_controller;
-    AppServices *services = AppServices::current();
-    return services && services->isLoaded() ? &services->controller() : nullptr;
+    return ScreenServices::of(this).controller;
 }
 
 AppPath &DeveloperTools::paths() const

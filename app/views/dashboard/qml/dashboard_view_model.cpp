@@ -5,9 +5,9 @@
 #include "cloud/login_state.h"
 #include "cloud/vip_state.h"
 #include "enum/enum_traits.h"
+#include "screen_services/plan_loader.h"
 #include "state/state.h"
 #include "views/dashboard/dashboard_page_state.h"
-#include "views/dashboard/plan_loader.h"
 
 namespace {
 QString qs(const std::string &text)
@@ -18,7 +18,7 @@ QString qs(const std::string &text)
 
 DashboardViewModel::DashboardViewModel(QObject *parent) : QObject(parent)
 {
-    const DashboardServices services = DashboardServices::current();
+    const ScreenServices services = ScreenServices::of(this);
     m_page = std::make_unique<DashboardPageState>(services);
     m_page->onChanged = [this] { emit changed(); };
     m_plan = std::make_unique<PlanLoader>(services);
@@ -33,9 +33,9 @@ DashboardViewModel::DashboardViewModel(QObject *parent) : QObject(parent)
 DashboardViewModel::~DashboardViewModel() = default;
 
 namespace {
-VipModel currentVip()
+VipModel currentVip(const QObject *page)
 {
-    const auto services = DashboardServices::current();
+    const auto services = ScreenServices::of(page);
     return services.ready() ? services.container->read(vipProvider) : VipModel{};
 }
 } // namespace
@@ -105,7 +105,7 @@ QColor DashboardViewModel::ddnsColor() const
 
 QString DashboardViewModel::planState() const
 {
-    switch (currentVip().state) {
+    switch (currentVip(this).state) {
     case VipState::loading:
         return "loading";
     case VipState::normal:
@@ -120,32 +120,32 @@ QString DashboardViewModel::planState() const
 
 QString DashboardViewModel::planName() const
 {
-    return qs(currentVip().planName).trimmed();
+    return qs(currentVip(this).planName).trimmed();
 }
 
 QString DashboardViewModel::expiryText() const
 {
-    return qs(currentVip().expiryText);
+    return qs(currentVip(this).expiryText);
 }
 
 QString DashboardViewModel::usedText() const
 {
-    return qs(currentVip().usedTrafficText);
+    return qs(currentVip(this).usedTrafficText);
 }
 
 QString DashboardViewModel::totalText() const
 {
-    return qs(currentVip().totalTrafficText);
+    return qs(currentVip(this).totalTrafficText);
 }
 
 double DashboardViewModel::ratio() const
 {
-    return currentVip().usedRatio;
+    return currentVip(this).usedRatio;
 }
 
 bool DashboardViewModel::planActive() const
 {
-    const VipModel vip = currentVip();
+    const VipModel vip = currentVip(this);
     const bool expired = vip.expiryText.find("过期") != std::string::npos || vip.state == VipState::abnormal;
     return vip.state == VipState::normal && !qs(vip.planName).trimmed().isEmpty() && !expired;
 }
@@ -159,7 +159,7 @@ void DashboardViewModel::firstFrame()
 {
     // The page shows only while someone is signed in; a page built without a sign-in (tests, the
     // shell's own screens) leaves the cloud alone.
-    const DashboardServices services = DashboardServices::current();
+    const ScreenServices services = ScreenServices::of(this);
     if (!services.ready() || !services.loginState || !services.loginState->value())
         return;
     auto loading = services.loginState->loadVipIfNeeded();
@@ -208,7 +208,7 @@ QString DashboardViewModel::vipPageSource() const
 }
 
 DdnsIndicatorModel::DdnsIndicatorModel(QObject *parent)
-    : QObject(parent), m_page(std::make_unique<DashboardPageState>(DashboardServices::current()))
+    : QObject(parent), m_page(std::make_unique<DashboardPageState>(ScreenServices::of(this)))
 {
     m_page->onChanged = [this] { emit changed(); };
 }

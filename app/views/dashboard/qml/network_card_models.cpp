@@ -9,14 +9,14 @@
 #include "views/dashboard/dashboard_figures.h"
 
 NetworkDetectionModel::NetworkDetectionModel(QObject *parent)
-    : QObject(parent), m_services(DashboardServices::current())
+    : QObject(parent), m_services(ScreenServices::of(this))
 {
     if (m_services.ready())
         m_subscription = m_services.container->listen(networkDetectionProvider, [this](const auto &) { emit changed(); });
 }
 
 namespace {
-NetworkDetectionState detectionOf(const DashboardServices &services)
+NetworkDetectionState detectionOf(const ScreenServices &services)
 {
     return services.ready() ? services.container->read(networkDetectionProvider) : NetworkDetectionState{};
 }
@@ -44,7 +44,7 @@ QString NetworkDetectionModel::flag() const
     return state.ipInfo ? QString::fromStdString(DashboardFigures::countryFlag(state.ipInfo->countryCode)) : QString();
 }
 
-IntranetIpModel::IntranetIpModel(QObject *parent) : QObject(parent), m_services(DashboardServices::current())
+IntranetIpModel::IntranetIpModel(QObject *parent) : QObject(parent), m_services(ScreenServices::of(this))
 {
     if (m_services.ready())
         m_subscription = m_services.container->listen(localIpProvider, [this](const auto &) { emit changed(); });
@@ -94,7 +94,7 @@ void IntranetIpModel::press()
     (void)task;
 }
 
-QuickOptionModel::QuickOptionModel(QObject *parent) : QObject(parent), m_services(DashboardServices::current())
+QuickOptionModel::QuickOptionModel(QObject *parent) : QObject(parent), m_services(ScreenServices::of(this))
 {
     if (!m_services.ready())
         return;

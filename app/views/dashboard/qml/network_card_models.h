@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include "screen_services/screen_services.h"
 #include "state/subscription.h"
-#include "views/dashboard/dashboard_services.h"
 
 // The public-address card.
 class NetworkDetectionModel : public QObject
@@ -31,7 +31,7 @@ signals:
     void changed();
 
 private:
-    DashboardServices m_services;
+    ScreenServices m_services;
     state::Subscription m_subscription;
 };
 
@@ -62,7 +62,7 @@ signals:
     void changed();
 
 private:
-    DashboardServices m_services;
+    ScreenServices m_services;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_revealed = false;
     bool m_loaded = false;
@@ -97,7 +97,7 @@ signals:
     void changed();
 
 private:
-    DashboardServices m_services;
+    ScreenServices m_services;
     QString m_kind;
     std::vector<state::Subscription> m_subscriptions;
 };

@@ -14,7 +14,7 @@ std::optional<Mode> modeOf(const QString &name)
 } // namespace
 
 OutboundModeModel::OutboundModeModel(QObject *parent)
-    : QObject(parent), m_state(std::make_unique<OutboundModeState>(DashboardServices::current()))
+    : QObject(parent), m_state(std::make_unique<OutboundModeState>(ScreenServices::of(this)))
 {
     m_state->onChanged = [this] { emit changed(); };
 }

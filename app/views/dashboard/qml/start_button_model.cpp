@@ -8,7 +8,7 @@ StartButtonModel::~StartButtonModel() = default;
 
 void StartButtonModel::componentComplete()
 {
-    m_state = std::make_unique<StartButtonState>(DashboardServices::current(), m_simpleStyle);
+    m_state = std::make_unique<StartButtonState>(ScreenServices::of(this), m_simpleStyle);
     m_state->onChanged = [this] { m_changed.request(); };
     emit changed();
 }

@@ -18,7 +18,7 @@ double &sharedMemory()
     return bytes;
 }
 
-std::vector<Traffic> samplesOf(const DashboardServices &services)
+std::vector<Traffic> samplesOf(const ScreenServices &services)
 {
     if (!services.ready())
         return {};
@@ -32,7 +32,7 @@ QString sizeText(double bytes)
 
 } // namespace
 
-NetworkSpeedModel::NetworkSpeedModel(QObject *parent) : QObject(parent), m_services(DashboardServices::current())
+NetworkSpeedModel::NetworkSpeedModel(QObject *parent) : QObject(parent), m_services(ScreenServices::of(this))
 {
     if (m_services.ready())
         m_subscription = m_services.container->listen(trafficsProvider, [this](const auto &) { emit changed(); });
@@ -61,7 +61,7 @@ QVariantList NetworkSpeedModel::points() const
     return list;
 }
 
-TrafficUsageModel::TrafficUsageModel(QObject *parent) : QObject(parent), m_services(DashboardServices::current())
+TrafficUsageModel::TrafficUsageModel(QObject *parent) : QObject(parent), m_services(ScreenServices::of(this))
 {
     if (m_services.ready())
         m_subscription = m_services.container->listen(totalTrafficProvider, [this](const auto &) { emit changed(); });
@@ -77,7 +77,7 @@ double TrafficUsageModel::down() const
     return m_services.ready() ? m_services.container->read(totalTrafficProvider).down : 0;
 }
 
-MemoryInfoModel::MemoryInfoModel(QObject *parent) : QObject(parent), m_services(DashboardServices::current())
+MemoryInfoModel::MemoryInfoModel(QObject *parent) : QObject(parent), m_services(ScreenServices::of(this))
 {
     poll();
 }

@@ -8,8 +8,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "common/scheduler.h"
+#include "screen_services/screen_services.h"
 #include "state/subscription.h"
-#include "views/dashboard/dashboard_services.h"
 
 // The speed card: the newest sample's figures and the chart's points.
 class NetworkSpeedModel : public QObject
@@ -32,7 +32,7 @@ signals:
     void changed();
 
 private:
-    DashboardServices m_services;
+    ScreenServices m_services;
     state::Subscription m_subscription;
 };
 
@@ -53,7 +53,7 @@ signals:
     void changed();
 
 private:
-    DashboardServices m_services;
+    ScreenServices m_services;
     state::Subscription m_subscription;
 };
 
@@ -80,7 +80,7 @@ signals:
 private:
     void poll();
 
-    DashboardServices m_services;
+    ScreenServices m_services;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     TimerHandle m_timer;
 };

@@ -7,7 +7,7 @@
 #include "common/string_extension.h"
 #include "controller/app_controller.h"
 #include "providers/profile_state_providers.h"
-#include "shell/app_services.h"
+#include "screen_services/screen_services.h"
 #include "state/provider_container.h"
 
 namespace {
@@ -22,16 +22,16 @@ std::optional<std::int64_t> idOf(const QString &text)
 
 } // namespace
 
-AppController &ProfileScreens::controller()
+AppController &ProfileScreens::controller(const QObject *viewModel)
 {
     if (g_controller)
         return *g_controller;
-    return AppServices::current()->controller();
+    return *ScreenServices::of(viewModel).controller;
 }
 
-bool ProfileScreens::available()
+bool ProfileScreens::available(const QObject *viewModel)
 {
-    const bool hasController = g_controller || (AppServices::current() && AppServices::current()->isLoaded());
+    const bool hasController = g_controller || ScreenServices::of(viewModel).controller;
     return hasController && state::ProviderContainer::global();
 }
 
@@ -54,22 +54,22 @@ void ProfileRulesModel::setProfileIdText(const QString &id)
 ScriptsModel::ScriptsModel(QObject *parent) : ScriptsViewModel(*state::ProviderContainer::global(), appPath(), parent) {}
 
 ProfilesModel::ProfilesModel(QObject *parent)
-    : ProfilesViewModel(ProfileScreens::controller(), *state::ProviderContainer::global(), parent)
+    : ProfilesViewModel(ProfileScreens::controller(nullptr), *state::ProviderContainer::global(), parent)
 {}
 
 void AddProfileModel::addFromUrl(const QString &url)
 {
-    QCoro::connect(ProfileScreens::controller().addProfileFormURL(url.toStdString()), QCoreApplication::instance(), [] {});
+    QCoro::connect(ProfileScreens::controller(this).addProfileFormURL(url.toStdString()), QCoreApplication::instance(), [] {});
 }
 
 void AddProfileModel::addFromFile()
 {
-    QCoro::connect(ProfileScreens::controller().addProfileFormFile(), QCoreApplication::instance(), [] {});
+    QCoro::connect(ProfileScreens::controller(this).addProfileFormFile(), QCoreApplication::instance(), [] {});
 }
 
 void AddProfileModel::addFromQrCode()
 {
-    QCoro::connect(ProfileScreens::controller().addProfileFormQrCode(), QCoreApplication::instance(), [] {});
+    QCoro::connect(ProfileScreens::controller(this).addProfileFormQrCode(), QCoreApplication::instance(), [] {});
 }
 
 bool AddProfileModel::isUrl(const QString &text) const { return StringExtension::isUrl(text.toStdString()); }
@@ -84,7 +84,7 @@ void EditProfileModel::setProfileId(const QString &id)
     const std::optional<Profile> profile = value ? container.read(profileProvider(*value)) : std::nullopt;
     m_form.reset();
     if (profile) {
-        m_form = std::make_unique<EditProfileViewModel>(ProfileScreens::controller(), container, *profile);
+        m_form = std::make_unique<EditProfileViewModel>(ProfileScreens::controller(this), container, *profile);
         QQmlEngine::setObjectOwnership(m_form.get(), QQmlEngine::CppOwnership);
         QCoro::connect(m_form->loadFileInfo(), m_form.get(), [] {});
     }
@@ -92,7 +92,7 @@ void EditProfileModel::setProfileId(const QString &id)
 }
 
 OverrideModel::OverrideModel(QObject *parent)
-    : OverrideViewModel(ProfileScreens::controller(), *state::ProviderContainer::global(), 0, parent)
+    : OverrideViewModel(ProfileScreens::controller(nullptr), *state::ProviderContainer::global(), 0, parent)
 {}
 
 void OverrideModel::setProfileIdText(const QString &id)

@@ -11,12 +11,12 @@
 class AppController;
 
 // The view-models as QML creates them: on the process's provider container, file locations and
-// controller (the running application's, or the one a test installs).
+// controller (the one a test installs, or the one of the view-model's screens, ScreenServices::of).
 namespace ProfileScreens {
-AppController &controller();
+AppController &controller(const QObject *viewModel);
 // Whether a controller and a provider container are there (a shell without services shows the
 // pages empty).
-bool available();
+bool available(const QObject *viewModel);
 void setController(AppController *controller);
 } // namespace ProfileScreens
 
@@ -108,5 +108,5 @@ class ProfileServices : public QObject
     QML_SINGLETON
 public:
     explicit ProfileServices(QObject *parent = nullptr) : QObject(parent) {}
-    Q_INVOKABLE bool available() const { return ProfileScreens::available(); }
+    Q_INVOKABLE bool available() const { return ProfileScreens::available(this); }
 };

@@ -16,7 +16,7 @@ QHash<QString, double> &scrollPositions()
 
 ProxiesViewModel::ProxiesViewModel(QObject *parent) : QObject(parent)
 {
-    const ProxiesEnvironment environment = ProxiesEnvironment::current();
+    const ProxiesEnvironment environment = ProxiesEnvironment::of(this);
     if (environment.valid()) {
         m_screen = new ProxiesScreen(*environment.container, *environment.controller, *environment.runner, this);
         m_screen->fetchDdnsAfterDisplayed = environment.fetchDdnsAfterDisplayed;
@@ -35,7 +35,7 @@ void ProxiesViewModel::storeScroll(const QString &key, double position)
 
 ProvidersViewModel::ProvidersViewModel(QObject *parent) : QObject(parent)
 {
-    const ProxiesEnvironment environment = ProxiesEnvironment::current();
+    const ProxiesEnvironment environment = ProxiesEnvironment::of(this);
     if (environment.valid())
         m_screen = new ProvidersScreen(*environment.container, *environment.controller, environment.providers, this);
 }

@@ -8,9 +8,9 @@
 
 #include "cloud/cloud_links.h"
 #include "cloud/cloud_request.h"
+#include "cloud/cloud_version_update.h"
 #include "remote_config/cloud_version_storage.h"
 #include "cloud/login_state.h"
-#include "cloud/screens/cloud_version_update.h"
 #include "cloud/vip_state.h"
 #include "common/app_error.h"
 #include "common/app_path.h"
@@ -22,7 +22,7 @@
 #include "controller/package_info.h"
 #include "l10n/app_localizations.h"
 #include "plugins/windows_facade.h"
-#include "shell/app_services.h"
+#include "screen_services/screen_services.h"
 #include "state/provider_container.h"
 #include "views/tools/tools_texts.h"
 
@@ -54,9 +54,8 @@ QCoro::Task<void> refreshBaseUrlInBackground()
 } // namespace
 
 ToolsViewModel::ToolsViewModel(QObject *parent)
-    : ToolsViewModel(nullptr, {}, AppServices::current() ? &AppServices::current()->loginState() : nullptr,
-                     AppServices::current() ? &AppServices::current()->cloudToast() : nullptr,
-                     AppServices::current() ? &AppServices::current()->cloudVersionStorage() : nullptr, parent)
+    : ToolsViewModel(nullptr, {}, ScreenServices::of(nullptr).loginState, ScreenServices::of(nullptr).cloudToast,
+                     ScreenServices::of(nullptr).cloudVersionStorage, parent)
 {
 }
 
@@ -269,9 +268,9 @@ void ToolsViewModel::clearRemoteCache()
 
 void ToolsViewModel::logout()
 {
-    runJob(this, QStringLiteral("logout"), []() -> QCoro::Task<void> {
-        if (AppServices *services = AppServices::current())
-            co_await services->logout();
+    runJob(this, QStringLiteral("logout"), [logout = ScreenServices::of(this).logout]() -> QCoro::Task<void> {
+        if (logout)
+            co_await logout();
     });
 }
 

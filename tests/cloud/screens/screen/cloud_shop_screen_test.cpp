@@ -10,11 +10,11 @@
 #include "cloud/vip_state.h"
 #include "cloud_screens_support.h"
 #include "screen_kit.h"
+#include "screen_services/screen_services.h"
 #include "shell/qml/shell.h"
 #include "state/provider_container.h"
 #include "theme/color_math.h"
 #include "theme/qml/theme.h"
-#include "views/dashboard/dashboard_services.h"
 #include "views/dashboard/qml/dashboard_view_model.h"
 
 namespace {
@@ -62,17 +62,17 @@ protected:
         vip.expiryText = "2027-01-15 18:30:00";
         vip.email = CloudOperatorApi::kDemoEmail;
         container.notifier(vipProvider).setState(vip);
-        DashboardServices services;
+        ScreenServices services;
         services.container = &container;
         services.loginState = &login;
         services.cloudToast = &toast;
-        DashboardServices::install(services);
+        ScreenServices::install(services);
         signInDemo();
     }
     ~CloudShopScreen() override
     {
         EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
-        DashboardServices::install(std::nullopt);
+        ScreenServices::install(std::nullopt);
         setWebViewWindowPlugin(nullptr);
         setUrlLauncher(nullptr);
         Shell::instance()->resetForTests();

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QQuickItem>
 
-#include "cloud/screens/cloud_version_update.h"
+#include "cloud/cloud_version_update.h"
 #include "cloud/screens/installer_launcher.h"
 #include "cloud/screens/update/navigator_update_presenter.h"
 #include "cloud/screens/update/update_download_state.h"

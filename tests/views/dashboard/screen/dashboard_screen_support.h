@@ -5,8 +5,8 @@
 
 #include "l10n/app_localizations.h"
 #include "screen_kit.h"
+#include "screen_services/screen_services.h"
 #include "theme/qml/theme.h"
-#include "views/dashboard/dashboard_services.h"
 
 namespace DashboardScreen {
 
@@ -32,8 +32,8 @@ BaseNavigator {
 // The services the view-models take while it lives.
 struct InstalledServices
 {
-    explicit InstalledServices(DashboardServices services) { DashboardServices::install(std::move(services)); }
-    ~InstalledServices() { DashboardServices::install(std::nullopt); }
+    explicit InstalledServices(ScreenServices services) { ScreenServices::install(std::move(services)); }
+    ~InstalledServices() { ScreenServices::install(std::nullopt); }
 };
 
 inline QString screenshotDir()

@@ -4,7 +4,7 @@
 // version and opens the download page.
 #include <gtest/gtest.h>
 
-#include "cloud/screens/cloud_version_update.h"
+#include "cloud/cloud_version_update.h"
 #include "cloud_test_support.h"
 #include "controller/global_state.h"
 #include "providers/settings_providers.h"

@@ -62,7 +62,7 @@ std::string withoutAddress(std::string text, const std::string &address)
 
 } // namespace
 
-PlanLoader::PlanLoader(DashboardServices services) : m_services(std::move(services)) {}
+PlanLoader::PlanLoader(ScreenServices services) : m_services(std::move(services)) {}
 
 PlanLoader::~PlanLoader()
 {

@@ -11,8 +11,8 @@
 #include "cloud/model/cloud_subscribe_model.h"
 #include "cloud/vip_state.h"
 #include "common/scheduler.h"
-#include "dashboard_services.h"
 #include "models/profile.h"
+#include "screen_services/screen_services.h"
 
 // The plan section's load: the cached figures of the profile while the cloud answers, the
 // account's plan from the cloud (bounded by kTimeout), and the account's subscription address
@@ -25,7 +25,7 @@ public:
     static constexpr const char *kUnlimited = "不限时长";
     static constexpr const char *kExpired = "套餐已过期，请重新购买";
 
-    explicit PlanLoader(DashboardServices services);
+    explicit PlanLoader(ScreenServices services);
     ~PlanLoader();
     PlanLoader(const PlanLoader &) = delete;
     PlanLoader &operator=(const PlanLoader &) = delete;
@@ -52,6 +52,6 @@ private:
     QCoro::Task<bool> updateProfileFromUrl(std::string url);
     void publish(const VipModel &model);
 
-    DashboardServices m_services;
+    ScreenServices m_services;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

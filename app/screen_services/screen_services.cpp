@@ -1,0 +1,85 @@
+#include "screen_services.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+#include "common/debouncer.h"
+
+namespace {
+
+std::function<ScreenServices()> &installed()
+{
+    static std::function<ScreenServices()> source;
+    return source;
+}
+
+// An engine's services, a child of the engine: they go with it.
+class AttachedServices : public QObject
+{
+public:
+    static constexpr const char *kName = "orvaneScreenServices";
+
+    AttachedServices(QQmlEngine &engine, std::function<ScreenServices()> source)
+        : QObject(&engine), m_source(std::move(source))
+    {
+        setObjectName(QString::fromLatin1(kName));
+    }
+
+    ScreenServices services() const { return m_source ? m_source() : ScreenServices{}; }
+
+private:
+    std::function<ScreenServices()> m_source;
+};
+
+QPointer<AttachedServices> &lastAttached()
+{
+    static QPointer<AttachedServices> attached;
+    return attached;
+}
+
+AttachedServices *attachedTo(const QObject *object)
+{
+    if (!object)
+        return lastAttached();
+    const QQmlEngine *engine = qobject_cast<const QQmlEngine *>(object);
+    if (!engine)
+        engine = qmlEngine(object);
+    if (!engine)
+        return lastAttached();
+    return dynamic_cast<AttachedServices *>(engine->findChild<QObject *>(QString::fromLatin1(AttachedServices::kName),
+                                                                         Qt::FindDirectChildrenOnly));
+}
+
+} // namespace
+
+Debouncer &ScreenServices::startDebouncer() const
+{
+    return debouncer ? *debouncer : ::debouncer();
+}
+
+ScreenServices ScreenServices::of(const QObject *object)
+{
+    if (installed())
+        return installed()();
+    const AttachedServices *attached = attachedTo(object);
+    return attached ? attached->services() : ScreenServices{};
+}
+
+void ScreenServices::attach(QQmlEngine &engine, std::function<ScreenServices()> source)
+{
+    delete attachedTo(&engine);
+    lastAttached() = new AttachedServices(engine, std::move(source));
+}
+
+void ScreenServices::install(std::optional<ScreenServices> services)
+{
+    if (services)
+        installed() = [services = std::move(*services)] { return services; };
+    else
+        installed() = nullptr;
+}
+
+void ScreenServices::installSource(std::function<ScreenServices()> source)
+{
+    installed() = std::move(source);
+}

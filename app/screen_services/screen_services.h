@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+
+class AppController;
+class CloudToast;
+class CloudVersionStorage;
+class Debouncer;
+class DelayTestRunner;
+class LoginState;
+class QObject;
+class QQmlEngine;
+namespace state {
+class ProviderContainer;
+}
+
+// What the screens' view-models use of the running program. The shell hands it to the QML engine
+// it builds (attach) and a view-model finds it through its engine (of); tests build one over a
+// real container and controller and install it.
+struct ScreenServices
+{
+    state::ProviderContainer *container = nullptr;
+    AppController *controller = nullptr;
+    // The debouncer of the start and stop presses (the shared one when null).
+    Debouncer *debouncer = nullptr;
+    // Asks the user (title, message): true only when confirmed; nothing when dismissed.
+    std::function<QCoro::Task<std::optional<bool>>(std::string title, std::string message)> confirm;
+    // A short message at the bottom of the window.
+    std::function<void(const std::string &text)> notify;
+    // The run's sign-in state (the plan loads once per sign-in); the owner outlives the screens.
+    LoginState *loginState = nullptr;
+    // The cloud pages' notices and loading overlay; none outside the running program.
+    CloudToast *cloudToast = nullptr;
+    // The run's remote configuration and DDNS map; the owner outlives the screens.
+    CloudVersionStorage *cloudVersionStorage = nullptr;
+    // Signs the user out (the root page then shows the sign-in page); none outside the running
+    // program.
+    std::function<QCoro::Task<void>()> logout;
+    // The proxies page's delay tests, on this controller; none outside the running program.
+    DelayTestRunner *delayTestRunner = nullptr;
+
+    bool ready() const { return container && controller; }
+    Debouncer &startDebouncer() const;
+
+    // The services of the screens of an object's QML engine (the object may be the engine itself),
+    // or the ones a test installed; empty (not ready) when there are none. QML gives an object its
+    // engine only after its constructor: an object still being built, or none, is taken to belong
+    // to the engine the shell attached its services to last.
+    static ScreenServices of(const QObject *object);
+    // The shell: the services of the screens of this engine, asked for afresh at each look-up (the
+    // running program loads after the engine is built and its services go before the engine).
+    // They stay with the engine until it goes.
+    static void attach(QQmlEngine &engine, std::function<ScreenServices()> source);
+    // Tests: the services every view-model created afterwards takes (nullopt restores).
+    static void install(std::optional<ScreenServices> services);
+    // Tests that run the whole application without a window (the end-to-end harness): its
+    // services as they are at each look-up (null restores).
+    static void installSource(std::function<ScreenServices()> source);
+};

@@ -1,0 +1,27 @@
+#include "app_services.h"
+
+#include "controller/global_state.h"
+#include "views/proxies/delay_test_runner.h"
+
+ScreenServices AppServices::screenServices()
+{
+    ScreenServices services;
+    // Before the load as well: the sign-in page needs them before the rest is built.
+    services.loginState = &m_loginState;
+    services.cloudToast = &m_cloudToast;
+    services.cloudVersionStorage = &m_cloudVersionStorage;
+    if (!isLoaded())
+        return services;
+    services.container = m_container.get();
+    services.controller = m_controller.get();
+    services.confirm = [](std::string title, std::string message) -> QCoro::Task<std::optional<bool>> {
+        auto asking = globalState().showMessage(std::move(message), std::move(title));
+        co_return co_await std::move(asking);
+    };
+    services.notify = [](const std::string &text) { globalState().showNotifier(text); };
+    services.logout = [this] { return logout(); };
+    if (!m_delayTestRunner)
+        m_delayTestRunner = std::make_unique<DelayTestRunner>(*m_controller);
+    services.delayTestRunner = m_delayTestRunner.get();
+    return services;
+}
