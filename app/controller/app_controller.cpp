@@ -1,6 +1,7 @@
 #include "app_controller.h"
 
 #include "common/common_print.h"
+#include "common/string_extension.h"
 #include "l10n/app_localizations.h"
 
 namespace {
@@ -20,10 +21,21 @@ DdnsReplacer::Dependencies ddnsDependencies(AppController &controller, const App
     return ddns;
 }
 
+ProxyGroups::Dependencies groupsDependencies(AppController &controller, const AppController::Dependencies &deps)
+{
+    ProxyGroups::Dependencies groups;
+    groups.core = deps.core;
+    groups.store = deps.store;
+    groups.global = deps.global;
+    groups.isAttached = [&controller] { return controller.isAttached(); };
+    return groups;
+}
+
 } // namespace
 
 AppController::AppController(Dependencies dependencies)
-    : m_deps(std::move(dependencies)), m_ddns(ddnsDependencies(*this, m_deps))
+    : m_deps(std::move(dependencies)), m_ddns(ddnsDependencies(*this, m_deps)),
+      m_groups(groupsDependencies(*this, m_deps))
 {
 }
 
@@ -55,4 +67,22 @@ QCoro::Task<bool> AppController::safeRunVoid(std::function<QCoro::Task<void>()> 
         reportError(describeException(std::current_exception()), silence, title);
     }
     co_return false;
+}
+
+Config AppController::config() const { return m_deps.store->config(); }
+bool AppController::isStart() const { return m_deps.store->isStart(); }
+bool AppController::isMobile() const { return m_deps.store->isMobile(); }
+std::optional<Profile> AppController::currentProfile() const { return m_deps.store->currentProfile(); }
+std::optional<std::int64_t> AppController::currentProfileId() const { return m_deps.store->currentProfileId(); }
+std::vector<Profile> AppController::profiles() const { return m_deps.store->profiles(); }
+std::vector<Group> AppController::groups() const { return m_deps.store->groups(); }
+
+bool AppController::canUseLocalProxy() const
+{
+    return m_attached && m_deps.store->coreStatus() == CoreStatus::connected && m_deps.store->isStart();
+}
+
+std::string AppController::ua() const
+{
+    return StringNullExt::takeFirstValid(m_deps.store->patchClashConfig().globalUa, {m_deps.defaultUA});
 }

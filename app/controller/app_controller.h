@@ -16,6 +16,7 @@
 #include "controller/controller_global.h"
 #include "controller/controller_store.h"
 #include "controller/core_control.h"
+#include "controller/proxy_groups.h"
 #include "ddns/ddns_replacer.h"
 #include "models/clash_config.h"
 #include "models/config.h"
@@ -41,7 +42,6 @@ public:
     static constexpr int kMaxSetupReruns = 3;
     static constexpr Millis kExitLimit{3000};
     static constexpr std::size_t kFullSetupListBound = 500;
-    static constexpr Millis kGlobalCheckIpDelay{800};
     // Clearing the system proxy and removing the tray may take this long, so the core is still
     // shut down before the exit timer ends the process.
     static constexpr Millis kExitCleanupLimit{2000};
@@ -120,10 +120,6 @@ public:
     QCoro::Task<void> applyProfile(bool force = false, bool silence = false,
                                    CoreControl::PreloadInvoke preloadInvoke = {});
     QCoro::Task<bool> needSetup();
-    // The core's groups into the state (groups and proxies, below).
-    QCoro::Task<void> updateGroups();
-    // The core's external providers into the state.
-    QCoro::Task<void> updateProviders();
     // Debounced silent apply; a later call within the wait replaces the pending one.
     void applyProfileDebounce(std::optional<Millis> duration = std::nullopt, bool force = false);
     QCoro::Task<void> updateTraffic();
@@ -191,36 +187,9 @@ public:
     ControllerGlobal &global() { return *m_deps.global; }
     CoreControl &core() { return *m_deps.core; }
 
-    // ----- groups and proxies
-    static constexpr int kGroupFetchAttempts = 8;
-    static constexpr Millis kGroupFetchRetryDelay{400};
-    // Recovery refreshes after empty answers while a profile is loaded: 1 s, 2 s, then 3 s.
-    static constexpr int kMaxEmptyGroupsRecoveries = 3;
-    static constexpr Millis kEmptyGroupsRecoveryStep{1000};
-    static constexpr const char *kGlobalGroupName = "GLOBAL";
-
-    ~AppController();
-    // updateGroups (above) coalesces: callers during a refresh share it, and however many of them
-    // came, one more pass runs after it.
-    void updateGroupsDebounce(std::optional<Millis> duration = std::nullopt);
-    // True when the core confirmed; a refusal shows the core's text as a notice and stores nothing.
-    QCoro::Task<bool> changeProxy(std::string groupName, std::string proxyName);
-    // Clicks within the debounce time end in one change, to the last one clicked.
-    void changeProxyDebounce(std::string groupName, std::string proxyName);
-    // The current profile remembers the shown group, the selections and the unfolded groups.
-    void updateCurrentGroupName(std::string groupName);
-    void updateCurrentSelectedMap(std::string groupName, std::string proxyName);
-    void updateCurrentUnfoldSet(std::set<std::string> unfoldSet);
-    // "" on success, else the core's error text; the provider's updating flag is cleared in every
-    // outcome.
-    QCoro::Task<std::string> updateProvider(ExternalProvider provider);
-    void setProvider(std::optional<ExternalProvider> provider);
-    void setDelay(Delay delay);
-    void setDelays(const std::vector<Delay> &delays);
-    void clearDelayNames(const std::set<std::string> &names);
-    std::int64_t addSortNum();
-    // In global mode the GLOBAL selector must hold a real proxy, not DIRECT or REJECT.
-    QCoro::Task<void> ensureGlobalProxySelected();
+    // ----- groups and proxies: the shown groups kept in step with the core, proxy selection, what
+    // the current profile remembers of them, the delays and the external providers (proxy_groups.cpp)
+    ProxyGroups &proxyGroups() { return m_groups; }
 
     // Plain views of the state.
     Config config() const;
@@ -230,16 +199,10 @@ public:
     std::optional<std::int64_t> currentProfileId() const;
     std::vector<Profile> profiles() const;
     std::vector<Group> groups() const;
-    std::vector<Group> getCurrentGroups() const;
-    std::optional<std::string> getCurrentGroupName() const;
-    std::optional<std::string> getSelectedProxyName(const std::string &groupName) const;
-    int getProxiesColumns() const;
-    std::string getRealTestUrl(const std::optional<std::string> &url) const;
     // Whether the application's own downloads may go through the core's local proxy.
     bool canUseLocalProxy() const;
     // The User-Agent of subscription downloads.
     std::string ua() const;
-    int emptyGroupsRecoveryAttempts() const { return m_emptyGroupsRecoveryAttempts; }
 
     // ----- profiles, store and view
     // The address path pauses the DDNS replacement for this long and re-arms it after a failure.
@@ -328,31 +291,6 @@ private:
     QCoro::Task<void> handleFailedPreference();
     QCoro::Task<void> initStatus();
 
-    // ----- groups and proxies
-    QCoro::Task<void> drainGroupUpdates();
-    QCoro::Task<void> updateGroupsOnce();
-    QCoro::Task<std::vector<Group>> fetchGroups();
-    void scheduleEmptyGroupsRecovery();
-    // Started by changeMode(global): a real proxy in GLOBAL, then the address re-check.
-    QCoro::Task<void> selectGlobalProxyThenCheckIp();
-    void resetEmptyGroupsRecovery();
-    void storeProfileChange(Profile profile);
-    static bool isSelectableGlobalProxy(const Group &group, const std::string &name);
-
-    std::shared_ptr<Completer<void>> m_updateGroups;
-    bool m_updateGroupsRequested = false;
-    TimerHandle m_emptyGroupsRecoveryTimer;
-    int m_emptyGroupsRecoveryAttempts = 0;
-    // The endpoint map of the last stored document read, by the document's digest.
-    // The endpoints of the stored document whose SHA-256 is m_endpointsDigest.
-    struct ParsedEndpoints
-    {
-        QByteArray digest;
-        std::shared_ptr<const ProxyServerRewrite::ProxyEndpointMap> map; // none: digest unchanged
-    };
-    QByteArray m_endpointsDigest;
-    std::shared_ptr<const ProxyServerRewrite::ProxyEndpointMap> m_endpoints;
-
     // ----- profiles, store and view
     // The stored document of a profile; nothing when it cannot be read.
     QCoro::Task<std::optional<std::string>> readStoredDocument(Profile profile);
@@ -361,8 +299,9 @@ private:
     QCoro::Task<std::optional<Profile>> loadProfileForAdd(std::function<QCoro::Task<Profile>()> load);
 
     Dependencies m_deps;
-    // After m_deps: built from its core and store, it goes before them.
+    // After m_deps: built from its core and store, they go before them.
     DdnsReplacer m_ddns;
+    ProxyGroups m_groups;
     bool m_attachStarted = false;
     bool m_attached = false;
     std::shared_ptr<Completer<bool>> m_restartCore;

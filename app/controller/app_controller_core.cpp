@@ -138,7 +138,7 @@ QCoro::Task<bool> AppController::initCore()
         for (int attempt = 1; attempt <= kInitAttempts; ++attempt) {
             if (co_await m_deps.core->getIsInit()) {
                 // A core that kept its state (the helper's) only needs its groups again.
-                co_await updateGroups();
+                co_await m_groups.updateGroups();
                 co_return true;
             }
             if (co_await m_deps.core->init(version))

@@ -57,8 +57,8 @@ void AppController::changeMode(Mode mode)
         return;
     }
     // The global selector becomes the group shown for the current profile.
-    updateCurrentGroupName(kGlobalGroupName);
-    auto follow = selectGlobalProxyThenCheckIp();
+    m_groups.updateCurrentGroupName(ProxyGroups::kGlobalGroupName);
+    auto follow = m_groups.selectGlobalProxyThenCheckIp();
     (void)follow;
 }
 

@@ -48,7 +48,7 @@ QCoro::Task<void> AppController::setupConfig(CoreControl::PreloadInvoke preloadI
     auto completer = std::make_shared<Completer<void>>();
     m_profileSetup = completer;
     // A new profile in the core: empty group answers start a fresh series of recoveries.
-    resetEmptyGroupsRecovery();
+    m_groups.resetEmptyGroupsRecovery();
     try {
         auto runs = runSetups(std::move(preloadInvoke));
         co_await std::move(runs);

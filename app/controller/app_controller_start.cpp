@@ -79,9 +79,9 @@ QCoro::Task<void> AppController::applyProfile(bool force, bool silence, CoreCont
     std::function<QCoro::Task<void>()> job = [this, preloadInvoke]() -> QCoro::Task<void> {
         auto setup = setupConfig(preloadInvoke);
         co_await std::move(setup);
-        auto groups = updateGroups();
+        auto groups = m_groups.updateGroups();
         co_await std::move(groups);
-        auto providers = updateProviders();
+        auto providers = m_groups.updateProviders();
         co_await std::move(providers);
     };
     const auto tag = silence ? std::nullopt : std::optional<LoadingTag>(LoadingTag::proxies);

@@ -108,10 +108,10 @@ TEST(ProxyingCycle, StartTicksTrafficChangeProxyLatencyAndStopDriveTheSystemProx
     // Change proxy: the core confirms, the current profile remembers the choice, the core routes
     // the group through it. A choice the core refuses shows the core's text and changes nothing.
     const std::string closedNode = SubscriptionProfile::nodeName(1);
-    ASSERT_TRUE(h.drive(h.controller().changeProxy("Proxy", closedNode)));
+    ASSERT_TRUE(h.drive(h.controller().proxyGroups().changeProxy("Proxy", closedNode)));
     EXPECT_EQ(h.read(currentProfileProvider)->selectedMap.at("Proxy"), closedNode);
     EXPECT_EQ(h.drive(coreController().getProxies()).proxies.at("Proxy").value("now", ""), closedNode);
-    EXPECT_FALSE(h.drive(h.controller().changeProxy("Proxy", "node-9999")));
+    EXPECT_FALSE(h.drive(h.controller().proxyGroups().changeProxy("Proxy", "node-9999")));
     EXPECT_EQ(s.screen.notices, std::vector<std::string>{"proxy node-9999 is not in group Proxy"});
     EXPECT_EQ(h.read(currentProfileProvider)->selectedMap.at("Proxy"), closedNode);
     EXPECT_EQ(h.drive(coreController().getProxies()).proxies.at("Proxy").value("now", ""), closedNode);
@@ -246,7 +246,7 @@ TEST(ProxyingCycle, AProxyChangeTheCoreDoesNotConfirmShowsItsNotice)
     qunsetenv("VANTOR_STANDIN_MODE");
     Harness &h = s.h;
     const auto before = h.read(currentProfileProvider)->selectedMap;
-    EXPECT_FALSE(h.drive(h.controller().changeProxy("Proxy", SubscriptionProfile::nodeName(1))));
+    EXPECT_FALSE(h.drive(h.controller().proxyGroups().changeProxy("Proxy", SubscriptionProfile::nodeName(1))));
     EXPECT_EQ(s.screen.notices, std::vector<std::string>{"Core did not confirm proxy change"});
     EXPECT_EQ(h.read(currentProfileProvider)->selectedMap, before);
 }

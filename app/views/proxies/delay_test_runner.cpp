@@ -30,7 +30,7 @@ std::vector<DelayTestRunner::Target> DelayTestRunner::groupTargets(const std::ve
         const SelectedMap selected = profile ? profile->selectedMap : SelectedMap{};
         const SelectedProxyState state = getRealSelectedProxyState(SelectedProxyState{name, false, std::nullopt}, groups, selected);
         const std::string own = state.testUrl ? StringExtension::trimSpaces(*state.testUrl) : std::string();
-        const std::string url = own.empty() ? m_controller.getRealTestUrl(testUrl) : own;
+        const std::string url = own.empty() ? m_controller.proxyGroups().getRealTestUrl(testUrl) : own;
         if (!state.proxyName.empty())
             targets.push_back(Target{state.proxyName, url});
     }
@@ -40,7 +40,7 @@ std::vector<DelayTestRunner::Target> DelayTestRunner::groupTargets(const std::ve
 QCoro::Task<Delay> DelayTestRunner::testOne(Target target, bool markTesting)
 {
     if (markTesting)
-        m_controller.setDelay(Delay{target.name, target.url, 0});
+        m_controller.proxyGroups().setDelay(Delay{target.name, target.url, 0});
     Delay result{target.name, target.url, -1};
     try {
         auto request = m_controller.core().getDelay(target.url, target.name);
@@ -54,7 +54,7 @@ QCoro::Task<Delay> DelayTestRunner::testOne(Target target, bool markTesting)
     // The store keys by what was asked, whatever name the core echoes.
     result.name = target.name;
     result.url = target.url;
-    m_controller.setDelay(result);
+    m_controller.proxyGroups().setDelay(result);
     co_return result;
 }
 
@@ -69,7 +69,7 @@ QCoro::Task<std::vector<Delay>> DelayTestRunner::testTargets(std::vector<Target>
             marks.reserve(batch.size());
             for (const auto &target : batch)
                 marks.push_back(Delay{target.name, target.url, 0});
-            m_controller.setDelays(marks);
+            m_controller.proxyGroups().setDelays(marks);
         }
         // QCoro tasks start at once: the whole batch is in flight before the first is awaited.
         std::vector<QCoro::Task<Delay>> running;
@@ -95,7 +95,7 @@ QCoro::Task<void> DelayTestRunner::delayTest(std::vector<Proxy> proxies, std::op
     const std::vector<Target> targets = groupTargets(proxies, testUrl);
     auto test = testTargets(targets, true);
     const std::vector<Delay> results = co_await test;
-    m_controller.addSortNum();
+    m_controller.proxyGroups().addSortNum();
     const bool anyAvailable = std::any_of(results.begin(), results.end(), &DelayTestRunner::isDelayAvailable);
     if (results.empty() || anyAvailable)
         co_return;
@@ -136,7 +136,7 @@ QCoro::Task<void> DelayTestRunner::runAllTimeoutRecovery(std::vector<Target> tar
     auto sampling = testTargets(sampleTargets(targets), false);
     const std::vector<Delay> sample = co_await sampling;
     if (std::any_of(sample.begin(), sample.end(), &DelayTestRunner::isDelayAvailable)) {
-        m_controller.addSortNum();
+        m_controller.proxyGroups().addSortNum();
         co_return;
     }
     m_lastFailedRecoveryAt = scheduler().monotonicMs();
@@ -146,7 +146,7 @@ QCoro::Task<void> DelayTestRunner::runAllTimeoutRecovery(std::vector<Target> tar
     co_await m_controller.waitForProfileSetup();
     auto retest = testTargets(std::move(targets), true);
     co_await retest;
-    m_controller.addSortNum();
+    m_controller.proxyGroups().addSortNum();
 }
 
 QCoro::Task<void> DelayTestRunner::proxyDelayTest(Proxy proxy, std::optional<std::string> testUrl)
@@ -156,7 +156,7 @@ QCoro::Task<void> DelayTestRunner::proxyDelayTest(Proxy proxy, std::optional<std
     const SelectedMap selected = profile ? profile->selectedMap : SelectedMap{};
     const SelectedProxyState state = computeRealSelectedProxyState(proxy.name, groups, selected);
     const std::string own = state.testUrl ? StringExtension::trimSpaces(*state.testUrl) : std::string();
-    const std::string url = own.empty() ? m_controller.getRealTestUrl(testUrl) : own;
+    const std::string url = own.empty() ? m_controller.proxyGroups().getRealTestUrl(testUrl) : own;
     if (state.proxyName.empty())
         co_return;
     auto test = testOne(Target{state.proxyName, url}, true);
