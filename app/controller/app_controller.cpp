@@ -31,11 +31,24 @@ ProxyGroups::Dependencies groupsDependencies(AppController &controller, const Ap
     return groups;
 }
 
+ProfileSetup::Dependencies setupDependencies(ProxyGroups &groups, const AppController::Dependencies &deps)
+{
+    ProfileSetup::Dependencies setup;
+    setup.core = deps.core;
+    setup.store = deps.store;
+    setup.global = deps.global;
+    setup.checkAndUpdateAndCopy = deps.checkAndUpdateAndCopy;
+    setup.defaultUA = deps.defaultUA;
+    // A new profile in the core: empty group answers start a fresh series of recoveries.
+    setup.setupStarted = [&groups] { groups.resetEmptyGroupsRecovery(); };
+    return setup;
+}
+
 } // namespace
 
 AppController::AppController(Dependencies dependencies)
     : m_deps(std::move(dependencies)), m_ddns(ddnsDependencies(*this, m_deps)),
-      m_groups(groupsDependencies(*this, m_deps))
+      m_groups(groupsDependencies(*this, m_deps)), m_setup(setupDependencies(m_groups, m_deps))
 {
 }
 

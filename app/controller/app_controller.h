@@ -16,6 +16,7 @@
 #include "controller/controller_global.h"
 #include "controller/controller_store.h"
 #include "controller/core_control.h"
+#include "controller/profile_setup.h"
 #include "controller/proxy_groups.h"
 #include "ddns/ddns_replacer.h"
 #include "models/clash_config.h"
@@ -38,8 +39,6 @@ public:
     static constexpr Millis kConnectLimit{15000};
     static constexpr int kInitAttempts = 3;
     static constexpr Millis kInitRetryStep{350};
-    // A setup whose inputs keep changing while it runs is repeated at most this often.
-    static constexpr int kMaxSetupReruns = 3;
     static constexpr Millis kExitLimit{3000};
     static constexpr std::size_t kFullSetupListBound = 500;
     // Clearing the system proxy and removing the tray may take this long, so the core is still
@@ -103,17 +102,8 @@ public:
     void rollbackTunAfterCoreRestartFailure();
     QCoro::Task<void> restoreTunStateBeforeCoreStart();
 
-    // ----- profile setup
-    // Builds config.yaml for the current profile and hands it to the core. One setup at a time:
-    // joining callers get the outcome of the run they joined; a run whose inputs changed while it
-    // ran is followed by one more.
-    QCoro::Task<void> setupConfig(CoreControl::PreloadInvoke preloadInvoke = {});
-    QCoro::Task<void> waitForProfileSetup();
-    // The merged configuration of a setup state; writes nothing.
-    QCoro::Task<Json> getProfile(ClashConfig patch, SetupState state);
-    // The preview of a profile: never fails (a notice and an empty map instead).
-    QCoro::Task<Json> getProfileWithId(std::int64_t profileId);
-    SetupParams setupParams() const;
+    // ----- profile setup: config.yaml for the core, one setup at a time (profile_setup.cpp)
+    ProfileSetup &profileSetup() { return m_setup; }
 
     // ----- start, stop and apply
     QCoro::Task<void> updateStatus(bool start, bool isInit = false);
@@ -277,16 +267,6 @@ private:
     void switchTunOffInPatch();
     void reportError(const std::string &text, bool silence, const std::optional<std::string> &title);
 
-    struct SetupInputs
-    {
-        SetupState state;
-        ClashConfig patch;
-        bool operator==(const SetupInputs &) const = default;
-    };
-    QCoro::Task<void> runSetups(CoreControl::PreloadInvoke preloadInvoke);
-    QCoro::Task<void> runSetupOnce(CoreControl::PreloadInvoke preloadInvoke, std::optional<SetupInputs> &used);
-    QCoro::Task<SetupInputs> currentSetupInputs();
-
     QCoro::Task<void> init();
     QCoro::Task<void> handleFailedPreference();
     QCoro::Task<void> initStatus();
@@ -302,16 +282,12 @@ private:
     // After m_deps: built from its core and store, they go before them.
     DdnsReplacer m_ddns;
     ProxyGroups m_groups;
+    ProfileSetup m_setup;
     bool m_attachStarted = false;
     bool m_attached = false;
     std::shared_ptr<Completer<bool>> m_restartCore;
     // Starts proxying; when the core's listener could not open, says why in a notice.
     QCoro::Task<void> startListening(std::vector<ControllerGlobal::UpdateTask> tasks);
-
-    std::shared_ptr<Completer<void>> m_profileSetup;
-    // The start-up's start of proxying when its setup never reached the core (a missing document, a
-    // failed download): handed to the next setup that does, unless the user starts or stops first.
-    CoreControl::PreloadInvoke m_deferredStart;
 };
 
 template<typename T>

@@ -114,7 +114,7 @@ TEST(AppControllerGroups, RecoveryNeedsAnAttachedConnectedControllerAndANewSetup
     f.core->groupsThrow = false;
     f.core->groups = {makeGroup("Proxy", {"a"})};
     f.core->calls.clear();
-    f.drive(f.controller->setupConfig());
+    f.drive(f.controller->profileSetup().setupConfig());
     EXPECT_EQ(f.controller->proxyGroups().emptyGroupsRecoveryAttempts(), 0);
     f.time->advance(Millis(5000));
     EXPECT_EQ(f.core->count("getProxiesGroups"), 0);

@@ -119,7 +119,7 @@ TEST(ProxyingCycle, StartTicksTrafficChangeProxyLatencyAndStopDriveTheSystemProx
     // Latency test of the group, as the proxies screen runs it: the group and every member at once,
     // after any setup in flight. Live nodes measure, closed ports fail, the group follows its
     // choice; the results reach the state.
-    h.drive(h.controller().waitForProfileSetup());
+    h.drive(h.controller().profileSetup().waitForProfileSetup());
     const std::string testUrl = h.read(appSettingProvider).testUrl;
     std::vector<QCoro::Task<Delay>> tests;
     tests.push_back(coreController().getDelay(testUrl, "Proxy"));
@@ -228,7 +228,7 @@ TEST(ProxyingCycle, ARefusedSetupReachesTheUserAsANoticeWithTheCoresText)
     ASSERT_FALSE(s.screen.notices.empty());
     EXPECT_EQ(s.screen.noticesContaining(refusal), static_cast<int>(s.screen.notices.size()));
     h.advance(std::chrono::seconds(2));
-    h.drive(h.controller().waitForProfileSetup());
+    h.drive(h.controller().profileSetup().waitForProfileSetup());
     const std::size_t afterStartUp = s.screen.notices.size();
 
     h.drive(h.controller().applyProfile(true));
@@ -325,7 +325,7 @@ TEST(ProxyingCycle, APortChangeAFullDiskCannotStoreFallsBackToTheStoredPort)
     // The debounced save and core update that follow the fallback have run. The setup the change
     // started cannot write the core's configuration file either and says so too.
     h.advance(std::chrono::seconds(3));
-    h.drive(h.controller().waitForProfileSetup());
+    h.drive(h.controller().profileSetup().waitForProfileSetup());
     const std::size_t told = s.screen.notices.size();
     EXPECT_EQ(s.screen.noticesContaining(diskFull), static_cast<int>(told));
     h.advance(std::chrono::seconds(5));
@@ -339,7 +339,7 @@ TEST(ProxyingCycle, APortChangeAFullDiskCannotStoreFallsBackToTheStoredPort)
     PrivateFiles::setWriteFailure(0);
     setMixedPort(h, wanted);
     h.advance(std::chrono::seconds(3));
-    h.drive(h.controller().waitForProfileSetup());
+    h.drive(h.controller().profileSetup().waitForProfileSetup());
     EXPECT_EQ(s.screen.notices.size(), told);
     EXPECT_EQ(s.mixedPort(), wanted);
     EXPECT_EQ(storedMixedPort(h), wanted);

@@ -91,7 +91,7 @@ std::vector<DelayTestRunner::Target> DelayTestRunner::sampleTargets(const std::v
 
 QCoro::Task<void> DelayTestRunner::delayTest(std::vector<Proxy> proxies, std::optional<std::string> testUrl)
 {
-    co_await m_controller.waitForProfileSetup();
+    co_await m_controller.profileSetup().waitForProfileSetup();
     const std::vector<Target> targets = groupTargets(proxies, testUrl);
     auto test = testTargets(targets, true);
     const std::vector<Delay> results = co_await test;
@@ -143,7 +143,7 @@ QCoro::Task<void> DelayTestRunner::runAllTimeoutRecovery(std::vector<Target> tar
     commonPrint().log("Every proxy of a latency test timed out twice; restarting the core");
     if (!co_await m_controller.restartCore())
         co_return;
-    co_await m_controller.waitForProfileSetup();
+    co_await m_controller.profileSetup().waitForProfileSetup();
     auto retest = testTargets(std::move(targets), true);
     co_await retest;
     m_controller.proxyGroups().addSortNum();
