@@ -44,18 +44,27 @@ ProfileSetup::Dependencies setupDependencies(ProxyGroups &groups, const AppContr
     return setup;
 }
 
+// A restart ends in the controller's own start or apply; a core that kept its state needs only
+// its groups again.
+CoreLifecycle::Dependencies lifecycleDependencies(AppController &controller, const AppController::Dependencies &deps)
+{
+    CoreLifecycle::Dependencies lifecycle;
+    lifecycle.core = deps.core;
+    lifecycle.store = deps.store;
+    lifecycle.global = deps.global;
+    lifecycle.startProxying = [&controller] { return controller.updateStatus(true, true); };
+    lifecycle.applyProfile = [&controller] { return controller.applyProfile(true); };
+    lifecycle.updateGroups = [&controller] { return controller.proxyGroups().updateGroups(); };
+    return lifecycle;
+}
+
 } // namespace
 
 AppController::AppController(Dependencies dependencies)
     : m_deps(std::move(dependencies)), m_ddns(ddnsDependencies(*this, m_deps)),
-      m_groups(groupsDependencies(*this, m_deps)), m_setup(setupDependencies(m_groups, m_deps))
+      m_groups(groupsDependencies(*this, m_deps)), m_setup(setupDependencies(m_groups, m_deps)),
+      m_lifecycle(lifecycleDependencies(*this, m_deps))
 {
-}
-
-void AppController::notify(const std::string &text)
-{
-    if (m_deps.global->isMounted())
-        m_deps.global->showNotifier(text);
 }
 
 void AppController::reportError(const std::string &text, bool silence, const std::optional<std::string> &title)

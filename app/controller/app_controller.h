@@ -16,6 +16,7 @@
 #include "controller/controller_global.h"
 #include "controller/controller_store.h"
 #include "controller/core_control.h"
+#include "controller/core_lifecycle.h"
 #include "controller/profile_setup.h"
 #include "controller/proxy_groups.h"
 #include "ddns/ddns_replacer.h"
@@ -35,10 +36,6 @@
 class AppController
 {
 public:
-    static constexpr Millis kConnectPause{300};
-    static constexpr Millis kConnectLimit{15000};
-    static constexpr int kInitAttempts = 3;
-    static constexpr Millis kInitRetryStep{350};
     static constexpr Millis kExitLimit{3000};
     static constexpr std::size_t kFullSetupListBound = 500;
     // Clearing the system proxy and removing the tray may take this long, so the core is still
@@ -88,19 +85,9 @@ public:
     bool isAttached() const { return m_attached; }
     QCoro::Task<void> updateTray();
 
-    // ----- core lifecycle
-    // True when a restart ran because no core was attached.
-    QCoro::Task<bool> tryStartCore();
-    // One restart at a time: callers during a restart share its result.
-    QCoro::Task<bool> restartCore(bool startAfterRestart = false);
-    QCoro::Task<bool> connectCore();
-    QCoro::Task<bool> initCore();
-    void markCoreDisconnected();
-    // The TUN switch of new live settings: authorises (and restarts the core) when TUN is being
-    // switched on. An error result with an empty message means the restart already applied it.
-    QCoro::Task<Result<bool>> requestAdmin(bool enable);
-    void rollbackTunAfterCoreRestartFailure();
-    QCoro::Task<void> restoreTunStateBeforeCoreStart();
+    // ----- core lifecycle: connecting, initialising, the shared restart, TUN authorisation
+    // (core_lifecycle.cpp)
+    CoreLifecycle &coreLifecycle() { return m_lifecycle; }
 
     // ----- profile setup: config.yaml for the core, one setup at a time (profile_setup.cpp)
     ProfileSetup &profileSetup() { return m_setup; }
@@ -261,10 +248,6 @@ public:
     DdnsReplacer &ddns() { return m_ddns; }
 
 private:
-    QCoro::Task<bool> runRestart(bool startAfterRestart);
-    QCoro::Task<void> cleanupAfterConnectTimeout(Future<std::string> preload);
-    void notify(const std::string &text);
-    void switchTunOffInPatch();
     void reportError(const std::string &text, bool silence, const std::optional<std::string> &title);
 
     QCoro::Task<void> init();
@@ -283,9 +266,9 @@ private:
     DdnsReplacer m_ddns;
     ProxyGroups m_groups;
     ProfileSetup m_setup;
+    CoreLifecycle m_lifecycle;
     bool m_attachStarted = false;
     bool m_attached = false;
-    std::shared_ptr<Completer<bool>> m_restartCore;
     // Starts proxying; when the core's listener could not open, says why in a notice.
     QCoro::Task<void> startListening(std::vector<ControllerGlobal::UpdateTask> tasks);
 };

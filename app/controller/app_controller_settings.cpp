@@ -28,7 +28,7 @@ void AppController::updateConfigDebounce()
 QCoro::Task<void> AppController::updateConfig()
 {
     auto params = m_deps.store->updateParams();
-    auto admin = requestAdmin(params.tun.enable);
+    auto admin = m_lifecycle.requestAdmin(params.tun.enable);
     const auto result = co_await std::move(admin);
     if (result.type == ResultType::error)
         co_return;

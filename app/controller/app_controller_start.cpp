@@ -45,7 +45,7 @@ QCoro::Task<void> AppController::updateStatus(bool start, bool isInit)
         }
         co_return;
     }
-    if (co_await tryStartCore())
+    if (co_await m_lifecycle.tryStartCore())
         co_return;
     if (!m_deps.store->isInit())
         co_return;
@@ -69,7 +69,7 @@ QCoro::Task<void> AppController::startListening(std::vector<ControllerGlobal::Up
     const std::string text =
         inUse ? appLocalizations().mixedPortInUse(portText) : appLocalizations().mixedPortNotOpened(portText);
     commonPrint().log(text);
-    notify(text);
+    m_deps.global->notifyWhileMounted(text);
 }
 
 QCoro::Task<void> AppController::applyProfile(bool force, bool silence, CoreControl::PreloadInvoke preloadInvoke)

@@ -60,7 +60,7 @@ TEST(AppControllerGroupsOnTheCore, ARealRefreshAndSelectionReachTheGroupsAndTheS
     CoreGroupsFixture f(document.document());
     ASSERT_EQ(runTask(f.service->preload()), "");
     f.store->setCoreStatus(CoreStatus::connected);
-    ASSERT_TRUE(f.drive(f.controller->initCore()));
+    ASSERT_TRUE(f.drive(f.controller->coreLifecycle().initCore()));
     f.drive(f.controller->applyProfile(true));
     ASSERT_TRUE(f.global->notices.empty()) << f.global->notices.front();
 
@@ -189,7 +189,7 @@ TEST(AppControllerGroupsOnTheCore, AChangeTheCoreNeverConfirmsShowsItsNoticeAndS
     ASSERT_EQ(runTask(f.service->preload()), "");
     qunsetenv("VANTOR_STANDIN_MODE");
     f.store->setCoreStatus(CoreStatus::connected);
-    ASSERT_TRUE(f.drive(f.controller->initCore()));
+    ASSERT_TRUE(f.drive(f.controller->coreLifecycle().initCore()));
     f.drive(f.controller->applyProfile(true));
     ASSERT_TRUE(f.group("Proxy").has_value());
 
@@ -221,7 +221,7 @@ TEST(AppControllerGroupsOnTheCore, TheSilentDelayTestMeasuresOnTheCoreAndRescues
     ASSERT_EQ(runTask(f.service->preload()), "");
     qunsetenv("VANTOR_STANDIN_MODE");
     f.store->setCoreStatus(CoreStatus::connected);
-    ASSERT_TRUE(f.drive(f.controller->initCore()));
+    ASSERT_TRUE(f.drive(f.controller->coreLifecycle().initCore()));
     f.drive(f.controller->applyProfile(true));
     ASSERT_EQ(f.group("Proxy")->now, std::optional<std::string>("node-0001"));
 

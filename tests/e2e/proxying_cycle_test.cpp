@@ -202,7 +202,7 @@ TEST(ProxyingCycle, ConcurrentRestartsShareOneRestart)
     std::set<qint64> pids;
     auto restarts = std::vector<QCoro::Task<bool>>{};
     for (int i = 0; i < 3; ++i)
-        restarts.push_back(h.controller().restartCore());
+        restarts.push_back(h.controller().coreLifecycle().restartCore());
     for (auto &restart : restarts) {
         EXPECT_TRUE(h.drive(std::move(restart)));
         pids.insert(h.corePid());

@@ -141,7 +141,7 @@ QCoro::Task<void> DelayTestRunner::runAllTimeoutRecovery(std::vector<Target> tar
     }
     m_lastFailedRecoveryAt = scheduler().monotonicMs();
     commonPrint().log("Every proxy of a latency test timed out twice; restarting the core");
-    if (!co_await m_controller.restartCore())
+    if (!co_await m_controller.coreLifecycle().restartCore())
         co_return;
     co_await m_controller.profileSetup().waitForProfileSetup();
     auto retest = testTargets(std::move(targets), true);
