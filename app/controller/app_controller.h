@@ -4,14 +4,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
 
 #include "common/await_temporaries.h"
-#include "common/completer.h"
 #include "common/scheduler.h"
 #include "controller/controller_global.h"
 #include "controller/controller_store.h"
@@ -22,17 +20,16 @@
 #include "ddns/ddns_replacer.h"
 #include "models/clash_config.h"
 #include "models/config.h"
-#include "models/result.h"
 #include "models/selector_states.h"
-#include "profile/proxy_server_rewrite.h"
 
-#include <QByteArray>
 #include <QSizeF>
 
 // The single application controller: every user operation of the screens, the tray, the hot keys
 // and the window ends here and changes the settings, the application state and the core together.
-// Its operations are split by concern over several source files (core lifecycle, profile setup,
-// runners); it keeps no state of its own beyond the runs in flight.
+// Its operations are split by concern over several source files (start-up, start and apply,
+// profiles, settings, exit, view, runners); the groups and proxies, the profile setup, the core's
+// lifecycle and the DDNS rewrite are classes of their own that it owns and lends out. It keeps no
+// state of its own beyond the runs in flight.
 class AppController
 {
 public:
