@@ -65,11 +65,11 @@ QCoro::Task<void> ProfileSetup::setupConfig(CoreControl::PreloadInvoke preloadIn
     completer->complete();
 }
 
-QCoro::Task<ProfileSetup::SetupInputs> ProfileSetup::currentSetupInputs()
+QCoro::Task<ProfileSetup::SetupInputs> ProfileSetup::setupInputs(std::optional<Profile> profile)
 {
+    // The kernel settings as the core gets them: with TUN as it really is.
     auto patch = m_deps.store->patchClashConfig();
     patch.tun.enable = m_deps.store->realTunEnable();
-    const auto profile = m_deps.store->currentProfile();
     const auto profileId = profile ? std::optional<std::int64_t>(profile->id) : std::nullopt;
     auto stateTask = m_deps.store->setupState(profileId);
     auto state = co_await std::move(stateTask);
@@ -92,7 +92,7 @@ QCoro::Task<void> ProfileSetup::runSetups(CoreControl::PreloadInvoke preloadInvo
         }
         bool changed = false;
         if (used && run < kMaxSetupReruns) {
-            auto inputs = currentSetupInputs();
+            auto inputs = setupInputs(m_deps.store->currentProfile());
             const auto now = co_await std::move(inputs);
             changed = !(now == *used);
         }
@@ -117,13 +117,12 @@ QCoro::Task<void> ProfileSetup::runSetupOnce(CoreControl::PreloadInvoke preloadI
             profile = std::move(updated);
         }
     }
-    auto patch = m_deps.store->patchClashConfig();
-    patch.tun.enable = m_deps.store->realTunEnable();
-    const auto profileId = profile ? std::optional<std::int64_t>(profile->id) : std::nullopt;
-    auto stateTask = m_deps.store->setupState(profileId);
-    auto state = co_await std::move(stateTask);
+    auto inputsTask = setupInputs(std::move(profile));
+    const SetupInputs inputs = co_await std::move(inputsTask);
+    const SetupState &state = inputs.state;
+    const ClashConfig &patch = inputs.patch;
     m_deps.global->setLastSetupState(state);
-    used = SetupInputs{state, patch};
+    used = inputs;
 
     auto mapTask = getProfile(patch, state);
     auto map = co_await std::move(mapTask);

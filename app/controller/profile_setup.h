@@ -70,7 +70,8 @@ private:
     };
     QCoro::Task<void> runSetups(CoreControl::PreloadInvoke preloadInvoke);
     QCoro::Task<void> runSetupOnce(CoreControl::PreloadInvoke preloadInvoke, std::optional<SetupInputs> &used);
-    QCoro::Task<SetupInputs> currentSetupInputs();
+    // What a setup of the profile is built from, as the store holds it now.
+    QCoro::Task<SetupInputs> setupInputs(std::optional<Profile> profile);
 
     Dependencies m_deps;
     std::shared_ptr<Completer<void>> m_profileSetup;
