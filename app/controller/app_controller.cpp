@@ -1,6 +1,7 @@
 #include "app_controller.h"
 
 #include "common/common_print.h"
+#include "common/string_extension.h"
 #include "l10n/app_localizations.h"
 
 namespace {
@@ -21,17 +22,50 @@ DdnsReplacer::Dependencies ddnsDependencies(AppController &controller, const App
     return ddns;
 }
 
+ProxyGroups::Dependencies groupsDependencies(AppController &controller, const AppController::Dependencies &deps)
+{
+    ProxyGroups::Dependencies groups;
+    groups.core = deps.core;
+    groups.store = deps.store;
+    groups.global = deps.global;
+    groups.isAttached = [&controller] { return controller.isAttached(); };
+    return groups;
+}
+
+ProfileSetup::Dependencies setupDependencies(ProxyGroups &groups, const AppController::Dependencies &deps)
+{
+    ProfileSetup::Dependencies setup;
+    setup.core = deps.core;
+    setup.store = deps.store;
+    setup.global = deps.global;
+    setup.checkAndUpdateAndCopy = deps.checkAndUpdateAndCopy;
+    setup.defaultUA = deps.defaultUA;
+    // A new profile in the core: empty group answers start a fresh series of recoveries.
+    setup.setupStarted = [&groups] { groups.resetEmptyGroupsRecovery(); };
+    return setup;
+}
+
+// A restart ends in the controller's own start or apply; a core that kept its state needs only
+// its groups again.
+CoreLifecycle::Dependencies lifecycleDependencies(AppController &controller, const AppController::Dependencies &deps)
+{
+    CoreLifecycle::Dependencies lifecycle;
+    lifecycle.core = deps.core;
+    lifecycle.store = deps.store;
+    lifecycle.global = deps.global;
+    lifecycle.startProxying = [&controller] { return controller.updateStatus(true, true); };
+    lifecycle.applyProfile = [&controller] { return controller.applyProfile(true); };
+    lifecycle.updateGroups = [&controller] { return controller.proxyGroups().updateGroups(); };
+    return lifecycle;
+}
+
 } // namespace
 
 AppController::AppController(Dependencies dependencies)
-    : m_deps(std::move(dependencies)), m_ddns(ddnsDependencies(*this, m_deps))
+    : m_deps(std::move(dependencies)), m_ddns(ddnsDependencies(*this, m_deps)),
+      m_groups(groupsDependencies(*this, m_deps)), m_setup(setupDependencies(m_groups, m_deps)),
+      m_lifecycle(lifecycleDependencies(*this, m_deps))
 {
-}
-
-void AppController::notify(const std::string &text)
-{
-    if (m_deps.global->isMounted())
-        m_deps.global->showNotifier(text);
 }
 
 void AppController::reportError(const std::string &text, bool silence, const std::optional<std::string> &title)
@@ -56,4 +90,22 @@ QCoro::Task<bool> AppController::safeRunVoid(std::function<QCoro::Task<void>()> 
         reportError(describeException(std::current_exception()), silence, title);
     }
     co_return false;
+}
+
+Config AppController::config() const { return m_deps.store->config(); }
+bool AppController::isStart() const { return m_deps.store->isStart(); }
+bool AppController::isMobile() const { return m_deps.store->isMobile(); }
+std::optional<Profile> AppController::currentProfile() const { return m_deps.store->currentProfile(); }
+std::optional<std::int64_t> AppController::currentProfileId() const { return m_deps.store->currentProfileId(); }
+std::vector<Profile> AppController::profiles() const { return m_deps.store->profiles(); }
+std::vector<Group> AppController::groups() const { return m_deps.store->groups(); }
+
+bool AppController::canUseLocalProxy() const
+{
+    return m_attached && m_deps.store->coreStatus() == CoreStatus::connected && m_deps.store->isStart();
+}
+
+std::string AppController::ua() const
+{
+    return StringNullExt::takeFirstValid(m_deps.store->patchClashConfig().globalUa, {m_deps.defaultUA});
 }

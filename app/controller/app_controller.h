@@ -4,46 +4,39 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
 
 #include "common/await_temporaries.h"
-#include "common/completer.h"
 #include "common/scheduler.h"
 #include "controller/controller_global.h"
 #include "controller/controller_store.h"
 #include "controller/core_control.h"
+#include "controller/core_lifecycle.h"
+#include "controller/profile_setup.h"
+#include "controller/proxy_groups.h"
 #include "ddns/ddns_replacer.h"
 #include "models/clash_config.h"
 #include "models/config.h"
-#include "models/result.h"
 #include "models/selector_states.h"
-#include "profile/proxy_server_rewrite.h"
 
-#include <QByteArray>
 #include <QSizeF>
 
 class CloudVersionStorage;
 
 // The single application controller: every user operation of the screens, the tray, the hot keys
 // and the window ends here and changes the settings, the application state and the core together.
-// Its operations are split by concern over several source files (core lifecycle, profile setup,
-// runners); it keeps no state of its own beyond the runs in flight.
+// Its operations are split by concern over several source files (start-up, start and apply,
+// profiles, settings, exit, view, runners); the groups and proxies, the profile setup, the core's
+// lifecycle and the DDNS rewrite are classes of their own that it owns and lends out. It keeps no
+// state of its own beyond the runs in flight.
 class AppController
 {
 public:
-    static constexpr Millis kConnectPause{300};
-    static constexpr Millis kConnectLimit{15000};
-    static constexpr int kInitAttempts = 3;
-    static constexpr Millis kInitRetryStep{350};
-    // A setup whose inputs keep changing while it runs is repeated at most this often.
-    static constexpr int kMaxSetupReruns = 3;
     static constexpr Millis kExitLimit{3000};
     static constexpr std::size_t kFullSetupListBound = 500;
-    static constexpr Millis kGlobalCheckIpDelay{800};
     // Clearing the system proxy and removing the tray may take this long, so the core is still
     // shut down before the exit timer ends the process.
     static constexpr Millis kExitCleanupLimit{2000};
@@ -94,41 +87,18 @@ public:
     bool isAttached() const { return m_attached; }
     QCoro::Task<void> updateTray();
 
-    // ----- core lifecycle
-    // True when a restart ran because no core was attached.
-    QCoro::Task<bool> tryStartCore();
-    // One restart at a time: callers during a restart share its result.
-    QCoro::Task<bool> restartCore(bool startAfterRestart = false);
-    QCoro::Task<bool> connectCore();
-    QCoro::Task<bool> initCore();
-    void markCoreDisconnected();
-    // The TUN switch of new live settings: authorises (and restarts the core) when TUN is being
-    // switched on. An error result with an empty message means the restart already applied it.
-    QCoro::Task<Result<bool>> requestAdmin(bool enable);
-    void rollbackTunAfterCoreRestartFailure();
-    QCoro::Task<void> restoreTunStateBeforeCoreStart();
+    // ----- core lifecycle: connecting, initialising, the shared restart, TUN authorisation
+    // (core_lifecycle.cpp)
+    CoreLifecycle &coreLifecycle() { return m_lifecycle; }
 
-    // ----- profile setup
-    // Builds config.yaml for the current profile and hands it to the core. One setup at a time:
-    // joining callers get the outcome of the run they joined; a run whose inputs changed while it
-    // ran is followed by one more.
-    QCoro::Task<void> setupConfig(CoreControl::PreloadInvoke preloadInvoke = {});
-    QCoro::Task<void> waitForProfileSetup();
-    // The merged configuration of a setup state; writes nothing.
-    QCoro::Task<Json> getProfile(ClashConfig patch, SetupState state);
-    // The preview of a profile: never fails (a notice and an empty map instead).
-    QCoro::Task<Json> getProfileWithId(std::int64_t profileId);
-    SetupParams setupParams() const;
+    // ----- profile setup: config.yaml for the core, one setup at a time (profile_setup.cpp)
+    ProfileSetup &profileSetup() { return m_setup; }
 
     // ----- start, stop and apply
     QCoro::Task<void> updateStatus(bool start, bool isInit = false);
     QCoro::Task<void> applyProfile(bool force = false, bool silence = false,
                                    CoreControl::PreloadInvoke preloadInvoke = {});
     QCoro::Task<bool> needSetup();
-    // The core's groups into the state (groups and proxies, below).
-    QCoro::Task<void> updateGroups();
-    // The core's external providers into the state.
-    QCoro::Task<void> updateProviders();
     // Debounced silent apply; a later call within the wait replaces the pending one.
     void applyProfileDebounce(std::optional<Millis> duration = std::nullopt, bool force = false);
     QCoro::Task<void> updateTraffic();
@@ -196,36 +166,9 @@ public:
     ControllerGlobal &global() { return *m_deps.global; }
     CoreControl &core() { return *m_deps.core; }
 
-    // ----- groups and proxies
-    static constexpr int kGroupFetchAttempts = 8;
-    static constexpr Millis kGroupFetchRetryDelay{400};
-    // Recovery refreshes after empty answers while a profile is loaded: 1 s, 2 s, then 3 s.
-    static constexpr int kMaxEmptyGroupsRecoveries = 3;
-    static constexpr Millis kEmptyGroupsRecoveryStep{1000};
-    static constexpr const char *kGlobalGroupName = "GLOBAL";
-
-    ~AppController();
-    // updateGroups (above) coalesces: callers during a refresh share it, and however many of them
-    // came, one more pass runs after it.
-    void updateGroupsDebounce(std::optional<Millis> duration = std::nullopt);
-    // True when the core confirmed; a refusal shows the core's text as a notice and stores nothing.
-    QCoro::Task<bool> changeProxy(std::string groupName, std::string proxyName);
-    // Clicks within the debounce time end in one change, to the last one clicked.
-    void changeProxyDebounce(std::string groupName, std::string proxyName);
-    // The current profile remembers the shown group, the selections and the unfolded groups.
-    void updateCurrentGroupName(std::string groupName);
-    void updateCurrentSelectedMap(std::string groupName, std::string proxyName);
-    void updateCurrentUnfoldSet(std::set<std::string> unfoldSet);
-    // "" on success, else the core's error text; the provider's updating flag is cleared in every
-    // outcome.
-    QCoro::Task<std::string> updateProvider(ExternalProvider provider);
-    void setProvider(std::optional<ExternalProvider> provider);
-    void setDelay(Delay delay);
-    void setDelays(const std::vector<Delay> &delays);
-    void clearDelayNames(const std::set<std::string> &names);
-    std::int64_t addSortNum();
-    // In global mode the GLOBAL selector must hold a real proxy, not DIRECT or REJECT.
-    QCoro::Task<void> ensureGlobalProxySelected();
+    // ----- groups and proxies: the shown groups kept in step with the core, proxy selection, what
+    // the current profile remembers of them, the delays and the external providers (proxy_groups.cpp)
+    ProxyGroups &proxyGroups() { return m_groups; }
 
     // Plain views of the state.
     Config config() const;
@@ -235,16 +178,10 @@ public:
     std::optional<std::int64_t> currentProfileId() const;
     std::vector<Profile> profiles() const;
     std::vector<Group> groups() const;
-    std::vector<Group> getCurrentGroups() const;
-    std::optional<std::string> getCurrentGroupName() const;
-    std::optional<std::string> getSelectedProxyName(const std::string &groupName) const;
-    int getProxiesColumns() const;
-    std::string getRealTestUrl(const std::optional<std::string> &url) const;
     // Whether the application's own downloads may go through the core's local proxy.
     bool canUseLocalProxy() const;
     // The User-Agent of subscription downloads.
     std::string ua() const;
-    int emptyGroupsRecoveryAttempts() const { return m_emptyGroupsRecoveryAttempts; }
 
     // ----- profiles, store and view
     // The address path pauses the DDNS replacement for this long and re-arms it after a failure.
@@ -314,50 +251,11 @@ public:
     CloudVersionStorage *cloudVersionStorage() const { return m_deps.cloudVersionStorage; }
 
 private:
-    QCoro::Task<bool> runRestart(bool startAfterRestart);
-    QCoro::Task<void> cleanupAfterConnectTimeout(Future<std::string> preload);
-    void notify(const std::string &text);
-    void switchTunOffInPatch();
     void reportError(const std::string &text, bool silence, const std::optional<std::string> &title);
-
-    struct SetupInputs
-    {
-        SetupState state;
-        ClashConfig patch;
-        bool operator==(const SetupInputs &) const = default;
-    };
-    QCoro::Task<void> runSetups(CoreControl::PreloadInvoke preloadInvoke);
-    QCoro::Task<void> runSetupOnce(CoreControl::PreloadInvoke preloadInvoke, std::optional<SetupInputs> &used);
-    QCoro::Task<SetupInputs> currentSetupInputs();
 
     QCoro::Task<void> init();
     QCoro::Task<void> handleFailedPreference();
     QCoro::Task<void> initStatus();
-
-    // ----- groups and proxies
-    QCoro::Task<void> drainGroupUpdates();
-    QCoro::Task<void> updateGroupsOnce();
-    QCoro::Task<std::vector<Group>> fetchGroups();
-    void scheduleEmptyGroupsRecovery();
-    // Started by changeMode(global): a real proxy in GLOBAL, then the address re-check.
-    QCoro::Task<void> selectGlobalProxyThenCheckIp();
-    void resetEmptyGroupsRecovery();
-    void storeProfileChange(Profile profile);
-    static bool isSelectableGlobalProxy(const Group &group, const std::string &name);
-
-    std::shared_ptr<Completer<void>> m_updateGroups;
-    bool m_updateGroupsRequested = false;
-    TimerHandle m_emptyGroupsRecoveryTimer;
-    int m_emptyGroupsRecoveryAttempts = 0;
-    // The endpoint map of the last stored document read, by the document's digest.
-    // The endpoints of the stored document whose SHA-256 is m_endpointsDigest.
-    struct ParsedEndpoints
-    {
-        QByteArray digest;
-        std::shared_ptr<const ProxyServerRewrite::ProxyEndpointMap> map; // none: digest unchanged
-    };
-    QByteArray m_endpointsDigest;
-    std::shared_ptr<const ProxyServerRewrite::ProxyEndpointMap> m_endpoints;
 
     // ----- profiles, store and view
     // The stored document of a profile; nothing when it cannot be read.
@@ -367,18 +265,15 @@ private:
     QCoro::Task<std::optional<Profile>> loadProfileForAdd(std::function<QCoro::Task<Profile>()> load);
 
     Dependencies m_deps;
-    // After m_deps: built from its core and store, it goes before them.
+    // After m_deps: built from its core and store, they go before them.
     DdnsReplacer m_ddns;
+    ProxyGroups m_groups;
+    ProfileSetup m_setup;
+    CoreLifecycle m_lifecycle;
     bool m_attachStarted = false;
     bool m_attached = false;
-    std::shared_ptr<Completer<bool>> m_restartCore;
     // Starts proxying; when the core's listener could not open, says why in a notice.
     QCoro::Task<void> startListening(std::vector<ControllerGlobal::UpdateTask> tasks);
-
-    std::shared_ptr<Completer<void>> m_profileSetup;
-    // The start-up's start of proxying when its setup never reached the core (a missing document, a
-    // failed download): handed to the next setup that does, unless the user starts or stops first.
-    CoreControl::PreloadInvoke m_deferredStart;
 };
 
 template<typename T>

@@ -52,9 +52,9 @@ QCoro::Task<void> AppController::init()
     if (auto *w = window())
         detached(app.silentLaunch ? w->hide() : w->show(), "Window");
     co_await handleFailedPreference();
-    co_await restoreTunStateBeforeCoreStart();
-    if (co_await connectCore()) {
-        if (co_await initCore())
+    co_await m_lifecycle.restoreTunStateBeforeCoreStart();
+    if (co_await m_lifecycle.connectCore()) {
+        if (co_await m_lifecycle.initCore())
             co_await initStatus();
     }
     m_deps.store->setInit(true);

@@ -180,7 +180,7 @@ QCoro::Task<void> AppController::clearChangedDelays(std::string before, std::str
     });
     const auto changed = co_await std::move(comparing);
     if (!changed.empty())
-        clearDelayNames(std::set<std::string>(changed.begin(), changed.end()));
+        m_groups.clearDelayNames(std::set<std::string>(changed.begin(), changed.end()));
 }
 
 QCoro::Task<void> AppController::updateProfile(Profile profile) { return updateProfile(std::move(profile), {}); }
@@ -270,13 +270,13 @@ QCoro::Task<void> AppController::updateProfiles()
         updatedCurrent = updatedCurrent || profile.id == currentId;
     }
     if (!updatedCurrent) {
-        updateGroupsDebounce(Millis(0));
+        m_groups.updateGroupsDebounce(Millis(0));
         co_return;
     }
     m_deps.store->clearDelays();
     auto apply = applyProfile(true, true);
     co_await std::move(apply);
-    co_await updateGroups();
+    co_await m_groups.updateGroups();
     co_await sleepFor(kUpdateProfilesSettle);
 }
 

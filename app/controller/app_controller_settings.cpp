@@ -28,7 +28,7 @@ void AppController::updateConfigDebounce()
 QCoro::Task<void> AppController::updateConfig()
 {
     auto params = m_deps.store->updateParams();
-    auto admin = requestAdmin(params.tun.enable);
+    auto admin = m_lifecycle.requestAdmin(params.tun.enable);
     const auto result = co_await std::move(admin);
     if (result.type == ResultType::error)
         co_return;
@@ -57,8 +57,8 @@ void AppController::changeMode(Mode mode)
         return;
     }
     // The global selector becomes the group shown for the current profile.
-    updateCurrentGroupName(kGlobalGroupName);
-    auto follow = selectGlobalProxyThenCheckIp();
+    m_groups.updateCurrentGroupName(ProxyGroups::kGlobalGroupName);
+    auto follow = m_groups.selectGlobalProxyThenCheckIp();
     (void)follow;
 }
 

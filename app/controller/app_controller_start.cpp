@@ -11,7 +11,7 @@
 QCoro::Task<void> AppController::updateStatus(bool start, bool isInit)
 {
     // The user's own start or stop replaces a start that start-up could not make yet.
-    m_deferredStart = nullptr;
+    m_setup.dropDeferredStart();
     if (!start) {
         co_await m_deps.global->handleStop();
         auto reset = m_deps.core->resetTraffic();
@@ -41,11 +41,11 @@ QCoro::Task<void> AppController::updateStatus(bool start, bool isInit)
         co_await std::move(applied);
         if (!*handedToCore) {
             commonPrint().log("The first setup did not reach the core; proxying starts with the next one");
-            m_deferredStart = std::move(startProxying);
+            m_setup.deferStart(std::move(startProxying));
         }
         co_return;
     }
-    if (co_await tryStartCore())
+    if (co_await m_lifecycle.tryStartCore())
         co_return;
     if (!m_deps.store->isInit())
         co_return;
@@ -69,7 +69,7 @@ QCoro::Task<void> AppController::startListening(std::vector<ControllerGlobal::Up
     const std::string text =
         inUse ? appLocalizations().mixedPortInUse(portText) : appLocalizations().mixedPortNotOpened(portText);
     commonPrint().log(text);
-    notify(text);
+    m_deps.global->notifyWhileMounted(text);
 }
 
 QCoro::Task<void> AppController::applyProfile(bool force, bool silence, CoreControl::PreloadInvoke preloadInvoke)
@@ -77,11 +77,11 @@ QCoro::Task<void> AppController::applyProfile(bool force, bool silence, CoreCont
     if (!force && !co_await needSetup())
         co_return;
     std::function<QCoro::Task<void>()> job = [this, preloadInvoke]() -> QCoro::Task<void> {
-        auto setup = setupConfig(preloadInvoke);
+        auto setup = m_setup.setupConfig(preloadInvoke);
         co_await std::move(setup);
-        auto groups = updateGroups();
+        auto groups = m_groups.updateGroups();
         co_await std::move(groups);
-        auto providers = updateProviders();
+        auto providers = m_groups.updateProviders();
         co_await std::move(providers);
     };
     const auto tag = silence ? std::nullopt : std::optional<LoadingTag>(LoadingTag::proxies);

@@ -97,13 +97,12 @@ QCoro::Task<void> AppController::handleCoreCrash(std::string message, bool showN
 {
     if (m_deps.store->coreStatus() != CoreStatus::connected)
         co_return;
-    m_deps.store->setCoreStatus(CoreStatus::disconnected);
-    m_deps.store->setRunTime(std::nullopt);
+    m_lifecycle.markCoreDisconnected();
     // The channel's and the core's own words ("socket done", a panic text) are for the log; the
     // user reads what happened and what to do.
     commonPrint().log("The core stopped: " + message);
     if (showNotice)
-        notify(appLocalizations().coreStoppedUnexpectedly());
+        m_deps.global->notifyWhileMounted(appLocalizations().coreStoppedUnexpectedly());
     try {
         auto stop = m_deps.global->handleCrashStop();
         co_await std::move(stop);

@@ -24,6 +24,12 @@ public:
     virtual bool isMounted() const = 0;
     // A short notice; an empty text shows nothing.
     virtual void showNotifier(const std::string &text) = 0;
+    // The notice only while the tree is mounted (nothing shows it during the exit).
+    void notifyWhileMounted(const std::string &text)
+    {
+        if (isMounted())
+            showNotifier(text);
+    }
     // A message dialog: true when confirmed, false when cancelled, nothing when dismissed.
     virtual QCoro::Task<std::optional<bool>> showMessage(std::string title, std::string message) = 0;
 

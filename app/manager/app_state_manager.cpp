@@ -29,7 +29,7 @@ AppStateManager::AppStateManager(Dependencies deps) : m_deps(std::move(deps))
                                                    if (m_groups == next)
                                                        return;
                                                    m_groups = next;
-                                                   controller->updateGroupsDebounce();
+                                                   controller->proxyGroups().updateGroupsDebounce();
                                                }));
     // Watched so it stays computed for the window; a change needs no action on this desktop.
     if (m_deps.hasWindow)

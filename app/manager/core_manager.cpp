@@ -117,10 +117,11 @@ QCoro::Task<void> CoreManager::onLog(Log log)
 
 QCoro::Task<void> CoreManager::onDelay(Delay delay)
 {
-    m_deps.controller->setDelay(delay);
+    m_deps.controller->proxyGroups().setDelay(delay);
     AppController *controller = m_deps.controller;
     debounce().call(
-        FunctionTag::updateDelay, [controller] { controller->updateGroupsDebounce(); }, kGroupRefreshQuiet);
+        FunctionTag::updateDelay, [controller] { controller->proxyGroups().updateGroupsDebounce(); },
+        kGroupRefreshQuiet);
     co_return;
 }
 
@@ -137,10 +138,11 @@ QCoro::Task<void> CoreManager::onLoaded(std::string providerName)
     const auto provider = co_await std::move(lookup);
     if (!*alive)
         co_return;
-    m_deps.controller->setProvider(provider);
+    m_deps.controller->proxyGroups().setProvider(provider);
     AppController *controller = m_deps.controller;
     debounce().call(
-        FunctionTag::loadedProvider, [controller] { controller->updateGroupsDebounce(); }, kGroupRefreshQuiet);
+        FunctionTag::loadedProvider, [controller] { controller->proxyGroups().updateGroupsDebounce(); },
+        kGroupRefreshQuiet);
 }
 
 QCoro::Task<void> CoreManager::onCrash(std::string message)

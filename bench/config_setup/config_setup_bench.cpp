@@ -169,7 +169,7 @@ int runApplyChild()
     const std::string url = h.serveSubscription("/sub", smallText);
     const Profile profile = seedStoredProfile(h, url, smallText);
     h.boot();
-    h.drive(h.controller().waitForProfileSetup());
+    h.drive(h.controller().profileSetup().waitForProfileSetup());
     const auto current = h.controller().currentProfile();
     if (!current || current->id != profile.id) {
         std::fprintf(stderr, "the stored profile is not the current one after the start\n");

@@ -98,10 +98,12 @@ int runChild()
         return groupsShown();
     });
     phase("group_refresh", [&] {
-        h.drive(h.controller().updateGroups());
+        h.drive(h.controller().proxyGroups().updateGroups());
         return groupsShown();
     });
-    phase("proxy_change", [&] { return h.drive(h.controller().changeProxy("Proxy", SubscriptionProfile::nodeName(5))); });
+    phase("proxy_change", [&] {
+        return h.drive(h.controller().proxyGroups().changeProxy("Proxy", SubscriptionProfile::nodeName(5)));
+    });
     // The provider now serves the nodes on other ports: the stored document changes. Made and
     // handed to the stand-in before the phase: writing megabytes of test text is the
     // measurement's own work, not the application's.

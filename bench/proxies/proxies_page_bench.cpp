@@ -94,7 +94,7 @@ struct Profile10k
         app = std::make_unique<proxies_test::ProxiesState>(std::move(groups));
         controller = app->controller.get();
         app->container->notifier(viewSizeProvider).setState(QSizeF(kWindow));
-        controller->updateCurrentUnfoldSet(unfolded);
+        controller->proxyGroups().updateCurrentUnfoldSet(unfolded);
         app->style([](ProxiesStyleProps &p) { p.type = ProxiesType::list; });
         environment = std::make_unique<ScopedProxiesEnvironment>(
             ProxiesEnvironment{app->container.get(), controller, app->runner.get(), {}, {}});
@@ -294,7 +294,7 @@ void measureStalls(benchmark::State &state, bool land)
     if (!scene.loadSource(kProxiesPage))
         qFatal("page did not load");
     scene.settle();
-    const std::string url = profile.controller->getRealTestUrl(std::nullopt);
+    const std::string url = profile.controller->proxyGroups().getRealTestUrl(std::nullopt);
     for (auto _ : state) {
         // The event loop's longest stall: the longest gap between two ticks of a 1 ms timer. (The
         // dispatcher's awake/aboutToBlock signals are not sent by every platform's dispatcher.)
@@ -318,7 +318,8 @@ void measureStalls(benchmark::State &state, bool land)
             }
             QTimer::singleShot(int(start / 100) * 5, [&, start] {
                 for (std::size_t i = start; i < std::min(start + 100, profile.names.size()); ++i)
-                    profile.controller->setDelay(Delay{profile.names[i], url, value + std::int64_t(i % 500)});
+                    profile.controller->proxyGroups().setDelay(
+                        Delay{profile.names[i], url, value + std::int64_t(i % 500)});
                 ++landed;
             });
         }

@@ -11,7 +11,9 @@ TEST(AppControllerCore, RestartIsSharedByConcurrentCallers)
     ControllerFixture f;
     f.store->runTime = 100; // proxying runs: it must run again after the restart
     std::vector<std::optional<bool>> results(3);
-    auto caller = [&](int i) -> QCoro::Task<void> { results[i] = co_await f.controller->restartCore(); };
+    auto caller = [&](int i) -> QCoro::Task<void> {
+        results[i] = co_await f.controller->coreLifecycle().restartCore();
+    };
     auto first = caller(0);
     auto second = caller(1);
     auto third = caller(2);
@@ -34,7 +36,7 @@ TEST(AppControllerCore, RestartIsSharedByConcurrentCallers)
 
     // The next restart is a new one.
     f.core->calls.clear();
-    EXPECT_TRUE(f.drive(f.controller->restartCore()));
+    EXPECT_TRUE(f.drive(f.controller->coreLifecycle().restartCore()));
     EXPECT_EQ(f.core->count("preload"), 1);
 }
 
@@ -62,7 +64,7 @@ TEST(AppControllerCore, ConnectOutcomes)
         f.global->mounted = c.mounted;
         f.store->runTime = 5;
         const auto begin = f.time->monotonicMs();
-        EXPECT_EQ(f.drive(f.controller->connectCore(), Millis(10)), c.connected) << c.name;
+        EXPECT_EQ(f.drive(f.controller->coreLifecycle().connectCore(), Millis(10)), c.connected) << c.name;
         EXPECT_EQ(f.global->notices, c.notices) << c.name;
         EXPECT_EQ(f.store->status, c.connected ? CoreStatus::connected : CoreStatus::disconnected) << c.name;
         EXPECT_EQ(f.store->runTime.has_value(), c.connected) << c.name;
@@ -76,7 +78,7 @@ TEST(AppControllerCore, ConnectTimeOutShutsTheLateCoreDown)
 {
     ControllerFixture f;
     f.core->preloadHold = std::make_shared<Completer<void>>();
-    EXPECT_FALSE(f.drive(f.controller->connectCore(), Millis(500)));
+    EXPECT_FALSE(f.drive(f.controller->coreLifecycle().connectCore(), Millis(500)));
     EXPECT_EQ(f.global->notices, std::vector<std::string>{"Core startup timed out after 15s"});
     EXPECT_EQ(f.store->status, CoreStatus::disconnected);
     EXPECT_EQ(f.core->count("shutdown"), 0);
@@ -89,7 +91,7 @@ TEST(AppControllerCore, InitialisationRetriesThenReportsTheFailure)
     ControllerFixture f;
     f.store->status = CoreStatus::connected;
     f.core->initAnswers = {false, false, false};
-    EXPECT_FALSE(f.drive(f.controller->initCore(), Millis(10)));
+    EXPECT_FALSE(f.drive(f.controller->coreLifecycle().initCore(), Millis(10)));
     EXPECT_EQ(f.core->count("init"), 3);
     ASSERT_EQ(f.core->initTimes.size(), 3u);
     EXPECT_EQ(f.core->initTimes[1] - f.core->initTimes[0], 350);
@@ -101,7 +103,7 @@ TEST(AppControllerCore, InitialisationRetriesThenReportsTheFailure)
     // Succeeding on the second attempt.
     ControllerFixture g;
     g.core->initAnswers = {false, true};
-    EXPECT_TRUE(g.drive(g.controller->initCore(), Millis(10)));
+    EXPECT_TRUE(g.drive(g.controller->coreLifecycle().initCore(), Millis(10)));
     EXPECT_EQ(g.core->count("init"), 2);
     EXPECT_TRUE(g.global->notices.empty());
 
@@ -111,7 +113,7 @@ TEST(AppControllerCore, InitialisationRetriesThenReportsTheFailure)
     Group global;
     global.name = "GLOBAL";
     h.core->groups = {global};
-    EXPECT_TRUE(h.drive(h.controller->initCore()));
+    EXPECT_TRUE(h.drive(h.controller->coreLifecycle().initCore()));
     EXPECT_EQ(h.core->count("init"), 0);
     EXPECT_EQ(h.core->count("getProxiesGroups"), 1);
     EXPECT_EQ(h.store->groupList, h.core->groups);
@@ -149,7 +151,7 @@ TEST(AppControllerCore, TunAuthorisation)
         f.system.authorizeAnswer = c.answer;
         if (c.restartFails)
             f.core->preloadAnswer = "Core startup failed: gone";
-        EXPECT_EQ(f.drive(f.controller->requestAdmin(c.enable)), c.result) << c.name;
+        EXPECT_EQ(f.drive(f.controller->coreLifecycle().requestAdmin(c.enable)), c.result) << c.name;
         EXPECT_EQ(f.store->realTun, c.realAfter) << c.name;
         EXPECT_EQ(f.store->patch.tun.enable, c.patchTunAfter) << c.name;
         std::vector<std::string> notices = f.global->notices;
@@ -165,10 +167,10 @@ TEST(AppControllerCore, TryStartCoreOnlyRestartsADetachedCore)
 {
     ControllerFixture f;
     f.core->attached = true;
-    EXPECT_FALSE(f.drive(f.controller->tryStartCore()));
+    EXPECT_FALSE(f.drive(f.controller->coreLifecycle().tryStartCore()));
     EXPECT_TRUE(f.core->calls.empty());
     f.core->attached = false;
-    EXPECT_TRUE(f.drive(f.controller->tryStartCore()));
+    EXPECT_TRUE(f.drive(f.controller->coreLifecycle().tryStartCore()));
     EXPECT_EQ(f.core->count("preload"), 1);
     EXPECT_EQ(f.global->calls, std::vector<std::string>{"handleStart"});
 }

@@ -60,7 +60,7 @@ TEST(AppControllerGroupsOnTheCore, ARealRefreshAndSelectionReachTheGroupsAndTheS
     CoreGroupsFixture f(document.document());
     ASSERT_EQ(runTask(f.service->preload()), "");
     f.store->setCoreStatus(CoreStatus::connected);
-    ASSERT_TRUE(f.drive(f.controller->initCore()));
+    ASSERT_TRUE(f.drive(f.controller->coreLifecycle().initCore()));
     f.drive(f.controller->applyProfile(true));
     ASSERT_TRUE(f.global->notices.empty()) << f.global->notices.front();
 
@@ -73,17 +73,17 @@ TEST(AppControllerGroupsOnTheCore, ARealRefreshAndSelectionReachTheGroupsAndTheS
     ASSERT_TRUE(f.group("GLOBAL").has_value());
 
     // A selection the core confirmed shows in the next refresh and is remembered.
-    EXPECT_TRUE(f.drive(f.controller->changeProxy("Proxy", "node-0003")));
-    f.drive(f.controller->updateGroups());
+    EXPECT_TRUE(f.drive(f.controller->proxyGroups().changeProxy("Proxy", "node-0003")));
+    f.drive(f.controller->proxyGroups().updateGroups());
     EXPECT_EQ(f.group("Proxy")->now, std::optional<std::string>("node-0003"));
-    EXPECT_EQ(f.controller->getCurrentGroupName(), std::optional<std::string>("Proxy"));
+    EXPECT_EQ(f.controller->proxyGroups().getCurrentGroupName(), std::optional<std::string>("Proxy"));
     EXPECT_TRUE(waitUntil([&] {
         const auto rows = runTask(f.db.profilesDao().all().get());
         return rows.size() == 1 && rows[0].selectedMap == SelectedMap{{"Proxy", "node-0003"}};
     }));
 
     // One the core refuses: its text as a notice, nothing stored.
-    EXPECT_FALSE(f.drive(f.controller->changeProxy("Proxy", "node-9999")));
+    EXPECT_FALSE(f.drive(f.controller->proxyGroups().changeProxy("Proxy", "node-9999")));
     EXPECT_EQ(f.global->notices, std::vector<std::string>{"proxy node-9999 is not in group Proxy"});
     EXPECT_EQ(f.store->currentProfile()->selectedMap, (SelectedMap{{"Proxy", "node-0003"}}));
 
@@ -96,11 +96,11 @@ TEST(AppControllerGroupsOnTheCore, ARealRefreshAndSelectionReachTheGroupsAndTheS
         next.mode = Mode::global;
         return next;
     });
-    f.drive(f.controller->updateGroups());
+    f.drive(f.controller->proxyGroups().updateGroups());
     random = previousRandom;
     const std::string chosen = f.store->currentProfile()->selectedMap.at("GLOBAL");
     EXPECT_EQ(chosen, "node-0002"); // the middle of the three nodes
-    f.drive(f.controller->updateGroups());
+    f.drive(f.controller->proxyGroups().updateGroups());
     EXPECT_EQ(f.group("GLOBAL")->now, std::optional<std::string>(chosen));
 }
 
@@ -116,13 +116,13 @@ TEST(AppControllerGroupsOnTheProviders, DelaysProvidersSortingAndRememberedChoic
     AppController controller(std::move(deps));
     auto &c = *f.container;
 
-    controller.setDelay(Delay{"a", "http://t.test/", 120});
-    controller.setDelay(Delay{"b", "http://t.test/", -1});
-    controller.setDelay(Delay{"a", "http://u.test/", 80});
-    controller.clearDelayNames({"a"});
+    controller.proxyGroups().setDelay(Delay{"a", "http://t.test/", 120});
+    controller.proxyGroups().setDelay(Delay{"b", "http://t.test/", -1});
+    controller.proxyGroups().setDelay(Delay{"a", "http://u.test/", 80});
+    controller.proxyGroups().clearDelayNames({"a"});
     EXPECT_EQ(c.read(delayDataSourceProvider), (DelayMap{{"http://t.test/", {{"b", -1}}}}));
-    EXPECT_EQ(controller.addSortNum(), 0);
-    EXPECT_EQ(controller.addSortNum(), 1);
+    EXPECT_EQ(controller.proxyGroups().addSortNum(), 0);
+    EXPECT_EQ(controller.proxyGroups().addSortNum(), 1);
     EXPECT_EQ(c.read(sortNumProvider), 2);
 
     // Providers: a known name is replaced, an unknown one or none changes nothing; an update's
@@ -130,12 +130,12 @@ TEST(AppControllerGroupsOnTheProviders, DelaysProvidersSortingAndRememberedChoic
     ExternalProvider rules;
     rules.name = "rules";
     scripted->externalProviders = {rules};
-    runTask(controller.updateProviders());
+    runTask(controller.proxyGroups().updateProviders());
     EXPECT_EQ(c.read(providersProvider), std::vector<ExternalProvider>{rules});
     ExternalProvider stranger;
     stranger.name = "other";
-    controller.setProvider(stranger);
-    controller.setProvider(std::nullopt);
+    controller.proxyGroups().setProvider(stranger);
+    controller.proxyGroups().setProvider(std::nullopt);
     EXPECT_EQ(c.read(providersProvider), std::vector<ExternalProvider>{rules});
     auto keepFlag = c.listen(isUpdatingProvider(rules.updatingKey()), [](const bool &) {});
     for (const std::string answer : {"refused", ""}) {
@@ -144,7 +144,7 @@ TEST(AppControllerGroupsOnTheProviders, DelaysProvidersSortingAndRememberedChoic
         updated.count = 9;
         scripted->updateProviderAnswer = answer;
         scripted->rereadProvider = updated;
-        EXPECT_EQ(runTask(controller.updateProvider(rules)), answer);
+        EXPECT_EQ(runTask(controller.proxyGroups().updateProvider(rules)), answer);
         EXPECT_FALSE(c.read(isUpdatingProvider(rules.updatingKey()))) << answer;
         EXPECT_EQ(c.read(providersProvider)[0].count, answer.empty() ? 9 : 0) << answer;
     }
@@ -152,11 +152,11 @@ TEST(AppControllerGroupsOnTheProviders, DelaysProvidersSortingAndRememberedChoic
     // Remembered choices: an unchanged selection writes nothing; the others persist.
     int published = 0;
     auto watch = c.listen(profilesProvider, [&](const std::vector<Profile> &) { ++published; });
-    controller.updateCurrentSelectedMap("Proxy", "node-0002");
-    controller.updateCurrentSelectedMap("Proxy", "node-0002");
-    controller.updateCurrentGroupName("Proxy");
-    controller.updateCurrentGroupName("Proxy");
-    controller.updateCurrentUnfoldSet({"Proxy", "Auto"});
+    controller.proxyGroups().updateCurrentSelectedMap("Proxy", "node-0002");
+    controller.proxyGroups().updateCurrentSelectedMap("Proxy", "node-0002");
+    controller.proxyGroups().updateCurrentGroupName("Proxy");
+    controller.proxyGroups().updateCurrentGroupName("Proxy");
+    controller.proxyGroups().updateCurrentUnfoldSet({"Proxy", "Auto"});
     EXPECT_EQ(published, 3);
     Group proxyGroup;
     proxyGroup.name = "Proxy";
@@ -164,8 +164,8 @@ TEST(AppControllerGroupsOnTheProviders, DelaysProvidersSortingAndRememberedChoic
                       Proxy{"node-0002", "Shadowsocks", std::nullopt, std::nullopt}};
     f.store->setGroups({proxyGroup});
     EXPECT_EQ(controller.groups(), std::vector<Group>{proxyGroup});
-    EXPECT_EQ(controller.getSelectedProxyName("Proxy"), std::optional<std::string>("node-0002"));
-    EXPECT_EQ(controller.getCurrentGroupName(), std::optional<std::string>("Proxy"));
+    EXPECT_EQ(controller.proxyGroups().getSelectedProxyName("Proxy"), std::optional<std::string>("node-0002"));
+    EXPECT_EQ(controller.proxyGroups().getCurrentGroupName(), std::optional<std::string>("Proxy"));
     EXPECT_TRUE(waitUntil([&] {
         const auto rows = runTask(f.db.profilesDao().all().get());
         return rows.size() == 1 && rows[0].selectedMap == SelectedMap{{"Proxy", "node-0002"}} &&
@@ -174,8 +174,8 @@ TEST(AppControllerGroupsOnTheProviders, DelaysProvidersSortingAndRememberedChoic
     }));
     EXPECT_EQ(controller.currentProfileId(), std::optional<std::int64_t>(f.profile.id));
     EXPECT_EQ(controller.profiles().size(), 1u);
-    EXPECT_EQ(controller.getRealTestUrl(std::nullopt), controller.config().appSettingProps.testUrl);
-    EXPECT_EQ(controller.getRealTestUrl("https://check.test/204"), "https://check.test/204");
+    EXPECT_EQ(controller.proxyGroups().getRealTestUrl(std::nullopt), controller.config().appSettingProps.testUrl);
+    EXPECT_EQ(controller.proxyGroups().getRealTestUrl("https://check.test/204"), "https://check.test/204");
 }
 
 TEST(AppControllerGroupsOnTheCore, AChangeTheCoreNeverConfirmsShowsItsNoticeAndStoresNothing)
@@ -189,14 +189,14 @@ TEST(AppControllerGroupsOnTheCore, AChangeTheCoreNeverConfirmsShowsItsNoticeAndS
     ASSERT_EQ(runTask(f.service->preload()), "");
     qunsetenv("VANTOR_STANDIN_MODE");
     f.store->setCoreStatus(CoreStatus::connected);
-    ASSERT_TRUE(f.drive(f.controller->initCore()));
+    ASSERT_TRUE(f.drive(f.controller->coreLifecycle().initCore()));
     f.drive(f.controller->applyProfile(true));
     ASSERT_TRUE(f.group("Proxy").has_value());
 
     bool done = false;
     bool confirmed = true;
     auto change = [&]() -> QCoro::Task<void> {
-        confirmed = co_await f.controller->changeProxy("Proxy", "node-0002");
+        confirmed = co_await f.controller->proxyGroups().changeProxy("Proxy", "node-0002");
         done = true;
     };
     auto running = change();
@@ -207,7 +207,7 @@ TEST(AppControllerGroupsOnTheCore, AChangeTheCoreNeverConfirmsShowsItsNoticeAndS
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(f.global->notices, std::vector<std::string>{"Core did not confirm proxy change"});
     EXPECT_TRUE(f.store->currentProfile()->selectedMap.empty());
-    EXPECT_EQ(f.controller->getCurrentGroupName(), std::nullopt);
+    EXPECT_EQ(f.controller->proxyGroups().getCurrentGroupName(), std::nullopt);
 }
 
 TEST(AppControllerGroupsOnTheCore, TheSilentDelayTestMeasuresOnTheCoreAndRescuesWhenTheSelectedNodeIsDown)
@@ -221,7 +221,7 @@ TEST(AppControllerGroupsOnTheCore, TheSilentDelayTestMeasuresOnTheCoreAndRescues
     ASSERT_EQ(runTask(f.service->preload()), "");
     qunsetenv("VANTOR_STANDIN_MODE");
     f.store->setCoreStatus(CoreStatus::connected);
-    ASSERT_TRUE(f.drive(f.controller->initCore()));
+    ASSERT_TRUE(f.drive(f.controller->coreLifecycle().initCore()));
     f.drive(f.controller->applyProfile(true));
     ASSERT_EQ(f.group("Proxy")->now, std::optional<std::string>("node-0001"));
 

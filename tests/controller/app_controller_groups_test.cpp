@@ -41,10 +41,10 @@ TEST(AppControllerGroups, RequestsDuringARefreshAddExactlyOnePass)
     auto hold = std::make_shared<Completer<void>>();
     f.core->groupsHold = hold;
 
-    auto first = f.controller->updateGroups();
+    auto first = f.controller->proxyGroups().updateGroups();
     std::vector<QCoro::Task<void>> joined;
     for (int i = 0; i < 3; ++i)
-        joined.push_back(f.controller->updateGroups());
+        joined.push_back(f.controller->proxyGroups().updateGroups());
     EXPECT_EQ(f.core->count("getProxiesGroups"), 1);
 
     hold->complete();
@@ -55,7 +55,7 @@ TEST(AppControllerGroups, RequestsDuringARefreshAddExactlyOnePass)
     EXPECT_EQ(f.store->groupList, f.core->groups);
 
     // Idle again: the next request runs a pass of its own.
-    runTask(f.controller->updateGroups());
+    runTask(f.controller->proxyGroups().updateGroups());
     EXPECT_EQ(f.core->count("getProxiesGroups"), 3);
 }
 
@@ -69,7 +69,7 @@ TEST(AppControllerGroups, EmptyAnswersKeepTheShownGroupsAndArmThreeRecoveries)
     attachConnected(f);
 
     const qint64 start = f.time->monotonicMs();
-    auto pass = f.controller->updateGroups();
+    auto pass = f.controller->proxyGroups().updateGroups();
     f.time->advance(Millis(60000));
     runTask(std::move(pass));
 
@@ -83,13 +83,13 @@ TEST(AppControllerGroups, EmptyAnswersKeepTheShownGroupsAndArmThreeRecoveries)
     }
     EXPECT_EQ(passStarts, (std::vector<qint64>{0, 3800, 8600, 14400}));
     EXPECT_EQ(f.store->groupList, shown);
-    EXPECT_EQ(f.controller->emptyGroupsRecoveryAttempts(), 3);
+    EXPECT_EQ(f.controller->proxyGroups().emptyGroupsRecoveryAttempts(), 3);
 
     // Groups again: stored, and the count starts over.
     f.core->groups = {makeGroup("Proxy", {"b"})};
-    f.drive(f.controller->updateGroups());
+    f.drive(f.controller->proxyGroups().updateGroups());
     EXPECT_EQ(f.store->groupList, f.core->groups);
-    EXPECT_EQ(f.controller->emptyGroupsRecoveryAttempts(), 0);
+    EXPECT_EQ(f.controller->proxyGroups().emptyGroupsRecoveryAttempts(), 0);
 }
 
 TEST(AppControllerGroups, RecoveryNeedsAnAttachedConnectedControllerAndANewSetupRestartsTheCount)
@@ -98,8 +98,8 @@ TEST(AppControllerGroups, RecoveryNeedsAnAttachedConnectedControllerAndANewSetup
     f.store->profile = Profile::normal("main");
     attachConnected(f);
     f.core->groupsThrow = true; // one fetch per pass: a failing fetch ends the retries
-    f.drive(f.controller->updateGroups());
-    EXPECT_EQ(f.controller->emptyGroupsRecoveryAttempts(), 1);
+    f.drive(f.controller->proxyGroups().updateGroups());
+    EXPECT_EQ(f.controller->proxyGroups().emptyGroupsRecoveryAttempts(), 1);
 
     // The recovery timer fires while the core is away: no refresh.
     f.store->status = CoreStatus::disconnected;
@@ -109,13 +109,13 @@ TEST(AppControllerGroups, RecoveryNeedsAnAttachedConnectedControllerAndANewSetup
     // Another failing pass arms the next timer (2 s); a profile setup cancels it and starts the
     // count again.
     f.store->status = CoreStatus::connected;
-    f.drive(f.controller->updateGroups());
-    EXPECT_EQ(f.controller->emptyGroupsRecoveryAttempts(), 2);
+    f.drive(f.controller->proxyGroups().updateGroups());
+    EXPECT_EQ(f.controller->proxyGroups().emptyGroupsRecoveryAttempts(), 2);
     f.core->groupsThrow = false;
     f.core->groups = {makeGroup("Proxy", {"a"})};
     f.core->calls.clear();
-    f.drive(f.controller->setupConfig());
-    EXPECT_EQ(f.controller->emptyGroupsRecoveryAttempts(), 0);
+    f.drive(f.controller->profileSetup().setupConfig());
+    EXPECT_EQ(f.controller->proxyGroups().emptyGroupsRecoveryAttempts(), 0);
     f.time->advance(Millis(5000));
     EXPECT_EQ(f.core->count("getProxiesGroups"), 0);
 }
@@ -144,9 +144,9 @@ TEST(AppControllerGroups, FailedPassesWithoutAProfileEmptyTheGroupsAndArmNothing
         f.store->groupList = shown;
         f.core->groups.clear();
         f.core->groupsThrow = c.throws;
-        f.drive(f.controller->updateGroups());
+        f.drive(f.controller->proxyGroups().updateGroups());
         EXPECT_EQ(f.store->groupList, c.groupsKept ? shown : std::vector<Group>{}) << c.name;
-        EXPECT_EQ(f.controller->emptyGroupsRecoveryAttempts(), c.attempts) << c.name;
+        EXPECT_EQ(f.controller->proxyGroups().emptyGroupsRecoveryAttempts(), c.attempts) << c.name;
         EXPECT_EQ(f.core->count("getProxiesGroups"), c.fetches) << c.name;
     }
 }
@@ -169,7 +169,7 @@ TEST(AppControllerGroups, AFetchCarriesTheSelectionsDelaysSortTypeAndServersOfTh
     group.all[1].server = "given.example:1"; // the core's own value wins
     f.core->groups = {group};
 
-    f.drive(f.controller->updateGroups());
+    f.drive(f.controller->proxyGroups().updateGroups());
     ASSERT_EQ(f.core->groupQueries.size(), 1u);
     const auto &query = f.core->groupQueries[0];
     EXPECT_EQ(query.testUrl, "http://test.example/204");
@@ -182,7 +182,7 @@ TEST(AppControllerGroups, AFetchCarriesTheSelectionsDelaysSortTypeAndServersOfTh
 
     // A new document's servers show in the next refresh.
     runTask(ProfileStorage::writeProfile(path, "proxies:\n  - {name: a, type: ss, server: c.example, port: 1}\n"));
-    f.drive(f.controller->updateGroups());
+    f.drive(f.controller->proxyGroups().updateGroups());
     EXPECT_EQ(f.store->groupList[0].all[0].server, std::optional<std::string>("c.example:1"));
 }
 
@@ -204,9 +204,9 @@ TEST(AppControllerGroups, ARefreshAskedForWhileTheDocumentIsReadRunsAfterItWithT
 
     // The first refresh is reading and parsing the document on a worker when the document changes
     // and a second refresh is asked for: the second runs once after the first, on the new text.
-    auto first = f.controller->updateGroups();
+    auto first = f.controller->proxyGroups().updateGroups();
     storeNow("proxies:\n  - {name: a, type: ss, server: new.example, port: 2}\n");
-    auto second = f.controller->updateGroups();
+    auto second = f.controller->proxyGroups().updateGroups();
     f.drive(std::move(first));
     f.drive(std::move(second));
     EXPECT_EQ(f.core->count("getProxiesGroups"), 2);
@@ -215,7 +215,7 @@ TEST(AppControllerGroups, ARefreshAskedForWhileTheDocumentIsReadRunsAfterItWithT
 
     // A document that is not YAML leaves the servers empty; the refresh still shows the groups.
     storeNow("proxies: [\n");
-    f.drive(f.controller->updateGroups());
+    f.drive(f.controller->proxyGroups().updateGroups());
     ASSERT_EQ(f.store->groupList.size(), 1u);
     EXPECT_EQ(f.store->groupList[0].all[0].server, std::nullopt);
 }
@@ -248,7 +248,7 @@ TEST(AppControllerGroups, GlobalModeKeepsARealProxySelected)
         f.store->patch.mode = Mode::global;
         f.core->groups = {makeGroup("GLOBAL", {"DIRECT", "REJECT", "a", "b", "c"}, c.now)};
 
-        f.drive(f.controller->updateGroups());
+        f.drive(f.controller->proxyGroups().updateGroups());
         std::vector<std::string> changes;
         for (const auto &call : f.core->calls)
             if (call.rfind("changeProxy(", 0) == 0)
@@ -274,14 +274,14 @@ TEST(AppControllerGroups, ChangeProxyStoresOnlyWhatTheCoreConfirmed)
 
     f.store->app.closeConnections = false;
     f.core->changeProxyAnswer = "proxy not found";
-    EXPECT_FALSE(runTask(f.controller->changeProxy("Proxy", "b")));
+    EXPECT_FALSE(runTask(f.controller->proxyGroups().changeProxy("Proxy", "b")));
     EXPECT_EQ(f.global->notices, std::vector<std::string>{"proxy not found"});
     EXPECT_EQ(f.store->profile, profile);
     EXPECT_EQ(f.core->count("resetConnections") + f.core->count("closeConnections"), 0);
     EXPECT_EQ(f.store->checkIpNum, 0);
 
     f.core->changeProxyAnswer.clear();
-    EXPECT_TRUE(runTask(f.controller->changeProxy("Proxy", "b")));
+    EXPECT_TRUE(runTask(f.controller->proxyGroups().changeProxy("Proxy", "b")));
     EXPECT_EQ(f.store->profile->selectedMap.at("Proxy"), "b");
     EXPECT_EQ(f.store->profile->currentGroupName, std::optional<std::string>("Proxy"));
     EXPECT_EQ(f.core->count("resetConnections"), 1);
@@ -289,7 +289,7 @@ TEST(AppControllerGroups, ChangeProxyStoresOnlyWhatTheCoreConfirmed)
 
     // With "close connections" on, the switch closes them instead.
     f.store->app.closeConnections = true;
-    EXPECT_TRUE(runTask(f.controller->changeProxy("Proxy", "a")));
+    EXPECT_TRUE(runTask(f.controller->proxyGroups().changeProxy("Proxy", "a")));
     EXPECT_EQ(f.core->count("closeConnections"), 1);
     EXPECT_EQ(f.core->count("resetConnections"), 1);
 }
@@ -300,11 +300,11 @@ TEST(AppControllerGroups, ClicksWithinTheDebounceTimeEndInOneChangeToTheLast)
     f.store->profile = Profile::normal("main");
     f.store->app.closeConnections = false;
     f.core->groups = {makeGroup("Proxy", {"a", "b", "c"})};
-    f.controller->changeProxyDebounce("Proxy", "a");
+    f.controller->proxyGroups().changeProxyDebounce("Proxy", "a");
     f.time->advance(Millis(300));
-    f.controller->changeProxyDebounce("Proxy", "b");
+    f.controller->proxyGroups().changeProxyDebounce("Proxy", "b");
     f.time->advance(Millis(300));
-    f.controller->changeProxyDebounce("Proxy", "c");
+    f.controller->proxyGroups().changeProxyDebounce("Proxy", "c");
     f.time->advance(Millis(599));
     EXPECT_TRUE(f.core->calls.empty());
     f.time->advance(Millis(1));
@@ -325,14 +325,14 @@ TEST(AppControllerGroups, ProviderUpdateAlwaysClearsItsUpdatingFlag)
 
     ControllerFixture f;
     f.core->externalProviders = {provider};
-    runTask(f.controller->updateProviders());
+    runTask(f.controller->proxyGroups().updateProviders());
     EXPECT_EQ(f.store->providers, f.core->externalProviders);
 
     // Refused: the core's text, the list unchanged.
     f.store->isUpdating[provider.updatingKey()] = true;
     f.core->updateProviderAnswer = "download failed";
     f.core->rereadProvider = reread;
-    EXPECT_EQ(runTask(f.controller->updateProvider(provider)), "download failed");
+    EXPECT_EQ(runTask(f.controller->proxyGroups().updateProvider(provider)), "download failed");
     EXPECT_FALSE(f.store->isUpdating.at("provider_rules"));
     EXPECT_EQ(f.store->providers[0].count, 1);
     EXPECT_EQ(f.core->count("getExternalProvider(rules)"), 0);
@@ -340,14 +340,14 @@ TEST(AppControllerGroups, ProviderUpdateAlwaysClearsItsUpdatingFlag)
     // Done: the provider as the core now reports it.
     f.store->isUpdating[provider.updatingKey()] = true;
     f.core->updateProviderAnswer.clear();
-    EXPECT_EQ(runTask(f.controller->updateProvider(provider)), "");
+    EXPECT_EQ(runTask(f.controller->proxyGroups().updateProvider(provider)), "");
     EXPECT_FALSE(f.store->isUpdating.at("provider_rules"));
     EXPECT_EQ(f.store->providers[0].count, 42);
 
     // The call itself failing: the flag is cleared and the failure passed on.
     f.store->isUpdating[provider.updatingKey()] = true;
     f.core->updateProviderThrows = true;
-    EXPECT_THROW(runTask(f.controller->updateProvider(provider)), AppError);
+    EXPECT_THROW(runTask(f.controller->proxyGroups().updateProvider(provider)), AppError);
     EXPECT_FALSE(f.store->isUpdating.at("provider_rules"));
 }
 

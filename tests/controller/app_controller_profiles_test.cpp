@@ -264,7 +264,7 @@ TEST(AppControllerProfiles, WhatTheUserDoesDuringTheDownloadIsKept)
     const std::string other = "https://other.example.com/s?token=def";
     const std::vector<Case> cases{
         {"a proxy chosen",
-         [](ProfilesFixture &f) { f.controller->updateCurrentSelectedMap("Lines", "b"); },
+         [](ProfilesFixture &f) { f.controller->proxyGroups().updateCurrentSelectedMap("Lines", "b"); },
          [](const std::optional<Profile> &stored) {
              ASSERT_TRUE(stored);
              EXPECT_EQ(stored->selectedMap, (std::map<std::string, std::string>{{"Lines", "b"}}));

@@ -53,7 +53,7 @@ TEST(AppControllerSetup, ConfigFileLivesOnlyWhileTheCoreReadsIt)
         f.store->patch.mixedPort = 7999;
         f.core->setupAnswer = c.answer;
         f.core->setupThrows = c.throws;
-        EXPECT_EQ(failureOf(f, f.controller->setupConfig()), c.failure) << c.name;
+        EXPECT_EQ(failureOf(f, f.controller->profileSetup().setupConfig()), c.failure) << c.name;
         ASSERT_EQ(f.core->seenConfigs.size(), 1u) << c.name;
         const auto &seen = f.core->seenConfigs[0];
         EXPECT_NE(seen.find("mixed-port: 7999"), std::string::npos) << c.name << seen;
@@ -80,7 +80,7 @@ TEST(AppControllerSetup, AnOpenedExternalControllerAlwaysCarriesASecret)
         withProfile(f);
         for (const auto status : {ExternalControllerStatus::open, ExternalControllerStatus::open, ExternalControllerStatus::close}) {
             f.store->patch.externalController = status;
-            f.drive(f.controller->setupConfig());
+            f.drive(f.controller->profileSetup().setupConfig());
         }
         ASSERT_EQ(f.core->seenConfigs.size(), 3u);
         const std::regex secretLine(R"re(\nsecret: "([0-9a-f]{64})"\n)re");
@@ -101,7 +101,7 @@ TEST(AppControllerSetup, AnOpenedExternalControllerAlwaysCarriesASecret)
 TEST(AppControllerSetup, NoProfileStillSetsTheCoreUpWithAnEmptyMap)
 {
     ControllerFixture f;
-    f.drive(f.controller->setupConfig());
+    f.drive(f.controller->profileSetup().setupConfig());
     ASSERT_EQ(f.core->seenConfigs.size(), 1u);
     EXPECT_EQ(f.core->seenConfigs[0].find("mixed-port"), std::string::npos);
     EXPECT_EQ(f.core->calls, (std::vector<std::string>{"setupConfig"})); // the profile is not read
@@ -119,7 +119,7 @@ TEST(AppControllerSetup, JoinersShareTheOutcomeAndChangedInputsRunOnceMore)
         std::string firstError, joinedError;
         auto caller = [&](std::string &error) -> QCoro::Task<void> {
             try {
-                co_await f.controller->setupConfig();
+                co_await f.controller->profileSetup().setupConfig();
             } catch (const std::exception &e) {
                 error = e.what();
             }
@@ -142,10 +142,10 @@ TEST(AppControllerSetup, JoinersShareTheOutcomeAndChangedInputsRunOnceMore)
         withProfile(f);
         f.core->setupHold = std::make_shared<Completer<void>>();
         auto hold = f.core->setupHold;
-        auto first = f.controller->setupConfig();
+        auto first = f.controller->profileSetup().setupConfig();
         f.drive(sleepFor(Millis(100)));
         f.store->patch.mixedPort = 7111;
-        auto joined = f.controller->setupConfig();
+        auto joined = f.controller->profileSetup().setupConfig();
         hold->complete();
         f.drive([&]() -> QCoro::Task<void> {
             co_await std::move(first);
@@ -231,9 +231,9 @@ TEST(AppControllerSetup, PreviewShowsTheTunSettingAndNeverFails)
     withProfile(f);
     f.store->patch.tun.enable = true; // wanted, but not really usable
     f.store->realTun = false;
-    const auto preview = f.drive(f.controller->getProfileWithId(f.store->profile->id));
+    const auto preview = f.drive(f.controller->profileSetup().getProfileWithId(f.store->profile->id));
     EXPECT_EQ(preview["tun"]["enable"], true);
-    f.drive(f.controller->setupConfig());
+    f.drive(f.controller->profileSetup().setupConfig());
     EXPECT_NE(f.core->seenConfigs.back().find("enable: false"), std::string::npos);
 
     // A script profile without a script file is used as it is; an unreadable profile gives a
@@ -242,8 +242,8 @@ TEST(AppControllerSetup, PreviewShowsTheTunSettingAndNeverFails)
     scripted.profileId = 1;
     scripted.overwriteType = OverwriteType::script;
     f.core->profileConfig = Json::parse(R"({"proxies":[]})");
-    EXPECT_EQ(f.drive(f.controller->getProfile(f.store->patch, scripted))["proxies"], Json::array());
+    EXPECT_EQ(f.drive(f.controller->profileSetup().getProfile(f.store->patch, scripted))["proxies"], Json::array());
     f.core->getConfigThrows = true;
-    EXPECT_EQ(f.drive(f.controller->getProfileWithId(1)), Json::object());
+    EXPECT_EQ(f.drive(f.controller->profileSetup().getProfileWithId(1)), Json::object());
     EXPECT_EQ(f.global->notices, std::vector<std::string>{"profile file missing"});
 }

@@ -50,7 +50,7 @@ TEST(ProviderControllerStore, ControllerStateReachesTheProviders)
     AppController controller(std::move(deps));
 
     // Connected and initialised: the status the dashboard shows.
-    EXPECT_TRUE(driveOnVirtualTime(*time, controller.restartCore()));
+    EXPECT_TRUE(driveOnVirtualTime(*time, controller.coreLifecycle().restartCore()));
     EXPECT_EQ(c.read(coreStatusProvider), CoreStatus::connected);
     // The restart applied the profile with its selections and the rule added in the database.
     ASSERT_EQ(core->seenConfigs.size(), 1u);
@@ -79,7 +79,7 @@ TEST(ProviderControllerStore, ControllerStateReachesTheProviders)
     RecordingSystem system;
     system.authorizeAnswer = AuthorizeCode::error;
     setSystemFacade(&system);
-    EXPECT_FALSE(runTask(controller.requestAdmin(true)).isSuccess());
+    EXPECT_FALSE(runTask(controller.coreLifecycle().requestAdmin(true)).isSuccess());
     setSystemFacade(nullptr);
     EXPECT_FALSE(c.read(patchClashConfigProvider).tun.enable);
     EXPECT_FALSE(c.read(realTunEnableProvider));

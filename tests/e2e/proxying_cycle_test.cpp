@@ -108,10 +108,10 @@ TEST(ProxyingCycle, StartTicksTrafficChangeProxyLatencyAndStopDriveTheSystemProx
     // Change proxy: the core confirms, the current profile remembers the choice, the core routes
     // the group through it. A choice the core refuses shows the core's text and changes nothing.
     const std::string closedNode = SubscriptionProfile::nodeName(1);
-    ASSERT_TRUE(h.drive(h.controller().changeProxy("Proxy", closedNode)));
+    ASSERT_TRUE(h.drive(h.controller().proxyGroups().changeProxy("Proxy", closedNode)));
     EXPECT_EQ(h.read(currentProfileProvider)->selectedMap.at("Proxy"), closedNode);
     EXPECT_EQ(h.drive(coreController().getProxies()).proxies.at("Proxy").value("now", ""), closedNode);
-    EXPECT_FALSE(h.drive(h.controller().changeProxy("Proxy", "node-9999")));
+    EXPECT_FALSE(h.drive(h.controller().proxyGroups().changeProxy("Proxy", "node-9999")));
     EXPECT_EQ(s.screen.notices, std::vector<std::string>{"proxy node-9999 is not in group Proxy"});
     EXPECT_EQ(h.read(currentProfileProvider)->selectedMap.at("Proxy"), closedNode);
     EXPECT_EQ(h.drive(coreController().getProxies()).proxies.at("Proxy").value("now", ""), closedNode);
@@ -119,7 +119,7 @@ TEST(ProxyingCycle, StartTicksTrafficChangeProxyLatencyAndStopDriveTheSystemProx
     // Latency test of the group, as the proxies screen runs it: the group and every member at once,
     // after any setup in flight. Live nodes measure, closed ports fail, the group follows its
     // choice; the results reach the state.
-    h.drive(h.controller().waitForProfileSetup());
+    h.drive(h.controller().profileSetup().waitForProfileSetup());
     const std::string testUrl = h.read(appSettingProvider).testUrl;
     std::vector<QCoro::Task<Delay>> tests;
     tests.push_back(coreController().getDelay(testUrl, "Proxy"));
@@ -202,7 +202,7 @@ TEST(ProxyingCycle, ConcurrentRestartsShareOneRestart)
     std::set<qint64> pids;
     auto restarts = std::vector<QCoro::Task<bool>>{};
     for (int i = 0; i < 3; ++i)
-        restarts.push_back(h.controller().restartCore());
+        restarts.push_back(h.controller().coreLifecycle().restartCore());
     for (auto &restart : restarts) {
         EXPECT_TRUE(h.drive(std::move(restart)));
         pids.insert(h.corePid());
@@ -228,7 +228,7 @@ TEST(ProxyingCycle, ARefusedSetupReachesTheUserAsANoticeWithTheCoresText)
     ASSERT_FALSE(s.screen.notices.empty());
     EXPECT_EQ(s.screen.noticesContaining(refusal), static_cast<int>(s.screen.notices.size()));
     h.advance(std::chrono::seconds(2));
-    h.drive(h.controller().waitForProfileSetup());
+    h.drive(h.controller().profileSetup().waitForProfileSetup());
     const std::size_t afterStartUp = s.screen.notices.size();
 
     h.drive(h.controller().applyProfile(true));
@@ -246,7 +246,7 @@ TEST(ProxyingCycle, AProxyChangeTheCoreDoesNotConfirmShowsItsNotice)
     qunsetenv("VANTOR_STANDIN_MODE");
     Harness &h = s.h;
     const auto before = h.read(currentProfileProvider)->selectedMap;
-    EXPECT_FALSE(h.drive(h.controller().changeProxy("Proxy", SubscriptionProfile::nodeName(1))));
+    EXPECT_FALSE(h.drive(h.controller().proxyGroups().changeProxy("Proxy", SubscriptionProfile::nodeName(1))));
     EXPECT_EQ(s.screen.notices, std::vector<std::string>{"Core did not confirm proxy change"});
     EXPECT_EQ(h.read(currentProfileProvider)->selectedMap, before);
 }
@@ -325,7 +325,7 @@ TEST(ProxyingCycle, APortChangeAFullDiskCannotStoreFallsBackToTheStoredPort)
     // The debounced save and core update that follow the fallback have run. The setup the change
     // started cannot write the core's configuration file either and says so too.
     h.advance(std::chrono::seconds(3));
-    h.drive(h.controller().waitForProfileSetup());
+    h.drive(h.controller().profileSetup().waitForProfileSetup());
     const std::size_t told = s.screen.notices.size();
     EXPECT_EQ(s.screen.noticesContaining(diskFull), static_cast<int>(told));
     h.advance(std::chrono::seconds(5));
@@ -339,7 +339,7 @@ TEST(ProxyingCycle, APortChangeAFullDiskCannotStoreFallsBackToTheStoredPort)
     PrivateFiles::setWriteFailure(0);
     setMixedPort(h, wanted);
     h.advance(std::chrono::seconds(3));
-    h.drive(h.controller().waitForProfileSetup());
+    h.drive(h.controller().profileSetup().waitForProfileSetup());
     EXPECT_EQ(s.screen.notices.size(), told);
     EXPECT_EQ(s.mixedPort(), wanted);
     EXPECT_EQ(storedMixedPort(h), wanted);

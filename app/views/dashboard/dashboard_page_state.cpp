@@ -232,7 +232,7 @@ QCoro::Task<void> DashboardPageState::restartCore()
     const auto answer = co_await std::move(asking);
     if (!*alive || answer != true)
         co_return;
-    auto restarting = m_services.controller->restartCore();
+    auto restarting = m_services.controller->coreLifecycle().restartCore();
     (void)restarting;
 }
 

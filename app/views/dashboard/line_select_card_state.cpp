@@ -317,7 +317,7 @@ QCoro::Task<LineSelectCardState::End> LineSelectCardState::attempt()
     const auto line = pickDefaultMiddleLineName(group->all, group->name);
     if (!line)
         co_return End::retry;
-    auto changing = controller->changeProxy(group->name, *line);
+    auto changing = controller->proxyGroups().changeProxy(group->name, *line);
     const bool changedLine = co_await std::move(changing);
     if (!changedLine)
         co_return End::retry;

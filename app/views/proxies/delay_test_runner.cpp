@@ -29,7 +29,7 @@ std::vector<DelayTestRunner::Target> DelayTestRunner::groupTargets(const std::ve
         const SelectedMap selected = profile ? profile->selectedMap : SelectedMap{};
         const SelectedProxyState state = getRealSelectedProxyState(SelectedProxyState{name, false, std::nullopt}, groups, selected);
         const std::string own = state.testUrl ? StringExtension::trimSpaces(*state.testUrl) : std::string();
-        const std::string url = own.empty() ? m_controller.getRealTestUrl(testUrl) : own;
+        const std::string url = own.empty() ? m_controller.proxyGroups().getRealTestUrl(testUrl) : own;
         if (!state.proxyName.empty())
             targets.push_back(Target{state.proxyName, url});
     }
@@ -39,7 +39,7 @@ std::vector<DelayTestRunner::Target> DelayTestRunner::groupTargets(const std::ve
 QCoro::Task<Delay> DelayTestRunner::testOne(Target target, bool markTesting)
 {
     if (markTesting)
-        m_controller.setDelay(Delay{target.name, target.url, 0});
+        m_controller.proxyGroups().setDelay(Delay{target.name, target.url, 0});
     Delay result{target.name, target.url, -1};
     try {
         auto request = m_controller.core().getDelay(target.url, target.name);
@@ -53,7 +53,7 @@ QCoro::Task<Delay> DelayTestRunner::testOne(Target target, bool markTesting)
     // The store keys by what was asked, whatever name the core echoes.
     result.name = target.name;
     result.url = target.url;
-    m_controller.setDelay(result);
+    m_controller.proxyGroups().setDelay(result);
     co_return result;
 }
 
@@ -68,7 +68,7 @@ QCoro::Task<std::vector<Delay>> DelayTestRunner::testTargets(std::vector<Target>
             marks.reserve(batch.size());
             for (const auto &target : batch)
                 marks.push_back(Delay{target.name, target.url, 0});
-            m_controller.setDelays(marks);
+            m_controller.proxyGroups().setDelays(marks);
         }
         // QCoro tasks start at once: the whole batch is in flight before the first is awaited.
         std::vector<QCoro::Task<Delay>> running;
@@ -90,11 +90,11 @@ std::vector<DelayTestRunner::Target> DelayTestRunner::sampleTargets(const std::v
 
 QCoro::Task<void> DelayTestRunner::delayTest(std::vector<Proxy> proxies, std::optional<std::string> testUrl)
 {
-    co_await m_controller.waitForProfileSetup();
+    co_await m_controller.profileSetup().waitForProfileSetup();
     const std::vector<Target> targets = groupTargets(proxies, testUrl);
     auto test = testTargets(targets, true);
     const std::vector<Delay> results = co_await test;
-    m_controller.addSortNum();
+    m_controller.proxyGroups().addSortNum();
     const bool anyAvailable = std::any_of(results.begin(), results.end(), &DelayTestRunner::isDelayAvailable);
     if (results.empty() || anyAvailable)
         co_return;
@@ -135,17 +135,17 @@ QCoro::Task<void> DelayTestRunner::runAllTimeoutRecovery(std::vector<Target> tar
     auto sampling = testTargets(sampleTargets(targets), false);
     const std::vector<Delay> sample = co_await sampling;
     if (std::any_of(sample.begin(), sample.end(), &DelayTestRunner::isDelayAvailable)) {
-        m_controller.addSortNum();
+        m_controller.proxyGroups().addSortNum();
         co_return;
     }
     m_lastFailedRecoveryAt = scheduler().monotonicMs();
     commonPrint().log("Every proxy of a latency test timed out twice; restarting the core");
-    if (!co_await m_controller.restartCore())
+    if (!co_await m_controller.coreLifecycle().restartCore())
         co_return;
-    co_await m_controller.waitForProfileSetup();
+    co_await m_controller.profileSetup().waitForProfileSetup();
     auto retest = testTargets(std::move(targets), true);
     co_await retest;
-    m_controller.addSortNum();
+    m_controller.proxyGroups().addSortNum();
 }
 
 QCoro::Task<void> DelayTestRunner::proxyDelayTest(Proxy proxy, std::optional<std::string> testUrl)
@@ -155,7 +155,7 @@ QCoro::Task<void> DelayTestRunner::proxyDelayTest(Proxy proxy, std::optional<std
     const SelectedMap selected = profile ? profile->selectedMap : SelectedMap{};
     const SelectedProxyState state = computeRealSelectedProxyState(proxy.name, groups, selected);
     const std::string own = state.testUrl ? StringExtension::trimSpaces(*state.testUrl) : std::string();
-    const std::string url = own.empty() ? m_controller.getRealTestUrl(testUrl) : own;
+    const std::string url = own.empty() ? m_controller.proxyGroups().getRealTestUrl(testUrl) : own;
     if (state.proxyName.empty())
         co_return;
     auto test = testOne(Target{state.proxyName, url}, true);

@@ -105,14 +105,14 @@ QCoro::Task<void> ProvidersScreen::runUpdate(std::string name)
     AppController &controller = m_controller;
     const ExternalProvider target = *provider;
     std::function<QCoro::Task<void>()> update = [&controller, target]() -> QCoro::Task<void> {
-        auto updating = controller.updateProvider(target);
+        auto updating = controller.proxyGroups().updateProvider(target);
         const std::string error = co_await updating;
         if (!error.empty())
             throw AppError(error);
     };
     auto run = controller.safeRunVoid(std::move(update), false);
     co_await run;
-    controller.updateGroupsDebounce();
+    controller.proxyGroups().updateGroupsDebounce();
 }
 
 QCoro::Task<void> ProvidersScreen::runUpdateAll()
@@ -130,7 +130,7 @@ QCoro::Task<void> ProvidersScreen::runUpdateAll()
                              std::shared_ptr<std::size_t> left, std::shared_ptr<Completer<void>> done) -> QCoro::Task<void> {
             std::string error;
             try {
-                auto update = c.updateProvider(p);
+                auto update = c.proxyGroups().updateProvider(p);
                 error = co_await update;
             } catch (...) {
                 error = describeException(std::current_exception());
@@ -143,7 +143,7 @@ QCoro::Task<void> ProvidersScreen::runUpdateAll()
     }
     auto all = allDone->future();
     co_await all;
-    controller.updateGroupsDebounce();
+    controller.proxyGroups().updateGroupsDebounce();
     if (!messages->empty() && m_deps.showResults)
         m_deps.showResults(*messages);
 }
@@ -153,7 +153,7 @@ QCoro::Task<void> ProvidersScreen::runUpload(std::string name)
     std::function<QCoro::Task<void>()> upload = [this, name]() { return uploadChecked(name); };
     auto run = m_controller.safeRunVoid(std::move(upload), true);
     co_await run;
-    m_controller.updateGroupsDebounce();
+    m_controller.proxyGroups().updateGroupsDebounce();
 }
 
 QCoro::Task<void> ProvidersScreen::uploadChecked(std::string name)
@@ -183,7 +183,7 @@ QCoro::Task<void> ProvidersScreen::uploadChecked(std::string name)
         co_return;
     auto reading = m_deps.readBack(name);
     const auto updated = co_await reading;
-    m_controller.setProvider(updated);
+    m_controller.proxyGroups().setProvider(updated);
 }
 
 ProvidersScreen::Dependencies ProvidersScreen::applicationDependencies(AppController &controller)

@@ -247,14 +247,14 @@ void ProxiesScreen::pressCard(const QString &groupName, const QString &proxyName
     if (!group)
         return;
     if (group->type == GroupType::Selector) {
-        m_controller.changeProxyDebounce(group->name, text(proxyName));
+        m_controller.proxyGroups().changeProxyDebounce(group->name, text(proxyName));
         if (m_container.read(dashboardLineSelectReturnProvider)) {
             m_container.notifier(dashboardLineSelectReturnProvider).setState(false);
             m_controller.toPage(PageLabel::dashboard);
         }
         return;
     }
-    const auto shown = m_controller.getCurrentGroups();
+    const auto shown = m_controller.proxyGroups().getCurrentGroups();
     const std::string named = shown.empty() ? group->name : shown.front().name;
     m_controller.global().showNotifier(appLocalizations().notSelectedTip(named));
 }
@@ -288,7 +288,7 @@ QCoro::Task<void> ProxiesScreen::runGroupTest(std::string groupName)
     if (const Group *group = shownGroup(groupName)) {
         proxies = group->all;
         testUrl = group->testUrl;
-    } else if (const auto current = GroupsExt::getGroup(m_controller.getCurrentGroups(), groupName)) {
+    } else if (const auto current = GroupsExt::getGroup(m_controller.proxyGroups().getCurrentGroups(), groupName)) {
         proxies = current->all;
         testUrl = current->testUrl;
     }
@@ -307,10 +307,10 @@ QCoro::Task<void> ProxiesScreen::runGroupTest(std::string groupName)
 
 void ProxiesScreen::viewGroup(const QString &groupName)
 {
-    const auto current = m_controller.getCurrentGroups();
+    const auto current = m_controller.proxyGroups().getCurrentGroups();
     const auto group = GroupsExt::getGroup(current, text(groupName));
     if (group && !isComputedSelected(group->type))
-        m_controller.updateCurrentGroupName(group->name);
+        m_controller.proxyGroups().updateCurrentGroupName(group->name);
 }
 
 double ProxiesScreen::gridLocateTarget(const QString &groupName) const
@@ -318,16 +318,17 @@ double ProxiesScreen::gridLocateTarget(const QString &groupName) const
     const Group *group = shownGroup(text(groupName));
     if (!group)
         return 0;
-    const std::string selected = m_controller.getSelectedProxyName(group->name).value_or("");
+    const std::string selected = m_controller.proxyGroups().getSelectedProxyName(group->name).value_or("");
     const double item = ProxyGeometry::itemHeight(m_controller.config().proxiesStyleProps.cardType, m_metrics);
-    return ProxyGeometry::scrollToSelectedOffset(group->all, selected, m_controller.getProxiesColumns(), item) + 16;
+    const int columns = m_controller.proxyGroups().getProxiesColumns();
+    return ProxyGeometry::scrollToSelectedOffset(group->all, selected, columns, item) + 16;
 }
 
 double ProxiesScreen::groupOffset(const QString &groupName, double maxExtent) const
 {
     if (maxExtent <= 0)
         return 0;
-    const auto current = m_controller.getCurrentGroups();
+    const auto current = m_controller.proxyGroups().getCurrentGroups();
     const auto it = std::find_if(current.begin(), current.end(), [&](const Group &g) { return g.name == text(groupName); });
     const std::size_t position = it == current.end() ? 0 : std::size_t(it - current.begin());
     const auto &offsets = m_listModel->headerOffsets();
@@ -336,12 +337,13 @@ double ProxiesScreen::groupOffset(const QString &groupName, double maxExtent) co
 
 double ProxiesScreen::listLocateTarget(const QString &groupName, double maxExtent) const
 {
-    const auto group = GroupsExt::getGroup(m_controller.getCurrentGroups(), text(groupName));
+    const auto group = GroupsExt::getGroup(m_controller.proxyGroups().getCurrentGroups(), text(groupName));
     const std::vector<Proxy> proxies = group ? group->all : std::vector<Proxy>{};
-    const std::string selected = m_controller.getSelectedProxyName(text(groupName)).value_or("");
+    const std::string selected = m_controller.proxyGroups().getSelectedProxyName(text(groupName)).value_or("");
     const double item = ProxyGeometry::itemHeight(m_controller.config().proxiesStyleProps.cardType, m_metrics);
+    const int columns = m_controller.proxyGroups().getProxiesColumns();
     const double target = groupOffset(groupName, maxExtent) + ProxyGeometry::kSpacing +
-                          ProxyGeometry::scrollToSelectedOffset(proxies, selected, m_controller.getProxiesColumns(), item);
+                          ProxyGeometry::scrollToSelectedOffset(proxies, selected, columns, item);
     return std::clamp(target, 0.0, std::max(0.0, maxExtent));
 }
 
@@ -360,7 +362,7 @@ void ProxiesScreen::toggleGroup(const QString &groupName)
     const std::string name = text(groupName);
     if (!unfold.erase(name))
         unfold.insert(name);
-    m_controller.updateCurrentUnfoldSet(std::move(unfold));
+    m_controller.proxyGroups().updateCurrentUnfoldSet(std::move(unfold));
     flushNow();
 }
 

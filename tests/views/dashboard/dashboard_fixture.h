@@ -100,7 +100,7 @@ struct DashboardWorld
     }
 
     // Connects the core as the application's start-up does.
-    void connect() { drive(controller->restartCore()); }
+    void connect() { drive(controller->coreLifecycle().restartCore()); }
     // One turn of the event loop. Virtual time moves on by `step` only while no real party works
     // for the application (an HTTP request, a database job, a background worker), for up to three
     // seconds of real time per busy stretch, so the application's own time-outs never fire just

@@ -248,7 +248,7 @@ TEST_F(ProfileFlows, OverrideByAnAddedRuleAndByAScriptReachesTheCore)
     ASSERT_TRUE(h.until([&] { return receivedProxy("node-0001"); }));
     // A setup still under way when an input changes runs once more with it: let the profile's
     // first one end, so only the page's close hands the core what the page changes.
-    h.drive(h.controller().waitForProfileSetup());
+    h.drive(h.controller().profileSetup().waitForProfileSetup());
 
     // Standard: an added rule is in the preview and, once the page closes, in what the core gets.
     {
@@ -271,7 +271,7 @@ TEST_F(ProfileFlows, OverrideByAnAddedRuleAndByAScriptReachesTheCore)
         EXPECT_FALSE(receivedRule("DOMAIN-SUFFIX,blocked.test,REJECT"));
     } // the page closes: the profile is applied again
     EXPECT_TRUE(h.until([&] { return receivedRule("DOMAIN-SUFFIX,blocked.test,REJECT"); }));
-    h.drive(h.controller().waitForProfileSetup());
+    h.drive(h.controller().profileSetup().waitForProfileSetup());
 
     // Script: a script that adds a proxy; the core receives it once the page closes.
     ScriptsViewModel scripts(h.container(), appPath());

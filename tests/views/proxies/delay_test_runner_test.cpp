@@ -20,7 +20,7 @@ std::vector<Proxy> proxiesOf(CoreFixture &f, const std::string &group)
 
 std::string appUrl(CoreFixture &f)
 {
-    return f.controller->getRealTestUrl(std::nullopt);
+    return f.controller->proxyGroups().getRealTestUrl(std::nullopt);
 }
 
 // Runs a group test whose every result fails: once `tested` results are in, the recovery waits

@@ -49,7 +49,7 @@ struct ProvidersFixture : CoreFixture
     ProvidersFixture() : CoreFixture(documentWithProvider())
     {
         startCore();
-        drive(controller->updateProviders());
+        drive(controller->proxyGroups().updateProviders());
         folder = runTask(appPath().profileStoreRootPath()) + "/providers/" + QString::number(profile.id);
         ProvidersScreen::Dependencies deps;
         deps.sideLoad = [this](std::string content, std::string name) {

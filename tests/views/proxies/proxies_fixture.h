@@ -134,7 +134,7 @@ struct CoreFixture : CoreAppFixture
         if (!started.empty())
             throw std::runtime_error("the core did not start: " + started);
         store->setCoreStatus(CoreStatus::connected);
-        if (!drive(controller->initCore()))
+        if (!drive(controller->coreLifecycle().initCore()))
             throw std::runtime_error("the core did not initialise");
         drive(controller->applyProfile(true));
         if (!global->notices.empty())

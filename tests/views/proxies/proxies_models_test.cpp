@@ -42,7 +42,7 @@ struct ScreenFixture : proxies_test::ProxiesState
         screen->flushNow();
     }
 
-    void unfold(std::set<std::string> names) { controller->updateCurrentUnfoldSet(std::move(names)); }
+    void unfold(std::set<std::string> names) { controller->proxyGroups().updateCurrentUnfoldSet(std::move(names)); }
 };
 
 } // namespace
@@ -133,7 +133,7 @@ TEST(ProxiesListModel, EntriesFoldByRowsAndADelayRepaintsOneRow)
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     ProxyGridModel *grid = f.screen->gridModel("A");
     QSignalSpy gridChanged(grid, &QAbstractItemModel::dataChanged);
-    f.controller->setDelay(Delay{"A-3", f.controller->getRealTestUrl(std::nullopt), 120});
+    f.controller->proxyGroups().setDelay(Delay{"A-3", f.controller->proxyGroups().getRealTestUrl(std::nullopt), 120});
     f.screen->flushNow();
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 4);
@@ -148,7 +148,7 @@ TEST(ProxiesListModel, EntriesFoldByRowsAndADelayRepaintsOneRow)
     // A selection change repaints the rows of the old and the new selection (and the headers).
     changed.clear();
     gridChanged.clear();
-    f.controller->updateCurrentSelectedMap("A", "A-4");
+    f.controller->proxyGroups().updateCurrentSelectedMap("A", "A-4");
     f.screen->flushNow();
     std::set<int> rows;
     for (const auto &signal : changed)
@@ -323,7 +323,7 @@ TEST(ProxiesListPlaces, EveryEntryInViewHasOnePlaceAndAStepRepaintsOnlyWhatCameI
     places.setViewport(scroll, kHeight, kPadding);
     check(scroll);
     repainted.clear();
-    f.controller->setDelay(Delay{"C-7", f.controller->getRealTestUrl(std::nullopt), 240});
+    f.controller->proxyGroups().setDelay(Delay{"C-7", f.controller->proxyGroups().getRealTestUrl(std::nullopt), 240});
     f.screen->flushNow();
     ASSERT_EQ(repainted.count(), 2);
     QStringList texts;

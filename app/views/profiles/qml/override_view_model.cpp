@@ -155,7 +155,7 @@ QCoro::Task<std::optional<std::string>> OverrideViewModel::previewText()
 {
     if (!exists())
         co_return std::nullopt;
-    Json config = co_await m_controller.getProfileWithId(m_profileId);
+    Json config = co_await m_controller.profileSetup().getProfileWithId(m_profileId);
     co_return co_await encodeYamlTask(std::move(config));
 }
 

@@ -210,7 +210,7 @@ QCoro::Task<std::string> ProfilesViewModel::previewText(std::int64_t id)
 {
     if (!profile(id))
         co_return std::string();
-    Json config = co_await m_controller.getProfileWithId(id);
+    Json config = co_await m_controller.profileSetup().getProfileWithId(id);
     co_return co_await encodeYamlTask(std::move(config));
 }
 

@@ -17,7 +17,7 @@ TEST_F(ProxiesPageScreen, MarkupInGroupAndProxyNamesIsShownAsWrittenAndFetchesNo
         SCOPED_TRACE(list ? "list" : "tab");
         style([&](ProxiesStyleProps &p) { p.type = list ? ProxiesType::list : ProxiesType::tab; });
         if (list)
-            controller->updateCurrentUnfoldSet({groupName});
+            controller->proxyGroups().updateCurrentUnfoldSet({groupName});
         ScreenKit::Scene scene(QSize(1000, 800));
         ASSERT_TRUE(load(scene, 1000)) << scene.errors().join('\n').toStdString();
         QQuickItem *root = scene.window()->contentItem();

@@ -74,15 +74,15 @@ protected:
         controller = app->controller.get();
         core = app->core;
         global = app->global;
-        const std::string url = controller->getRealTestUrl(std::nullopt);
+        const std::string url = controller->proxyGroups().getRealTestUrl(std::nullopt);
         // A few measured, one testing, one failed, the rest never tested.
-        controller->setDelay(Delay{main.all[0].name, url, 42});
-        controller->setDelay(Delay{main.all[1].name, url, 640});
-        controller->setDelay(Delay{main.all[2].name, url, -1});
-        controller->setDelay(Delay{main.all[3].name, url, 0});
-        controller->setDelay(Delay{autoGroup.all[1].name, url, 180});
-        controller->updateCurrentSelectedMap("Auto", autoGroup.all[1].name);
-        controller->updateCurrentGroupName("Main");
+        controller->proxyGroups().setDelay(Delay{main.all[0].name, url, 42});
+        controller->proxyGroups().setDelay(Delay{main.all[1].name, url, 640});
+        controller->proxyGroups().setDelay(Delay{main.all[2].name, url, -1});
+        controller->proxyGroups().setDelay(Delay{main.all[3].name, url, 0});
+        controller->proxyGroups().setDelay(Delay{autoGroup.all[1].name, url, 180});
+        controller->proxyGroups().updateCurrentSelectedMap("Auto", autoGroup.all[1].name);
+        controller->proxyGroups().updateCurrentGroupName("Main");
         environment = std::make_unique<ScopedProxiesEnvironment>(
             ProxiesEnvironment{app->container.get(), controller, app->runner.get(), {}, {}});
     }
@@ -96,7 +96,7 @@ protected:
         controller = app->controller.get();
         core = app->core;
         global = app->global;
-        controller->updateCurrentGroupName(first);
+        controller->proxyGroups().updateCurrentGroupName(first);
         environment = std::make_unique<ScopedProxiesEnvironment>(
             ProxiesEnvironment{app->container.get(), controller, app->runner.get(), {}, {}});
     }

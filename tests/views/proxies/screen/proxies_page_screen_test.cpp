@@ -20,7 +20,7 @@ TEST_F(ProxiesPageScreen, BothLayoutsAtTwoWidthsInLightAndDark)
                 SCOPED_TRACE((mode + " " + QString::number(width) + (list ? " list" : " tab")).toStdString());
                 style([&](ProxiesStyleProps &p) { p.type = list ? ProxiesType::list : ProxiesType::tab; });
                 if (list)
-                    controller->updateCurrentUnfoldSet({"Main", "Auto"});
+                    controller->proxyGroups().updateCurrentUnfoldSet({"Main", "Auto"});
                 ScreenKit::Scene scene(QSize(width, 800));
                 ASSERT_TRUE(load(scene, width)) << scene.errors().join('\n').toStdString();
                 // Cards on screen (the neighbouring tab pages lie beside the window).
@@ -48,7 +48,7 @@ TEST_F(ProxiesPageScreen, BothLayoutsAtTwoWidthsInLightAndDark)
 TEST_F(ProxiesPageScreen, ThePinnedHeaderIsPushedOutByTheNextOne)
 {
     style([](ProxiesStyleProps &p) { p.type = ProxiesType::list; });
-    controller->updateCurrentUnfoldSet({"Main", "Auto", "Fallback"});
+    controller->proxyGroups().updateCurrentUnfoldSet({"Main", "Auto", "Fallback"});
     ScreenKit::Scene scene(QSize(500, 800));
     ASSERT_TRUE(load(scene, 500));
     QQuickItem *list = scene.find("ProxiesListView");
@@ -114,7 +114,7 @@ TEST_F(ProxiesPageScreen, TheListPaintsThePageColourWhereverNoCardOrHeaderLies)
         Theme::instance()->setThemeMode(mode);
         for (const Case &c : cases) {
             SCOPED_TRACE((mode + " " + c.name).toStdString());
-            controller->updateCurrentUnfoldSet(c.unfolded);
+            controller->proxyGroups().updateCurrentUnfoldSet(c.unfolded);
             ScreenKit::Scene scene(QSize(c.width, 800));
             scene.window()->setColor(Qt::magenta);
             ASSERT_TRUE(load(scene, c.width));
@@ -164,8 +164,8 @@ TEST_F(ProxiesPageScreen, TheListPaintsThePageColourWhereverNoCardOrHeaderLies)
 
 TEST_F(ProxiesPageScreen, LocateScrollsTheSelectedCardIntoView)
 {
-    controller->updateCurrentSelectedMap("Main", "🇯🇵 Tokyo 055");
-    controller->updateCurrentGroupName("Main");
+    controller->proxyGroups().updateCurrentSelectedMap("Main", "🇯🇵 Tokyo 055");
+    controller->proxyGroups().updateCurrentGroupName("Main");
     ScreenKit::Scene scene(QSize(1000, 600));
     ASSERT_TRUE(load(scene, 1000));
     QQuickItem *grid = scene.find("proxyGrid");
@@ -223,7 +223,7 @@ TEST_F(ProxiesPageScreen, CardPressesSelectAfterTheDebounceOrShowTheTip)
     ASSERT_EQ(global->notices.size(), 1u);
     EXPECT_EQ(global->notices[0], appLocalizations().notSelectedTip("Main"));
     // The viewed URLTest tab never becomes the current group.
-    EXPECT_EQ(controller->getCurrentGroupName(), std::optional<std::string>("Main"));
+    EXPECT_EQ(controller->proxyGroups().getCurrentGroupName(), std::optional<std::string>("Main"));
     // Its stored selection carries the mark.
     bool marked = false;
     for (QQuickItem *mark : visibleItems(scene.window()->contentItem(), "ProxyComputedMark"))
@@ -259,7 +259,7 @@ TEST_F(ProxiesPageScreen, TheStyleSheetSwitchesTheLayoutLive)
 
 TEST_F(ProxiesPageScreen, EverySwitchToTheListShowsItsCardsAndAShortListHasNoScrollBar)
 {
-    controller->updateCurrentUnfoldSet({"Fallback"});
+    controller->proxyGroups().updateCurrentUnfoldSet({"Fallback"});
     ScreenKit::Scene scene(QSize(1000, 800));
     ASSERT_TRUE(load(scene, 1000));
     EXPECT_TRUE(scene.find("ProxiesTabView"));
@@ -277,7 +277,7 @@ TEST_F(ProxiesPageScreen, EverySwitchToTheListShowsItsCardsAndAShortListHasNoScr
         ASSERT_TRUE(scene.find("ProxiesTabView"));
     }
     // Every group folded: nothing scrolls, and no bar shows (a thumb that was shown fades out).
-    controller->updateCurrentUnfoldSet({});
+    controller->proxyGroups().updateCurrentUnfoldSet({});
     style([](ProxiesStyleProps &p) { p.type = ProxiesType::list; });
     scene.settle();
     QQuickItem *flick = scene.find("proxiesList");

@@ -213,7 +213,7 @@ TEST_F(ProxiesSheetsScreen, TheGroupPickerOffersEveryGroupAndShowsThePickedOne)
         Theme::instance()->setThemeMode(mode);
         for (const int width : kWidths) {
             SCOPED_TRACE(variant(mode, width).toStdString());
-            controller->updateCurrentGroupName("Main");
+            controller->proxyGroups().updateCurrentGroupName("Main");
             ScreenKit::Scene scene(QSize(width, 700));
             ASSERT_TRUE(load(scene, width)) << scene.errors().join('\n').toStdString();
             // Ten long names never fit in one bar at these widths: the more button shows.
@@ -244,7 +244,7 @@ TEST_F(ProxiesSheetsScreen, TheGroupPickerOffersEveryGroupAndShowsThePickedOne)
             ASSERT_TRUE(tabView);
             EXPECT_EQ(tabView->property("viewedGroupName").toString(), QStringLiteral("Office and mail"));
             EXPECT_EQ(scene.find(QStringLiteral("proxiesTabBar"))->property("currentIndex").toInt(), 3);
-            EXPECT_EQ(controller->getCurrentGroupName(), std::optional<std::string>("Office and mail"));
+            EXPECT_EQ(controller->proxyGroups().getCurrentGroupName(), std::optional<std::string>("Office and mail"));
         }
     }
 }

@@ -1,7 +1,7 @@
 // Groups and proxies: keeping the shown groups in step with the core, selecting proxies,
 // remembering the user's choices in the current profile, the delay table and the external
-// providers; and the plain views of the state.
-#include "app_controller.h"
+// providers.
+#include "proxy_groups.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -17,12 +17,14 @@
 #include "profile/profile_storage.h"
 #include "profile/proxy_server_rewrite.h"
 
-AppController::~AppController()
+ProxyGroups::ProxyGroups(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
+
+ProxyGroups::~ProxyGroups()
 {
     m_emptyGroupsRecoveryTimer.cancel();
 }
 
-QCoro::Task<void> AppController::updateGroups()
+QCoro::Task<void> ProxyGroups::updateGroups()
 {
     m_updateGroupsRequested = true;
     if (!m_updateGroups) {
@@ -39,7 +41,7 @@ QCoro::Task<void> AppController::updateGroups()
     co_await running;
 }
 
-QCoro::Task<void> AppController::drainGroupUpdates()
+QCoro::Task<void> ProxyGroups::drainGroupUpdates()
 {
     const auto completer = m_updateGroups;
     std::exception_ptr failure;
@@ -66,7 +68,7 @@ QCoro::Task<void> AppController::drainGroupUpdates()
     }
 }
 
-QCoro::Task<std::vector<Group>> AppController::fetchGroups()
+QCoro::Task<std::vector<Group>> ProxyGroups::fetchGroups()
 {
     const auto sortType = m_deps.store->proxiesSortType();
     auto delays = m_deps.store->delayMap();
@@ -117,7 +119,7 @@ QCoro::Task<std::vector<Group>> AppController::fetchGroups()
     co_return groups;
 }
 
-QCoro::Task<void> AppController::updateGroupsOnce()
+QCoro::Task<void> ProxyGroups::updateGroupsOnce()
 {
     std::optional<std::string> failure;
     try {
@@ -150,7 +152,7 @@ QCoro::Task<void> AppController::updateGroupsOnce()
         scheduleEmptyGroupsRecovery();
 }
 
-void AppController::scheduleEmptyGroupsRecovery()
+void ProxyGroups::scheduleEmptyGroupsRecovery()
 {
     if (m_emptyGroupsRecoveryTimer.isActive())
         return;
@@ -160,27 +162,27 @@ void AppController::scheduleEmptyGroupsRecovery()
     m_emptyGroupsRecoveryTimer =
         scheduler().singleShot(kEmptyGroupsRecoveryStep * m_emptyGroupsRecoveryAttempts, [this] {
             m_emptyGroupsRecoveryTimer = TimerHandle();
-            if (!m_attached || !m_deps.store->currentProfile() || m_deps.store->coreStatus() != CoreStatus::connected)
+            if (!m_deps.isAttached() || !m_deps.store->currentProfile() || m_deps.store->coreStatus() != CoreStatus::connected)
                 return;
             auto refresh = updateGroups();
             (void)refresh;
         });
 }
 
-void AppController::resetEmptyGroupsRecovery()
+void ProxyGroups::resetEmptyGroupsRecovery()
 {
     m_emptyGroupsRecoveryTimer.cancel();
     m_emptyGroupsRecoveryTimer = TimerHandle();
     m_emptyGroupsRecoveryAttempts = 0;
 }
 
-void AppController::updateGroupsDebounce(std::optional<Millis> duration)
+void ProxyGroups::updateGroupsDebounce(std::optional<Millis> duration)
 {
     debouncer().call(
         FunctionTag::updateGroups, [this]() -> QCoro::Task<void> { co_await updateGroups(); }, duration);
 }
 
-bool AppController::isSelectableGlobalProxy(const Group &group, const std::string &name)
+bool ProxyGroups::isSelectableGlobalProxy(const Group &group, const std::string &name)
 {
     const std::string upper = StringExtension::toUpperAscii(StringExtension::trimSpaces(name));
     if (upper.empty() || upper == "DIRECT" || upper == "REJECT")
@@ -188,7 +190,7 @@ bool AppController::isSelectableGlobalProxy(const Group &group, const std::strin
     return std::any_of(group.all.begin(), group.all.end(), [&](const Proxy &proxy) { return proxy.name == name; });
 }
 
-QCoro::Task<void> AppController::ensureGlobalProxySelected()
+QCoro::Task<void> ProxyGroups::ensureGlobalProxySelected()
 {
     if (m_deps.store->patchClashConfig().mode != Mode::global)
         co_return;
@@ -216,7 +218,7 @@ QCoro::Task<void> AppController::ensureGlobalProxySelected()
     co_await std::move(change);
 }
 
-QCoro::Task<void> AppController::selectGlobalProxyThenCheckIp()
+QCoro::Task<void> ProxyGroups::selectGlobalProxyThenCheckIp()
 {
     try {
         auto ensure = ensureGlobalProxySelected();
@@ -226,10 +228,10 @@ QCoro::Task<void> AppController::selectGlobalProxyThenCheckIp()
     }
     co_await sleepFor(kGlobalCheckIpDelay);
     if (m_deps.store->patchClashConfig().mode == Mode::global)
-        addCheckIp();
+        m_deps.store->addCheckIp();
 }
 
-QCoro::Task<bool> AppController::changeProxy(std::string groupName, std::string proxyName)
+QCoro::Task<bool> ProxyGroups::changeProxy(std::string groupName, std::string proxyName)
 {
     ChangeProxyParams params{groupName, proxyName};
     auto call = m_deps.core->changeProxy(std::move(params));
@@ -245,11 +247,11 @@ QCoro::Task<bool> AppController::changeProxy(std::string groupName, std::string 
         m_deps.core->closeConnections();
     else
         m_deps.core->resetConnections();
-    addCheckIp();
+    m_deps.store->addCheckIp();
     co_return true;
 }
 
-void AppController::changeProxyDebounce(std::string groupName, std::string proxyName)
+void ProxyGroups::changeProxyDebounce(std::string groupName, std::string proxyName)
 {
     debouncer().call(FunctionTag::changeProxy, [this, groupName, proxyName]() -> QCoro::Task<void> {
         auto change = changeProxy(groupName, proxyName);
@@ -258,14 +260,14 @@ void AppController::changeProxyDebounce(std::string groupName, std::string proxy
     });
 }
 
-void AppController::storeProfileChange(Profile profile)
+void ProxyGroups::storeProfileChange(Profile profile)
 {
     // The store takes the change at once and persists it on its own.
     auto put = m_deps.store->putProfile(std::move(profile));
     (void)put;
 }
 
-void AppController::updateCurrentGroupName(std::string groupName)
+void ProxyGroups::updateCurrentGroupName(std::string groupName)
 {
     auto profile = m_deps.store->currentProfile();
     if (!profile || profile->currentGroupName == groupName)
@@ -274,7 +276,7 @@ void AppController::updateCurrentGroupName(std::string groupName)
     storeProfileChange(std::move(*profile));
 }
 
-void AppController::updateCurrentSelectedMap(std::string groupName, std::string proxyName)
+void ProxyGroups::updateCurrentSelectedMap(std::string groupName, std::string proxyName)
 {
     auto profile = m_deps.store->currentProfile();
     if (!profile)
@@ -285,7 +287,7 @@ void AppController::updateCurrentSelectedMap(std::string groupName, std::string 
     storeProfileChange(std::move(*profile));
 }
 
-void AppController::updateCurrentUnfoldSet(std::set<std::string> unfoldSet)
+void ProxyGroups::updateCurrentUnfoldSet(std::set<std::string> unfoldSet)
 {
     auto profile = m_deps.store->currentProfile();
     if (!profile)
@@ -294,13 +296,13 @@ void AppController::updateCurrentUnfoldSet(std::set<std::string> unfoldSet)
     storeProfileChange(std::move(*profile));
 }
 
-QCoro::Task<void> AppController::updateProviders()
+QCoro::Task<void> ProxyGroups::updateProviders()
 {
     auto fetching = m_deps.core->getExternalProviders();
     m_deps.store->setProviders(co_await std::move(fetching));
 }
 
-QCoro::Task<std::string> AppController::updateProvider(ExternalProvider provider)
+QCoro::Task<std::string> ProxyGroups::updateProvider(ExternalProvider provider)
 {
     const std::string key = provider.updatingKey();
     std::string error;
@@ -319,41 +321,34 @@ QCoro::Task<std::string> AppController::updateProvider(ExternalProvider provider
     co_return error;
 }
 
-void AppController::setProvider(std::optional<ExternalProvider> provider)
+void ProxyGroups::setProvider(std::optional<ExternalProvider> provider)
 {
     m_deps.store->setProvider(provider);
 }
 
-void AppController::setDelay(Delay delay)
+void ProxyGroups::setDelay(Delay delay)
 {
     m_deps.store->setDelay(delay);
 }
 
-void AppController::setDelays(const std::vector<Delay> &delays)
+void ProxyGroups::setDelays(const std::vector<Delay> &delays)
 {
     m_deps.store->setDelays(delays);
 }
 
-void AppController::clearDelayNames(const std::set<std::string> &names)
+void ProxyGroups::clearDelayNames(const std::set<std::string> &names)
 {
     m_deps.store->removeDelayNames(names);
 }
 
-std::int64_t AppController::addSortNum()
+std::int64_t ProxyGroups::addSortNum()
 {
     return m_deps.store->addSortNum();
 }
 
-Config AppController::config() const { return m_deps.store->config(); }
-bool AppController::isStart() const { return m_deps.store->isStart(); }
-bool AppController::isMobile() const { return m_deps.store->isMobile(); }
-std::optional<Profile> AppController::currentProfile() const { return m_deps.store->currentProfile(); }
-std::optional<std::int64_t> AppController::currentProfileId() const { return m_deps.store->currentProfileId(); }
-std::vector<Profile> AppController::profiles() const { return m_deps.store->profiles(); }
-std::vector<Group> AppController::groups() const { return m_deps.store->groups(); }
-std::vector<Group> AppController::getCurrentGroups() const { return m_deps.store->currentGroups(); }
+std::vector<Group> ProxyGroups::getCurrentGroups() const { return m_deps.store->currentGroups(); }
 
-std::optional<std::string> AppController::getCurrentGroupName() const
+std::optional<std::string> ProxyGroups::getCurrentGroupName() const
 {
     const auto profile = m_deps.store->currentProfile();
     if (!profile)
@@ -361,24 +356,14 @@ std::optional<std::string> AppController::getCurrentGroupName() const
     return profile->currentGroupName;
 }
 
-std::optional<std::string> AppController::getSelectedProxyName(const std::string &groupName) const
+std::optional<std::string> ProxyGroups::getSelectedProxyName(const std::string &groupName) const
 {
     return m_deps.store->selectedProxyName(groupName);
 }
 
-int AppController::getProxiesColumns() const { return m_deps.store->proxiesColumns(); }
+int ProxyGroups::getProxiesColumns() const { return m_deps.store->proxiesColumns(); }
 
-std::string AppController::getRealTestUrl(const std::optional<std::string> &url) const
+std::string ProxyGroups::getRealTestUrl(const std::optional<std::string> &url) const
 {
     return m_deps.store->realTestUrl(url);
-}
-
-bool AppController::canUseLocalProxy() const
-{
-    return m_attached && m_deps.store->coreStatus() == CoreStatus::connected && m_deps.store->isStart();
-}
-
-std::string AppController::ua() const
-{
-    return StringNullExt::takeFirstValid(m_deps.store->patchClashConfig().globalUa, {m_deps.defaultUA});
 }

@@ -1,5 +1,5 @@
-// Core lifecycle: connecting, initialising, the shared restart and TUN authorisation.
-#include "app_controller.h"
+// The core lifecycle: connecting, initialising, the shared restart and TUN authorisation.
+#include "core_lifecycle.h"
 
 #include "common/common_print.h"
 #include "common/future_ext.h"
@@ -7,7 +7,9 @@
 #include "models/copy_with.h"
 #include "plugins/system_facade.h"
 
-QCoro::Task<bool> AppController::tryStartCore()
+CoreLifecycle::CoreLifecycle(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
+
+QCoro::Task<bool> CoreLifecycle::tryStartCore()
 {
     if (m_deps.core->isCompleted())
         co_return false;
@@ -19,7 +21,7 @@ QCoro::Task<bool> AppController::tryStartCore()
     co_return true;
 }
 
-QCoro::Task<bool> AppController::restartCore(bool startAfterRestart)
+QCoro::Task<bool> CoreLifecycle::restartCore(bool startAfterRestart)
 {
     if (m_restartCore) {
         commonPrint().log("Core restart already running, joining it");
@@ -42,7 +44,7 @@ QCoro::Task<bool> AppController::restartCore(bool startAfterRestart)
     }
 }
 
-QCoro::Task<bool> AppController::runRestart(bool startAfterRestart)
+QCoro::Task<bool> CoreLifecycle::runRestart(bool startAfterRestart)
 {
     const bool startAfter = startAfterRestart || m_deps.store->isStart();
     markCoreDisconnected();
@@ -54,9 +56,9 @@ QCoro::Task<bool> AppController::runRestart(bool startAfterRestart)
         co_return false;
     }
     if (startAfter)
-        co_await updateStatus(true, true);
+        co_await m_deps.startProxying();
     else
-        co_await applyProfile(true);
+        co_await m_deps.applyProfile();
     co_return true;
 }
 
@@ -82,7 +84,7 @@ QCoro::Task<std::optional<std::string>> preloadAfterPause(Future<std::string> pr
 
 } // namespace
 
-QCoro::Task<bool> AppController::connectCore()
+QCoro::Task<bool> CoreLifecycle::connectCore()
 {
     m_deps.store->setCoreStatus(CoreStatus::connecting);
     try {
@@ -98,12 +100,13 @@ QCoro::Task<bool> AppController::connectCore()
                               + "s: timeout\n");
             cleanupAfterConnectTimeout(preload.future());
             markCoreDisconnected();
-            notify("Core startup timed out after " + std::to_string(kConnectLimit.count() / 1000) + "s");
+            m_deps.global->notifyWhileMounted("Core startup timed out after "
+                                              + std::to_string(kConnectLimit.count() / 1000) + "s");
             co_return false;
         }
         if (!answer->empty()) {
             markCoreDisconnected();
-            notify(*answer);
+            m_deps.global->notifyWhileMounted(*answer);
             co_return false;
         }
         m_deps.store->setCoreStatus(CoreStatus::connected);
@@ -112,12 +115,12 @@ QCoro::Task<bool> AppController::connectCore()
         const auto text = describeException(std::current_exception());
         commonPrint().log("Connect core failed: " + text + "\n");
         markCoreDisconnected();
-        notify("Core startup failed: " + text);
+        m_deps.global->notifyWhileMounted("Core startup failed: " + text);
         co_return false;
     }
 }
 
-QCoro::Task<void> AppController::cleanupAfterConnectTimeout(Future<std::string> preload)
+QCoro::Task<void> CoreLifecycle::cleanupAfterConnectTimeout(Future<std::string> preload)
 {
     try {
         co_await preload;
@@ -131,14 +134,14 @@ QCoro::Task<void> AppController::cleanupAfterConnectTimeout(Future<std::string> 
     }
 }
 
-QCoro::Task<bool> AppController::initCore()
+QCoro::Task<bool> CoreLifecycle::initCore()
 {
     try {
         const auto version = m_deps.store->version();
         for (int attempt = 1; attempt <= kInitAttempts; ++attempt) {
             if (co_await m_deps.core->getIsInit()) {
                 // A core that kept its state (the helper's) only needs its groups again.
-                co_await updateGroups();
+                co_await m_deps.updateGroups();
                 co_return true;
             }
             if (co_await m_deps.core->init(version))
@@ -153,31 +156,26 @@ QCoro::Task<bool> AppController::initCore()
         const auto text = describeException(std::current_exception());
         commonPrint().log("Init core failed: " + text + "\n");
         markCoreDisconnected();
-        notify("Core initialization failed: " + text);
+        m_deps.global->notifyWhileMounted("Core initialization failed: " + text);
     }
     co_return false;
 }
 
-void AppController::markCoreDisconnected()
+void CoreLifecycle::markCoreDisconnected()
 {
     m_deps.store->setCoreStatus(CoreStatus::disconnected);
     m_deps.store->setRunTime(std::nullopt);
 }
 
-void AppController::switchTunOffInPatch()
+void CoreLifecycle::switchTunOff()
 {
+    m_deps.store->setRealTunEnable(false);
     m_deps.store->updatePatchClashConfig([](const ClashConfig &patch) {
         return copyWith(patch, [](ClashConfig &c) { c.tun.enable = false; });
     });
 }
 
-void AppController::rollbackTunAfterCoreRestartFailure()
-{
-    m_deps.store->setRealTunEnable(false);
-    switchTunOffInPatch();
-}
-
-QCoro::Task<Result<bool>> AppController::requestAdmin(bool enable)
+QCoro::Task<Result<bool>> CoreLifecycle::requestAdmin(bool enable)
 {
     const bool real = m_deps.store->realTunEnable();
     if (enable != real && !real) {
@@ -191,8 +189,7 @@ QCoro::Task<Result<bool>> AppController::requestAdmin(bool enable)
             code = AuthorizeCode::error;
         }
         if (code == AuthorizeCode::error) {
-            m_deps.store->setRealTunEnable(false);
-            switchTunOffInPatch();
+            switchTunOff();
             const auto reason = system ? system->lastAuthorizeError().value_or("") : std::string();
             const std::string message = reason.empty() ? "TUN authorization failed" : "TUN authorization failed: " + reason;
             commonPrint().log(message);
@@ -205,7 +202,7 @@ QCoro::Task<Result<bool>> AppController::requestAdmin(bool enable)
                 // The restart set the core up with TUN already; no live update is needed.
                 co_return Result<bool>::error("");
             }
-            rollbackTunAfterCoreRestartFailure();
+            switchTunOff();
             m_deps.global->showNotifier("TUN core restart failed");
             co_return Result<bool>::error("TUN core restart failed");
         }
@@ -214,7 +211,7 @@ QCoro::Task<Result<bool>> AppController::requestAdmin(bool enable)
     co_return Result<bool>::success(enable);
 }
 
-QCoro::Task<void> AppController::restoreTunStateBeforeCoreStart()
+QCoro::Task<void> CoreLifecycle::restoreTunStateBeforeCoreStart()
 {
     if (!m_deps.store->patchClashConfig().tun.enable) {
         m_deps.store->setRealTunEnable(false);
@@ -223,16 +220,15 @@ QCoro::Task<void> AppController::restoreTunStateBeforeCoreStart()
     try {
         auto *system = systemFacade();
         const auto code = system ? co_await system->authorizeCore() : AuthorizeCode::error;
-        const bool usable = code != AuthorizeCode::error;
-        m_deps.store->setRealTunEnable(usable);
-        if (!usable) {
-            switchTunOffInPatch();
+        if (code == AuthorizeCode::error) {
+            switchTunOff();
             commonPrint().log("TUN is not authorised: switched off for this start");
+        } else {
+            m_deps.store->setRealTunEnable(true);
         }
     } catch (...) {
         commonPrint().log("Restore TUN state during startup failed: " + describeException(std::current_exception())
                           + "\n");
-        m_deps.store->setRealTunEnable(false);
-        switchTunOffInPatch();
+        switchTunOff();
     }
 }

@@ -1,6 +1,6 @@
 // The profile setup: the current profile merged with the kernel settings, written to config.yaml
 // for the core and deleted again once the core has answered.
-#include "app_controller.h"
+#include "profile_setup.h"
 
 #include "common/app_path.h"
 #include "common/background.h"
@@ -12,12 +12,14 @@
 #include "core/background_tasks.h"
 #include "core/real_profile.h"
 
-SetupParams AppController::setupParams() const
+ProfileSetup::ProfileSetup(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
+
+SetupParams ProfileSetup::setupParams() const
 {
     return SetupParams{m_deps.store->selectedMap(), m_deps.store->appSetting().testUrl};
 }
 
-QCoro::Task<void> AppController::waitForProfileSetup()
+QCoro::Task<void> ProfileSetup::waitForProfileSetup()
 {
     if (!m_profileSetup)
         co_return;
@@ -29,7 +31,7 @@ QCoro::Task<void> AppController::waitForProfileSetup()
     }
 }
 
-QCoro::Task<void> AppController::setupConfig(CoreControl::PreloadInvoke preloadInvoke)
+QCoro::Task<void> ProfileSetup::setupConfig(CoreControl::PreloadInvoke preloadInvoke)
 {
     if (m_profileSetup) {
         auto running = m_profileSetup->future();
@@ -47,8 +49,8 @@ QCoro::Task<void> AppController::setupConfig(CoreControl::PreloadInvoke preloadI
     }
     auto completer = std::make_shared<Completer<void>>();
     m_profileSetup = completer;
-    // A new profile in the core: empty group answers start a fresh series of recoveries.
-    resetEmptyGroupsRecovery();
+    if (m_deps.setupStarted)
+        m_deps.setupStarted();
     try {
         auto runs = runSetups(std::move(preloadInvoke));
         co_await std::move(runs);
@@ -63,18 +65,18 @@ QCoro::Task<void> AppController::setupConfig(CoreControl::PreloadInvoke preloadI
     completer->complete();
 }
 
-QCoro::Task<AppController::SetupInputs> AppController::currentSetupInputs()
+QCoro::Task<ProfileSetup::SetupInputs> ProfileSetup::setupInputs(std::optional<Profile> profile)
 {
+    // The kernel settings as the core gets them: with TUN as it really is.
     auto patch = m_deps.store->patchClashConfig();
     patch.tun.enable = m_deps.store->realTunEnable();
-    const auto profile = m_deps.store->currentProfile();
     const auto profileId = profile ? std::optional<std::int64_t>(profile->id) : std::nullopt;
     auto stateTask = m_deps.store->setupState(profileId);
     auto state = co_await std::move(stateTask);
     co_return SetupInputs{std::move(state), std::move(patch)};
 }
 
-QCoro::Task<void> AppController::runSetups(CoreControl::PreloadInvoke preloadInvoke)
+QCoro::Task<void> ProfileSetup::runSetups(CoreControl::PreloadInvoke preloadInvoke)
 {
     // Callers that joined while a run was under way may have changed what it is built from: run
     // again until a run used the inputs in force when it ended (bounded). A run that failed
@@ -90,7 +92,7 @@ QCoro::Task<void> AppController::runSetups(CoreControl::PreloadInvoke preloadInv
         }
         bool changed = false;
         if (used && run < kMaxSetupReruns) {
-            auto inputs = currentSetupInputs();
+            auto inputs = setupInputs(m_deps.store->currentProfile());
             const auto now = co_await std::move(inputs);
             changed = !(now == *used);
         }
@@ -103,7 +105,7 @@ QCoro::Task<void> AppController::runSetups(CoreControl::PreloadInvoke preloadInv
     }
 }
 
-QCoro::Task<void> AppController::runSetupOnce(CoreControl::PreloadInvoke preloadInvoke,
+QCoro::Task<void> ProfileSetup::runSetupOnce(CoreControl::PreloadInvoke preloadInvoke,
                                              std::optional<SetupInputs> &used)
 {
     auto profile = m_deps.store->currentProfile();
@@ -115,13 +117,12 @@ QCoro::Task<void> AppController::runSetupOnce(CoreControl::PreloadInvoke preload
             profile = std::move(updated);
         }
     }
-    auto patch = m_deps.store->patchClashConfig();
-    patch.tun.enable = m_deps.store->realTunEnable();
-    const auto profileId = profile ? std::optional<std::int64_t>(profile->id) : std::nullopt;
-    auto stateTask = m_deps.store->setupState(profileId);
-    auto state = co_await std::move(stateTask);
+    auto inputsTask = setupInputs(std::move(profile));
+    const SetupInputs inputs = co_await std::move(inputsTask);
+    const SetupState &state = inputs.state;
+    const ClashConfig &patch = inputs.patch;
     m_deps.global->setLastSetupState(state);
-    used = SetupInputs{state, patch};
+    used = inputs;
 
     auto mapTask = getProfile(patch, state);
     auto map = co_await std::move(mapTask);
@@ -154,7 +155,7 @@ QCoro::Task<void> AppController::runSetupOnce(CoreControl::PreloadInvoke preload
     m_deps.store->addCheckIp();
 }
 
-QCoro::Task<Json> AppController::getProfile(ClashConfig patch, SetupState state)
+QCoro::Task<Json> ProfileSetup::getProfile(ClashConfig patch, SetupState state)
 {
     if (!state.profileId)
         co_return Json::object();
@@ -195,7 +196,7 @@ QCoro::Task<Json> AppController::getProfile(ClashConfig patch, SetupState state)
     co_return co_await std::move(merge);
 }
 
-QCoro::Task<Json> AppController::getProfileWithId(std::int64_t profileId)
+QCoro::Task<Json> ProfileSetup::getProfileWithId(std::int64_t profileId)
 {
     try {
         auto stateTask = m_deps.store->setupState(profileId);
@@ -206,4 +207,14 @@ QCoro::Task<Json> AppController::getProfileWithId(std::int64_t profileId)
         m_deps.global->showNotifier(describeException(std::current_exception()));
     }
     co_return Json::object();
+}
+
+void ProfileSetup::deferStart(CoreControl::PreloadInvoke startProxying)
+{
+    m_deferredStart = std::move(startProxying);
+}
+
+void ProfileSetup::dropDeferredStart()
+{
+    m_deferredStart = nullptr;
 }
