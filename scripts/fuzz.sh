@@ -35,6 +35,18 @@ if [ ${#targets[@]} -eq 0 ]; then
   for source in fuzz/targets/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
 fi
 
+# The committed inputs of a target (its seeds and every input that once made it fail), into the
+# array `inputs`.
+committed_inputs() {
+  inputs=()
+  local folder file
+  for folder in "fuzz/corpus/$1" "fuzz/regressions/$1"; do
+    if [ -d "$folder" ]; then
+      while IFS= read -r -d '' file; do inputs+=("$file"); done < <(find "$folder" -type f -print0 | sort -z)
+    fi
+  done
+}
+
 if [ "$replay_only" -eq 1 ]; then
   if [ "$build" -eq 1 ]; then
     bash scripts/build.sh asan $(printf 'fuzz_replay_%s ' "${targets[@]}")
@@ -47,12 +59,7 @@ if [ "$replay_only" -eq 1 ]; then
   status=0
   pids=()
   for target in "${targets[@]}"; do
-    inputs=()
-    for folder in "fuzz/corpus/$target" "fuzz/regressions/$target"; do
-      if [ -d "$folder" ]; then
-        while IFS= read -r -d '' file; do inputs+=("$file"); done < <(find "$folder" -type f -print0 | sort -z)
-      fi
-    done
+    committed_inputs "$target"
     "build/asan/bin/fuzz_replay_$target" "${inputs[@]}" >"$logs/$target.log" 2>&1 &
     pids+=($!)
   done
@@ -100,20 +107,16 @@ run_one() {
   dict=$(dictionary "$target")
   if [ -n "$dict" ]; then options+=("-dict=fuzz/dict/$dict.dict"); fi
   # Replay first: every seed and every input that once failed must pass as they are.
-  local replay=()
-  for folder in "fuzz/corpus/$target" "fuzz/regressions/$target"; do
-    if [ -d "$folder" ]; then
-      while IFS= read -r -d '' file; do replay+=("$file"); done < <(find "$folder" -type f -print0)
-    fi
-  done
-  if [ ${#replay[@]} -gt 0 ] && ! "$binary" -timeout=60 -rss_limit_mb=2048 -malloc_limit_mb=512 "${replay[@]}" \
+  local inputs
+  committed_inputs "$target"
+  if [ ${#inputs[@]} -gt 0 ] && ! "$binary" -timeout=60 -rss_limit_mb=2048 -malloc_limit_mb=512 "${inputs[@]}" \
       >"$out/$target.replay.log" 2>&1; then
     echo "FAIL $target: a committed input fails (see $out/$target.replay.log)"
     return 1
   fi
   # --seconds 0: replay only (what CI runs, so a new finding never turns an unrelated change red).
   if [ "$seconds" -eq 0 ]; then
-    echo "ok   $target: replayed ${#replay[@]} inputs"
+    echo "ok   $target: replayed ${#inputs[@]} inputs"
     return 0
   fi
   # A hang is an input that runs over 60 s (a busy shared machine stalls single inputs for over
@@ -128,7 +131,7 @@ run_one() {
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
   cov=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -n 1)
-  echo "ok   $target: ${runs:-?} runs, ${speed:-?} exec/s, ${cov:-cov: ?}, replayed ${#replay[@]} inputs"
+  echo "ok   $target: ${runs:-?} runs, ${speed:-?} exec/s, ${cov:-cov: ?}, replayed ${#inputs[@]} inputs"
 }
 
 for target in "${targets[@]}"; do

@@ -31,11 +31,9 @@ build_done=$(date +%s); cpu_mark build_cpu
 # go to a file of its own: the shell reaps them while the suite runs.
 sanitizer_programs=(state_tests database_tests providers_tests core_tests request_tests controller_tests
                     e2e_tests service_tests cloud_tests)
-replay_programs=()
-for source in fuzz/targets/*.cpp; do replay_programs+=("fuzz_replay_$(basename "$source" .cpp)"); done
 side=$(mktemp -d)
 ( TIMEFORMAT='%U %S'
-  { time nice -n 19 bash scripts/build.sh asan "${sanitizer_programs[@]}" "${replay_programs[@]}" \
+  { time nice -n 19 bash scripts/build.sh asan "${sanitizer_programs[@]}" fuzz_replay \
       >"$side/asan.log" 2>&1; } 2>"$side/asan.cpu" ) &
 asan_build=$!
 windows_build=""
@@ -108,7 +106,7 @@ fi
 fuzz_done=$(date +%s); cpu_mark fuzz_cpu
 
 if [ -n "$windows_build" ]; then
-  sed -n 's/^test-windows: //p' "$side/windows.log" | sed 's/^/test-windows (build): /'
+  sed -n 's/^test-windows: /test-windows (build): /p' "$side/windows.log"
   if [ "$windows_built" -eq 1 ]; then
     bash scripts/test-windows.sh --no-build || status=$?
   fi

@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <memory>
-#include <vector>
 
 #include <unistd.h>
 
@@ -15,17 +13,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 int main(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
-        std::ifstream file(argv[i], std::ios::binary);
+        std::ifstream file(argv[i], std::ios::binary | std::ios::ate);
         if (!file) {
             std::fprintf(stderr, "cannot read %s\n", argv[i]);
             return 2;
         }
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         // A buffer of exactly the input's size, as libFuzzer hands over: a read one byte past the
         // end is a sanitizer report, not a read into spare capacity.
-        const std::size_t size = bytes.size();
+        const auto size = static_cast<std::size_t>(file.tellg());
         auto data = std::make_unique<std::uint8_t[]>(size);
-        std::copy(bytes.begin(), bytes.end(), data.get());
+        file.seekg(0);
+        if (!file.read(reinterpret_cast<char *>(data.get()), static_cast<std::streamsize>(size))) {
+            std::fprintf(stderr, "cannot read %s\n", argv[i]);
+            return 2;
+        }
         std::fprintf(stderr, "replaying %s (%zu bytes)\n", argv[i], size);
         // An input that runs over a minute is a hang, as for the fuzzer (-timeout=60): the alarm's
         // default action ends the program.
