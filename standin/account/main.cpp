@@ -25,10 +25,19 @@ int main(int argc, char **argv)
     }
     const std::string email = argv[1];
     const std::string password = argv[2];
+    // The client's network access and its thread must end before the application object and
+    // before the network library's own statics are destroyed at exit: a client left in static
+    // storage was torn down after them and now and then corrupted the heap on the way out.
+    CloudRequest cloud;
+    CloudRequest::installInstance(&cloud);
+    struct Uninstall
+    {
+        ~Uninstall() { CloudRequest::installInstance(nullptr); }
+    } uninstall;
     try {
         runTask(preferences().ensureReady());
-        runTask(CloudRequest::instance().primeBaseUrlFromCache());
-        const CloudLoginModel answer = runTask(CloudRequest::instance().login(email, password));
+        runTask(cloud.primeBaseUrlFromCache());
+        const CloudLoginModel answer = runTask(cloud.login(email, password));
         const std::string token = answer.data ? answer.data->token.value_or("") : "";
         const std::string authData = answer.data ? answer.data->auth_data.value_or("") : "";
         if (token.empty() || authData.empty()) {
