@@ -45,7 +45,7 @@ public:
     void clearEffect(std::int64_t id) override
     {
         // Runs on; nothing waits for it or hears of it.
-        auto task = m_controller.clearEffect(id);
+        auto task = m_controller.profileList().clearEffect(id);
         (void)task;
     }
 

@@ -17,7 +17,7 @@ DdnsReplacer::Dependencies ddnsDependencies(AppController &controller, const App
     ddns.isAttached = [&controller] { return controller.isAttached(); };
     ddns.reapplyProfile = [&controller](Millis delay) { controller.applyProfileDebounce(delay, true); };
     ddns.updateProfile = [&controller](Profile profile) {
-        return controller.updateProfile(std::move(profile), AppController::ProfileUpdateOptions{});
+        return controller.profileList().updateProfile(std::move(profile));
     };
     return ddns;
 }
@@ -59,12 +59,43 @@ CoreLifecycle::Dependencies lifecycleDependencies(AppController &controller, con
     return lifecycle;
 }
 
+// The list runs its jobs, applies and stops proxying through the controller; the DDNS pause of a
+// subscription changed by hand is the DDNS part's unless the caller stands in for it.
+ProfileList::Dependencies listDependencies(AppController &controller, DdnsReplacer &ddns,
+                                           const AppController::Dependencies &deps)
+{
+    ProfileList::Dependencies list;
+    list.core = deps.core;
+    list.store = deps.store;
+    list.global = deps.global;
+    list.groups = &controller.proxyGroups();
+    list.loadingRun = [&controller](std::function<QCoro::Task<void>()> job, std::optional<LoadingTag> tag,
+                                    bool silence, std::optional<std::string> title) {
+        return controller.loadingRun(std::move(job), tag, silence, std::move(title));
+    };
+    list.applyProfile = [&controller](bool force, bool silence) { return controller.applyProfile(force, silence); };
+    list.applyProfileDebounce = [&controller] { controller.applyProfileDebounce(); };
+    list.stopProxying = [&controller] { return controller.updateStatus(false); };
+    list.ddnsEnabled = [&ddns] { return ddns.featureEnabled(); };
+    list.scheduleManualSubscriptionLikeDdnsPauseWindow = deps.scheduleManualSubscriptionLikeDdnsPauseWindow;
+    if (!list.scheduleManualSubscriptionLikeDdnsPauseWindow)
+        list.scheduleManualSubscriptionLikeDdnsPauseWindow = [&ddns](std::optional<Millis> retryAfter) {
+            ddns._scheduleManualSubscriptionLikeDdnsPauseWindow(retryAfter.value_or(DdnsReplacer::kDdnsManualReplaceAfter));
+        };
+    list.scheduleManualSubscriptionLikeDdnsReplace = deps.scheduleManualSubscriptionLikeDdnsReplace;
+    if (!list.scheduleManualSubscriptionLikeDdnsReplace)
+        list.scheduleManualSubscriptionLikeDdnsReplace = [&ddns](Millis delay) {
+            ddns._scheduleManualSubscriptionLikeDdnsReplace(delay);
+        };
+    return list;
+}
+
 } // namespace
 
 AppController::AppController(Dependencies dependencies)
     : m_deps(std::move(dependencies)), m_ddns(ddnsDependencies(*this, m_deps)),
       m_groups(groupsDependencies(*this, m_deps)), m_setup(setupDependencies(m_groups, m_deps)),
-      m_lifecycle(lifecycleDependencies(*this, m_deps))
+      m_lifecycle(lifecycleDependencies(*this, m_deps)), m_profiles(listDependencies(*this, m_ddns, m_deps))
 {
 }
 
@@ -97,7 +128,6 @@ bool AppController::isStart() const { return m_deps.store->isStart(); }
 bool AppController::isMobile() const { return m_deps.store->isMobile(); }
 std::optional<Profile> AppController::currentProfile() const { return m_deps.store->currentProfile(); }
 std::optional<std::int64_t> AppController::currentProfileId() const { return m_deps.store->currentProfileId(); }
-std::vector<Profile> AppController::profiles() const { return m_deps.store->profiles(); }
 std::vector<Group> AppController::groups() const { return m_deps.store->groups(); }
 
 bool AppController::canUseLocalProxy() const

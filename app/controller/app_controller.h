@@ -15,6 +15,7 @@
 #include "controller/controller_store.h"
 #include "controller/core_control.h"
 #include "controller/core_lifecycle.h"
+#include "controller/profile_list.h"
 #include "controller/profile_setup.h"
 #include "controller/proxy_groups.h"
 #include "ddns/ddns_replacer.h"
@@ -29,9 +30,9 @@ class CloudVersionStorage;
 // The single application controller: every user operation of the screens, the tray, the hot keys
 // and the window ends here and changes the settings, the application state and the core together.
 // Its operations are split by concern over several source files (start-up, start and apply,
-// profiles, settings, exit, view, runners); the groups and proxies, the profile setup, the core's
-// lifecycle and the DDNS rewrite are classes of their own that it owns and lends out. It keeps no
-// state of its own beyond the runs in flight.
+// settings, exit, view, runners); the groups and proxies, the profile list, the profile setup, the
+// core's lifecycle and the DDNS rewrite are classes of their own that it owns and lends out. It
+// keeps no state of its own beyond the runs in flight.
 class AppController
 {
 public:
@@ -61,7 +62,7 @@ public:
         // the controller.
         CloudVersionStorage *cloudVersionStorage = nullptr;
 
-        // ----- profiles, store and view
+        // ----- profile list, store and view
         // Stand-ins for the controller's own DDNS timers of a subscription the user adds or
         // refreshes by hand (tests record them; unset, the controller's own run): pause the address
         // replacement, with a replacement run after retryAfter (the default when none); re-arm the
@@ -176,51 +177,19 @@ public:
     bool isMobile() const;
     std::optional<Profile> currentProfile() const;
     std::optional<std::int64_t> currentProfileId() const;
-    std::vector<Profile> profiles() const;
     std::vector<Group> groups() const;
     // Whether the application's own downloads may go through the core's local proxy.
     bool canUseLocalProxy() const;
     // The User-Agent of subscription downloads.
     std::string ua() const;
 
-    // ----- profiles, store and view
-    // The address path pauses the DDNS replacement for this long and re-arms it after a failure.
-    static constexpr Millis kManualSubscriptionDdnsRetry{20000};
-    static constexpr Millis kFailedAddDdnsReplace{60000};
-    // After refreshing the current profile the groups are given this long to settle.
-    static constexpr Millis kUpdateProfilesSettle{1500};
+    // ----- profile list: adding, storing, reordering and deleting profiles, downloading
+    // subscriptions again, pruning unreferenced files, the apply after an edit (profile_list.cpp)
+    ProfileList &profileList() { return m_profiles; }
+
+    // ----- store and view
     static constexpr Millis kLocalIpDelay{300};
-    static constexpr const char *kStartupUpdateFailedNotice = "订阅更新失败，线路可能仍是旧地址，请稍后手动更新订阅";
 
-    struct ProfileUpdateOptions
-    {
-        // Re-apply when the profile is the current one.
-        bool applyNow = true;
-        // Rewrite the servers from the DDNS map (only while the operator enables DDNS).
-        bool applyServerReplacement = true;
-        // Show the profile's updating flag while it runs.
-        bool showLoading = false;
-    };
-
-    // Adding replaces the single profile and makes the new one current; a failure shows the
-    // "Add Profile" dialog and leaves the list as it was.
-    QCoro::Task<void> addProfileFormURL(std::string url);
-    QCoro::Task<void> addProfileFormFile();
-    QCoro::Task<void> addProfileFormQrCode();
-    void putProfile(Profile profile);
-    // Deleting the current and last profile stops proxying.
-    QCoro::Task<void> deleteProfile(std::int64_t id);
-    // Removes the profile's stored document and has the core remove its providers folder.
-    QCoro::Task<void> clearEffect(std::int64_t id);
-    // Fails with the download's or the validation's error; the updating flag ends false in every case.
-    QCoro::Task<void> updateProfile(Profile profile, ProfileUpdateOptions options);
-    QCoro::Task<void> updateProfile(Profile profile);
-    // Every profile with an address, in order; the first failure ends the run.
-    QCoro::Task<void> updateProfiles();
-    // Every profile with an address, whatever failed; one notice at the end when DDNS is off.
-    QCoro::Task<void> updateSubscriptionsOnStartup();
-    void reorder(std::vector<Profile> profiles);
-    void toProfiles();
     void toPage(PageLabel label);
 
     // Back, close and Ctrl+W: nothing while blocked; hides the window with minimizeOnExit while a
@@ -234,16 +203,11 @@ public:
     // Writes the settings document as it is when the burst of changes has ended.
     void savePreferencesDebounce();
     QCoro::Task<void> savePreferences();
-    // Has the core delete every stored file no profile or script refers to; fails with the first
-    // refusal once all deletions ended.
-    QCoro::Task<void> shakingStore();
     void updateViewSize(QSizeF size);
     void updateBrightness();
     QCoro::Task<void> updateLocalIp();
     // Asks for an address check only when none is known and none runs.
     void tryCheckIp();
-    // After an edit: applies the profile once the screen has settled (not forced, not silent).
-    void autoApplyProfile();
 
     // ----- DDNS: rewriting the current profile from the operator's map, the pause after a manual
     // subscription change, the silent latency test and its rescue (ddns/ddns_replacer*.cpp)
@@ -257,19 +221,13 @@ private:
     QCoro::Task<void> handleFailedPreference();
     QCoro::Task<void> initStatus();
 
-    // ----- profiles, store and view
-    // The stored document of a profile; nothing when it cannot be read.
-    QCoro::Task<std::optional<std::string>> readStoredDocument(Profile profile);
-    // Drops the measured delays of proxies whose server changed between the two documents.
-    QCoro::Task<void> clearChangedDelays(std::string before, std::string after);
-    QCoro::Task<std::optional<Profile>> loadProfileForAdd(std::function<QCoro::Task<Profile>()> load);
-
     Dependencies m_deps;
     // After m_deps: built from its core and store, they go before them.
     DdnsReplacer m_ddns;
     ProxyGroups m_groups;
     ProfileSetup m_setup;
     CoreLifecycle m_lifecycle;
+    ProfileList m_profiles;
     bool m_attachStarted = false;
     bool m_attached = false;
     // Starts proxying; when the core's listener could not open, says why in a notice.

@@ -1,5 +1,4 @@
-// Back and close, the settings save, pruning the store, page switching and the view facts the
-// screens report.
+// Back and close, the settings save, page switching and the view facts the screens report.
 #include "app_controller.h"
 
 #include <QColor>
@@ -13,7 +12,6 @@
 #include "common/utils.h"
 #include "controller/dav_password.h"
 #include "plugins/system_facade.h"
-#include "profile/shaking_profile_task.h"
 
 // Every task is built in a statement of its own before it is awaited (g++ 12 and temporaries
 // inside co_await).
@@ -87,31 +85,6 @@ void AppController::savePreferencesDebounce()
     debouncer().call(FunctionTag::savePreferences, [this]() -> QCoro::Task<void> { co_await savePreferences(); });
 }
 
-QCoro::Task<void> AppController::shakingStore()
-{
-    std::vector<std::int64_t> profileIds;
-    for (const Profile &profile : m_deps.store->profiles())
-        profileIds.push_back(profile.id);
-    auto listScripts = m_deps.store->scriptIds();
-    std::vector<std::int64_t> scriptIds = co_await std::move(listScripts);
-    auto scan = shakingProfileTask(std::move(profileIds), std::move(scriptIds));
-    const std::vector<QString> paths = co_await std::move(scan);
-    // Every deletion is started before any answer is awaited; the first refusal is raised once
-    // all of them have ended.
-    std::vector<QCoro::Task<std::string>> deletions;
-    deletions.reserve(paths.size());
-    for (const QString &path : paths)
-        deletions.push_back(m_deps.core->deleteFile(path));
-    std::optional<std::string> firstRefusal;
-    for (auto &deletion : deletions) {
-        const std::string answer = co_await std::move(deletion);
-        if (!answer.empty() && !firstRefusal)
-            firstRefusal = answer;
-    }
-    if (firstRefusal)
-        throw AppError(*firstRefusal);
-}
-
 // Headless there is no rendered frame to wait for: a zero-delay timer lets the current event
 // (the screen's change) finish first, which is what waiting for the frame is for.
 void AppController::updateViewSize(QSizeF size)
@@ -124,14 +97,6 @@ void AppController::updateBrightness()
     scheduler().singleShot(Millis(0), [this] {
         m_deps.store->setSystemBrightness(m_deps.platformBrightness ? m_deps.platformBrightness()
                                                                     : paletteBrightness());
-    });
-}
-
-void AppController::autoApplyProfile()
-{
-    scheduler().singleShot(Millis(0), [this] {
-        auto apply = applyProfile();
-        (void)apply;
     });
 }
 

@@ -240,14 +240,14 @@ QCoro::Task<bool> PlanLoader::updateProfileFromUrl(std::string url)
     if (!profile) {
         // Downloaded and stored first, then made current and applied without notices.
         Profile created = Profile::normal(std::nullopt, url);
-        AppController::ProfileUpdateOptions options;
+        ProfileList::UpdateOptions options;
         options.applyNow = false;
-        auto downloading = controller->updateProfile(created, options);
+        auto downloading = controller->profileList().updateProfile(created, options);
         co_await std::move(downloading);
         const auto stored = ProfilesExt::getProfile(container->read(profilesProvider), created.id);
         if (!stored)
             throw AppError("The downloaded profile was not stored");
-        controller->putProfile(*stored);
+        controller->profileList().putProfile(*stored);
         auto applying = controller->applyProfile(true, true);
         co_await std::move(applying);
         co_return true;
@@ -255,7 +255,7 @@ QCoro::Task<bool> PlanLoader::updateProfileFromUrl(std::string url)
     if (!url.empty() && url != profile->url)
         profile->url = url;
     const auto before = profile->lastUpdateDate;
-    auto updating = controller->updateProfile(*profile);
+    auto updating = controller->profileList().updateProfile(*profile);
     co_await std::move(updating);
     const auto id = container->read(currentProfileIdProvider);
     if (!id)

@@ -53,7 +53,7 @@ AppServices *g_current = nullptr;
 QCoro::Task<void> runStartupUpdates(AppController *controller, Completer<void> done)
 {
     try {
-        auto update = controller->updateSubscriptionsOnStartup();
+        auto update = controller->profileList().updateSubscriptionsOnStartup();
         co_await std::move(update);
     } catch (...) {
         commonPrint().log("Start-up update of subscriptions failed: " + describeException(std::current_exception()));

@@ -290,7 +290,7 @@ QCoro::Task<void> HeadlessHost::run()
         const auto before = container.read(profilesProvider);
         try {
             // Failures show as dialogs, which the screen host prints.
-            auto add = m_services->controller().addProfileFormURL(m_options.addSubscription);
+            auto add = m_services->controller().profileList().addProfileFormURL(m_options.addSubscription);
             co_await std::move(add);
         } catch (...) {
             printLine("adding the subscription failed: " + describeException(std::current_exception()));

@@ -112,7 +112,7 @@ int runChild()
         const auto current = h.controller().currentProfile();
         if (!current)
             return false;
-        h.drive(h.controller().updateProfile(*current));
+        h.drive(h.controller().profileList().updateProfile(*current));
         return groupsShown();
     });
     watchingGroups.close();

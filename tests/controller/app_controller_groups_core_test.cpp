@@ -173,7 +173,7 @@ TEST(AppControllerGroupsOnTheProviders, DelaysProvidersSortingAndRememberedChoic
                rows[0].unfoldSet == std::set<std::string>{"Auto", "Proxy"};
     }));
     EXPECT_EQ(controller.currentProfileId(), std::optional<std::int64_t>(f.profile.id));
-    EXPECT_EQ(controller.profiles().size(), 1u);
+    EXPECT_EQ(controller.profileList().profiles().size(), 1u);
     EXPECT_EQ(controller.proxyGroups().getRealTestUrl(std::nullopt), controller.config().appSettingProps.testUrl);
     EXPECT_EQ(controller.proxyGroups().getRealTestUrl("https://check.test/204"), "https://check.test/204");
 }

@@ -71,7 +71,7 @@ TEST(AppControllerProfiles, AddingFromAnAddressReplacesTheProfileAndMakesItCurre
     f.core->documents[kUrl] = kTwoProxies;
     f.global->calls.clear();
 
-    f.settle(f.controller->addProfileFormURL(kUrl));
+    f.settle(f.controller->profileList().addProfileFormURL(kUrl));
 
     // Everything above the root page is closed first, then the profiles page shows the progress.
     EXPECT_EQ(f.global->calls, std::vector<std::string>{"popToRoot"});
@@ -93,7 +93,7 @@ TEST(AppControllerProfiles, AFailedAddKeepsTheListShowsTheDialogAndReArmsTheRepl
     ProfilesFixture f;
     const Profile old = f.subscription("https://old.example.com/s");
 
-    f.settle(f.controller->addProfileFormURL(kUrl));
+    f.settle(f.controller->profileList().addProfileFormURL(kUrl));
 
     EXPECT_EQ(f.store->profile, old);
     EXPECT_TRUE(f.store->currentIdSets.empty());
@@ -126,7 +126,7 @@ TEST(AppControllerProfiles, AddingFromAFileNeedsPickedBytesAndAMountedScreen)
         f.picks.picks.push_back(c.pick);
         f.global->mounted = c.mounted;
 
-        f.settle(f.controller->addProfileFormFile());
+        f.settle(f.controller->profileList().addProfileFormFile());
 
         EXPECT_EQ(f.global->messages, c.messages);
         EXPECT_EQ(f.store->profile.has_value(), c.added);
@@ -149,7 +149,7 @@ TEST(AppControllerProfiles, AQrImageAddsItsAddressOrShowsTheNotice)
         ProfilesFixture f;
         f.picks.setDecoder(std::make_shared<FixedQrCodeDecoder>(std::vector<std::string>{"not an address"}));
         f.picks.picks.push_back(PickedFile{"code.png", "png"});
-        f.settle(f.controller->addProfileFormQrCode());
+        f.settle(f.controller->profileList().addProfileFormQrCode());
         EXPECT_EQ(f.global->notices, std::vector<std::string>{"Please upload a valid QR code"});
         EXPECT_TRUE(f.core->profileUpdates.empty());
     }
@@ -158,7 +158,7 @@ TEST(AppControllerProfiles, AQrImageAddsItsAddressOrShowsTheNotice)
         f.core->documents[kUrl] = kTwoProxies;
         f.picks.setDecoder(std::make_shared<FixedQrCodeDecoder>(std::vector<std::string>{kUrl}));
         f.picks.picks.push_back(PickedFile{"code.png", "png"});
-        f.settle(f.controller->addProfileFormQrCode());
+        f.settle(f.controller->profileList().addProfileFormQrCode());
         // The add runs on without being awaited; its store write ends on a worker.
         ASSERT_TRUE(f.driveUntil([&] { return f.store->profile.has_value(); }));
         EXPECT_EQ(f.store->profile->url, kUrl);
@@ -176,7 +176,7 @@ TEST(AppControllerProfiles, DeletingTheCurrentAndOnlyProfileClearsItsFilesAndSto
     f.store->runTime = 1234;
     f.global->start = 1;
 
-    f.settle(f.controller->deleteProfile(profile.id));
+    f.settle(f.controller->profileList().deleteProfile(profile.id));
     f.drive(sleepFor(Millis(10)));
 
     EXPECT_TRUE(f.store->profiles().empty());
@@ -217,13 +217,13 @@ TEST(AppControllerProfiles, UpdateAlwaysEndsWithTheUpdatingFlagOffAndAppliesOnly
         f.core->profileUpdateHold = std::make_shared<Completer<void>>();
         auto hold = f.core->profileUpdateHold;
 
-        AppController::ProfileUpdateOptions options;
+        ProfileList::UpdateOptions options;
         options.showLoading = c.showLoading;
         options.applyNow = c.applyNow;
         std::string error;
         auto update = [&]() -> QCoro::Task<void> {
             try {
-                auto task = f.controller->updateProfile(profile, options);
+                auto task = f.controller->profileList().updateProfile(profile, options);
                 co_await std::move(task);
             } catch (const std::exception &e) {
                 error = e.what();
@@ -280,7 +280,7 @@ TEST(AppControllerProfiles, WhatTheUserDoesDuringTheDownloadIsKept)
              ASSERT_TRUE(stored);
              EXPECT_EQ(stored->label, "renamed");
          }},
-        {"deleted", [](ProfilesFixture &f) { f.settle(f.controller->deleteProfile(f.store->profile->id)); },
+        {"deleted", [](ProfilesFixture &f) { f.settle(f.controller->profileList().deleteProfile(f.store->profile->id)); },
          [](const std::optional<Profile> &stored) { EXPECT_FALSE(stored); }},
         // A new subscription is downloaded before it is stored: nothing was deleted.
         {"nothing, and the profile is new", [](ProfilesFixture &) {},
@@ -319,7 +319,7 @@ TEST(AppControllerProfiles, WhatTheUserDoesDuringTheDownloadIsKept)
         auto hold = f.core->profileUpdateHold;
         Profile asked = profile;
         asked.url = c.updateUrl;
-        auto running = f.controller->updateProfile(asked);
+        auto running = f.controller->profileList().updateProfile(asked);
         c.meanwhile(f);
         const auto beforeEnd = f.time->now();
         f.time->advance(Millis(1000));
@@ -357,7 +357,7 @@ TEST(AppControllerProfiles, UpdateDropsTheDelaysOfProxiesWhoseServerChanged)
         f.core->documents[kUrl] = kChanged;
         f.store->delays = {{"https://test.example.com", {{"a", 10}, {"b", 20}, {"c", 30}}}};
 
-        f.settle(f.controller->updateProfile(profile));
+        f.settle(f.controller->profileList().updateProfile(profile));
 
         EXPECT_EQ(f.store->delays.at("https://test.example.com"), c.kept);
     }
@@ -368,7 +368,7 @@ TEST(AppControllerProfiles, UpdatingAllSkipsFileProfilesAndRefreshesTheGroupsAtO
     ProfilesFixture f;
     f.store->profile = Profile::normal("local file");
 
-    f.settle(f.controller->updateProfiles());
+    f.settle(f.controller->profileList().updateProfiles());
 
     EXPECT_TRUE(f.core->profileUpdates.empty());
     EXPECT_TRUE(f.ddnsTimers.empty());
@@ -389,7 +389,7 @@ TEST(AppControllerProfiles, UpdatingAllReappliesTheCurrentProfileAndWaitsBeforeC
         f.store->delays = {{"https://test.example.com", {{"x", 1}}}};
 
         bool done = false;
-        auto run = markDone(f.controller->updateProfiles(), done);
+        auto run = markDone(f.controller->profileList().updateProfiles(), done);
         // The forced apply refreshed the groups, then the run refreshed them once more.
         ASSERT_TRUE(waitUntil([&] { return f.groupRefreshes() == 2; }));
 
@@ -416,7 +416,7 @@ TEST(AppControllerProfiles, UpdatingAllStopsAtTheFirstFailure)
     f.store->extraProfiles = {Profile::normal("second", kUrl)};
     f.core->documents[kUrl] = kTwoProxies;
 
-    EXPECT_THROW(f.settle(f.controller->updateProfiles()), AppError);
+    EXPECT_THROW(f.settle(f.controller->profileList().updateProfiles()), AppError);
     EXPECT_EQ(f.core->profileUpdates.size(), 1u);
 }
 
@@ -429,7 +429,7 @@ TEST(AppControllerProfiles, StartUpUpdatesShowOneNoticeOnlyWithDdnsOff)
         std::vector<std::string> notices;
     };
     const std::vector<Case> cases{
-        {"DDNS off", false, {AppController::kStartupUpdateFailedNotice}},
+        {"DDNS off", false, {ProfileList::kStartupUpdateFailedNotice}},
         {"DDNS on", true, {}},
     };
     for (const auto &c : cases) {
@@ -444,7 +444,7 @@ TEST(AppControllerProfiles, StartUpUpdatesShowOneNoticeOnlyWithDdnsOff)
         std::vector<std::string> lines;
         auto previous = commonPrint().setSink([&](const std::string &line) { lines.push_back(line); });
 
-        f.settle(f.controller->updateSubscriptionsOnStartup());
+        f.settle(f.controller->profileList().updateSubscriptionsOnStartup());
         commonPrint().setSink(previous);
 
         EXPECT_EQ(f.core->profileUpdates.size(), 3u);
@@ -460,7 +460,7 @@ TEST(AppControllerProfiles, StartUpUpdatesWithoutSubscriptionsTouchNothing)
 {
     ProfilesFixture f;
     f.store->profile = Profile::normal("file only");
-    f.settle(f.controller->updateSubscriptionsOnStartup());
+    f.settle(f.controller->profileList().updateSubscriptionsOnStartup());
     EXPECT_TRUE(f.store->startupUpdatingEvents.empty());
     EXPECT_TRUE(f.core->profileUpdates.empty());
 }
@@ -471,7 +471,7 @@ TEST(AppControllerProfiles, StartUpUpdateOfTheCurrentProfileAppliesIt)
     f.setDdns(true);
     f.subscription();
     f.core->documents[kUrl] = kTwoProxies;
-    f.settle(f.controller->updateSubscriptionsOnStartup());
+    f.settle(f.controller->profileList().updateSubscriptionsOnStartup());
     // Defaults: the DDNS rewrite while enabled, and a debounced apply of the current profile.
     EXPECT_EQ(f.core->profileUpdates, (std::vector<std::pair<std::string, bool>>{{kUrl, true}}));
     EXPECT_TRUE(debouncer().isPending(FunctionTag::applyProfile));
@@ -486,6 +486,6 @@ TEST(AppControllerProfiles, ReorderKeepsTheFirstProfile)
     ProfilesFixture f;
     f.subscription();
     const Profile first = Profile::normal("first", "https://first.example.com/s");
-    f.controller->reorder({first, *f.store->profile});
+    f.controller->profileList().reorder({first, *f.store->profile});
     EXPECT_EQ(f.store->profiles(), std::vector<Profile>{first});
 }

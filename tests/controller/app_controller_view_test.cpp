@@ -103,7 +103,7 @@ TEST(AppControllerView, PruningDeletesUnreferencedFilesAndFailsWithTheFirstRefus
                              strayScript})
         FileExt::safeWriteAsString(file, "data");
 
-    f.drive(f.controller->shakingStore());
+    f.drive(f.controller->profileList().shakingStore());
 
     std::vector<QString> deleted = f.core->deletedFiles;
     std::sort(deleted.begin(), deleted.end());
@@ -120,7 +120,7 @@ TEST(AppControllerView, PruningDeletesUnreferencedFilesAndFailsWithTheFirstRefus
     f.core->deleteFileAnswers = {{strayProfile, "profile busy"}, {strayScript, "script busy"}};
     std::string error;
     try {
-        f.drive(f.controller->shakingStore());
+        f.drive(f.controller->profileList().shakingStore());
     } catch (const AppError &e) {
         error = e.what();
     }
@@ -182,7 +182,7 @@ TEST(AppControllerView, AddressCheckOnlyWhenNoneIsKnownAndNoneRuns)
 TEST(AppControllerView, PagesAndAutoApply)
 {
     ControllerFixture f;
-    f.controller->toProfiles();
+    f.controller->toPage(PageLabel::profiles);
     EXPECT_EQ(f.store->page, PageLabel::profiles);
     f.controller->toPage(PageLabel::tools);
     EXPECT_EQ(f.store->page, PageLabel::tools);
@@ -190,7 +190,7 @@ TEST(AppControllerView, PagesAndAutoApply)
     // After an edit the apply waits for the current event to end, then applies unforced.
     f.store->profile = Profile::normal("edited");
     f.global->last = SetupState{};
-    f.controller->autoApplyProfile();
+    f.controller->profileList().autoApplyProfile();
     EXPECT_TRUE(f.core->calls.empty());
     f.time->advance(Millis(0));
     EXPECT_TRUE(waitUntil([&] { return f.core->count("setupConfig") == 1; }));

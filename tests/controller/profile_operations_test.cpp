@@ -92,7 +92,7 @@ protected:
     QString providersPath(std::int64_t id) { return runTask(paths.paths().getProvidersDirPath(QString::number(id))); }
     Profile addFrom(const std::string &path)
     {
-        runTask(controller->addProfileFormURL(url(path)));
+        runTask(controller->profileList().addProfileFormURL(url(path)));
         const auto list = listed();
         EXPECT_EQ(list.size(), 1u);
         return list.empty() ? Profile{} : list.front();
@@ -151,7 +151,7 @@ TEST_F(ProfileOperationsTest, AFailingAddLeavesTheListAndShowsTheDialog)
     for (const char *path : {"/refused", "/missing"}) {
         SCOPED_TRACE(path);
         global->messages.clear();
-        runTask(controller->addProfileFormURL(url(path)));
+        runTask(controller->profileList().addProfileFormURL(url(path)));
         ASSERT_EQ(listed().size(), 1u);
         EXPECT_EQ(listed().front().id, kept.id);
         EXPECT_EQ(container->read(currentProfileIdProvider), kept.id);
@@ -172,7 +172,7 @@ TEST_F(ProfileOperationsTest, DeletingTheCurrentAndOnlyProfileClearsEverythingAn
     container->notifier(runTimeProvider).setState(5000);
     global->calls.clear();
 
-    runTask(controller->deleteProfile(profile.id));
+    runTask(controller->profileList().deleteProfile(profile.id));
 
     EXPECT_TRUE(listed().empty());
     EXPECT_EQ(container->read(currentProfileIdProvider), std::nullopt);
@@ -191,9 +191,9 @@ TEST_F(ProfileOperationsTest, UpdateDropsTheDelaysOfChangedProxiesAndKeepsTheCur
     container->notifier(delayDataSourceProvider).setState(DelayMap{{testUrl, {{"a", 10}, {"b", 20}}}});
     subscriptions.setResponse("/sub", served(document("8443"), "Mine.yaml", "upload=5; download=6; total=7; expire=8"));
 
-    AppController::ProfileUpdateOptions options;
+    ProfileList::UpdateOptions options;
     options.showLoading = true;
-    runTask(controller->updateProfile(profile, options));
+    runTask(controller->profileList().updateProfile(profile, options));
 
     EXPECT_EQ(container->read(delayDataSourceProvider), (DelayMap{{testUrl, {{"a", 10}}}}));
     EXPECT_FALSE(container->read(isUpdatingProvider(profile.updatingKey())));
@@ -214,11 +214,11 @@ TEST_F(ProfileOperationsTest, AProfileReplacedWhileItsUpdateDownloadsLeavesNoDoc
     StandinResponse held = served(document("8443"));
     held.hold = true;
     subscriptions.setResponse("/old", held);
-    auto update = controller->updateProfile(old);
+    auto update = controller->profileList().updateProfile(old);
     ASSERT_TRUE(waitUntil([&] { return subscriptions.inFlight() == 1; }));
 
     const Profile replacement = Profile::normal("New", url("/new"));
-    controller->putProfile(replacement);
+    controller->profileList().putProfile(replacement);
     ASSERT_TRUE(waitUntil([&] { return !QFile::exists(storedPath(old.id)); }));
     subscriptions.releaseHeld();
     runTask(std::move(update));
@@ -246,7 +246,7 @@ TEST_F(ProfileOperationsTest, PruningHasTheCoreDeleteFilesNoProfileOrScriptOwns)
     for (const auto &file : {keptScript, strayScript, strayProfile})
         FileExt::safeWriteAsString(file, "data");
 
-    runTask(controller->shakingStore());
+    runTask(controller->profileList().shakingStore());
 
     EXPECT_FALSE(QFile::exists(strayScript));
     EXPECT_FALSE(QFile::exists(strayProfile));

@@ -65,7 +65,7 @@ TEST_F(ProfileAdd, ANewSubscriptionReplacesTheRunningProfileAndItsFiles)
     served.contentDisposition = "attachment; filename=\"Tokyo.yaml\"";
     h.cloud().setResponse("/new", served);
 
-    h.drive(h.controller().addProfileFormURL(h.cloud().baseUrl() + "/new"));
+    h.drive(h.controller().profileList().addProfileFormURL(h.cloud().baseUrl() + "/new"));
 
     const auto current = h.read(currentProfileProvider);
     ASSERT_TRUE(current.has_value());
@@ -92,7 +92,7 @@ TEST_F(ProfileAdd, AFailingAddShowsItsDialogAndTheRunningProfileStays)
     missing.status = 404;
     h.cloud().setResponse("/gone", missing);
 
-    h.drive(h.controller().addProfileFormURL(h.cloud().baseUrl() + "/gone?token=secret"));
+    h.drive(h.controller().profileList().addProfileFormURL(h.cloud().baseUrl() + "/gone?token=secret"));
 
     ASSERT_EQ(screen.dialogs.size(), 1u);
     EXPECT_EQ(screen.dialogs[0].properties.value("title").toString(), "Add Profile");

@@ -186,11 +186,11 @@ Shell::Hooks shellHooks(AppServices *services, std::string addSubscription, Boot
         co_await std::move(attach);
     };
     hooks.afterAttach = [services, addSubscription]() -> QCoro::Task<void> {
-        auto update = services->controller().updateSubscriptionsOnStartup();
+        auto update = services->controller().profileList().updateSubscriptionsOnStartup();
         co_await std::move(update);
         // --add-subscription: the profile is added like the user's own (failures are dialogs).
         if (!addSubscription.empty()) {
-            auto add = services->controller().addProfileFormURL(addSubscription);
+            auto add = services->controller().profileList().addProfileFormURL(addSubscription);
             co_await std::move(add);
         }
     };

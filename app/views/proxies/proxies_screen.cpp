@@ -408,7 +408,7 @@ QCoro::Task<void> ProxiesScreen::runUpdateSubscriptions()
     m_updating = true;
     emit pageChanged();
     AppController &controller = m_controller;
-    auto run = controller.loadingRun([&controller]() { return controller.updateProfiles(); }, LoadingTag::profiles);
+    auto run = controller.loadingRun([&controller]() { return controller.profileList().updateProfiles(); }, LoadingTag::profiles);
     co_await run;
     if (!*alive)
         co_return;

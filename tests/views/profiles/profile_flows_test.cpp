@@ -242,7 +242,7 @@ TEST_F(ProfileFlows, OverrideByAnAddedRuleAndByAScriptReachesTheCore)
     Harness h;
     boot(h);
     const std::string url = h.serveSubscription("/sub", SubscriptionProfile::plainNodes(2));
-    h.drive(h.controller().addProfileFormURL(url));
+    h.drive(h.controller().profileList().addProfileFormURL(url));
     ASSERT_TRUE(h.until([&] { return h.read(currentProfileProvider).has_value(); }));
     const std::int64_t id = current(h).id;
     ASSERT_TRUE(h.until([&] { return receivedProxy("node-0001"); }));

@@ -104,7 +104,7 @@ void DeveloperTools::pruneCache()
     AppController *target = controller();
     if (!target)
         return;
-    runJob(this, QStringLiteral("pruneCache"), [target]() { return target->shakingStore(); });
+    runJob(this, QStringLiteral("pruneCache"), [target]() { return target->profileList().shakingStore(); });
 }
 
 void DeveloperTools::copyRuntimeConfig()

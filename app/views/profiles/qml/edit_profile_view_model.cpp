@@ -230,18 +230,18 @@ QCoro::Task<bool> EditProfileViewModel::confirm()
             co_await m_controller.safeRun<Profile>(std::move(save), false, appLocalizations().tip());
         if (!saved) // refused by the core: the page stays, the error was shown
             co_return false;
-        controller.putProfile(*saved);
+        controller.profileList().putProfile(*saved);
     } else if (urlChanged) {
         // The edit is stored only through the download from the new address.
         AppController &controller = m_controller;
         // Runs on after the page has closed.
         std::function<QCoro::Task<void>()> update = [&controller, edited]() -> QCoro::Task<void> {
             co_await sleepFor(kUpdateAfterUrlChange);
-            co_await controller.updateProfile(edited);
+            co_await controller.profileList().updateProfile(edited);
         };
         QCoro::connect(controller.safeRunVoid(std::move(update)), QCoreApplication::instance(), [](bool) {});
     } else {
-        m_controller.putProfile(edited);
+        m_controller.profileList().putProfile(edited);
     }
     co_return !alive.expired();
 }
@@ -294,5 +294,5 @@ void EditProfileViewModel::closed()
     if (m_closedOnce)
         return;
     m_closedOnce = true;
-    m_controller.autoApplyProfile();
+    m_controller.profileList().autoApplyProfile();
 }

@@ -175,5 +175,5 @@ void OverrideViewModel::closed()
     if (m_closedOnce)
         return;
     m_closedOnce = true;
-    m_controller.autoApplyProfile();
+    m_controller.profileList().autoApplyProfile();
 }

@@ -59,17 +59,17 @@ ProfilesModel::ProfilesModel(QObject *parent)
 
 void AddProfileModel::addFromUrl(const QString &url)
 {
-    QCoro::connect(ProfileScreens::controller(this).addProfileFormURL(url.toStdString()), QCoreApplication::instance(), [] {});
+    QCoro::connect(ProfileScreens::controller(this).profileList().addProfileFormURL(url.toStdString()), QCoreApplication::instance(), [] {});
 }
 
 void AddProfileModel::addFromFile()
 {
-    QCoro::connect(ProfileScreens::controller(this).addProfileFormFile(), QCoreApplication::instance(), [] {});
+    QCoro::connect(ProfileScreens::controller(this).profileList().addProfileFormFile(), QCoreApplication::instance(), [] {});
 }
 
 void AddProfileModel::addFromQrCode()
 {
-    QCoro::connect(ProfileScreens::controller(this).addProfileFormQrCode(), QCoreApplication::instance(), [] {});
+    QCoro::connect(ProfileScreens::controller(this).profileList().addProfileFormQrCode(), QCoreApplication::instance(), [] {});
 }
 
 bool AddProfileModel::isUrl(const QString &text) const { return StringExtension::isUrl(text.toStdString()); }

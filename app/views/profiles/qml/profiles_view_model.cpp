@@ -165,9 +165,9 @@ QCoro::Task<std::vector<UpdatingMessage>> ProfilesViewModel::updateProfiles(std:
         runs.push_back([](AppController &controller, Profile p,
                           std::shared_ptr<std::vector<UpdatingMessage>> out) -> QCoro::Task<void> {
             try {
-                AppController::ProfileUpdateOptions options;
+                ProfileList::UpdateOptions options;
                 options.showLoading = true;
-                co_await controller.updateProfile(p, options);
+                co_await controller.profileList().updateProfile(p, options);
             } catch (...) {
                 out->push_back({p.realLabel(), describeException(std::current_exception())});
             }
@@ -191,9 +191,9 @@ QCoro::Task<void> ProfilesViewModel::sync(std::int64_t id)
         co_return;
     AppController &controller = m_controller;
     std::function<QCoro::Task<void>()> update = [&controller, profile = *p]() -> QCoro::Task<void> {
-        AppController::ProfileUpdateOptions options;
+        ProfileList::UpdateOptions options;
         options.showLoading = true;
-        co_await controller.updateProfile(profile, options);
+        co_await controller.profileList().updateProfile(profile, options);
     };
     co_await m_controller.loadingRun(std::move(update), LoadingTag::profiles);
 }
@@ -203,7 +203,7 @@ QCoro::Task<void> ProfilesViewModel::deleteProfile(std::int64_t id)
     const AppLocalizations &texts = appLocalizations();
     if (!co_await confirm(texts.deleteTip(texts.profile())))
         co_return;
-    co_await m_controller.deleteProfile(id);
+    co_await m_controller.profileList().deleteProfile(id);
 }
 
 QCoro::Task<std::string> ProfilesViewModel::previewText(std::int64_t id)
@@ -255,7 +255,7 @@ void ProfilesViewModel::reorder(const QStringList &ids)
             if (auto p = profile(*value))
                 ordered.push_back(*p);
     if (!ordered.empty())
-        m_controller.reorder(ordered);
+        m_controller.profileList().reorder(ordered);
 }
 
 void ProfilesViewModel::call(const QJSValue &callback, const QVariantList &values) { callJs(this, callback, values); }

@@ -287,7 +287,7 @@ TEST_F(ProfilesScreen, EmptyListAndGridColumns)
         EXPECT_FALSE(shown(scene, QStringLiteral("sortButton")));
         scene.save(shot(QStringLiteral("profiles-empty")));
     }
-    h.drive(h.controller().addProfileFormURL(h.serveSubscription("/sub", kDocument)));
+    h.drive(h.controller().profileList().addProfileFormURL(h.serveSubscription("/sub", kDocument)));
     ASSERT_TRUE(h.until([&] { return h.read(currentProfileProvider).has_value(); }));
     const struct
     {
@@ -314,7 +314,7 @@ TEST_F(ProfilesScreen, CardAgeFollowsTheLanguage)
     boot(h);
     Profile profile = *h.read(currentProfileProvider);
     profile.lastUpdateDate = scheduler().now().addDays(-21);
-    h.controller().putProfile(profile);
+    h.controller().profileList().putProfile(profile);
     ScreenKit::Scene scene({800, 700});
     open(h, scene);
     ASSERT_TRUE(settleUntil(h, scene, [&] { return textOf(scene, QStringLiteral("profileAge")) == QStringLiteral("21 days ago"); }))
@@ -355,7 +355,7 @@ TEST_F(ProfilesScreen, CardMenusOfAddressAndFileProfiles)
     // The same profile without an address.
     Profile fileProfile = *h.read(currentProfileProvider);
     fileProfile.url.clear();
-    h.controller().putProfile(fileProfile);
+    h.controller().profileList().putProfile(fileProfile);
     ASSERT_TRUE(settleUntil(h, scene, [&] { return h.read(currentProfileProvider)->url.empty(); }));
     card = scene.find(QStringLiteral("ProfileItem"));
     ASSERT_TRUE(card);

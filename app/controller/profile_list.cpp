@@ -1,5 +1,6 @@
-// Adding, updating, reordering and deleting the user's subscription profile.
-#include "app_controller.h"
+// Adding, updating, reordering and deleting the user's subscription profiles, and pruning the files
+// none of them refers to.
+#include "profile_list.h"
 
 #include "common/background.h"
 
@@ -9,48 +10,62 @@
 #include "common/common_print.h"
 #include "common/file_ext.h"
 #include "common/string_extension.h"
+#include "common/scheduler.h"
+#include "controller/proxy_groups.h"
 #include "l10n/app_localizations.h"
 #include "plugins/picker.h"
 #include "profile/profile_storage.h"
 #include "profile/profile_update.h"
 #include "profile/proxy_server_rewrite.h"
-#include "remote_config/cloud_version_storage.h"
+#include "profile/shaking_profile_task.h"
 
 // Every task is built in a statement of its own before it is awaited (g++ 12 and temporaries
 // inside co_await).
 
 namespace {
 
-// Off without a remote configuration to read.
-bool ddnsEnabled(const AppController::Dependencies &deps)
+// The picker's answer; nothing without a picker, when the user cancelled, or when it failed (a
+// notice, no busy indicator).
+template<typename T>
+QCoro::Task<std::optional<T>> askPicker(const ProfileList::Dependencies &deps,
+                                        std::function<QCoro::Task<std::optional<T>>(Picker &)> ask)
 {
-    return deps.cloudVersionStorage && deps.cloudVersionStorage->ddnsFeatureEnabled();
+    std::optional<T> answer;
+    std::function<QCoro::Task<void>()> job = [&answer, ask]() -> QCoro::Task<void> {
+        auto *p = picker();
+        if (!p)
+            co_return;
+        auto asking = ask(*p);
+        answer = co_await std::move(asking);
+    };
+    auto run = deps.loadingRun(std::move(job), std::nullopt, true, std::nullopt);
+    co_await std::move(run);
+    co_return answer;
 }
 
 } // namespace
 
-void AppController::toProfiles() { toPage(PageLabel::profiles); }
+ProfileList::ProfileList(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
 
-QCoro::Task<std::optional<Profile>> AppController::loadProfileForAdd(std::function<QCoro::Task<Profile>()> load)
+std::vector<Profile> ProfileList::profiles() const { return m_deps.store->profiles(); }
+
+QCoro::Task<std::optional<Profile>> ProfileList::loadProfileForAdd(std::function<QCoro::Task<Profile>()> load)
 {
     std::optional<Profile> loaded;
     std::function<QCoro::Task<void>()> job = [&loaded, load]() -> QCoro::Task<void> {
         auto task = load();
         loaded = co_await std::move(task);
     };
-    auto run = loadingRun(std::move(job), LoadingTag::profiles, false, appLocalizations().addProfile());
+    auto run = m_deps.loadingRun(std::move(job), LoadingTag::profiles, false, appLocalizations().addProfile());
     co_await std::move(run);
     co_return loaded;
 }
 
-QCoro::Task<void> AppController::addProfileFormURL(std::string url)
+QCoro::Task<void> ProfileList::addProfileFormURL(std::string url)
 {
     m_deps.global->popToRoot();
-    if (m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow)
-        m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow(kManualSubscriptionDdnsRetry);
-    else
-        m_ddns._scheduleManualSubscriptionLikeDdnsPauseWindow(kManualSubscriptionDdnsRetry);
-    toProfiles();
+    m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow(kManualSubscriptionDdnsRetry);
+    m_deps.store->setCurrentPageLabel(PageLabel::profiles);
     auto core = m_deps.core;
     std::function<QCoro::Task<Profile>()> load = [core, url]() -> QCoro::Task<Profile> {
         auto update = core->updateProfileDocument(Profile::normal(std::nullopt, url), true);
@@ -59,31 +74,22 @@ QCoro::Task<void> AppController::addProfileFormURL(std::string url)
     auto adding = loadProfileForAdd(std::move(load));
     const auto added = co_await std::move(adding);
     if (!added) {
-        if (m_deps.scheduleManualSubscriptionLikeDdnsReplace)
-            m_deps.scheduleManualSubscriptionLikeDdnsReplace(kFailedAddDdnsReplace);
-        else
-            m_ddns._scheduleManualSubscriptionLikeDdnsReplace(kFailedAddDdnsReplace);
+        m_deps.scheduleManualSubscriptionLikeDdnsReplace(kFailedAddDdnsReplace);
         co_return;
     }
     putProfile(*added);
 }
 
-QCoro::Task<void> AppController::addProfileFormFile()
+QCoro::Task<void> ProfileList::addProfileFormFile()
 {
-    std::function<QCoro::Task<std::optional<PickedFile>>()> pick = []() -> QCoro::Task<std::optional<PickedFile>> {
-        auto *p = picker();
-        if (!p)
-            co_return std::nullopt;
-        auto picked = p->pickerFile();
-        co_return co_await std::move(picked);
-    };
-    auto picking = safeRun(std::move(pick));
+    std::function<QCoro::Task<std::optional<PickedFile>>(Picker &)> ask = [](Picker &p) { return p.pickerFile(); };
+    auto picking = askPicker(m_deps, std::move(ask));
     const auto picked = co_await std::move(picking);
-    if (!picked || !*picked || (*picked)->bytes.isEmpty() || !m_deps.global->isMounted())
+    if (!picked || picked->bytes.isEmpty() || !m_deps.global->isMounted())
         co_return;
-    const PickedFile file = **picked;
+    const PickedFile file = *picked;
     m_deps.global->popToRoot();
-    toProfiles();
+    m_deps.store->setCurrentPageLabel(PageLabel::profiles);
     auto core = m_deps.core;
     std::function<QCoro::Task<Profile>()> load = [core, file]() -> QCoro::Task<Profile> {
         auto save = core->saveProfileDocument(Profile::normal(file.name), file.bytes, true);
@@ -95,25 +101,21 @@ QCoro::Task<void> AppController::addProfileFormFile()
         putProfile(*added);
 }
 
-QCoro::Task<void> AppController::addProfileFormQrCode()
+QCoro::Task<void> ProfileList::addProfileFormQrCode()
 {
-    std::function<QCoro::Task<std::optional<std::string>>()> pick = []() -> QCoro::Task<std::optional<std::string>> {
-        auto *p = picker();
-        if (!p)
-            co_return std::nullopt;
-        auto read = p->pickerConfigQRCode();
-        co_return co_await std::move(read);
+    std::function<QCoro::Task<std::optional<std::string>>(Picker &)> ask = [](Picker &p) {
+        return p.pickerConfigQRCode();
     };
-    auto picking = safeRun(std::move(pick));
+    auto picking = askPicker(m_deps, std::move(ask));
     const auto text = co_await std::move(picking);
-    if (!text || !*text)
+    if (!text)
         co_return;
     // Not awaited: the add shows its own progress and errors.
-    auto add = addProfileFormURL(**text);
+    auto add = addProfileFormURL(*text);
     (void)add;
 }
 
-void AppController::putProfile(Profile profile)
+void ProfileList::putProfile(Profile profile)
 {
     const auto id = profile.id;
     auto put = m_deps.store->putProfile(std::move(profile));
@@ -121,9 +123,9 @@ void AppController::putProfile(Profile profile)
     m_deps.store->setCurrentProfileId(id);
 }
 
-void AppController::reorder(std::vector<Profile> profiles) { m_deps.store->reorderProfiles(std::move(profiles)); }
+void ProfileList::reorder(std::vector<Profile> profiles) { m_deps.store->reorderProfiles(std::move(profiles)); }
 
-QCoro::Task<void> AppController::deleteProfile(std::int64_t id)
+QCoro::Task<void> ProfileList::deleteProfile(std::int64_t id)
 {
     const bool wasCurrent = m_deps.store->currentProfileId() == id;
     m_deps.store->deleteProfile(id);
@@ -138,11 +140,11 @@ QCoro::Task<void> AppController::deleteProfile(std::int64_t id)
     }
     m_deps.store->setCurrentProfileId(std::nullopt);
     // Proxying ends with the last profile.
-    auto stop = updateStatus(false);
+    auto stop = m_deps.stopProxying();
     (void)stop;
 }
 
-QCoro::Task<void> AppController::clearEffect(std::int64_t id)
+QCoro::Task<void> ProfileList::clearEffect(std::int64_t id)
 {
     try {
         const QString profilePath = co_await appPath().getProfilePath(QString::number(id));
@@ -158,7 +160,7 @@ QCoro::Task<void> AppController::clearEffect(std::int64_t id)
     }
 }
 
-QCoro::Task<std::optional<std::string>> AppController::readStoredDocument(Profile profile)
+QCoro::Task<std::optional<std::string>> ProfileList::readStoredDocument(Profile profile)
 {
     try {
         const QString path = co_await ProfileUpdate::file(std::move(profile));
@@ -172,7 +174,7 @@ QCoro::Task<std::optional<std::string>> AppController::readStoredDocument(Profil
     co_return std::nullopt;
 }
 
-QCoro::Task<void> AppController::clearChangedDelays(std::string before, std::string after)
+QCoro::Task<void> ProfileList::clearChangedDelays(std::string before, std::string after)
 {
     // Two whole documents parsed: on a worker, which also frees them.
     auto comparing = runInBackground([old = std::move(before), now = std::move(after)] {
@@ -180,12 +182,12 @@ QCoro::Task<void> AppController::clearChangedDelays(std::string before, std::str
     });
     const auto changed = co_await std::move(comparing);
     if (!changed.empty())
-        m_groups.clearDelayNames(std::set<std::string>(changed.begin(), changed.end()));
+        m_deps.groups->clearDelayNames(std::set<std::string>(changed.begin(), changed.end()));
 }
 
-QCoro::Task<void> AppController::updateProfile(Profile profile) { return updateProfile(std::move(profile), {}); }
+QCoro::Task<void> ProfileList::updateProfile(Profile profile) { return updateProfile(std::move(profile), {}); }
 
-QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOptions options)
+QCoro::Task<void> ProfileList::updateProfile(Profile profile, UpdateOptions options)
 {
     const std::string updatingKey = profile.updatingKey();
     if (options.showLoading)
@@ -197,7 +199,7 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
     try {
         auto readOld = readStoredDocument(profile);
         auto before = co_await std::move(readOld);
-        const bool replace = options.applyServerReplacement && ddnsEnabled(m_deps);
+        const bool replace = options.applyServerReplacement && m_deps.ddnsEnabled();
         auto update = m_deps.core->updateProfileDocument(profile, replace);
         const Profile downloaded = co_await std::move(update);
         // Without a stored document every proxy of the new one counts as added.
@@ -233,7 +235,7 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
             auto put = m_deps.store->putProfile(updated);
             co_await std::move(put);
             if (options.applyNow && isCurrent)
-                applyProfileDebounce();
+                m_deps.applyProfileDebounce();
         } else {
             // Replaced or deleted while it downloaded: its files were removed then, and the
             // document this download stored afterwards (with the nodes' credentials) goes too.
@@ -248,21 +250,17 @@ QCoro::Task<void> AppController::updateProfile(Profile profile, ProfileUpdateOpt
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> AppController::updateProfiles()
+QCoro::Task<void> ProfileList::updateProfiles()
 {
-    if (ddnsEnabled(m_deps)) {
-        if (m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow)
-            m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow(std::nullopt);
-        else
-            m_ddns._scheduleManualSubscriptionLikeDdnsPauseWindow();
-    }
+    if (m_deps.ddnsEnabled())
+        m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow(std::nullopt);
     const auto currentId = m_deps.store->currentProfileId();
     bool updatedCurrent = false;
     const std::vector<Profile> profiles = m_deps.store->profiles();
     for (const Profile &profile : profiles) {
         if (profile.url.empty())
             continue;
-        ProfileUpdateOptions options;
+        UpdateOptions options;
         options.applyNow = false;
         options.applyServerReplacement = false;
         auto update = updateProfile(profile, options);
@@ -270,17 +268,17 @@ QCoro::Task<void> AppController::updateProfiles()
         updatedCurrent = updatedCurrent || profile.id == currentId;
     }
     if (!updatedCurrent) {
-        m_groups.updateGroupsDebounce(Millis(0));
+        m_deps.groups->updateGroupsDebounce(Millis(0));
         co_return;
     }
     m_deps.store->clearDelays();
-    auto apply = applyProfile(true, true);
+    auto apply = m_deps.applyProfile(true, true);
     co_await std::move(apply);
-    co_await m_groups.updateGroups();
+    co_await m_deps.groups->updateGroups();
     co_await sleepFor(kUpdateProfilesSettle);
 }
 
-QCoro::Task<void> AppController::updateSubscriptionsOnStartup()
+QCoro::Task<void> ProfileList::updateSubscriptionsOnStartup()
 {
     std::vector<Profile> subscriptions;
     for (const Profile &profile : m_deps.store->profiles())
@@ -309,6 +307,39 @@ QCoro::Task<void> AppController::updateSubscriptionsOnStartup()
     if (unexpected)
         std::rethrow_exception(unexpected);
     // With DDNS on, its own detection tells the user about stale addresses.
-    if (failed && !ddnsEnabled(m_deps))
+    if (failed && !m_deps.ddnsEnabled())
         m_deps.global->showNotifier(kStartupUpdateFailedNotice);
+}
+
+QCoro::Task<void> ProfileList::shakingStore()
+{
+    std::vector<std::int64_t> profileIds;
+    for (const Profile &profile : m_deps.store->profiles())
+        profileIds.push_back(profile.id);
+    auto listScripts = m_deps.store->scriptIds();
+    std::vector<std::int64_t> scriptIds = co_await std::move(listScripts);
+    auto scan = shakingProfileTask(std::move(profileIds), std::move(scriptIds));
+    const std::vector<QString> paths = co_await std::move(scan);
+    // Every deletion is started before any answer is awaited; the first refusal is raised once
+    // all of them have ended.
+    std::vector<QCoro::Task<std::string>> deletions;
+    deletions.reserve(paths.size());
+    for (const QString &path : paths)
+        deletions.push_back(m_deps.core->deleteFile(path));
+    std::optional<std::string> firstRefusal;
+    for (auto &deletion : deletions) {
+        const std::string answer = co_await std::move(deletion);
+        if (!answer.empty() && !firstRefusal)
+            firstRefusal = answer;
+    }
+    if (firstRefusal)
+        throw AppError(*firstRefusal);
+}
+
+void ProfileList::autoApplyProfile()
+{
+    scheduler().singleShot(Millis(0), [this] {
+        auto apply = m_deps.applyProfile(false, false);
+        (void)apply;
+    });
 }
