@@ -13,7 +13,7 @@
 #include "common/scheduler.h"
 #include "controller/controller_global.h"
 #include "controller/controller_store.h"
-#include "controller/core_control.h"
+#include "controller/core_gateway.h"
 #include "controller/core_lifecycle.h"
 #include "controller/profile_list.h"
 #include "controller/profile_setup.h"
@@ -44,7 +44,7 @@ public:
 
     struct Dependencies
     {
-        std::shared_ptr<CoreControl> core;
+        std::shared_ptr<CoreGateway> core;
         std::shared_ptr<ControllerStore> store;
         std::shared_ptr<ControllerGlobal> global;
         // Downloads the subscription of a profile whose stored file is missing; the new profile,
@@ -98,7 +98,7 @@ public:
     // ----- start, stop and apply
     QCoro::Task<void> updateStatus(bool start, bool isInit = false);
     QCoro::Task<void> applyProfile(bool force = false, bool silence = false,
-                                   CoreControl::PreloadInvoke preloadInvoke = {});
+                                   CoreGateway::PreloadInvoke preloadInvoke = {});
     QCoro::Task<bool> needSetup();
     // Debounced silent apply; a later call within the wait replaces the pending one.
     void applyProfileDebounce(std::optional<Millis> duration = std::nullopt, bool force = false);
@@ -165,7 +165,7 @@ public:
 
     ControllerStore &store() { return *m_deps.store; }
     ControllerGlobal &global() { return *m_deps.global; }
-    CoreControl &core() { return *m_deps.core; }
+    CoreGateway &core() { return *m_deps.core; }
 
     // ----- groups and proxies: the shown groups kept in step with the core, proxy selection, what
     // the current profile remembers of them, the delays and the external providers (proxy_groups.cpp)

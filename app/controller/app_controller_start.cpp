@@ -32,7 +32,7 @@ QCoro::Task<void> AppController::updateStatus(bool start, bool isInit)
     if (isInit) {
         m_deps.global->setInitialStartPending(false);
         auto handedToCore = std::make_shared<bool>(false);
-        CoreControl::PreloadInvoke startProxying = [this, tasks, handedToCore]() -> QCoro::Task<void> {
+        CoreGateway::PreloadInvoke startProxying = [this, tasks, handedToCore]() -> QCoro::Task<void> {
             *handedToCore = true;
             auto started = startListening(tasks);
             co_await std::move(started);
@@ -72,7 +72,7 @@ QCoro::Task<void> AppController::startListening(std::vector<ControllerGlobal::Up
     m_deps.global->notifyWhileMounted(text);
 }
 
-QCoro::Task<void> AppController::applyProfile(bool force, bool silence, CoreControl::PreloadInvoke preloadInvoke)
+QCoro::Task<void> AppController::applyProfile(bool force, bool silence, CoreGateway::PreloadInvoke preloadInvoke)
 {
     if (!force && !co_await needSetup())
         co_return;

@@ -66,7 +66,7 @@ namespace {
 
 // The preload runs on its own; its outcome lands in a completer so both the bounded wait and the
 // clean-up after a time-out can await it.
-QCoro::Task<void> forwardPreload(std::shared_ptr<CoreControl> core, Completer<std::string> done)
+QCoro::Task<void> forwardPreload(std::shared_ptr<CoreGateway> core, Completer<std::string> done)
 {
     try {
         auto text = co_await core->preload();

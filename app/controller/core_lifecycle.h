@@ -10,7 +10,7 @@
 #include "common/scheduler.h"
 #include "controller/controller_global.h"
 #include "controller/controller_store.h"
-#include "controller/core_control.h"
+#include "controller/core_gateway.h"
 #include "models/result.h"
 
 // The core's lifecycle: connecting to it (bounded), initialising it (retried), the one restart at
@@ -26,7 +26,7 @@ public:
 
     struct Dependencies
     {
-        std::shared_ptr<CoreControl> core;
+        std::shared_ptr<CoreGateway> core;
         // The core's status and run time, the TUN settings.
         std::shared_ptr<ControllerStore> store;
         // The notices of a failed start or authorisation.

@@ -6,7 +6,7 @@
 #include "common/common_print.h"
 #include "common/completer.h"
 #include "theme/common_theme.h"
-#include "core/core_handler_interface.h"
+#include "core/core_calls.h"
 #include "l10n/app_localizations.h"
 
 struct GlobalState::InitRun

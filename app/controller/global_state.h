@@ -18,7 +18,7 @@
 #include "models/setup_state.h"
 #include "models/view_records.h"
 
-class CoreHandlerInterface;
+class CoreCalls;
 class CommonTheme;
 namespace state {
 class ProviderContainer;
@@ -41,7 +41,7 @@ public:
     void setScreenHost(ScreenHost *host) { m_screenHost = host; }
     ScreenHost *screenHost() const { return m_screenHost; }
     // The core whose listeners start and stop with proxying.
-    void setCore(CoreHandlerInterface *core) { m_core = core; }
+    void setCore(CoreCalls *core) { m_core = core; }
     // How scripts reach the network (the application's own HTTP client).
     void setScriptFetcher(ScriptFetcher fetcher) { m_scriptFetcher = std::move(fetcher); }
     // Where failures of the update loop go (the application's error handler).
@@ -101,7 +101,7 @@ private:
     Initializer m_initializer;
     std::shared_ptr<CommonTheme> m_commonTheme;
     ScreenHost *m_screenHost = nullptr;
-    CoreHandlerInterface *m_core = nullptr;
+    CoreCalls *m_core = nullptr;
     ScriptFetcher m_scriptFetcher;
     std::function<void(std::exception_ptr)> m_errorHandler;
 

@@ -12,7 +12,7 @@
 #include "common/scheduler.h"
 #include "controller/controller_global.h"
 #include "controller/controller_store.h"
-#include "controller/core_control.h"
+#include "controller/core_gateway.h"
 #include "enum/enums.h"
 #include "models/profile.h"
 
@@ -46,7 +46,7 @@ public:
     struct Dependencies
     {
         // Downloads, stores and deletes the profiles' documents and files.
-        std::shared_ptr<CoreControl> core;
+        std::shared_ptr<CoreGateway> core;
         // The profiles, the current one, the updating flags and the page shown.
         std::shared_ptr<ControllerStore> store;
         // Closing the pages above the root, whether the screen is still there, the notices.

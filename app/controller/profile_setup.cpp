@@ -31,7 +31,7 @@ QCoro::Task<void> ProfileSetup::waitForProfileSetup()
     }
 }
 
-QCoro::Task<void> ProfileSetup::setupConfig(CoreControl::PreloadInvoke preloadInvoke)
+QCoro::Task<void> ProfileSetup::setupConfig(CoreGateway::PreloadInvoke preloadInvoke)
 {
     if (m_profileSetup) {
         auto running = m_profileSetup->future();
@@ -76,7 +76,7 @@ QCoro::Task<ProfileSetup::SetupInputs> ProfileSetup::setupInputs(std::optional<P
     co_return SetupInputs{std::move(state), std::move(patch)};
 }
 
-QCoro::Task<void> ProfileSetup::runSetups(CoreControl::PreloadInvoke preloadInvoke)
+QCoro::Task<void> ProfileSetup::runSetups(CoreGateway::PreloadInvoke preloadInvoke)
 {
     // Callers that joined while a run was under way may have changed what it is built from: run
     // again until a run used the inputs in force when it ended (bounded). A run that failed
@@ -85,7 +85,7 @@ QCoro::Task<void> ProfileSetup::runSetups(CoreControl::PreloadInvoke preloadInvo
         std::optional<SetupInputs> used;
         std::exception_ptr failure;
         try {
-            auto once = runSetupOnce(run == 0 ? preloadInvoke : CoreControl::PreloadInvoke{}, used);
+            auto once = runSetupOnce(run == 0 ? preloadInvoke : CoreGateway::PreloadInvoke{}, used);
             co_await std::move(once);
         } catch (...) {
             failure = std::current_exception();
@@ -105,7 +105,7 @@ QCoro::Task<void> ProfileSetup::runSetups(CoreControl::PreloadInvoke preloadInvo
     }
 }
 
-QCoro::Task<void> ProfileSetup::runSetupOnce(CoreControl::PreloadInvoke preloadInvoke,
+QCoro::Task<void> ProfileSetup::runSetupOnce(CoreGateway::PreloadInvoke preloadInvoke,
                                              std::optional<SetupInputs> &used)
 {
     auto profile = m_deps.store->currentProfile();
@@ -209,7 +209,7 @@ QCoro::Task<Json> ProfileSetup::getProfileWithId(std::int64_t profileId)
     co_return Json::object();
 }
 
-void ProfileSetup::deferStart(CoreControl::PreloadInvoke startProxying)
+void ProfileSetup::deferStart(CoreGateway::PreloadInvoke startProxying)
 {
     m_deferredStart = std::move(startProxying);
 }

@@ -11,7 +11,7 @@
 #include "common/completer.h"
 #include "controller/controller_global.h"
 #include "controller/controller_store.h"
-#include "controller/core_control.h"
+#include "controller/core_gateway.h"
 
 // The profile setup: the current profile merged with the kernel settings into config.yaml, handed
 // to the core and deleted again once the core answered. One setup at a time: joining callers get
@@ -27,7 +27,7 @@ public:
     struct Dependencies
     {
         // Reads the stored profile and takes the configuration.
-        std::shared_ptr<CoreControl> core;
+        std::shared_ptr<CoreGateway> core;
         // The current profile, the kernel settings and the setup state.
         std::shared_ptr<ControllerStore> store;
         // The last setup state, the override script's evaluation.
@@ -47,7 +47,7 @@ public:
 
     // Builds config.yaml for the current profile and hands it to the core; the preload starts
     // proxying once the core holds it.
-    QCoro::Task<void> setupConfig(CoreControl::PreloadInvoke preloadInvoke = {});
+    QCoro::Task<void> setupConfig(CoreGateway::PreloadInvoke preloadInvoke = {});
     // Waits for the setup under way, whatever its outcome.
     QCoro::Task<void> waitForProfileSetup();
     // The merged configuration of a setup state; writes nothing.
@@ -58,7 +58,7 @@ public:
 
     // The start-up's start of proxying when its setup never reached the core (a missing document, a
     // failed download): handed to the next setup that does, unless the user starts or stops first.
-    void deferStart(CoreControl::PreloadInvoke startProxying);
+    void deferStart(CoreGateway::PreloadInvoke startProxying);
     void dropDeferredStart();
 
 private:
@@ -68,12 +68,12 @@ private:
         ClashConfig patch;
         bool operator==(const SetupInputs &) const = default;
     };
-    QCoro::Task<void> runSetups(CoreControl::PreloadInvoke preloadInvoke);
-    QCoro::Task<void> runSetupOnce(CoreControl::PreloadInvoke preloadInvoke, std::optional<SetupInputs> &used);
+    QCoro::Task<void> runSetups(CoreGateway::PreloadInvoke preloadInvoke);
+    QCoro::Task<void> runSetupOnce(CoreGateway::PreloadInvoke preloadInvoke, std::optional<SetupInputs> &used);
     // What a setup of the profile is built from, as the store holds it now.
     QCoro::Task<SetupInputs> setupInputs(std::optional<Profile> profile);
 
     Dependencies m_deps;
     std::shared_ptr<Completer<void>> m_profileSetup;
-    CoreControl::PreloadInvoke m_deferredStart;
+    CoreGateway::PreloadInvoke m_deferredStart;
 };

@@ -14,7 +14,7 @@
 #include "common/scheduler.h"
 #include "controller/controller_global.h"
 #include "controller/controller_store.h"
-#include "controller/core_control.h"
+#include "controller/core_gateway.h"
 #include "profile/proxy_server_rewrite.h"
 
 #include <QByteArray>
@@ -38,7 +38,7 @@ public:
     struct Dependencies
     {
         // Answers the groups, the selections and the providers.
-        std::shared_ptr<CoreControl> core;
+        std::shared_ptr<CoreGateway> core;
         // The groups, the current profile, the delays and the providers shown.
         std::shared_ptr<ControllerStore> store;
         // The notice of a refused selection.

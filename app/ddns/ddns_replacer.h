@@ -11,7 +11,7 @@
 
 #include "common/scheduler.h"
 #include "controller/controller_store.h"
-#include "controller/core_control.h"
+#include "controller/core_gateway.h"
 #include "enum/enums.h"
 #include "models/profile.h"
 
@@ -49,7 +49,7 @@ public:
     struct Dependencies
     {
         // Validates a rewritten document and measures the latency tests.
-        std::shared_ptr<CoreControl> core;
+        std::shared_ptr<CoreGateway> core;
         // The current profile, the groups, the delays and the status the dashboard shows.
         std::shared_ptr<ControllerStore> store;
         // Whether the controller finished attaching: a deferred rewrite before that does nothing.

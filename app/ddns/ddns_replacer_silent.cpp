@@ -148,7 +148,7 @@ QCoro::Task<void> DdnsReplacer::_runPendingSilentDelayTest(int retryCount)
             // Started together (tasks run eagerly), then awaited in order.
             std::vector<QCoro::Task<std::optional<Delay>>> batch;
             for (std::size_t i = start; i < end; ++i) {
-                auto measure = [](std::shared_ptr<CoreControl> core, DelayJob job) -> QCoro::Task<std::optional<Delay>> {
+                auto measure = [](std::shared_ptr<CoreGateway> core, DelayJob job) -> QCoro::Task<std::optional<Delay>> {
                     std::optional<Delay> result;
                     try {
                         auto delay = core->getDelay(job.testUrl, job.proxyName);

@@ -3,8 +3,8 @@
 #include "common/common_print.h"
 #include "common/debouncer.h"
 #include "controller/app_controller.h"
-#include "core/core_controller.h"
-#include "core/core_event_manager.h"
+#include "core/core_client.h"
+#include "core/core_event_hub.h"
 #include "providers/app_state_providers.h"
 #include "providers/profile_state_providers.h"
 #include "providers/settings_providers.h"
@@ -27,9 +27,9 @@ CoreManager::~CoreManager()
     events().removeListener(this);
 }
 
-CoreEventManager &CoreManager::events()
+CoreEventHub &CoreManager::events()
 {
-    return m_deps.events ? *m_deps.events : coreEventManager();
+    return m_deps.events ? *m_deps.events : coreEventHub();
 }
 
 Debouncer &CoreManager::debounce()

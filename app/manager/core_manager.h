@@ -12,8 +12,8 @@
 #include "state/subscription.h"
 
 class AppController;
-class CoreController;
-class CoreEventManager;
+class CoreClient;
+class CoreEventHub;
 class Debouncer;
 namespace state {
 class ProviderContainer;
@@ -34,9 +34,9 @@ public:
     {
         state::ProviderContainer *container = nullptr;
         AppController *controller = nullptr;
-        CoreController *core = nullptr;
+        CoreClient *core = nullptr;
         // The process-wide event manager and debouncer when null.
-        CoreEventManager *events = nullptr;
+        CoreEventHub *events = nullptr;
         Debouncer *debouncer = nullptr;
         // Whether the application is in the foreground (crash notices only then); always when
         // not set, as in a headless run.
@@ -61,7 +61,7 @@ private:
     void applyProfileForDnsChange();
     void switchLogStream(bool on);
     Debouncer &debounce();
-    CoreEventManager &events();
+    CoreEventHub &events();
 
     Dependencies m_deps;
     std::vector<state::Subscription> m_watches;

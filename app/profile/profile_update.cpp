@@ -10,7 +10,7 @@
 #include "common/scheduler.h"
 #include "common/string_extension.h"
 #include "common/utils.h"
-#include "core/core_controller.h"
+#include "core/core_client.h"
 #include "profile/profile_storage.h"
 #include "profile/proxy_server_rewrite.h"
 #include "request/request.h"
@@ -28,7 +28,7 @@ QCoro::Task<QString> file(Profile profile)
 }
 
 QCoro::Task<std::optional<Profile>> checkAndUpdateAndCopy(Profile profile, CloudVersionStorage *cloudVersion,
-                                                          CoreController &core)
+                                                          CoreClient &core)
 {
     const QString path = co_await getFile(profile);
     if (QFileInfo::exists(path) || profile.url.empty())
@@ -37,7 +37,7 @@ QCoro::Task<std::optional<Profile>> checkAndUpdateAndCopy(Profile profile, Cloud
 }
 
 QCoro::Task<Profile> update(Profile profile, bool applyServerReplacement, CloudVersionStorage *cloudVersion,
-                            CoreController &core)
+                            CoreClient &core)
 {
     const HttpResponse response = co_await request().getFileResponseForUrl(QString::fromStdString(profile.url));
     const auto disposition = response.singleHeader("content-disposition");
@@ -115,7 +115,7 @@ struct PreparedText
 } // namespace
 
 QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, bool applyServerReplacement,
-                              CloudVersionStorage *cloudVersion, CoreController &core)
+                              CloudVersionStorage *cloudVersion, CoreClient &core)
 {
     // Checked as bytes, converted, rewritten and copied for the validation on a worker: a
     // subscription runs to megabytes, and each of these passes (into fresh pages) held the event

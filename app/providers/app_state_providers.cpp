@@ -28,7 +28,7 @@ const NotifierProvider<notifiers::TotalTraffic> totalTrafficProvider("totalTraff
 const NotifierProvider<notifiers::RealTunEnable> realTunEnableProvider("realTunEnableProvider", Lifetime::autoDispose);
 const NotifierProvider<notifiers::SystemUiOverlayStyle> systemUiOverlayStyleStateProvider("systemUiOverlayStyleStateProvider",
                                                                                         Lifetime::keepAlive);
-const NotifierProvider<notifiers::CoreStatus> coreStatusProvider("coreStatusProvider", Lifetime::keepAlive);
+const NotifierProvider<notifiers::CurrentCoreStatus> coreStatusProvider("coreStatusProvider", Lifetime::keepAlive);
 
 const NotifierProvider<notifiers::CoreStatusActionVisibleNotifier> coreStatusActionVisibleProvider(
     "coreStatusActionVisibleProvider", Lifetime::keepAlive);

@@ -86,7 +86,7 @@ protected:
     Brightness build(state::Ref &) override { return Brightness::dark; }
 };
 
-class CoreStatus final : public state::Notifier<::CoreStatus>
+class CurrentCoreStatus final : public state::Notifier<::CoreStatus>
 {
 protected:
     ::CoreStatus build(state::Ref &) override { return ::CoreStatus::disconnected; }
@@ -209,7 +209,7 @@ extern const state::NotifierProvider<notifiers::Traffics> trafficsProvider;
 extern const state::NotifierProvider<notifiers::TotalTraffic> totalTrafficProvider;
 extern const state::NotifierProvider<notifiers::RealTunEnable> realTunEnableProvider;
 extern const state::NotifierProvider<notifiers::SystemUiOverlayStyle> systemUiOverlayStyleStateProvider;
-extern const state::NotifierProvider<notifiers::CoreStatus> coreStatusProvider;
+extern const state::NotifierProvider<notifiers::CurrentCoreStatus> coreStatusProvider;
 
 // The app-state notifiers seeded from the start-up record, in the container's fixed order.
 std::vector<state::Override> buildAppStateOverrides(const AppState &appState);

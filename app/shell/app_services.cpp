@@ -12,7 +12,7 @@
 #include "common/private_files.h"
 #include "common/write_failure_listener.h"
 #include "controller/app_controller.h"
-#include "controller/core_controller_control.h"
+#include "controller/channel_core_gateway.h"
 #include "controller/dav_password.h"
 #include "ddns/ddns_smart_detection.h"
 #include "controller/global_state.h"
@@ -20,10 +20,10 @@
 #include "controller/http_script_fetcher.h"
 #include "controller/provider_controller_store.h"
 #include "controller/script_evaluator.h"
-#include "core/core_controller.h"
-#include "core/core_event_manager.h"
+#include "core/core_client.h"
+#include "core/core_event_hub.h"
 #include "core/core_process_guard.h"
-#include "core/core_service.h"
+#include "core/core_channel.h"
 #include "core/request_helper_service_client.h"
 #include "database/database.h"
 #include "database/profiles_dao.h"
@@ -249,7 +249,7 @@ void AppServices::wireGlobalState()
 {
     auto &global = globalState();
     global.beforeInit = false;
-    global.setCore(&coreService());
+    global.setCore(&coreChannel());
     global.setScriptFetcher(httpClientScriptFetcher(request().defaultDio()));
     global.setErrorHandler([](std::exception_ptr error) {
         commonPrint().log("Update loop failed: " + describeException(error));
@@ -265,7 +265,7 @@ void AppServices::wireGlobalState()
             (void)fallBack;
         }
     });
-    coreService().setHelperServiceClient(std::make_shared<RequestHelperServiceClient>(request()));
+    coreChannel().setHelperServiceClient(std::make_shared<RequestHelperServiceClient>(request()));
 
     state::ProviderContainer *c = m_container.get();
     // The controller decides (attached, connected, started; a blank User-Agent falls back to the
@@ -288,12 +288,12 @@ void AppServices::buildController()
     Database *db = m_database.get();
     Preferences *prefs = m_preferences.get();
     AppController::Dependencies deps;
-    deps.core = std::make_shared<CoreControllerControl>(coreController(), &m_cloudVersionStorage);
+    deps.core = std::make_shared<ChannelCoreGateway>(coreClient(), &m_cloudVersionStorage);
     deps.store = std::make_shared<ProviderControllerStore>(*m_container);
     deps.global = std::make_shared<GlobalStateAdapter>(globalState());
     CloudVersionStorage *cloudVersion = &m_cloudVersionStorage;
     deps.checkAndUpdateAndCopy = [cloudVersion](Profile profile) -> QCoro::Task<std::optional<Profile>> {
-        auto check = ProfileUpdate::checkAndUpdateAndCopy(std::move(profile), cloudVersion, coreController());
+        auto check = ProfileUpdate::checkAndUpdateAndCopy(std::move(profile), cloudVersion, coreClient());
         co_return co_await std::move(check);
     };
     // A file found damaged at this start was emptied (a copy kept beside it): the user is asked about
@@ -308,7 +308,7 @@ void AppServices::buildController()
     CoreManager::Dependencies manager;
     manager.container = m_container.get();
     manager.controller = m_controller.get();
-    manager.core = &coreController();
+    manager.core = &coreClient();
     manager.isForeground = m_options.isForeground;
     m_coreManager = std::make_unique<CoreManager>(std::move(manager));
     // Clears a system proxy left behind by an earlier run at once, then follows proxying.

@@ -20,8 +20,8 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include "core/core_event_manager.h"
-#include "core/core_service.h"
+#include "core/core_event_hub.h"
+#include "core/core_channel.h"
 #include "shell/event_loop_choice.h"
 #include "support/qt_benchmarks.h"
 
@@ -47,14 +47,14 @@ QString standinCorePath()
     return dir + "/VantorCore";
 }
 
-CoreService &core()
+CoreChannel &core()
 {
-    static CoreEventManager events;
-    static CoreService *service = [] {
-        CoreService::Dependencies deps;
+    static CoreEventHub events;
+    static CoreChannel *service = [] {
+        CoreChannel::Dependencies deps;
         deps.corePath = [] { return standinCorePath(); };
         deps.events = &events;
-        auto *created = new CoreService(std::move(deps));
+        auto *created = new CoreChannel(std::move(deps));
         const std::string failure = drive(created->preload());
         if (!failure.empty()) {
             std::fprintf(stderr, "%s\n", failure.c_str());
@@ -233,7 +233,7 @@ bool echoCalls(QTcpSocket &socket, int count)
 
 void BM_CoreRoundTrip(benchmark::State &state)
 {
-    CoreService &service = core();
+    CoreChannel &service = core();
     for (auto _ : state)
         benchmark::DoNotOptimize(drive(service.forceGc()));
 }
@@ -258,7 +258,7 @@ BENCHMARK(BM_RawClientStandinRoundTrip)->Unit(benchmark::kMicrosecond);
 
 void BM_CorePipelined10k(benchmark::State &state)
 {
-    CoreService &service = core();
+    CoreChannel &service = core();
     for (auto _ : state) {
         std::vector<QCoro::Task<bool>> calls;
         calls.reserve(kPipelined);
@@ -292,7 +292,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     loopChoice.release();
     initializeBenchmarks(argc, argv);
-    CoreService &service = core();
+    CoreChannel &service = core();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     drive(service.shutdown(false));

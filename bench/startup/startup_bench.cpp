@@ -15,9 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include "common/app_path.h"
-#include "core/core_controller.h"
-#include "core/core_event_manager.h"
-#include "core/core_service.h"
+#include "core/core_client.h"
+#include "core/core_event_hub.h"
+#include "core/core_channel.h"
 #include "e2e/e2e_support.h"
 #include "e2e/harness.h"
 #include "providers/app_state_providers.h"
@@ -130,11 +130,11 @@ void BM_BareCoreToListening(benchmark::State &state)
     for (auto _ : state) {
         ScopedTempAppPath paths;
         ScopedSecureStore secrets;
-        CoreEventManager events;
-        CoreService::Dependencies deps;
+        CoreEventHub events;
+        CoreChannel::Dependencies deps;
         deps.events = &events;
-        CoreService service(std::move(deps));
-        CoreController controller(service);
+        CoreChannel service(std::move(deps));
+        CoreClient controller(service);
         const std::string config = "mixed-port: " + std::to_string(freeTcpPort()) + "\n" + text;
 
         QElapsedTimer clock;

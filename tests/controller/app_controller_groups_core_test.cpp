@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "controller/core_controller_control.h"
+#include "controller/channel_core_gateway.h"
 #include "controller/provider_controller_store.h"
-#include "core/core_controller.h"
-#include "core/core_event_manager.h"
-#include "core/core_service.h"
+#include "core/core_client.h"
+#include "core/core_event_hub.h"
+#include "core/core_channel.h"
 #include "core/group_building.h"
 #include "database/database.h"
 #include "database/profiles_dao.h"

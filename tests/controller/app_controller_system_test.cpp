@@ -93,7 +93,7 @@ TEST(AppControllerExit, AHangingCoreShutdownStillEndsTheProcessAfterThreeSeconds
     RecordingProxyPlatform answering;
     setProxyPlatform(&answering);
     // A core whose shutdown never completes.
-    class HangingCore final : public CoreControl
+    class HangingCore final : public CoreGateway
     {
     public:
         bool isCompleted() const override { return true; }

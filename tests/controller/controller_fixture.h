@@ -53,7 +53,7 @@ T driveOnVirtualTime(VirtualScheduler &time, QCoro::Task<T> &&task, Millis step 
 }
 
 // A core whose answers the test scripts; it records every call in order.
-class ScriptedCore final : public CoreControl
+class ScriptedCore final : public CoreGateway
 {
 public:
     bool isCompleted() const override { return attached; }

@@ -8,11 +8,11 @@
 
 #include "common/debouncer.h"
 #include "controller/controller_fixture.h"
-#include "controller/core_controller_control.h"
+#include "controller/channel_core_gateway.h"
 #include "controller/provider_controller_store.h"
-#include "core/core_controller.h"
-#include "core/core_event_manager.h"
-#include "core/core_service.h"
+#include "core/core_client.h"
+#include "core/core_event_hub.h"
+#include "core/core_channel.h"
 #include "database/database.h"
 #include "database/profiles_dao.h"
 #include "profile/profile_storage.h"
@@ -28,7 +28,7 @@
 // share it, so a set-up failure throws.
 struct CoreAppFixture
 {
-    using CoreFactory = std::function<std::shared_ptr<CoreControllerControl>(CoreController &)>;
+    using CoreFactory = std::function<std::shared_ptr<ChannelCoreGateway>(CoreClient &)>;
 
     ScopedVirtualScheduler time;
     ScopedTempAppPath env;
@@ -37,10 +37,10 @@ struct CoreAppFixture
     Profile profile = Profile::normal("main");
     std::unique_ptr<state::ProviderContainer> container;
     state::Subscription keepProfiles;
-    CoreEventManager events;
-    std::unique_ptr<CoreService> service;
-    std::unique_ptr<CoreController> channel;
-    std::shared_ptr<CoreControllerControl> coreControl;
+    CoreEventHub events;
+    std::unique_ptr<CoreChannel> service;
+    std::unique_ptr<CoreClient> channel;
+    std::shared_ptr<ChannelCoreGateway> coreControl;
     std::shared_ptr<ProviderControllerStore> store;
     std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
     std::unique_ptr<AppController> controller;
@@ -59,12 +59,12 @@ struct CoreAppFixture
         store = std::make_shared<ProviderControllerStore>(*container);
         waitForCurrentProfile(*container, *store);
 
-        CoreService::Dependencies deps;
+        CoreChannel::Dependencies deps;
         deps.corePath = [] { return standinCorePath(); };
         deps.events = &events;
-        service = std::make_unique<CoreService>(std::move(deps));
-        channel = std::make_unique<CoreController>(*service);
-        coreControl = makeCore ? makeCore(*channel) : std::make_shared<CoreControllerControl>(*channel);
+        service = std::make_unique<CoreChannel>(std::move(deps));
+        channel = std::make_unique<CoreClient>(*service);
+        coreControl = makeCore ? makeCore(*channel) : std::make_shared<ChannelCoreGateway>(*channel);
         AppController::Dependencies controllerDeps;
         controllerDeps.defaultUA = "UA";
         controller = wireController(coreControl, store, global, std::move(controllerDeps));

@@ -4,7 +4,7 @@
 
 #include "common/completer.h"
 #include "controller/global_state.h"
-#include "core/core_handler_interface.h"
+#include "core/core_calls.h"
 #include "support/async_test.h"
 
 using namespace std::chrono_literals;
@@ -37,7 +37,7 @@ public:
 };
 
 // A core whose listener calls answer with a fixed boolean; counts what it was asked.
-class ListenerCore : public CoreHandlerInterface
+class ListenerCore : public CoreCalls
 {
 public:
     bool answer = true;

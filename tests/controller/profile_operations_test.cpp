@@ -7,10 +7,10 @@
 
 #include "cloud_standin.h"
 #include "common/file_ext.h"
-#include "controller/core_controller_control.h"
+#include "controller/channel_core_gateway.h"
 #include "controller/dav_password.h"
 #include "controller/provider_controller_store.h"
-#include "core/core_controller.h"
+#include "core/core_client.h"
 #include "core/core_fixture.h"
 #include "database/database.h"
 #include "database/profiles_dao.h"
@@ -57,14 +57,14 @@ protected:
         CoreChannelTest::SetUp();
         ProfileCipher::forgetKey();
         startCore();
-        channel = std::make_unique<CoreController>(*service);
+        channel = std::make_unique<CoreClient>(*service);
         subscriptions.start();
         db = std::make_unique<Database>(paths.paths());
         container = createAppContainer(
             {databaseProvider.overrideWithValue(db.get()), appPathProvider.overrideWithValue(&paths.paths())});
         keepProfiles = container->listen(profilesProvider, [](const auto &) {});
         AppController::Dependencies deps;
-        deps.core = std::make_shared<CoreControllerControl>(*channel);
+        deps.core = std::make_shared<ChannelCoreGateway>(*channel);
         deps.store = std::make_shared<ProviderControllerStore>(*container);
         deps.global = global;
         deps.defaultUA = "UA";
@@ -100,7 +100,7 @@ protected:
 
     ScopedTempAppPath paths;
     ScopedSecureStore secrets;
-    std::unique_ptr<CoreController> channel;
+    std::unique_ptr<CoreClient> channel;
     CloudStandin subscriptions;
     std::unique_ptr<Database> db;
     std::unique_ptr<state::ProviderContainer> container;

@@ -15,8 +15,8 @@
 #include "common/common_print.h"
 #include "common/scheduler.h"
 #include "core/core_event_listener.h"
-#include "core/core_event_manager.h"
-#include "core/core_service.h"
+#include "core/core_event_hub.h"
+#include "core/core_channel.h"
 #include "support/async_test.h"
 #include "support/standin_core.h"
 
@@ -89,12 +89,12 @@ protected:
         qunsetenv("VANTOR_STANDIN_MODE");
     }
 
-    CoreService &makeService(CoreService::Dependencies deps = {})
+    CoreChannel &makeService(CoreChannel::Dependencies deps = {})
     {
         if (!deps.corePath)
             deps.corePath = [] { return standinCorePath(); };
         deps.events = &events;
-        service = std::make_unique<CoreService>(std::move(deps));
+        service = std::make_unique<CoreChannel>(std::move(deps));
         return *service;
     }
 
@@ -129,9 +129,9 @@ protected:
     }
 
     ScopedVirtualScheduler clock;
-    CoreEventManager events;
+    CoreEventHub events;
     RecordingListener listener;
-    std::unique_ptr<CoreService> service;
+    std::unique_ptr<CoreChannel> service;
     std::vector<std::string> debugLines;
 
 private:

@@ -60,7 +60,7 @@ protected:
         helperPort = port;
         request.setHelperBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
         request.setCorePathProvider([] { return standinCorePath(); });
-        CoreService::Dependencies deps;
+        CoreChannel::Dependencies deps;
         deps.helper = std::make_shared<RequestHelperServiceClient>(request, [this] { return &system; });
         makeService(std::move(deps));
     }

@@ -15,7 +15,7 @@ TEST_F(CoreChannelTest, HelperChosenBySystemButUnreachableFailsTheStart)
     const quint16 port = closed.serverPort();
     closed.close(); // nothing answers there
     request.setHelperBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
-    CoreService::Dependencies deps;
+    CoreChannel::Dependencies deps;
     deps.helper = std::make_shared<RequestHelperServiceClient>(request, [&system] { return &system; });
     makeService(std::move(deps));
     auto preload = service->preload();
@@ -31,7 +31,7 @@ TEST_F(CoreChannelTest, NoHelperMeansADirectStart)
     RecordingSystem system;
     system.admin = false;
     Request request;
-    CoreService::Dependencies deps;
+    CoreChannel::Dependencies deps;
     deps.helper = std::make_shared<RequestHelperServiceClient>(request, [&system] { return &system; });
     makeService(std::move(deps));
     EXPECT_EQ(runTask(service->preload()), "");

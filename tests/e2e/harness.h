@@ -31,8 +31,8 @@
 #include "common/secure_store.h"
 #include "common/profile_cipher.h"
 #include "controller/app_controller.h"
-#include "core/core_controller.h"
-#include "core/core_service.h"
+#include "core/core_client.h"
+#include "core/core_channel.h"
 #include "database/database.h"
 #include "database/profiles_dao.h"
 #include "manager/core_manager.h"
@@ -291,7 +291,7 @@ public:
     // Whether a real party is working for the app right now.
     bool realPartyBusy()
     {
-        auto &service = coreService();
+        auto &service = coreChannel();
         if (HttpClient::requestsInFlight() > 0 || awaitingCoreAnswer(service))
             return true;
         // The database worker and the background workers (configuration assembly, YAML, large
@@ -305,7 +305,7 @@ public:
             m_lastCorePid = pid;
         if (m_lastCorePid == 0 || !harnessProcessAlive(m_lastCorePid))
             return false;
-        return pid == 0 || !coreController().isCompleted();
+        return pid == 0 || !coreClient().isCompleted();
     }
 
     // ----- what the test looks at
@@ -324,7 +324,7 @@ public:
     bool onVirtualTime() const { return m_time != nullptr; }
     QString home() const { return m_paths->homeDirSync(); }
     QString root() const { return m_dir.path(); }
-    qint64 corePid() const { return coreService().ownedProcessId(); }
+    qint64 corePid() const { return coreChannel().ownedProcessId(); }
     // Ends the running core from outside, as a crash would; waits until the process is gone.
     bool killCore()
     {
@@ -348,7 +348,7 @@ public:
 
 private:
     // A call in flight whose answer the core will send.
-    bool awaitingCoreAnswer(const CoreService &service)
+    bool awaitingCoreAnswer(const CoreChannel &service)
     {
         if (service.pendingRequestCount() == 0)
             return false;

@@ -7,7 +7,7 @@
 #include <QFile>
 
 #include "controller/global_state.h"
-#include "core/core_controller.h"
+#include "core/core_client.h"
 #include "e2e_support.h"
 #include "harness.h"
 #include "providers/database_providers.h"
@@ -21,7 +21,7 @@ namespace {
 // Whether the running core reports exactly these proxies (groups aside).
 bool coreHasNodes(Harness &h, int count)
 {
-    const ProxiesData data = h.drive(coreController().getProxies());
+    const ProxiesData data = h.drive(coreClient().getProxies());
     int found = 0;
     for (const auto &name : data.all)
         found += name.rfind("node-", 0) == 0 ? 1 : 0;

@@ -7,9 +7,9 @@
 #include "common/debouncer.h"
 #include "controller/controller_fixture.h"
 #include "controller/provider_controller_store.h"
-#include "core/core_controller.h"
-#include "core/core_event_manager.h"
-#include "core/core_service.h"
+#include "core/core_client.h"
+#include "core/core_event_hub.h"
+#include "core/core_channel.h"
 #include "database/database.h"
 #include "l10n/app_localizations.h"
 #include "manager/core_manager.h"
@@ -45,11 +45,11 @@ protected:
         store = std::make_shared<ProviderControllerStore>(*container);
         scripted->configPath = env.home() + "/config.yaml";
         controller = wireController(scripted, store, global);
-        CoreService::Dependencies channel;
+        CoreChannel::Dependencies channel;
         channel.corePath = [] { return standinCorePath(); };
         channel.events = &events;
-        service = std::make_unique<CoreService>(std::move(channel));
-        core = std::make_unique<CoreController>(*service);
+        service = std::make_unique<CoreChannel>(std::move(channel));
+        core = std::make_unique<CoreClient>(*service);
     }
 
     void TearDown() override
@@ -121,9 +121,9 @@ protected:
     std::shared_ptr<ProviderControllerStore> store;
     std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
     std::unique_ptr<AppController> controller;
-    CoreEventManager events;
-    std::unique_ptr<CoreService> service;
-    std::unique_ptr<CoreController> core;
+    CoreEventHub events;
+    std::unique_ptr<CoreChannel> service;
+    std::unique_ptr<CoreClient> core;
     Debouncer debounce;
     bool foreground = true;
     bool countLogSwitches = true;

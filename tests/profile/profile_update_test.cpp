@@ -4,7 +4,7 @@
 
 #include "remote_config/cloud_version_storage.h"
 #include "cloud_standin.h"
-#include "core/core_controller.h"
+#include "core/core_client.h"
 #include "core/core_fixture.h"
 #include "profile/profile_storage.h"
 #include "profile/profile_update.h"
@@ -36,7 +36,7 @@ protected:
         CoreChannelTest::SetUp();
         ProfileCipher::forgetKey();
         startCore();
-        controller = std::make_unique<CoreController>(*service);
+        controller = std::make_unique<CoreClient>(*service);
         subscriptions.start();
     }
     void TearDown() override
@@ -55,7 +55,7 @@ protected:
 
     ScopedTempAppPath paths;
     ScopedSecureStore secrets;
-    std::unique_ptr<CoreController> controller;
+    std::unique_ptr<CoreClient> controller;
     CloudStandin subscriptions;
     // The remote configuration the rewrite reads (DDNS off until a test loads one).
     CloudVersionStorage cloud;

@@ -43,7 +43,7 @@ int startCore(const HelperProcess &helper, ControlListener &control)
 
 } // namespace
 
-TEST(CoreControl, StartRunsTheCoreAndStopEndsAndReapsIt)
+TEST(CoreGateway, StartRunsTheCoreAndStopEndsAndReapsIt)
 {
     HelperProcess helper(writingLines(101));
     ControlListener control;
@@ -66,7 +66,7 @@ TEST(CoreControl, StartRunsTheCoreAndStopEndsAndReapsIt)
     EXPECT_EQ(logsOf(helper), expected) << "stopping does not clear the ring";
 }
 
-TEST(CoreControl, TwoLinesAreSeparatedByAnEmptyLine)
+TEST(CoreGateway, TwoLinesAreSeparatedByAnEmptyLine)
 {
     HelperProcess helper(writingLines(2));
     ControlListener control;
@@ -74,7 +74,7 @@ TEST(CoreControl, TwoLinesAreSeparatedByAnEmptyLine)
     EXPECT_TRUE(waitFor([&] { return logsOf(helper) == "stand-in core line 1\n\nstand-in core line 2\n"; })) << logsOf(helper);
 }
 
-TEST(CoreControl, SecondStartReplacesTheFirstCoreWithoutOrphan)
+TEST(CoreGateway, SecondStartReplacesTheFirstCoreWithoutOrphan)
 {
     HelperProcess helper;
     ControlListener first, second;
@@ -92,7 +92,7 @@ TEST(CoreControl, SecondStartReplacesTheFirstCoreWithoutOrphan)
     EXPECT_TRUE(ControlListener::isOpen(secondConnection));
 }
 
-TEST(CoreControl, OverlappingStartsLeaveExactlyOneCore)
+TEST(CoreGateway, OverlappingStartsLeaveExactlyOneCore)
 {
     HelperProcess helper;
     constexpr int kStarts = 4;
@@ -121,7 +121,7 @@ TEST(CoreControl, OverlappingStartsLeaveExactlyOneCore)
     EXPECT_TRUE(waitFor([&] { return std::none_of(connections.begin(), connections.end(), ControlListener::isOpen); }));
 }
 
-TEST(CoreControl, FailedCreationIsAnsweredAndLogged)
+TEST(CoreGateway, FailedCreationIsAnsweredAndLogged)
 {
     // The same bytes as the core (so the digest matches), but not executable.
     TempDir dir;
@@ -138,7 +138,7 @@ TEST(CoreControl, FailedCreationIsAnsweredAndLogged)
     EXPECT_EQ(logsOf(helper), "Permission denied (os error 13)\n");
 }
 
-TEST(CoreControl, StopSignalsEndTheCoreAndTheHelperWithCodeZero)
+TEST(CoreGateway, StopSignalsEndTheCoreAndTheHelperWithCodeZero)
 {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
@@ -154,7 +154,7 @@ TEST(CoreControl, StopSignalsEndTheCoreAndTheHelperWithCodeZero)
     }
 }
 
-TEST(CoreControl, TakenPortEndsTheHelperWithAnError)
+TEST(CoreGateway, TakenPortEndsTheHelperWithAnError)
 {
     HelperProcess first;
     HelperProcess::Options options;

@@ -41,7 +41,7 @@ inline void waitForCurrentProfile(state::ProviderContainer &container, const Con
 }
 
 // A controller over `core`, `store` and `global`, with whatever else `deps` sets.
-inline std::unique_ptr<AppController> wireController(std::shared_ptr<CoreControl> core,
+inline std::unique_ptr<AppController> wireController(std::shared_ptr<CoreGateway> core,
                                                      std::shared_ptr<ControllerStore> store,
                                                      std::shared_ptr<ControllerGlobal> global,
                                                      AppController::Dependencies deps = {})

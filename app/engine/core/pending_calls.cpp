@@ -24,7 +24,7 @@ void PendingCalls::complete(ActionResult &&result)
     auto it = m_calls.find(*result.id);
     if (it == m_calls.end())
         return; // its caller has given up or was cleared
-    if (!CoreHandlerInterface::hasKind(result, it->second.kind)) {
+    if (!CoreCalls::hasKind(result, it->second.kind)) {
         // Left to the caller's time-out, whose clean-up removes the entry.
         throw AppError("the answer to " + *result.id + " is not of the expected kind");
     }

@@ -11,7 +11,7 @@
 
 #include "common/completer.h"
 #include "common/scheduler.h"
-#include "core/core_handler_interface.h"
+#include "core/core_calls.h"
 #include "models/core_messages.h"
 
 // The calls sent to the core that wait for their answer, each with its deadline. At its deadline

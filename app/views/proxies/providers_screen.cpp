@@ -9,7 +9,7 @@
 #include "common/private_files.h"
 #include "controller/app_controller.h"
 #include "controller/global_state.h"
-#include "core/core_controller.h"
+#include "core/core_client.h"
 #include "l10n/app_localizations.h"
 #include "providers/app_state_providers.h"
 #include "providers/family_providers.h"
@@ -190,9 +190,9 @@ ProvidersScreen::Dependencies ProvidersScreen::applicationDependencies(AppContro
 {
     Dependencies deps;
     deps.sideLoad = [](std::string content, std::string providerName) {
-        return coreController().sideLoadExternalProvider(std::move(content), std::move(providerName));
+        return coreClient().sideLoadExternalProvider(std::move(content), std::move(providerName));
     };
-    deps.readBack = [](std::string name) { return coreController().getExternalProvider(std::move(name)); };
+    deps.readBack = [](std::string name) { return coreClient().getExternalProvider(std::move(name)); };
     deps.pickFile = []() -> QCoro::Task<std::optional<PickedFile>> {
         Picker *p = picker();
         if (!p)

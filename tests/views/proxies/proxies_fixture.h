@@ -10,11 +10,11 @@
 
 #include "common/debouncer.h"
 #include "controller/core_app_fixture.h"
-#include "controller/core_controller_control.h"
+#include "controller/channel_core_gateway.h"
 #include "controller/provider_controller_store.h"
-#include "core/core_controller.h"
-#include "core/core_event_manager.h"
-#include "core/core_service.h"
+#include "core/core_client.h"
+#include "core/core_event_hub.h"
+#include "core/core_channel.h"
 #include "database/database.h"
 #include "database/profiles_dao.h"
 #include "profile/profile_storage.h"
@@ -29,10 +29,10 @@ namespace proxies_test {
 
 // The real core channel, recording when each latency request starts and ends and how often the
 // core was started.
-class RecordingCoreControl final : public CoreControllerControl
+class RecordingCoreControl final : public ChannelCoreGateway
 {
 public:
-    using CoreControllerControl::CoreControllerControl;
+    using ChannelCoreGateway::ChannelCoreGateway;
 
     struct DelayCall
     {
@@ -49,7 +49,7 @@ public:
     QCoro::Task<std::string> preload() override
     {
         ++preloads;
-        return CoreControllerControl::preload();
+        return ChannelCoreGateway::preload();
     }
 
     QCoro::Task<Delay> getDelay(std::string testUrl, std::string proxyName) override
@@ -68,7 +68,7 @@ public:
                 call.probeStored = call.probeStored || byName.count(probe) > 0;
         }
         calls.push_back(call);
-        Delay result = co_await CoreControllerControl::getDelay(testUrl, proxyName);
+        Delay result = co_await ChannelCoreGateway::getDelay(testUrl, proxyName);
         ++finished;
         co_return result;
     }
@@ -121,7 +121,7 @@ struct CoreFixture : CoreAppFixture
     std::shared_ptr<RecordingCoreControl> core;
 
     explicit CoreFixture(const std::string &document)
-        : CoreAppFixture(document, [](CoreController &channel) { return std::make_shared<RecordingCoreControl>(channel); })
+        : CoreAppFixture(document, [](CoreClient &channel) { return std::make_shared<RecordingCoreControl>(channel); })
     {
         core = std::static_pointer_cast<RecordingCoreControl>(coreControl);
         core->container = container.get();

@@ -4,7 +4,7 @@
 #include "common/common_print.h"
 #include "common/num_ext.h"
 #include "common/traffic_show.h"
-#include "core/core_controller.h"
+#include "core/core_client.h"
 #include "providers/app_state_providers.h"
 #include "state/state.h"
 #include "views/dashboard/dashboard_figures.h"
@@ -102,7 +102,7 @@ void MemoryInfoModel::poll()
                                && self->m_services.container->read(coreStatusProvider) == CoreStatus::connected;
         if (connected) {
             try {
-                auto asking = coreController().getMemory();
+                auto asking = coreClient().getMemory();
                 bytes += double(co_await std::move(asking));
             } catch (...) {
                 commonPrint().log("Reading the core's memory failed: " + describeException(std::current_exception()));
@@ -128,7 +128,7 @@ void MemoryInfoModel::press()
         return;
     auto collect = []() -> QCoro::Task<void> {
         try {
-            auto asking = coreController().requestGc();
+            auto asking = coreClient().requestGc();
             co_await std::move(asking);
         } catch (...) {
             commonPrint().log("Asking the core to collect garbage failed: " + describeException(std::current_exception()));

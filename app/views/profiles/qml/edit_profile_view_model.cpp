@@ -12,7 +12,7 @@
 #include "common/string_extension.h"
 #include "controller/app_controller.h"
 #include "controller/global_state.h"
-#include "core/core_handler_interface.h"
+#include "core/core_calls.h"
 #include "l10n/app_localizations.h"
 #include "plugins/picker.h"
 #include "profile/profile_storage.h"
@@ -167,7 +167,7 @@ QCoro::Task<std::optional<std::string>> EditProfileViewModel::saveEdited(std::st
         co_return std::string("failed");
     if (!answer->empty()) {
         const std::string message =
-            *answer == CoreHandlerInterface::noAnswerText(ActionMethod::validateConfig) ? kValidationTimedOut : *answer;
+            *answer == CoreCalls::noAnswerText(ActionMethod::validateConfig) ? kValidationTimedOut : *answer;
         co_await globalState().showMessage(message, appLocalizations().tip());
         co_return message;
     }

@@ -140,7 +140,7 @@ TEST_P(FailedStartTest, PreloadReportsTheFailureAndLeavesNothingRunning)
 {
     const auto &param = GetParam();
     setModes(param.modes);
-    CoreService::Dependencies deps;
+    CoreChannel::Dependencies deps;
     if (param.missingExecutable)
         deps.corePath = [] { return QStringLiteral("/nonexistent/VantorCore"); };
     makeService(std::move(deps));
@@ -149,7 +149,7 @@ TEST_P(FailedStartTest, PreloadReportsTheFailureAndLeavesNothingRunning)
     if (param.needsConnectWait) {
         ASSERT_TRUE(waitUntil([&] { return service->ownedProcessId() > 0; }));
         const qint64 pid = service->ownedProcessId();
-        clock->advance(CoreService::kConnectWait - 1ms);
+        clock->advance(CoreChannel::kConnectWait - 1ms);
         EXPECT_TRUE(processAlive(pid)) << "gave up before the 12 s connect wait";
         clock->advance(1ms);
         EXPECT_EQ(runTask(std::move(preload)), param.expectedPrefix);
@@ -198,11 +198,11 @@ TEST_F(CoreChannelTest, ErrorOutputOfAnyLengthLeavesOnlyItsTailInTheExitText)
     const std::string prefix = "Core startup failed: Core exited before connecting (code 1): …";
     ASSERT_EQ(text.substr(0, prefix.size()), prefix) << text.substr(0, 200);
     EXPECT_TRUE(text.ends_with("xxxxthe reason")) << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
-    EXPECT_LE(text.size(), prefix.size() + std::size_t(CoreService::kErrorOutputTailBytes));
+    EXPECT_LE(text.size(), prefix.size() + std::size_t(CoreChannel::kErrorOutputTailBytes));
     std::size_t logged = 0;
     for (const std::string &line : debugLines)
         logged += line.size();
-    EXPECT_LE(logged, 3 * std::size_t(CoreService::kErrorOutputTailBytes)) << "the log took the whole output";
+    EXPECT_LE(logged, 3 * std::size_t(CoreChannel::kErrorOutputTailBytes)) << "the log took the whole output";
     if (kPeakResidentMeaningful) {
         EXPECT_LT(grown, 48LL * 1024 * 1024) << "the process held the error output";
     }
@@ -211,7 +211,7 @@ TEST_F(CoreChannelTest, ErrorOutputOfAnyLengthLeavesOnlyItsTailInTheExitText)
 TEST_F(CoreChannelTest, UnavailableServerFailsEveryStart)
 {
     int attempts = 0;
-    CoreService::Dependencies deps;
+    CoreChannel::Dependencies deps;
     deps.listen = [&attempts](QTcpServer &) {
         ++attempts;
         return false;
@@ -255,7 +255,7 @@ TEST_F(CoreChannelTest, DroppedLinesKeepTheConnectionUsable)
     EXPECT_FALSE(runTask(service->getMemory()).empty());
     EXPECT_FALSE(trafficDone);
     EXPECT_FALSE(totalDone);
-    clock->advance(CoreService::kDefaultTimeout);
+    clock->advance(CoreChannel::kDefaultTimeout);
     EXPECT_TRUE(trafficDone);
     EXPECT_TRUE(totalDone);
     EXPECT_EQ(traffic, "");
@@ -275,7 +275,7 @@ TEST_F(CoreChannelTest, LateAnswerIsDroppedAfterTheTimeOut)
         done = true;
     };
     call();
-    clock->advance(CoreHandlerInterface::kIsInitTimeout);
+    clock->advance(CoreCalls::kIsInitTimeout);
     EXPECT_TRUE(done);
     EXPECT_FALSE(initialised);
     clock->advance(300ms);
@@ -368,7 +368,7 @@ TEST_F(CoreChannelTest, ALineOverTheLimitDropsTheCoreAsFaulty)
     EXPECT_EQ(countDebug("Core connection dropped: the core sent a line of more than 64 MiB"), 1u);
     EXPECT_FALSE(service->isAttached());
     if (kPeakResidentMeaningful) {
-        EXPECT_LT(grown, CoreService::kMaxLineBytes + 48LL * 1024 * 1024) << "the process held more than the limit";
+        EXPECT_LT(grown, CoreChannel::kMaxLineBytes + 48LL * 1024 * 1024) << "the process held more than the limit";
     }
     EXPECT_TRUE(runTask(service->shutdown(false)));
     EXPECT_TRUE(waitUntil([&] { return !processAlive(pid); }));
@@ -407,7 +407,7 @@ TEST_F(CoreChannelTest, CoreIgnoringTerminateIsKilledAfterThreeSeconds)
     settle(200);
     EXPECT_FALSE(stopped);
     EXPECT_TRUE(processAlive(pid)) << "terminate must not end it";
-    clock->advance(CoreService::kProcessExitWait);
+    clock->advance(CoreChannel::kProcessExitWait);
     ASSERT_TRUE(waitUntil([&] { return stopped; }));
     EXPECT_FALSE(processAlive(pid));
     EXPECT_EQ(countDebug("Core process did not exit within 3 s"), 1u);
@@ -523,7 +523,7 @@ TEST_F(CoreChannelTest, CallsWithoutCoreEndWithTheirDefaultsAfterTheSocketWait)
         config = co_await service->getConfig(file);
     };
     listenerCall();
-    clock->advance(CoreHandlerInterface::kSocketWait - 1ms);
+    clock->advance(CoreCalls::kSocketWait - 1ms);
     EXPECT_EQ(texts[0], "unset");
     clock->advance(1ms);
     EXPECT_EQ(texts[0], "Core did not confirm proxy change");
@@ -531,7 +531,7 @@ TEST_F(CoreChannelTest, CallsWithoutCoreEndWithTheirDefaultsAfterTheSocketWait)
     EXPECT_EQ(fromJson<Delay>(Json::parse(texts[2])), (Delay{"n1", "http://t/", -1}));
     EXPECT_EQ(texts[3], "");
     EXPECT_FALSE(boolean);
-    clock->advance(CoreHandlerInterface::kSocketWait);
+    clock->advance(CoreCalls::kSocketWait);
     ASSERT_TRUE(config.has_value());
     EXPECT_EQ(config->message, "Core did not answer getConfig");
     EXPECT_EQ(countDebug("Invoke pre "), 6u);
@@ -574,7 +574,7 @@ TEST_F(CoreChannelTest, AnswerOfManyReadSlicesArrivesWholeBesideShortOnes)
     ASSERT_TRUE(config->data.has_value());
     const Json &proxies = (*config->data)["proxies"];
     ASSERT_EQ(proxies.size(), std::size_t(kProxies));
-    EXPECT_GT(proxies.dump().size(), std::size_t(8 * CoreService::kReadSliceBytes));
+    EXPECT_GT(proxies.dump().size(), std::size_t(8 * CoreChannel::kReadSliceBytes));
     for (int i : {0, 1, kProxies / 2, kProxies - 1})
         EXPECT_EQ(proxies[std::size_t(i)]["name"], name(i));
     EXPECT_FALSE(memoryBefore.empty());
@@ -605,7 +605,7 @@ TEST_F(CoreChannelTest, UnansweredDecisionsFailWithTheirOwnText)
     calls();
     for (int i = 0; i < 7; ++i) {
         ASSERT_TRUE(waitUntil([&] { return service->pendingRequestCount() == 1; }));
-        clock->advance(CoreService::kDefaultTimeout);
+        clock->advance(CoreChannel::kDefaultTimeout);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{
                          "Core did not answer validateConfig", "Core did not answer updateConfig",
@@ -619,7 +619,7 @@ TEST_F(CoreChannelTest, UnansweredDecisionsFailWithTheirOwnText)
 TEST_F(CoreChannelTest, HelperStartedCoreIsAcceptedByItsExecutable)
 {
     auto helper = std::make_shared<FakeHelper>();
-    CoreService::Dependencies deps;
+    CoreChannel::Dependencies deps;
     deps.helper = helper;
     makeService(std::move(deps));
     EXPECT_EQ(runTask(service->preload()), "");
@@ -634,7 +634,7 @@ TEST_F(CoreChannelTest, HelperFailuresCleanUp)
     auto refusing = std::make_shared<FakeHelper>();
     refusing->startsCore = false;
     refusing->accepts = false;
-    CoreService::Dependencies deps;
+    CoreChannel::Dependencies deps;
     deps.helper = refusing;
     makeService(std::move(deps));
     EXPECT_EQ(runTask(service->preload()), "Core startup failed: Privileged core helper failed to start the core");
@@ -644,7 +644,7 @@ TEST_F(CoreChannelTest, HelperFailuresCleanUp)
     refusing->accepts = true;
     auto preload = service->preload();
     ASSERT_TRUE(waitUntil([&] { return clock->pendingTimers() > 0; }));
-    clock->advance(CoreService::kConnectWait);
+    clock->advance(CoreChannel::kConnectWait);
     EXPECT_EQ(runTask(std::move(preload)), "Core startup failed: Core did not connect within 12 s");
     EXPECT_EQ(refusing->stops, 1);
 }

@@ -13,9 +13,9 @@
 
 namespace {
 
-TEST(CoreEventManagerTest, DeliversLaterInOrderToEachRegistration)
+TEST(CoreEventHubTest, DeliversLaterInOrderToEachRegistration)
 {
-    CoreEventManager manager;
+    CoreEventHub manager;
     RecordingListener twice;
     RecordingListener once;
     manager.addListener(&twice);
@@ -35,7 +35,7 @@ TEST(CoreEventManagerTest, DeliversLaterInOrderToEachRegistration)
 
 // A listener goes away (its component is destroyed) while an earlier listener of the same pass
 // still waits: it must not be called any more.
-TEST(CoreEventManagerTest, ListenerRemovedDuringAPassIsNotCalled)
+TEST(CoreEventHubTest, ListenerRemovedDuringAPassIsNotCalled)
 {
     struct WaitingListener : RecordingListener
     {
@@ -49,7 +49,7 @@ TEST(CoreEventManagerTest, ListenerRemovedDuringAPassIsNotCalled)
             crashes.push_back(std::move(message));
         }
     };
-    CoreEventManager manager;
+    CoreEventHub manager;
     WaitingListener first;
     RecordingListener second;
     manager.addListener(&first);
@@ -67,9 +67,9 @@ TEST(CoreEventManagerTest, ListenerRemovedDuringAPassIsNotCalled)
     ASSERT_TRUE(waitUntil([&] { return first.loaded.size() == 1; }));
 }
 
-TEST(CoreEventManagerTest, BadPayloadSkipsOnlyThatEvent)
+TEST(CoreEventHubTest, BadPayloadSkipsOnlyThatEvent)
 {
-    CoreEventManager manager;
+    CoreEventHub manager;
     RecordingListener listener;
     manager.addListener(&listener);
     std::vector<std::string> lines;

@@ -1,4 +1,4 @@
-#include "core_event_manager.h"
+#include "core_event_hub.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,7 +28,7 @@ std::string requireText(const Json &data, const char *type)
 }
 } // namespace
 
-void CoreEventManager::sendEvent(CoreEvent event)
+void CoreEventHub::sendEvent(CoreEvent event)
 {
     m_queue.push_back(std::move(event));
     // One posted delivery per event keeps them in order and never runs a listener inside the
@@ -37,7 +37,7 @@ void CoreEventManager::sendEvent(CoreEvent event)
         &m_context, [this]() { deliverNext(); }, Qt::QueuedConnection);
 }
 
-void CoreEventManager::deliverNext()
+void CoreEventHub::deliverNext()
 {
     if (m_queue.empty())
         return;
@@ -46,19 +46,19 @@ void CoreEventManager::deliverNext()
     dispatch(std::move(event));
 }
 
-void CoreEventManager::addListener(CoreEventListener *listener)
+void CoreEventHub::addListener(CoreEventListener *listener)
 {
     m_listeners.push_back(listener);
 }
 
-void CoreEventManager::removeListener(CoreEventListener *listener)
+void CoreEventHub::removeListener(CoreEventListener *listener)
 {
     auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
     if (it != m_listeners.end())
         m_listeners.erase(it);
 }
 
-QCoro::Task<void> CoreEventManager::dispatch(CoreEvent event)
+QCoro::Task<void> CoreEventHub::dispatch(CoreEvent event)
 {
     const auto listeners = m_listeners;
     for (CoreEventListener *listener : listeners) {
@@ -74,7 +74,7 @@ QCoro::Task<void> CoreEventManager::dispatch(CoreEvent event)
     }
 }
 
-QCoro::Task<void> CoreEventManager::callListener(CoreEventListener *listener, const CoreEvent &event)
+QCoro::Task<void> CoreEventHub::callListener(CoreEventListener *listener, const CoreEvent &event)
 {
     switch (event.type) {
     case CoreEventType::log:
@@ -95,13 +95,13 @@ QCoro::Task<void> CoreEventManager::callListener(CoreEventListener *listener, co
     }
 }
 
-CoreEventManager &CoreEventManager::instance()
+CoreEventHub &CoreEventHub::instance()
 {
-    static CoreEventManager manager;
+    static CoreEventHub manager;
     return manager;
 }
 
-CoreEventManager &coreEventManager()
+CoreEventHub &coreEventHub()
 {
-    return CoreEventManager::instance();
+    return CoreEventHub::instance();
 }

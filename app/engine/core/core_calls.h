@@ -27,7 +27,7 @@ enum class AnswerKind { any, boolean, text, object };
 // absent, slow or gone. Calls whose answer decides whether an operation succeeded (validation,
 // setup, getConfig, configuration and provider updates, deletion) answer a missing reply with the
 // error "Core did not answer <method>": a core that never answered has not accepted anything.
-class CoreHandlerInterface
+class CoreCalls
 {
 public:
     static constexpr Millis kSocketWait{10000};
@@ -37,7 +37,7 @@ public:
     static constexpr int kDelayTestTimeoutMs = 5000;
     static constexpr const char *kProxyChangeUnconfirmed = "Core did not confirm proxy change";
 
-    virtual ~CoreHandlerInterface() = default;
+    virtual ~CoreCalls() = default;
 
     // Completes once a core socket is attached (a fresh one replaces it when the socket goes).
     virtual Future<QPointer<QTcpSocket>> socketFuture() const = 0;

@@ -1,4 +1,4 @@
-#include "core_handler_interface.h"
+#include "core_calls.h"
 
 #include "common/common_print.h"
 #include "common/future_ext.h"
@@ -22,7 +22,7 @@ QCoro::Task<std::optional<QPointer<QTcpSocket>>> waitForSocket(Future<QPointer<Q
         limit, []() { return Attached(); });
 }
 
-QCoro::Task<std::optional<ActionResult>> CoreHandlerInterface::invokeCall(ActionMethod method, Json data,
+QCoro::Task<std::optional<ActionResult>> CoreCalls::invokeCall(ActionMethod method, Json data,
                                                                           Millis timeout, AnswerKind kind)
 {
     // The future is taken now: a clean-up that replaces the completer meanwhile leaves this call
@@ -39,14 +39,14 @@ QCoro::Task<std::optional<ActionResult>> CoreHandlerInterface::invokeCall(Action
     co_return co_await invokeAttached(method, std::move(data), timeout, kind);
 }
 
-std::variant<Json, Result<Json>> CoreHandlerInterface::parasResult(const ActionResult &result)
+std::variant<Json, Result<Json>> CoreCalls::parasResult(const ActionResult &result)
 {
     if (result.method == ActionMethod::getConfig)
         return result.toResult();
     return result.data;
 }
 
-bool CoreHandlerInterface::hasKind(const ActionResult &result, AnswerKind kind)
+bool CoreCalls::hasKind(const ActionResult &result, AnswerKind kind)
 {
     if (result.method == ActionMethod::getConfig)
         return true; // read through its Result
@@ -63,50 +63,50 @@ bool CoreHandlerInterface::hasKind(const ActionResult &result, AnswerKind kind)
     return false;
 }
 
-std::string CoreHandlerInterface::noAnswerText(ActionMethod method)
+std::string CoreCalls::noAnswerText(ActionMethod method)
 {
     return "Core did not answer " + methodName(method);
 }
 
-QCoro::Task<bool> CoreHandlerInterface::boolCall(ActionMethod method, Millis timeout)
+QCoro::Task<bool> CoreCalls::boolCall(ActionMethod method, Millis timeout)
 {
     auto answer = co_await invokeCall(method, nullptr, timeout, AnswerKind::boolean);
     co_return answer ? answer->data.get<bool>() : false;
 }
 
-QCoro::Task<std::string> CoreHandlerInterface::textCall(ActionMethod method, Json data, std::string fallback)
+QCoro::Task<std::string> CoreCalls::textCall(ActionMethod method, Json data, std::string fallback)
 {
     auto answer = co_await invokeCall(method, std::move(data), kCallTimeout, AnswerKind::text);
     co_return answer ? answer->data.get<std::string>() : fallback;
 }
 
-QCoro::Task<bool> CoreHandlerInterface::init(InitParams params)
+QCoro::Task<bool> CoreCalls::init(InitParams params)
 {
     auto answer = co_await invokeCall(ActionMethod::initClash, toJson(params).dump(), kInitTimeout, AnswerKind::boolean);
     co_return answer ? answer->data.get<bool>() : false;
 }
 
-QCoro::Task<bool> CoreHandlerInterface::isInit()
+QCoro::Task<bool> CoreCalls::isInit()
 {
     return boolCall(ActionMethod::getIsInit, kIsInitTimeout);
 }
 
-QCoro::Task<bool> CoreHandlerInterface::forceGc()
+QCoro::Task<bool> CoreCalls::forceGc()
 {
     return boolCall(ActionMethod::forceGc);
 }
 
-QCoro::Task<std::string> CoreHandlerInterface::validateConfig(QString path)
+QCoro::Task<std::string> CoreCalls::validateConfig(QString path)
 {
     return textCall(ActionMethod::validateConfig, path.toStdString(), noAnswerText(ActionMethod::validateConfig));
 }
 
-QCoro::Task<std::string> CoreHandlerInterface::updateConfig(UpdateParams params)
+QCoro::Task<std::string> CoreCalls::updateConfig(UpdateParams params)
 {
     return textCall(ActionMethod::updateConfig, toJson(params).dump(), noAnswerText(ActionMethod::updateConfig));
 }
 
-QCoro::Task<Result<Json>> CoreHandlerInterface::getConfig(QString path)
+QCoro::Task<Result<Json>> CoreCalls::getConfig(QString path)
 {
     auto answer = co_await invokeCall(ActionMethod::getConfig, path.toStdString(), kCallTimeout, AnswerKind::any);
     if (!answer)
@@ -116,7 +116,7 @@ QCoro::Task<Result<Json>> CoreHandlerInterface::getConfig(QString path)
     co_return result;
 }
 
-QCoro::Task<Json> CoreHandlerInterface::getProxies()
+QCoro::Task<Json> CoreCalls::getProxies()
 {
     auto answer = co_await invokeCall(ActionMethod::getProxies, nullptr, kCallTimeout, AnswerKind::object);
     if (!answer)
@@ -125,27 +125,27 @@ QCoro::Task<Json> CoreHandlerInterface::getProxies()
     co_return data;
 }
 
-QCoro::Task<std::string> CoreHandlerInterface::changeProxy(ChangeProxyParams params)
+QCoro::Task<std::string> CoreCalls::changeProxy(ChangeProxyParams params)
 {
     return textCall(ActionMethod::changeProxy, toJson(params).dump(), kProxyChangeUnconfirmed);
 }
 
-QCoro::Task<std::string> CoreHandlerInterface::getTraffic(bool onlyStatisticsProxy)
+QCoro::Task<std::string> CoreCalls::getTraffic(bool onlyStatisticsProxy)
 {
     return textCall(ActionMethod::getTraffic, onlyStatisticsProxy, "");
 }
 
-QCoro::Task<std::string> CoreHandlerInterface::getTotalTraffic(bool onlyStatisticsProxy)
+QCoro::Task<std::string> CoreCalls::getTotalTraffic(bool onlyStatisticsProxy)
 {
     return textCall(ActionMethod::getTotalTraffic, onlyStatisticsProxy, "");
 }
 
-QCoro::Task<void> CoreHandlerInterface::resetTraffic()
+QCoro::Task<void> CoreCalls::resetTraffic()
 {
     co_await invokeCall(ActionMethod::resetTraffic, nullptr, kCallTimeout, AnswerKind::any);
 }
 
-QCoro::Task<std::string> CoreHandlerInterface::asyncTestDelay(std::string testUrl, std::string proxyName)
+QCoro::Task<std::string> CoreCalls::asyncTestDelay(std::string testUrl, std::string proxyName)
 {
     const Json request = {{"proxy-name", proxyName}, {"timeout", kDelayTestTimeoutMs}, {"test-url", testUrl}};
     auto answer = co_await invokeCall(ActionMethod::asyncTestDelay, request.dump(), kDelayTimeout, AnswerKind::text);
@@ -154,75 +154,75 @@ QCoro::Task<std::string> CoreHandlerInterface::asyncTestDelay(std::string testUr
     co_return answer->data.get<std::string>();
 }
 
-QCoro::Task<bool> CoreHandlerInterface::closeConnections()
+QCoro::Task<bool> CoreCalls::closeConnections()
 {
     return boolCall(ActionMethod::closeConnections);
 }
 
-QCoro::Task<bool> CoreHandlerInterface::resetConnections()
+QCoro::Task<bool> CoreCalls::resetConnections()
 {
     return boolCall(ActionMethod::resetConnections);
 }
 
-QCoro::Task<std::string> CoreHandlerInterface::getExternalProviders()
+QCoro::Task<std::string> CoreCalls::getExternalProviders()
 {
     return textCall(ActionMethod::getExternalProviders, nullptr, "");
 }
 
-QCoro::Task<std::string> CoreHandlerInterface::getExternalProvider(std::string name)
+QCoro::Task<std::string> CoreCalls::getExternalProvider(std::string name)
 {
     return textCall(ActionMethod::getExternalProvider, std::move(name), "");
 }
 
-QCoro::Task<std::string> CoreHandlerInterface::updateExternalProvider(std::string name)
+QCoro::Task<std::string> CoreCalls::updateExternalProvider(std::string name)
 {
     return textCall(ActionMethod::updateExternalProvider, std::move(name),
                     noAnswerText(ActionMethod::updateExternalProvider));
 }
 
-QCoro::Task<std::string> CoreHandlerInterface::sideLoadExternalProvider(std::string providerName, std::string data)
+QCoro::Task<std::string> CoreCalls::sideLoadExternalProvider(std::string providerName, std::string data)
 {
     const Json request = {{"providerName", std::move(providerName)}, {"data", std::move(data)}};
     return textCall(ActionMethod::sideLoadExternalProvider, request.dump(),
                     noAnswerText(ActionMethod::sideLoadExternalProvider));
 }
 
-QCoro::Task<void> CoreHandlerInterface::startLog()
+QCoro::Task<void> CoreCalls::startLog()
 {
     co_await invokeCall(ActionMethod::startLog, nullptr, kCallTimeout, AnswerKind::any);
 }
 
-QCoro::Task<void> CoreHandlerInterface::stopLog()
+QCoro::Task<void> CoreCalls::stopLog()
 {
     co_await invokeCall(ActionMethod::stopLog, nullptr, kCallTimeout, AnswerKind::any);
 }
 
-QCoro::Task<bool> CoreHandlerInterface::startListener()
+QCoro::Task<bool> CoreCalls::startListener()
 {
     return boolCall(ActionMethod::startListener);
 }
 
-QCoro::Task<bool> CoreHandlerInterface::stopListener()
+QCoro::Task<bool> CoreCalls::stopListener()
 {
     return boolCall(ActionMethod::stopListener);
 }
 
-QCoro::Task<std::string> CoreHandlerInterface::getMemory()
+QCoro::Task<std::string> CoreCalls::getMemory()
 {
     return textCall(ActionMethod::getMemory, nullptr, "");
 }
 
-QCoro::Task<bool> CoreHandlerInterface::crash()
+QCoro::Task<bool> CoreCalls::crash()
 {
     return boolCall(ActionMethod::crash);
 }
 
-QCoro::Task<std::string> CoreHandlerInterface::setupConfig(SetupParams params)
+QCoro::Task<std::string> CoreCalls::setupConfig(SetupParams params)
 {
     return textCall(ActionMethod::setupConfig, toJson(params).dump(), noAnswerText(ActionMethod::setupConfig));
 }
 
-QCoro::Task<std::string> CoreHandlerInterface::deleteFile(QString path)
+QCoro::Task<std::string> CoreCalls::deleteFile(QString path)
 {
     return textCall(ActionMethod::deleteFile, path.toStdString(), noAnswerText(ActionMethod::deleteFile));
 }

@@ -17,7 +17,7 @@
 #include "common/completer.h"
 #include "common/scheduler.h"
 #include "core/core_control_server.h"
-#include "core/core_handler_interface.h"
+#include "core/core_calls.h"
 #include "core/core_line_reader.h"
 #include "core/core_message_decoder.h"
 #include "core/helper_service_client.h"
@@ -26,7 +26,7 @@
 #include "core/started_cores.h"
 #include "models/core_messages.h"
 
-class CoreEventManager;
+class CoreEventHub;
 
 // The loopback control channel to the proxy core. The application is the server: it listens on
 // 127.0.0.1 with a port the system chooses, starts the core with that port as its only argument
@@ -42,7 +42,7 @@ class CoreEventManager;
 // being started or runs, and only when the kernel's socket table shows that its other end belongs
 // to the started process (or, for a core started through the helper service, to the core
 // executable beside the host). Every other connection is closed at once.
-class CoreService final : public CoreHandlerInterface
+class CoreChannel final : public CoreCalls
 {
 public:
     static constexpr Millis kDefaultTimeout{15000};
@@ -67,16 +67,16 @@ public:
         // The core executable beside the host.
         std::function<QString()> corePath;
         // Receiver of decoded events; the process-wide manager when null.
-        CoreEventManager *events = nullptr;
+        CoreEventHub *events = nullptr;
         // Binds the control server to 127.0.0.1 on a port the system chooses; replaced in tests
         // to make binding fail.
         std::function<bool(QTcpServer &)> listen;
     };
 
-    explicit CoreService(Dependencies dependencies);
-    ~CoreService() override;
-    CoreService(const CoreService &) = delete;
-    CoreService &operator=(const CoreService &) = delete;
+    explicit CoreChannel(Dependencies dependencies);
+    ~CoreChannel() override;
+    CoreChannel(const CoreChannel &) = delete;
+    CoreChannel &operator=(const CoreChannel &) = delete;
 
     // One request: the answer, or nothing on time-out, send failure, a cleared table or an answer
     // of another kind than `kind` accepts.
@@ -96,7 +96,7 @@ public:
     // True while a core socket is attached (never between destroy() and the next start).
     bool isAttached() const { return !m_closed && m_socketCompleter.isCompleted(); }
 
-    // CoreHandlerInterface. Between destroy() and the next start the future is already complete,
+    // CoreCalls. Between destroy() and the next start the future is already complete,
     // with no socket: a call made then ends at once instead of waiting for whichever core this
     // process starts next.
     Future<QPointer<QTcpSocket>> socketFuture() const override;
@@ -129,7 +129,7 @@ private:
     void handleInvokeCrashEvent(const std::string &message);
     QCoro::Task<void> cleanupFailedStart();
     Future<std::optional<std::string>> beginConnectionWait(const QString &arg);
-    CoreEventManager &events();
+    CoreEventHub &events();
 
     Dependencies m_deps;
     Completer<QPointer<QTcpSocket>> m_socketCompleter;
@@ -154,4 +154,4 @@ private:
 
 // The process-wide channel, created on first use with the helper service absent and the core
 // beside the host.
-CoreService &coreService();
+CoreChannel &coreChannel();

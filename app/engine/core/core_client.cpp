@@ -1,4 +1,4 @@
-#include "core_controller.h"
+#include "core_client.h"
 
 #include "common/background.h"
 
@@ -28,50 +28,50 @@ QCoro::Task<void> runObserved(std::function<QCoro::Task<void>()> call, std::stri
 }
 } // namespace
 
-CoreController::CoreController(CoreService &service) : m_interface(service) {}
+CoreClient::CoreClient(CoreChannel &service) : m_interface(service) {}
 
-CoreController &CoreController::instance()
+CoreClient &CoreClient::instance()
 {
-    static CoreController controller(coreService());
+    static CoreClient controller(coreChannel());
     return controller;
 }
 
-CoreController &coreController()
+CoreClient &coreClient()
 {
-    return CoreController::instance();
+    return CoreClient::instance();
 }
 
-bool CoreController::isCompleted() const
+bool CoreClient::isCompleted() const
 {
     return m_interface.isAttached();
 }
 
-QCoro::Task<std::string> CoreController::preload()
+QCoro::Task<std::string> CoreClient::preload()
 {
     return m_interface.preload();
 }
 
-QCoro::Task<void> CoreController::shutdown(bool waitForSocketClose)
+QCoro::Task<void> CoreClient::shutdown(bool waitForSocketClose)
 {
     co_await m_interface.shutdown(waitForSocketClose);
 }
 
-void CoreController::killStartedCores()
+void CoreClient::killStartedCores()
 {
     m_interface.killStartedCores();
 }
 
-QCoro::Task<void> CoreController::destroy()
+QCoro::Task<void> CoreClient::destroy()
 {
     co_await m_interface.destroy();
 }
 
-void CoreController::observeCoreCall(std::function<QCoro::Task<void>()> call, std::string name)
+void CoreClient::observeCoreCall(std::function<QCoro::Task<void>()> call, std::string name)
 {
     runObserved(std::move(call), std::move(name));
 }
 
-QCoro::Task<bool> CoreController::init(std::int64_t version)
+QCoro::Task<bool> CoreClient::init(std::int64_t version)
 {
     co_await GeoData::initGeo();
     const QString home = co_await appPath().homeDirPath();
@@ -79,22 +79,22 @@ QCoro::Task<bool> CoreController::init(std::int64_t version)
     co_return co_await m_interface.init(params);
 }
 
-QCoro::Task<bool> CoreController::isInit()
+QCoro::Task<bool> CoreClient::isInit()
 {
     return m_interface.isInit();
 }
 
-QCoro::Task<void> CoreController::requestGc()
+QCoro::Task<void> CoreClient::requestGc()
 {
     co_await m_interface.forceGc();
 }
 
-QCoro::Task<void> CoreController::crash()
+QCoro::Task<void> CoreClient::crash()
 {
     co_await m_interface.crash();
 }
 
-QCoro::Task<std::string> CoreController::validateConfigWithData(std::string text)
+QCoro::Task<std::string> CoreClient::validateConfigWithData(std::string text)
 {
     // The text may be a whole subscription: a private 0600 file that never outlives the call.
     const QString folder = co_await appPath().tempPath();
@@ -118,12 +118,12 @@ QCoro::Task<std::string> CoreController::validateConfigWithData(std::string text
     co_return answer;
 }
 
-QCoro::Task<std::string> CoreController::updateConfig(UpdateParams params)
+QCoro::Task<std::string> CoreClient::updateConfig(UpdateParams params)
 {
     return m_interface.updateConfig(std::move(params));
 }
 
-QCoro::Task<Json> CoreController::getConfigOfPlainFile(QString path)
+QCoro::Task<Json> CoreClient::getConfigOfPlainFile(QString path)
 {
     auto asking = m_interface.getConfig(path);
     Result<Json> result = co_await std::move(asking);
@@ -149,13 +149,13 @@ QCoro::Task<Json> CoreController::getConfigOfPlainFile(QString path)
     co_return config;
 }
 
-QCoro::Task<ProxiesData> CoreController::getProxies()
+QCoro::Task<ProxiesData> CoreClient::getProxies()
 {
     const Json answer = co_await m_interface.getProxies();
     co_return fromJson<ProxiesData>(answer);
 }
 
-QCoro::Task<std::vector<Group>> CoreController::getProxiesGroups(std::string defaultTestUrl, DelayMap delayMap,
+QCoro::Task<std::vector<Group>> CoreClient::getProxiesGroups(std::string defaultTestUrl, DelayMap delayMap,
                                                                  SelectedMap selectedMap, ProxiesSortType sortType)
 {
     auto asking = m_interface.getProxies();
@@ -174,12 +174,12 @@ QCoro::Task<std::vector<Group>> CoreController::getProxiesGroups(std::string def
     co_return co_await std::move(building);
 }
 
-QCoro::Task<std::string> CoreController::changeProxy(ChangeProxyParams params)
+QCoro::Task<std::string> CoreClient::changeProxy(ChangeProxyParams params)
 {
     return m_interface.changeProxy(std::move(params));
 }
 
-QCoro::Task<Traffic> CoreController::readTraffic(std::string answer, const char *what)
+QCoro::Task<Traffic> CoreClient::readTraffic(std::string answer, const char *what)
 {
     if (answer.empty())
         co_return zeroTraffic();
@@ -195,19 +195,19 @@ QCoro::Task<Traffic> CoreController::readTraffic(std::string answer, const char 
     co_return zeroTraffic();
 }
 
-QCoro::Task<Traffic> CoreController::getTraffic(bool onlyStatisticsProxy)
+QCoro::Task<Traffic> CoreClient::getTraffic(bool onlyStatisticsProxy)
 {
     const std::string answer = co_await m_interface.getTraffic(onlyStatisticsProxy);
     co_return co_await readTraffic(answer, "traffic");
 }
 
-QCoro::Task<Traffic> CoreController::getTotalTraffic(bool onlyStatisticsProxy)
+QCoro::Task<Traffic> CoreClient::getTotalTraffic(bool onlyStatisticsProxy)
 {
     const std::string answer = co_await m_interface.getTotalTraffic(onlyStatisticsProxy);
     co_return co_await readTraffic(answer, "total traffic");
 }
 
-QCoro::Task<Delay> CoreController::getDelay(std::string testUrl, std::string proxyName)
+QCoro::Task<Delay> CoreClient::getDelay(std::string testUrl, std::string proxyName)
 {
     const std::string answer = co_await m_interface.asyncTestDelay(testUrl, proxyName);
     try {
@@ -225,7 +225,7 @@ QCoro::Task<Delay> CoreController::getDelay(std::string testUrl, std::string pro
     co_return failed;
 }
 
-QCoro::Task<std::vector<ExternalProvider>> CoreController::getExternalProviders()
+QCoro::Task<std::vector<ExternalProvider>> CoreClient::getExternalProviders()
 {
     const std::string answer = co_await m_interface.getExternalProviders();
     std::vector<ExternalProvider> providers;
@@ -245,7 +245,7 @@ QCoro::Task<std::vector<ExternalProvider>> CoreController::getExternalProviders(
     co_return std::vector<ExternalProvider>();
 }
 
-QCoro::Task<std::optional<ExternalProvider>> CoreController::getExternalProvider(std::string name)
+QCoro::Task<std::optional<ExternalProvider>> CoreClient::getExternalProvider(std::string name)
 {
     const std::string answer = co_await m_interface.getExternalProvider(std::move(name));
     if (answer.empty())
@@ -260,27 +260,27 @@ QCoro::Task<std::optional<ExternalProvider>> CoreController::getExternalProvider
     co_return std::nullopt;
 }
 
-QCoro::Task<std::string> CoreController::updateExternalProvider(std::string name)
+QCoro::Task<std::string> CoreClient::updateExternalProvider(std::string name)
 {
     return m_interface.updateExternalProvider(std::move(name));
 }
 
-QCoro::Task<std::string> CoreController::sideLoadExternalProvider(std::string content, std::string providerName)
+QCoro::Task<std::string> CoreClient::sideLoadExternalProvider(std::string content, std::string providerName)
 {
     return m_interface.sideLoadExternalProvider(std::move(providerName), std::move(content));
 }
 
-QCoro::Task<bool> CoreController::startListener()
+QCoro::Task<bool> CoreClient::startListener()
 {
     return m_interface.startListener();
 }
 
-QCoro::Task<bool> CoreController::stopListener()
+QCoro::Task<bool> CoreClient::stopListener()
 {
     return m_interface.stopListener();
 }
 
-QCoro::Task<std::int64_t> CoreController::getMemory()
+QCoro::Task<std::int64_t> CoreClient::getMemory()
 {
     const std::string answer = co_await m_interface.getMemory();
     std::int64_t bytes = 0;
@@ -290,7 +290,7 @@ QCoro::Task<std::int64_t> CoreController::getMemory()
     co_return bytes;
 }
 
-QCoro::Task<std::string> CoreController::setupConfig(SetupParams params, std::function<QCoro::Task<void>()> preloadInvoke)
+QCoro::Task<std::string> CoreClient::setupConfig(SetupParams params, std::function<QCoro::Task<void>()> preloadInvoke)
 {
     auto setup = m_interface.setupConfig(std::move(params));
     if (preloadInvoke)
@@ -298,32 +298,32 @@ QCoro::Task<std::string> CoreController::setupConfig(SetupParams params, std::fu
     co_return co_await std::move(setup);
 }
 
-QCoro::Task<std::string> CoreController::deleteFile(QString path)
+QCoro::Task<std::string> CoreClient::deleteFile(QString path)
 {
     return m_interface.deleteFile(std::move(path));
 }
 
-void CoreController::resetTraffic()
+void CoreClient::resetTraffic()
 {
     observeCoreCall([this]() { return m_interface.resetTraffic(); }, "resetTraffic");
 }
 
-void CoreController::closeConnections()
+void CoreClient::closeConnections()
 {
     observeCoreCall([this]() -> QCoro::Task<void> { co_await m_interface.closeConnections(); }, "closeConnections");
 }
 
-void CoreController::resetConnections()
+void CoreClient::resetConnections()
 {
     observeCoreCall([this]() -> QCoro::Task<void> { co_await m_interface.resetConnections(); }, "resetConnections");
 }
 
-void CoreController::startLog()
+void CoreClient::startLog()
 {
     observeCoreCall([this]() { return m_interface.startLog(); }, "startLog");
 }
 
-void CoreController::stopLog()
+void CoreClient::stopLog()
 {
     observeCoreCall([this]() { return m_interface.stopLog(); }, "stopLog");
 }

@@ -19,12 +19,12 @@
 
 // The calls the application controller makes to the proxy core. The core channel's controller
 // implements it; tests drive the controller's decisions with a scripted one.
-class CoreControl
+class CoreGateway
 {
 public:
     using PreloadInvoke = std::function<QCoro::Task<void>()>;
 
-    virtual ~CoreControl() = default;
+    virtual ~CoreGateway() = default;
 
     // A core socket is attached.
     virtual bool isCompleted() const = 0;

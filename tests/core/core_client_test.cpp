@@ -2,7 +2,7 @@
 // fall back to their defaults.
 #include <QDirIterator>
 
-#include "core/core_controller.h"
+#include "core/core_client.h"
 #include "core_fixture.h"
 #include "support/temp_app_path.h"
 #include "support/test_ports.h"
@@ -63,14 +63,14 @@ QByteArray socksConnect(quint16 target)
     return request;
 }
 
-class CoreControllerTest : public CoreChannelTest
+class CoreClientTest : public CoreChannelTest
 {
 protected:
     void SetUp() override
     {
         CoreChannelTest::SetUp();
         startCore();
-        controller = std::make_unique<CoreController>(*service);
+        controller = std::make_unique<CoreClient>(*service);
     }
 
     QString home() { return paths.home(); }
@@ -93,7 +93,7 @@ protected:
     }
 
     ScopedTempAppPath paths;
-    std::unique_ptr<CoreController> controller;
+    std::unique_ptr<CoreClient> controller;
 };
 
 std::string configYaml(quint16 mixedPort, quint16 openPort, quint16 closedPort)
@@ -112,7 +112,7 @@ std::string configYaml(quint16 mixedPort, quint16 openPort, quint16 closedPort)
            "  - MATCH,Lines\n";
 }
 
-TEST_F(CoreControllerTest, WholeSessionAgainstTheStandinCore)
+TEST_F(CoreClientTest, WholeSessionAgainstTheStandinCore)
 {
     OriginServer origin;
     const quint16 closedPort = freePort();
@@ -210,7 +210,7 @@ TEST_F(CoreControllerTest, WholeSessionAgainstTheStandinCore)
 // The start-up of a first run sets up an empty configuration and starts proxying: like the
 // kernel, the core then listens on no port at all, whatever other programs hold (the port it
 // once took by default among them), and opens the mixed port the next configuration names.
-TEST_F(CoreControllerTest, AConfigurationWithoutAMixedPortListensOnNoneUntilOneNamesIt)
+TEST_F(CoreClientTest, AConfigurationWithoutAMixedPortListensOnNoneUntilOneNamesIt)
 {
     QTcpServer formerDefault;
     formerDefault.listen(QHostAddress::LocalHost, 7890); // held by us, or by someone else already
@@ -235,7 +235,7 @@ TEST_F(CoreControllerTest, AConfigurationWithoutAMixedPortListensOnNoneUntilOneN
     EXPECT_TRUE(runTask(controller->stopListener()));
 }
 
-TEST_F(CoreControllerTest, ConfigurationTheCoreCannotReadFailsWithItsText)
+TEST_F(CoreClientTest, ConfigurationTheCoreCannotReadFailsWithItsText)
 {
     const QString missing = home() + "/missing.yaml";
     try {
@@ -246,7 +246,7 @@ TEST_F(CoreControllerTest, ConfigurationTheCoreCannotReadFailsWithItsText)
     }
 }
 
-TEST_F(CoreControllerTest, TheStandinRefusesADocumentWhoseAliasesMultiplyIt)
+TEST_F(CoreClientTest, TheStandinRefusesADocumentWhoseAliasesMultiplyIt)
 {
     // Nine levels of nine aliases each: 9^9 lists once expanded.
     std::string bomb = "a: &a [lol, lol, lol, lol, lol, lol, lol, lol, lol]\n";
@@ -281,7 +281,7 @@ struct OddAnswerCase
 {
     const char *name;
     std::string mode;
-    std::function<void(CoreController &)> check;
+    std::function<void(CoreClient &)> check;
     std::string debugPrefix; // the line that reports the unreadable answer, if any
 };
 
@@ -298,7 +298,7 @@ TEST_P(OddAnswerTest, FallsBackToTheDefault)
 {
     setModes({GetParam().mode});
     startCore();
-    CoreController controller(*service);
+    CoreClient controller(*service);
     GetParam().check(controller);
     if (!GetParam().debugPrefix.empty()) {
         EXPECT_EQ(countDebug(GetParam().debugPrefix), 1u);
@@ -309,21 +309,21 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OddAnswerTest,
     ::testing::Values(
         OddAnswerCase{"MemoryNotAnInteger", R"(answer=getMemory:"12 MB")",
-                      [](CoreController &c) { EXPECT_EQ(runTask(c.getMemory()), 0); }, ""},
+                      [](CoreClient &c) { EXPECT_EQ(runTask(c.getMemory()), 0); }, ""},
         OddAnswerCase{"TrafficIsAList", R"(answer=getTraffic:"[]")",
-                      [](CoreController &c) { EXPECT_EQ(runTask(c.getTraffic(true)), Traffic{}); },
+                      [](CoreClient &c) { EXPECT_EQ(runTask(c.getTraffic(true)), Traffic{}); },
                       "Core traffic parse failed: "},
         OddAnswerCase{"TotalTrafficIsNotJson", R"(answer=getTotalTraffic:"up")",
-                      [](CoreController &c) { EXPECT_EQ(runTask(c.getTotalTraffic(true)), Traffic{}); },
+                      [](CoreClient &c) { EXPECT_EQ(runTask(c.getTotalTraffic(true)), Traffic{}); },
                       "Core total traffic parse failed: "},
         OddAnswerCase{"DelayIsNotAnObject", R"(answer=asyncTestDelay:"[1]")",
-                      [](CoreController &c) {
+                      [](CoreClient &c) {
                           EXPECT_EQ(runTask(c.getDelay("http://t/", "n1")), (Delay{"n1", "http://t/", -1}));
                       },
                       "Core delay parse failed for n1: "},
         OddAnswerCase{"ProvidersWithANumber",
                       R"(answer=getExternalProviders:"[7,{\"name\":\"p\",\"type\":\"Proxy\",\"path\":null,\"count\":2.9,\"subscription-info\":null,\"vehicle-type\":\"File\",\"update-at\":\"2026-01-01T00:00:00.000Z\"}]")",
-                      [](CoreController &c) {
+                      [](CoreClient &c) {
                           const auto providers = runTask(c.getExternalProviders());
                           ASSERT_EQ(providers.size(), 1u);
                           EXPECT_EQ(providers[0].name, "p");
@@ -331,14 +331,14 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       ""},
         OddAnswerCase{"ProvidersWithABadElement", R"(answer=getExternalProviders:"[{\"name\":1}]")",
-                      [](CoreController &c) { EXPECT_TRUE(runTask(c.getExternalProviders()).empty()); },
+                      [](CoreClient &c) { EXPECT_TRUE(runTask(c.getExternalProviders()).empty()); },
                       "External providers parse failed: "},
         OddAnswerCase{"ProviderIsAList", R"(answer=getExternalProvider:"[]")",
-                      [](CoreController &c) { EXPECT_EQ(runTask(c.getExternalProvider("p")), std::nullopt); }, ""},
+                      [](CoreClient &c) { EXPECT_EQ(runTask(c.getExternalProvider("p")), std::nullopt); }, ""},
         OddAnswerCase{"ProxiesAllHoldsANumber", R"(answer=getProxies:{"proxies":{},"all":[1]})",
-                      [](CoreController &c) { EXPECT_THROW(runTask(c.getProxies()), AppError); }, ""},
+                      [](CoreClient &c) { EXPECT_THROW(runTask(c.getProxies()), AppError); }, ""},
         OddAnswerCase{"SetupRefused", "refuse-setup=port 7890 in use",
-                      [](CoreController &c) { EXPECT_EQ(runTask(c.setupConfig(SetupParams{})), "port 7890 in use"); },
+                      [](CoreClient &c) { EXPECT_EQ(runTask(c.setupConfig(SetupParams{})), "port 7890 in use"); },
                       ""}),
     [](const auto &info) { return std::string(info.param.name); });
 

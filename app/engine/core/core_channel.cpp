@@ -1,4 +1,4 @@
-#include "core_service.h"
+#include "core_channel.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "common/future_ext.h"
 #include "common/string_extension.h"
 #include "common/utils.h"
-#include "core/core_event_manager.h"
+#include "core/core_event_hub.h"
 #include "core/core_message_decoder.h"
 #include "core/core_connect_wait.h"
 #include "core/log_redaction.h"
@@ -23,7 +23,7 @@ Future<void> completedFuture()
 }
 } // namespace
 
-CoreService::CoreService(Dependencies dependencies)
+CoreChannel::CoreChannel(Dependencies dependencies)
     : m_deps(std::move(dependencies)), m_attachChain(completedFuture()),
       m_server(CoreControlServer::Hooks{
           m_deps.listen, [this](const QTcpSocket &socket) { return isStartedCore(socket); },
@@ -35,7 +35,7 @@ CoreService::CoreService(Dependencies dependencies)
         m_deps.helper = std::make_shared<AbsentHelperServiceClient>();
 }
 
-CoreService::~CoreService()
+CoreChannel::~CoreChannel()
 {
     *m_alive = false;
     if (m_attached)
@@ -43,41 +43,41 @@ CoreService::~CoreService()
     killStartedCores();
 }
 
-void CoreService::killStartedCores()
+void CoreChannel::killStartedCores()
 {
     m_cores.killAll();
 }
 
-CoreEventManager &CoreService::events()
+CoreEventHub &CoreChannel::events()
 {
-    return m_deps.events ? *m_deps.events : coreEventManager();
+    return m_deps.events ? *m_deps.events : coreEventHub();
 }
 
-void CoreService::setHelperServiceClient(std::shared_ptr<HelperServiceClient> client)
+void CoreChannel::setHelperServiceClient(std::shared_ptr<HelperServiceClient> client)
 {
     m_deps.helper = client ? std::move(client) : std::make_shared<AbsentHelperServiceClient>();
 }
 
-Future<QPointer<QTcpSocket>> CoreService::socketFuture() const
+Future<QPointer<QTcpSocket>> CoreChannel::socketFuture() const
 {
     return m_closed ? m_closedSocket.future() : m_socketCompleter.future();
 }
 
 // ---- attaching -------------------------------------------------------------------------------
 
-bool CoreService::isStartedCore(const QTcpSocket &socket) const
+bool CoreChannel::isStartedCore(const QTcpSocket &socket) const
 {
     QProcess *started = m_cores.running();
     return SocketPeer::isStartedCore(socket, started ? started->processId() : 0, m_helperOwned || m_expectHelperCore,
                                      [this] { return corePath(); });
 }
 
-QString CoreService::corePath() const
+QString CoreChannel::corePath() const
 {
     return m_deps.corePath ? m_deps.corePath() : appPath().bundledCorePath();
 }
 
-QCoro::Task<void> CoreService::attachSocket(QPointer<QTcpSocket> socket)
+QCoro::Task<void> CoreChannel::attachSocket(QPointer<QTcpSocket> socket)
 {
     const std::shared_ptr<bool> alive = m_alive;
     Future<void> previous = m_attachChain;
@@ -98,7 +98,7 @@ QCoro::Task<void> CoreService::attachSocket(QPointer<QTcpSocket> socket)
     link.complete();
 }
 
-void CoreService::attachSocketInternal(QTcpSocket *socket)
+void CoreChannel::attachSocketInternal(QTcpSocket *socket)
 {
     if (m_attached && m_attached->state() == QAbstractSocket::ConnectedState)
         commonPrint().log("Core connection replaced: the started core connected again");
@@ -143,7 +143,7 @@ namespace {
 constexpr qsizetype kBackgroundLineBytes = 32 * 1024;
 } // namespace
 
-void CoreService::onLine(CoreLine line)
+void CoreChannel::onLine(CoreLine line)
 {
     if (line.size() >= kBackgroundLineBytes) {
         handleLargeLine(std::move(line));
@@ -152,7 +152,7 @@ void CoreService::onLine(CoreLine line)
     deliverLine(line.withBytes([](QByteArrayView bytes) { return CoreMessageDecoder::decode(bytes); }));
 }
 
-QCoro::Task<void> CoreService::handleLargeLine(CoreLine line)
+QCoro::Task<void> CoreChannel::handleLargeLine(CoreLine line)
 {
     const std::shared_ptr<bool> alive = m_alive;
     // On a worker, so it may finish after later short lines; the parsed value is handed over,
@@ -165,7 +165,7 @@ QCoro::Task<void> CoreService::handleLargeLine(CoreLine line)
         deliverLine(std::move(decoded));
 }
 
-void CoreService::deliverLine(CoreMessageDecoder::DecodedLine decoded)
+void CoreChannel::deliverLine(CoreMessageDecoder::DecodedLine decoded)
 {
     if (!decoded.readError.empty()) {
         commonPrint().log("Core socket read failed: " + decoded.readError);
@@ -180,7 +180,7 @@ void CoreService::deliverLine(CoreMessageDecoder::DecodedLine decoded)
     }
 }
 
-void CoreService::handleResult(ActionResult result)
+void CoreChannel::handleResult(ActionResult result)
 {
     if (!result.id)
         return;
@@ -191,7 +191,7 @@ void CoreService::handleResult(ActionResult result)
     m_pending.complete(std::move(result));
 }
 
-void CoreService::dropOverlongLine(QTcpSocket *socket)
+void CoreChannel::dropOverlongLine(QTcpSocket *socket)
 {
     const std::string message = "the core sent a line of more than " + std::to_string(kMaxLineBytes / (1024 * 1024))
                                 + " MiB; its connection was dropped";
@@ -207,7 +207,7 @@ void CoreService::dropOverlongLine(QTcpSocket *socket)
     }
 }
 
-void CoreService::onSocketEnd(QTcpSocket *socket)
+void CoreChannel::onSocketEnd(QTcpSocket *socket)
 {
     if (m_destroyedSockets.erase(socket) == 0)
         handleInvokeCrashEvent("socket done");
@@ -215,7 +215,7 @@ void CoreService::onSocketEnd(QTcpSocket *socket)
         m_socketDoneCompleter.complete(true);
 }
 
-void CoreService::destroySocket()
+void CoreChannel::destroySocket()
 {
     if (!m_socketCompleter.isCompleted())
         return;
@@ -227,14 +227,14 @@ void CoreService::destroySocket()
     }
 }
 
-void CoreService::handleInvokeCrashEvent(const std::string &message)
+void CoreChannel::handleInvokeCrashEvent(const std::string &message)
 {
     events().sendEvent(CoreEvent{CoreEventType::crash, message});
 }
 
 // ---- requests --------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<ActionResult>> CoreService::invoke(ActionMethod method, Json data, Millis timeout,
+QCoro::Task<std::optional<ActionResult>> CoreChannel::invoke(ActionMethod method, Json data, Millis timeout,
                                                              AnswerKind kind)
 {
     std::string id(enumText(method));
@@ -277,13 +277,13 @@ QCoro::Task<std::optional<ActionResult>> CoreService::invoke(ActionMethod method
     co_return co_await result.future().take();
 }
 
-QCoro::Task<std::optional<ActionResult>> CoreService::invokeAttached(ActionMethod method, Json data, Millis timeout,
+QCoro::Task<std::optional<ActionResult>> CoreChannel::invokeAttached(ActionMethod method, Json data, Millis timeout,
                                                                      AnswerKind kind)
 {
     return invoke(method, std::move(data), timeout, kind);
 }
 
-QCoro::Task<void> CoreService::sendMessage(std::string text)
+QCoro::Task<void> CoreChannel::sendMessage(std::string text)
 {
     if (m_closed)
         throw AppError("SocketException: the core channel is closed");
@@ -297,7 +297,7 @@ QCoro::Task<void> CoreService::sendMessage(std::string text)
 
 // ---- lifecycle -------------------------------------------------------------------------------
 
-QCoro::Task<bool> CoreService::shutdown(bool waitForSocketClose)
+QCoro::Task<bool> CoreChannel::shutdown(bool waitForSocketClose)
 {
     const bool hadSocket = m_socketCompleter.isCompleted();
     if (!hadSocket && !m_cores.running() && !m_helperOwned)
@@ -319,7 +319,7 @@ QCoro::Task<bool> CoreService::shutdown(bool waitForSocketClose)
     co_return seen;
 }
 
-QCoro::Task<bool> CoreService::destroy()
+QCoro::Task<bool> CoreChannel::destroy()
 {
     QTcpServer *server = co_await m_server.server();
     if (!server)
@@ -338,7 +338,7 @@ QCoro::Task<bool> CoreService::destroy()
     co_return true;
 }
 
-QCoro::Task<std::string> CoreService::preload()
+QCoro::Task<std::string> CoreChannel::preload()
 {
     try {
         co_await m_server.server();
@@ -351,7 +351,7 @@ QCoro::Task<std::string> CoreService::preload()
     }
 }
 
-QCoro::Task<void> CoreService::start()
+QCoro::Task<void> CoreChannel::start()
 {
     m_closed = false;
     if (m_cores.running() || m_helperOwned || m_socketCompleter.isCompleted())
@@ -382,7 +382,7 @@ QCoro::Task<void> CoreService::start()
     }
 }
 
-Future<std::optional<std::string>> CoreService::beginConnectionWait(const QString &arg)
+Future<std::optional<std::string>> CoreChannel::beginConnectionWait(const QString &arg)
 {
     QProcess *process = nullptr;
     if (!m_helperOwned) {
@@ -393,7 +393,7 @@ Future<std::optional<std::string>> CoreService::beginConnectionWait(const QStrin
                                   kErrorOutputTailBytes);
 }
 
-QCoro::Task<void> CoreService::cleanupFailedStart()
+QCoro::Task<void> CoreChannel::cleanupFailedStart()
 {
     if (m_helperOwned)
         co_await m_deps.helper->stopCoreByHelper();
@@ -405,20 +405,20 @@ QCoro::Task<void> CoreService::cleanupFailedStart()
     co_await m_cores.stopRunning();
 }
 
-QCoro::Task<quint16> CoreService::serverPort()
+QCoro::Task<quint16> CoreChannel::serverPort()
 {
     QTcpServer *server = co_await m_server.server();
     co_return server ? server->serverPort() : quint16(0);
 }
 
-qint64 CoreService::ownedProcessId() const
+qint64 CoreChannel::ownedProcessId() const
 {
     QProcess *started = m_cores.running();
     return started ? started->processId() : 0;
 }
 
-CoreService &coreService()
+CoreChannel &coreChannel()
 {
-    static CoreService service(CoreService::Dependencies{});
+    static CoreChannel service(CoreChannel::Dependencies{});
     return service;
 }

@@ -8,8 +8,8 @@
 
 #include "common/app_path.h"
 #include "common/yaml.h"
-#include "controller/core_controller_control.h"
-#include "core/core_controller.h"
+#include "controller/channel_core_gateway.h"
+#include "core/core_client.h"
 #include "core/core_fixture.h"
 #include "core/real_profile.h"
 #include "profile/profile_storage.h"
@@ -27,17 +27,17 @@ std::string goldenKernelFile()
 
 } // namespace
 
-class CoreControllerControlTest : public CoreChannelTest
+class ChannelCoreGatewayTest : public CoreChannelTest
 {
 protected:
     ScopedTempAppPath paths;
 };
 
-TEST_F(CoreControllerControlTest, GoldenKernelFilesAreAccepted)
+TEST_F(ChannelCoreGatewayTest, GoldenKernelFilesAreAccepted)
 {
     startCore();
-    CoreController controller(*service);
-    CoreControllerControl control(controller);
+    CoreClient controller(*service);
+    ChannelCoreGateway control(controller);
     ASSERT_TRUE(runTask(control.init(10)));
 
     const QString configFile = paths.home() + "/config.yaml";
@@ -56,23 +56,23 @@ TEST_F(CoreControllerControlTest, GoldenKernelFilesAreAccepted)
     EXPECT_EQ(runTask(control.setupConfig(SetupParams{}, {})), std::optional<std::string>(""));
 }
 
-TEST_F(CoreControllerControlTest, RefusedSetupGivesTheCoresText)
+TEST_F(ChannelCoreGatewayTest, RefusedSetupGivesTheCoresText)
 {
     setModes({"refuse-setup=bad rules"});
     startCore();
-    CoreController controller(*service);
-    CoreControllerControl control(controller);
+    CoreClient controller(*service);
+    ChannelCoreGateway control(controller);
     ASSERT_TRUE(runTask(control.init(10)));
     std::ofstream(paths.home().toStdString() + "/config.yaml") << goldenKernelFile();
     EXPECT_EQ(runTask(control.setupConfig(SetupParams{}, {})), std::optional<std::string>("bad rules"));
 }
 
-TEST_F(CoreControllerControlTest, TheStoredProfileIsReadThroughAShortLivedPlainCopy)
+TEST_F(ChannelCoreGatewayTest, TheStoredProfileIsReadThroughAShortLivedPlainCopy)
 {
     ScopedSecureStore secrets;
     startCore();
-    CoreController controller(*service);
-    CoreControllerControl control(controller);
+    CoreClient controller(*service);
+    ChannelCoreGateway control(controller);
     ASSERT_TRUE(runTask(control.init(10)));
 
     const QString stored = runTask(appPath().getProfilePath(QStringLiteral("42")));

@@ -10,7 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/core_service.h"
+#include "core/core_channel.h"
 #include "models/compute_groups_state.h"
 #include "models/core_messages.h"
 #include "models/group.h"
@@ -19,12 +19,12 @@
 // The typed facade over the core calls that the rest of the application uses. It turns the core's
 // texts into records, replaces unreadable answers by default records (logging them), and runs a
 // few calls without waiting, only logging their failures.
-class CoreController
+class CoreClient
 {
 public:
-    explicit CoreController(CoreService &service);
+    explicit CoreClient(CoreChannel &service);
 
-    static CoreController &instance();
+    static CoreClient &instance();
 
     // True while a core socket is attached.
     bool isCompleted() const;
@@ -46,7 +46,7 @@ public:
     QCoro::Task<std::string> updateConfig(UpdateParams params);
     // A plain configuration file as the core parsed it, its rule list under "rules". Fails with
     // the core's error text, or when the answer is not an object. A stored profile is lent to it
-    // as a plain copy by its reader (CoreControllerControl::getConfig).
+    // as a plain copy by its reader (ChannelCoreGateway::getConfig).
     QCoro::Task<Json> getConfigOfPlainFile(QString path);
     // Fails when the answer is not a valid groups-and-proxies object.
     QCoro::Task<ProxiesData> getProxies();
@@ -78,7 +78,7 @@ private:
     static void observeCoreCall(std::function<QCoro::Task<void>()> call, std::string name);
     QCoro::Task<Traffic> readTraffic(std::string answer, const char *what);
 
-    CoreService &m_interface;
+    CoreChannel &m_interface;
 };
 
-CoreController &coreController();
+CoreClient &coreClient();

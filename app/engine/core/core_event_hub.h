@@ -12,19 +12,19 @@
 // The process-wide fan-out of core events. Events are delivered on a later turn of the event loop
 // in the order they were sent; each dispatch calls every listener registered at its start, one
 // after the other. Dispatches of successive events may overlap when a handler waits.
-class CoreEventManager
+class CoreEventHub
 {
 public:
-    CoreEventManager() = default;
-    CoreEventManager(const CoreEventManager &) = delete;
-    CoreEventManager &operator=(const CoreEventManager &) = delete;
+    CoreEventHub() = default;
+    CoreEventHub(const CoreEventHub &) = delete;
+    CoreEventHub &operator=(const CoreEventHub &) = delete;
 
     void sendEvent(CoreEvent event);
     // A listener may be registered more than once; removal removes one registration.
     void addListener(CoreEventListener *listener);
     void removeListener(CoreEventListener *listener);
 
-    static CoreEventManager &instance();
+    static CoreEventHub &instance();
 
 private:
     void deliverNext();
@@ -37,4 +37,4 @@ private:
     std::vector<CoreEvent> m_queue;
 };
 
-CoreEventManager &coreEventManager();
+CoreEventHub &coreEventHub();

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "controller/core_control.h"
+#include "controller/core_gateway.h"
 
 class CloudVersionStorage;
-class CoreController;
+class CoreClient;
 
 // The application controller's view of the real core channel. A downloaded or saved document's
 // servers are rewritten from the given remote configuration's DDNS map (none: never).
-class CoreControllerControl : public CoreControl
+class ChannelCoreGateway : public CoreGateway
 {
 public:
-    explicit CoreControllerControl(CoreController &controller, CloudVersionStorage *cloudVersion = nullptr)
+    explicit ChannelCoreGateway(CoreClient &controller, CloudVersionStorage *cloudVersion = nullptr)
         : m_controller(controller), m_cloudVersion(cloudVersion)
     {
     }
@@ -49,6 +49,6 @@ public:
     QCoro::Task<Delay> getDelay(std::string testUrl, std::string proxyName) override;
 
 private:
-    CoreController &m_controller;
+    CoreClient &m_controller;
     CloudVersionStorage *m_cloudVersion = nullptr;
 };
