@@ -25,10 +25,12 @@ int main(int argc, char **argv)
     }
     const std::string email = argv[1];
     const std::string password = argv[2];
+    // Within the application's life: its network managers go before the application does.
+    CloudRequest cloud;
     try {
         runTask(preferences().ensureReady());
-        runTask(CloudRequest::instance().primeBaseUrlFromCache());
-        const CloudLoginModel answer = runTask(CloudRequest::instance().login(email, password));
+        runTask(cloud.primeBaseUrlFromCache());
+        const CloudLoginModel answer = runTask(cloud.login(email, password));
         const std::string token = answer.data ? answer.data->token.value_or("") : "";
         const std::string authData = answer.data ? answer.data->auth_data.value_or("") : "";
         if (token.empty() || authData.empty()) {
