@@ -37,7 +37,8 @@ QCoro::Task<void> runCleanup(LoginState &login, std::shared_ptr<CloudLogoutEnvir
 
 } // namespace
 
-QCoro::Task<void> performCloudLogout(LoginState &login, std::shared_ptr<CloudLogoutEnvironment> environment)
+QCoro::Task<void> performCloudLogout(LoginState &login, CloudRequest &cloud,
+                                     std::shared_ptr<CloudLogoutEnvironment> environment)
 {
     if (auto store = co_await preferences().getInstance()) {
         store->setString("token", "");
@@ -49,7 +50,7 @@ QCoro::Task<void> performCloudLogout(LoginState &login, std::shared_ptr<CloudLog
         store->setBool("announcement_read", false);
         store->remove("dashboard_intranet_ip_visible_v1");
     }
-    co_await CloudRequest::instance().clearDdnsState();
+    co_await cloud.clearDdnsState();
 
     login.notifyListeners();
     login.setAccountEmail("");

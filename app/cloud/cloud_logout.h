@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class CloudRequest;
 class LoginState;
 
 // What the logout's clean-up needs of the application controller, the providers and the root
@@ -32,11 +33,12 @@ public:
     virtual void popToFirstRoute() = 0;
 };
 
-// Signs the user out: clears the sign-in keys and the cloud caches, the DDNS state and the
+// Signs the user out: clears the sign-in keys and the cloud caches, the client's DDNS state and the
 // sign-in state, closes the pages above the first, and starts the local clean-up (stop proxying,
 // remove the profiles and the stored settings) without waiting for it. The sign-in state must
 // outlive the clean-up.
-QCoro::Task<void> performCloudLogout(LoginState &login, std::shared_ptr<CloudLogoutEnvironment> environment);
+QCoro::Task<void> performCloudLogout(LoginState &login, CloudRequest &cloud,
+                                     std::shared_ptr<CloudLogoutEnvironment> environment);
 // Completes when the last logout's clean-up has finished (at once when none runs); never fails.
 QCoro::Task<void> waitForCloudLogoutCleanup();
 // The clean-up itself (public for tests).

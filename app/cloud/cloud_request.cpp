@@ -17,8 +17,6 @@ namespace {
 using StringExtension::toLowerAscii;
 using StringExtension::trimAsciiWhitespace;
 
-CloudRequest *g_installed = nullptr;
-
 // The underlying error behind a failure, in the words the failover rules look for.
 std::string underlyingError(const HttpError &error)
 {
@@ -100,19 +98,6 @@ CloudRequest::CloudRequest(Options options) : m_options(std::move(options))
 }
 
 CloudRequest::~CloudRequest() = default;
-
-CloudRequest &CloudRequest::instance()
-{
-    if (g_installed)
-        return *g_installed;
-    static CloudRequest shared;
-    return shared;
-}
-
-void CloudRequest::installInstance(CloudRequest *replacement)
-{
-    g_installed = replacement;
-}
 
 std::size_t CloudRequest::randomIndex(std::size_t count)
 {

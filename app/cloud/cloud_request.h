@@ -17,6 +17,7 @@
 #include "remote_config/cloud_version_storage.h"
 #include "ddns/ddns_debug_text.h"
 #include "ddns/ddns_domain_map.h"
+#include "ddns/ddns_map_source.h"
 #include "cloud/model/cloud_goods_model.h"
 #include "cloud/model/cloud_invite_model.h"
 #include "cloud/model/cloud_login_model.h"
@@ -41,7 +42,11 @@ class LoginState;
 //
 // Request addresses with their query (the passport calls carry the password there) never reach a
 // log line or an error text; everything is logged through redactUrl.
-class CloudRequest
+//
+// One per run, owned by whoever runs the program (the application services, a tool's main, a
+// test) and handed to what calls the cloud; there is no process-wide client. It must outlive every
+// call into it, and go before the application object its network managers live on.
+class CloudRequest final : public DdnsMapSource
 {
 public:
     static constexpr const char *kProbePath = "/api/v1/guest/comm/config";
@@ -71,13 +76,9 @@ public:
 
     CloudRequest();
     explicit CloudRequest(Options options);
-    ~CloudRequest();
+    ~CloudRequest() override;
     CloudRequest(const CloudRequest &) = delete;
     CloudRequest &operator=(const CloudRequest &) = delete;
-
-    // The process-wide client (created on first use) or the one a test installed.
-    static CloudRequest &instance();
-    static void installInstance(CloudRequest *replacement);
 
     const CloudTiming &timing() const { return m_options.timing; }
     std::string baseUrl;
@@ -148,7 +149,7 @@ public:
     QCoro::Task<CloudVersionModel> fetchVersion();
     QCoro::Task<CloudVersionModel> getVersionInfo();
     static CloudVersionModel _decodeVersionResponse(const QByteArray &body);
-    QCoro::Task<bool> clearDdnsState();
+    QCoro::Task<bool> clearDdnsState() override;
 
     // --- DDNS node-domain map ---
     // The throttled refresh of the proxies view starts at most one refresh in this long.
@@ -158,8 +159,9 @@ public:
     // True after a refresh whose request got an answer; false after a refresh with the feature
     // off or a failed request.
     bool lastDdnsFetchSucceeded = false;
+    bool ddnsFetchSucceeded() const override { return lastDdnsFetchSucceeded; }
     // Fetches the map; true when the active profile has to be rewritten. Never fails.
-    QCoro::Task<bool> refreshDdnsDomainMap();
+    QCoro::Task<bool> refreshDdnsDomainMap() override;
     // The proxies view's refresh: one per kDdnsDisplayedFetchInterval, joining a running one.
     QCoro::Task<void> fetchDdnsAfterProxyLinesDisplayed();
     QCoro::Task<bool> _getNodedetail();

@@ -306,15 +306,15 @@ UpdateDownloadPageArgs CloudVersionUpdate::detailPageArgs(const CloudVersionData
 
 QCoro::Task<void> CloudVersionUpdate::checkAndPrompt(CloudVersionStorage *storage)
 {
-    co_await _prompt(false, storage);
+    co_await _prompt(false, nullptr, storage);
 }
 
-QCoro::Task<void> CloudVersionUpdate::checkFromUser(CloudVersionStorage *storage)
+QCoro::Task<void> CloudVersionUpdate::checkFromUser(CloudRequest *cloud, CloudVersionStorage *storage)
 {
-    co_await _prompt(true, storage);
+    co_await _prompt(true, cloud, storage);
 }
 
-QCoro::Task<void> CloudVersionUpdate::_prompt(bool fromUser, CloudVersionStorage *storage)
+QCoro::Task<void> CloudVersionUpdate::_prompt(bool fromUser, CloudRequest *cloud, CloudVersionStorage *storage)
 {
     if (!g_presenter || !g_presenter->hasContext())
         co_return;
@@ -323,9 +323,9 @@ QCoro::Task<void> CloudVersionUpdate::_prompt(bool fromUser, CloudVersionStorage
     std::optional<CloudVersionData> record;
     if (const auto *stored = storage ? storage->data() : nullptr)
         record = *stored;
-    if (fromUser) {
+    if (fromUser && cloud) {
         try {
-            auto fetched = co_await CloudRequest::instance().fetchVersion();
+            auto fetched = co_await cloud->fetchVersion();
             if (storage)
                 storage->model = fetched;
             record = fetched.data;

@@ -14,6 +14,7 @@
 
 #include "models/cloud_version_model.h"
 
+class CloudRequest;
 class CloudVersionStorage;
 
 struct CloudVersionUpdateOffer
@@ -82,9 +83,9 @@ public:
     // Start-up: the configuration loaded at start (the one kept in `storage`; none without it); a
     // dialog when it offers an update.
     static QCoro::Task<void> checkAndPrompt(CloudVersionStorage *storage);
-    // The tools page: fetches the configuration again (and keeps it in `storage`), then always
-    // opens the download page.
-    static QCoro::Task<void> checkFromUser(CloudVersionStorage *storage);
+    // The tools page: fetches the configuration again through `cloud` (and keeps it in `storage`),
+    // then always opens the download page; without a client the stored configuration is shown.
+    static QCoro::Task<void> checkFromUser(CloudRequest *cloud, CloudVersionStorage *storage);
 
     static std::optional<CloudVersionUpdateOffer> evaluateOffer(const CloudVersionData *data, const std::string &current);
     static bool isRemoteNewer(const std::string &current, const std::optional<std::string> &remote);
@@ -103,7 +104,7 @@ public:
     static bool _isArm64LikeHost();
     static void setArm64HostForTests(std::optional<bool> arm64);
 
-    static QCoro::Task<void> _prompt(bool fromUser, CloudVersionStorage *storage);
+    static QCoro::Task<void> _prompt(bool fromUser, CloudRequest *cloud, CloudVersionStorage *storage);
     static QCoro::Task<void> _showDialog(CloudVersionData data, bool forced, std::string current);
     static UpdateDialogArgs dialogArgs(const CloudVersionData &data, bool forced, const std::string &current);
     static UpdateDownloadPageArgs detailPageArgs(const CloudVersionData *data, bool newer, bool forced,

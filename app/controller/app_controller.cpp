@@ -14,6 +14,7 @@ DdnsReplacer::Dependencies ddnsDependencies(AppController &controller, const App
     ddns.core = deps.core;
     ddns.store = deps.store;
     ddns.cloudVersionStorage = deps.cloudVersionStorage;
+    ddns.mapSource = deps.ddnsMapSource;
     ddns.isAttached = [&controller] { return controller.isAttached(); };
     ddns.reapplyProfile = [&controller](Millis delay) { controller.applyProfileDebounce(delay, true); };
     ddns.updateProfile = [&controller](Profile profile) {

@@ -61,6 +61,8 @@ public:
         // The loaded remote configuration and the DDNS map (none: DDNS is off); the owner outlives
         // the controller.
         CloudVersionStorage *cloudVersionStorage = nullptr;
+        // Refreshes the DDNS map (none: it is never refreshed); the owner outlives the controller.
+        DdnsMapSource *ddnsMapSource = nullptr;
 
         // ----- profile list, store and view
         // Stand-ins for the controller's own DDNS timers of a subscription the user adds or

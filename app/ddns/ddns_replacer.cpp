@@ -9,7 +9,6 @@
 
 #include <QFileInfo>
 
-#include "cloud/cloud_request.h"
 #include "remote_config/cloud_version_storage.h"
 #include "common/app_path.h"
 #include "common/background.h"
@@ -71,9 +70,23 @@ QCoro::Task<bool> effectiveInBackground(std::string text, TextMap map, std::vect
     co_return co_await std::move(check);
 }
 
+// The source of a replacer nobody handed one: no map ever arrives.
+class NoDdnsMapSource final : public DdnsMapSource
+{
+public:
+    QCoro::Task<bool> refreshDdnsDomainMap() override { co_return false; }
+    bool ddnsFetchSucceeded() const override { return false; }
+    QCoro::Task<bool> clearDdnsState() override { co_return false; }
+};
+
 } // namespace
 
-DdnsReplacer::DdnsReplacer(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
+DdnsReplacer::DdnsReplacer(Dependencies dependencies) : m_deps(std::move(dependencies))
+{
+    if (!m_deps.mapSource)
+        m_noMapSource = std::make_unique<NoDdnsMapSource>();
+    m_mapSource = m_deps.mapSource ? m_deps.mapSource : m_noMapSource.get();
+}
 
 DdnsReplacer::~DdnsReplacer()
 {
@@ -100,7 +113,7 @@ QCoro::Task<bool> DdnsReplacer::verifyCurrentProfileDdnsEffective()
 {
     if (!featureEnabled())
         co_return false;
-    if (!CloudRequest::instance().lastDdnsFetchSucceeded) {
+    if (!m_mapSource->ddnsFetchSucceeded()) {
         setStatus(DdnsDetectionStatus::failed, kDdnsRequestFailedText);
         co_return false;
     }
@@ -166,7 +179,7 @@ QCoro::Task<void> DdnsReplacer::replaceCurrentProfileByDdnsForTest(bool forceRot
     // The working maps follow every rewrite, whatever the core says of the text.
     storage.restoreDdnsWorkingMaps(std::move(out.working));
 
-    const bool fetchOk = CloudRequest::instance().lastDdnsFetchSucceeded;
+    const bool fetchOk = m_mapSource->ddnsFetchSucceeded();
     if (out.same) {
         if (out.effective && fetchOk)
             setStatus(DdnsDetectionStatus::success, kDdnsSuccessText);
@@ -195,7 +208,7 @@ QCoro::Task<void> DdnsReplacer::replaceCurrentProfileByDdnsForTest(bool forceRot
 
     std::set<std::string> changed = std::move(out.changedNames);
     m_deps.store->removeDelayNames(changed);
-    if (!changed.empty() && CloudRequest::instance().lastDdnsFetchSucceeded) {
+    if (!changed.empty() && m_mapSource->ddnsFetchSucceeded()) {
         auto again = verifyCurrentProfileDdnsEffective();
         co_await std::move(again);
     }
@@ -245,7 +258,7 @@ void DdnsReplacer::_scheduleManualSubscriptionLikeDdnsReplace(Millis delay)
             try {
                 if (!self->m_deps.isAttached())
                     co_return;
-                auto refresh = CloudRequest::instance().refreshDdnsDomainMap();
+                auto refresh = self->m_mapSource->refreshDdnsDomainMap();
                 co_await std::move(refresh);
                 if (self->featureEnabled()) {
                     auto replace = self->replaceCurrentProfileByDdnsForTest();

@@ -12,6 +12,7 @@
 #include "common/scheduler.h"
 #include "controller/controller_store.h"
 #include "controller/core_gateway.h"
+#include "ddns/ddns_map_source.h"
 #include "enum/enums.h"
 #include "models/profile.h"
 
@@ -60,6 +61,9 @@ public:
         std::function<QCoro::Task<void>(Profile)> updateProfile;
         // The loaded remote configuration and the map with its working maps (none: DDNS is off).
         CloudVersionStorage *cloudVersionStorage = nullptr;
+        // Refreshes the map (none: it is never refreshed and no refresh succeeds); the owner
+        // outlives the replacer.
+        DdnsMapSource *mapSource = nullptr;
     };
 
     explicit DdnsReplacer(Dependencies dependencies);
@@ -72,6 +76,8 @@ public:
     // Whether a remote configuration is loaded and enables DDNS.
     bool featureEnabled() const;
     CloudVersionStorage *cloudVersionStorage() const { return m_deps.cloudVersionStorage; }
+    // Where the map comes from (one that never refreshes when none was handed over).
+    DdnsMapSource &mapSource() const { return *m_mapSource; }
     void setStatus(DdnsDetectionStatus status, const char *text);
 
     // Rewrites the stored document of the current profile from the map (rotating the pools when
@@ -100,6 +106,8 @@ public:
 
 private:
     Dependencies m_deps;
+    std::unique_ptr<DdnsMapSource> m_noMapSource;
+    DdnsMapSource *m_mapSource = nullptr;
     std::optional<qint64> m_replacePausedUntil; // monotonic ms
     TimerHandle m_manualReplaceTimer;
     std::set<std::string> m_pendingSilentDelayProxyNames;

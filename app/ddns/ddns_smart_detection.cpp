@@ -1,6 +1,5 @@
 #include "ddns_smart_detection.h"
 
-#include "cloud/cloud_request.h"
 #include "remote_config/cloud_version_storage.h"
 #include "common/common_print.h"
 #include "common/future_ext.h"
@@ -71,11 +70,11 @@ QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTick()
 QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTickInner()
 {
     auto self = shared_from_this();
-    auto &cloud = CloudRequest::instance();
+    DdnsMapSource &source = m_replacer.mapSource();
     const CloudVersionStorage *storage = m_replacer.cloudVersionStorage();
     const bool hadState = storage && (!storage->ddnsDomainMap.empty() || !storage->ddnsNodeAssignedHosts.empty() ||
                                       !storage->ddnsNodeDomainBindings.empty());
-    auto refresh = cloud.refreshDdnsDomainMap();
+    auto refresh = source.refreshDdnsDomainMap();
     const bool changed = co_await std::move(refresh);
 
     if (!m_replacer.featureEnabled()) {
@@ -99,7 +98,7 @@ QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTickInner()
         co_return;
     }
 
-    if (cloud.lastDdnsFetchSucceeded) {
+    if (source.ddnsFetchSucceeded()) {
         _ddnsFailureCount = 0;
         _ddnsFallbackDone = false;
         const std::optional<bool> previous = _ddnsLastFetchOk;
@@ -136,7 +135,7 @@ QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTickInner()
     if (_ddnsFailureCount >= kFailuresBeforeFallback && !_ddnsFallbackDone) {
         _ddnsFallbackDone = true;
         ddnsLog(" ddns连续失败" + std::to_string(_ddnsFailureCount) + "次，清理状态并触发一次订阅兜底更新");
-        auto clear = cloud.clearDdnsState();
+        auto clear = source.clearDdnsState();
         co_await std::move(clear);
         auto restore = m_replacer.forceUpdateCurrentProfileFromSubscriptionForTest();
         co_await std::move(restore);

@@ -21,7 +21,8 @@ class DdnsReplacer;
 // std::make_shared: running ticks keep it alive), starts it once the controller is attached and
 // the start-up subscription update has ended, passes every status to _handleDdnsFailurePrompt,
 // calls _onAppResumedDdns when the window comes back to the foreground, and calls dispose() when
-// its state goes away. The remote configuration and the map it reads are the replacer's.
+// its state goes away. The remote configuration and the map it reads, and the map's source, are
+// the replacer's.
 class DdnsSmartDetection : public std::enable_shared_from_this<DdnsSmartDetection>
 {
 public:

@@ -167,7 +167,7 @@ QCoro::Task<void> PlanLoader::load()
     std::exception_ptr failure;
     std::vector<std::string> addresses;
     try {
-        auto fetching = CloudRequest::instance().getSubscribe();
+        auto fetching = screenCloud(m_services.cloudRequest).getSubscribe();
         std::function<CloudSubscribeModel()> onTimeout = []() -> CloudSubscribeModel {
             throw AppError("The plan did not arrive within 25 seconds");
         };

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "common/app_error.h"
 #include "common/debouncer.h"
 
 namespace {
@@ -82,4 +83,11 @@ void ScreenServices::install(std::optional<ScreenServices> services)
 void ScreenServices::installSource(std::function<ScreenServices()> source)
 {
     installed() = std::move(source);
+}
+
+CloudRequest &screenCloud(CloudRequest *cloud)
+{
+    if (!cloud)
+        throw AppError("The cloud client is not available");
+    return *cloud;
 }

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 class AppController;
+class CloudRequest;
 class CloudToast;
 class CloudVersionStorage;
 class Debouncer;
@@ -37,6 +38,8 @@ struct ScreenServices
     CloudToast *cloudToast = nullptr;
     // The run's remote configuration and DDNS map; the owner outlives the screens.
     CloudVersionStorage *cloudVersionStorage = nullptr;
+    // The run's cloud client; the owner outlives the screens. None outside the running program.
+    CloudRequest *cloudRequest = nullptr;
     // Signs the user out (the root page then shows the sign-in page); none outside the running
     // program.
     std::function<QCoro::Task<void>()> logout;
@@ -61,3 +64,7 @@ struct ScreenServices
     // services as they are at each look-up (null restores).
     static void installSource(std::function<ScreenServices()> source);
 };
+
+// A screen's cloud client: without one (outside the running program) a call fails with an
+// AppError, which the pages show as they show any failed cloud call.
+CloudRequest &screenCloud(CloudRequest *cloud);

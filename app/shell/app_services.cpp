@@ -70,8 +70,10 @@ AppServices *AppServices::current()
 
 AppServices::AppServices() : AppServices(Options{}) {}
 
-AppServices::AppServices(Options options) : m_options(std::move(options))
+AppServices::AppServices(Options options) : m_options(std::move(options)), m_cloudRequest(m_options.cloud)
 {
+    m_cloudRequest.setLoginState(&m_loginState);
+    m_cloudRequest.setVersionStorage(&m_cloudVersionStorage);
     // Before anything is written: the database, settings and profile files hold addresses with
     // their tokens.
     m_previousFileMask = PrivateFiles::restrictNewFiles();
@@ -97,11 +99,6 @@ AppServices::~AppServices()
     // Listeners and pending debounced actions first: they reach the controller and the state.
     if (m_testAccountListener)
         m_loginState.removeListener(m_testAccountListener);
-    // The client outlives this run (tests install their own): it must not keep the sign-in state.
-    if (m_cloudLoginWired && CloudRequest::instance().loginState() == &m_loginState)
-        CloudRequest::instance().setLoginState(nullptr);
-    if (m_cloudVersionWired && &CloudRequest::instance().versionStorage() == &m_cloudVersionStorage)
-        CloudRequest::instance().setVersionStorage(nullptr);
     m_proxyManager.reset();
     m_settingsSave = state::Subscription();
     m_coreManager.reset();
@@ -196,12 +193,8 @@ QCoro::Task<void> AppServices::load()
     auto package = loadPackageInfo();
     globalState().packageInfo = co_await std::move(package);
     Config config = co_await loadConfig();
-    CloudRequest::instance().setLoginState(&m_loginState);
-    m_cloudLoginWired = true;
-    CloudRequest::instance().setVersionStorage(&m_cloudVersionStorage);
-    m_cloudVersionWired = true;
     // Both only read the preference store; they run together.
-    auto baseUrl = CloudRequest::instance().primeBaseUrlFromCache();
+    auto baseUrl = m_cloudRequest.primeBaseUrlFromCache();
     auto signIn = m_loginState.restoreFromPreferences();
     co_await std::move(baseUrl);
     co_await std::move(signIn);
@@ -303,6 +296,7 @@ void AppServices::buildController()
     deps.closeDatabase = [db]() -> QCoro::Task<void> { co_await db->close(); };
     deps.defaultUA = defaultUserAgent();
     deps.cloudVersionStorage = &m_cloudVersionStorage;
+    deps.ddnsMapSource = &m_cloudRequest;
     m_controller = std::make_unique<AppController>(std::move(deps));
 
     CoreManager::Dependencies manager;
@@ -359,7 +353,7 @@ void AppServices::startDdnsSmartDetection()
     // A newly current profile is checked at once when the map is known.
     AppController *controller = m_controller.get();
     m_ddnsProfile = m_container->listen(currentProfileIdProvider, [controller](const std::optional<std::int64_t> &id) {
-        if (!id || !controller->isAttached() || !CloudRequest::instance().lastDdnsFetchSucceeded)
+        if (!id || !controller->isAttached() || !controller->ddns().mapSource().ddnsFetchSucceeded())
             return;
         auto verify = [](AppController *c) -> QCoro::Task<void> {
             try {
@@ -377,7 +371,7 @@ void AppServices::startDdnsSmartDetection()
 
 void AppServices::startCloudBaseUrlRefresh()
 {
-    auto refresh = CloudRequest::instance().refreshBaseUrl();
+    auto refresh = m_cloudRequest.refreshBaseUrl();
     (void)refresh;
 }
 
@@ -390,7 +384,7 @@ std::shared_ptr<CloudLogoutEnvironment> AppServices::cloudLogoutEnvironment()
 
 QCoro::Task<void> AppServices::logout()
 {
-    auto run = performCloudLogout(m_loginState, cloudLogoutEnvironment());
+    auto run = performCloudLogout(m_loginState, m_cloudRequest, cloudLogoutEnvironment());
     co_await std::move(run);
 }
 

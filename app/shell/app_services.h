@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "cloud/cloud_request.h"
 #include "cloud/cloud_toast.h"
 #include "cloud/login_state.h"
 #include "common/completer.h"
@@ -38,7 +39,8 @@ class ProviderContainer;
 // it hands to the cloud client and the screens; the screens hold the notices weakly (they may
 // outlive the services in the windowed host). It owns the run's remote configuration and DDNS map
 // (CloudVersionStorage), which it hands to the cloud client, the controller, the profile update,
-// the group display state and the screens.
+// the group display state and the screens. It owns the run's cloud client (CloudRequest), which it
+// hands to the screens, the logout and, as the DDNS map's source, to the controller.
 class DdnsSmartDetection;
 
 class AppServices
@@ -54,6 +56,9 @@ public:
         std::function<bool()> isForeground;
         // Runs the DDNS smart detection once the start-up subscription update has ended.
         bool ddnsSmartDetection = false;
+        // The cloud client's mirrors, proxy and timing (the operator's and the environment's by
+        // default).
+        CloudRequest::Options cloud{};
     };
 
     AppServices();
@@ -88,8 +93,9 @@ public:
     // goes on after it completes.
     QCoro::Task<void> logout();
 
-    // What the screens use of this run: the sign-in state and the notices from the start, the
-    // rest once loaded (the shell hands it to the engine it builds).
+    // What the screens use of this run: the sign-in state, the notices, the remote configuration
+    // and the cloud client from the start, the rest once loaded (the shell hands it to the engine
+    // it builds).
     ScreenServices screenServices();
 
     // The instance alive in this process (the shell's own QML managers reach the controller and
@@ -106,6 +112,7 @@ public:
     LoginState &loginState() { return m_loginState; }
     CloudToast &cloudToast() { return m_cloudToast; }
     CloudVersionStorage &cloudVersionStorage() { return m_cloudVersionStorage; }
+    CloudRequest &cloudRequest() { return m_cloudRequest; }
     // The DDNS detection loop once start() began it (the window passes it its resumes).
     DdnsSmartDetection *ddnsSmartDetection() { return m_ddns.get(); }
     const Config &loadedConfig() const { return m_loadedConfig; }
@@ -131,6 +138,9 @@ private:
     LoginState m_loginState;
     CloudToast m_cloudToast;
     CloudVersionStorage m_cloudVersionStorage;
+    // After the sign-in state and the storage it is handed, before everything that calls it: it
+    // goes once the controller, the DDNS loop and the screens' runners are gone.
+    CloudRequest m_cloudRequest;
     unsigned m_previousFileMask = 0;
     AppPath *m_paths = nullptr;
     std::unique_ptr<Preferences> m_preferences;
@@ -147,8 +157,6 @@ private:
     state::Subscription m_ddnsStatus;
     state::Subscription m_ddnsProfile;
     std::uint64_t m_testAccountListener = 0;
-    bool m_cloudLoginWired = false;
-    bool m_cloudVersionWired = false;
     // Completed when the start-up update of subscriptions has ended; only waited for once started.
     Completer<void> m_startupUpdates;
     bool m_startupUpdatesStarted = false;

@@ -10,6 +10,7 @@ ScreenServices AppServices::screenServices()
     services.loginState = &m_loginState;
     services.cloudToast = &m_cloudToast;
     services.cloudVersionStorage = &m_cloudVersionStorage;
+    services.cloudRequest = &m_cloudRequest;
     if (!isLoaded())
         return services;
     services.container = m_container.get();

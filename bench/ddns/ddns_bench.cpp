@@ -93,12 +93,6 @@ BENCHMARK(BM_BareYamlCppParseAndEmit)->Unit(benchmark::kMillisecond);
 // profile, with a 1 ms probe timer measuring the longest gap of the event loop.
 void BM_SmartDetectionTickStall(benchmark::State &state)
 {
-    ControllerFixture f;
-    ScopedSecureStore secrets;
-    ProfileCipher::forgetKey();
-    Preferences prefs{f.paths.paths()};
-    PreferenceFileStore::resetCache();
-    setPreferences(&prefs);
     CloudOperatorStandin cloud(1);
     cloud.start();
     CloudRequest::Options options;
@@ -107,9 +101,15 @@ void BM_SmartDetectionTickStall(benchmark::State &state)
     options.mirrorUrls = cloud.primaryMirrorUrls();
     options.fallbackMirrorUrl = cloud.fallbackMirrorUrl();
     options.environmentProxy = [](const QUrl &) { return std::string("DIRECT"); };
+    // Before the controller, which takes it as the map's source, and gone after it.
     CloudRequest client(options);
+    ControllerFixture f(&client);
+    ScopedSecureStore secrets;
+    ProfileCipher::forgetKey();
+    Preferences prefs{f.paths.paths()};
+    PreferenceFileStore::resetCache();
+    setPreferences(&prefs);
     client.setVersionStorage(&f.cloudVersion);
-    CloudRequest::installInstance(&client);
     CloudVersionData data;
     data.enableDdns = true;
     data.ddnsDomainsUrl = cloud.ddnsUrl();
@@ -141,7 +141,6 @@ void BM_SmartDetectionTickStall(benchmark::State &state)
     worst.report(state.counters);
     state.counters["rewrites"] = static_cast<double>(f.core->validatedTexts.size() - before);
     loop->dispose();
-    CloudRequest::installInstance(nullptr);
     setPreferences(nullptr);
     ProfileCipher::forgetKey();
 }

@@ -29,11 +29,6 @@ int main(int argc, char **argv)
     // before the network library's own statics are destroyed at exit: a client left in static
     // storage was torn down after them and now and then corrupted the heap on the way out.
     CloudRequest cloud;
-    CloudRequest::installInstance(&cloud);
-    struct Uninstall
-    {
-        ~Uninstall() { CloudRequest::installInstance(nullptr); }
-    } uninstall;
     try {
         runTask(preferences().ensureReady());
         runTask(cloud.primeBaseUrlFromCache());

@@ -38,7 +38,6 @@ protected:
         client = std::make_unique<CloudRequest>(standinCloudOptionsOnVirtualTime(cloud));
         client->setLoginState(&login);
         client->setVersionStorage(&versionStorage);
-        CloudRequest::installInstance(client.get());
         enableDdns(true);
     }
 

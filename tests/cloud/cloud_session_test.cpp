@@ -117,7 +117,7 @@ TEST_F(CloudSessionTest, SignInPlanLoadAndLogoutAgainstTheStandin)
     environment->started = true;
     versionStorage.ddnsDomainMap = {{"n.example", "1.2.3.4"}};
     notifications = 0;
-    runTask(performCloudLogout(login, environment));
+    runTask(performCloudLogout(login, *client, environment));
     EXPECT_FALSE(login.value());
     EXPECT_EQ(login.accountEmail(), "");
     EXPECT_FALSE(login.planLoadStarted());
@@ -185,7 +185,7 @@ TEST_F(CloudSessionTest, ASignInDuringTheCleanUpWaitsForItAndStopsIt)
     environment->started = true;
     environment->holdStop = true;
     signInAs("demo@orvane.net");
-    runTask(performCloudLogout(login, environment));
+    runTask(performCloudLogout(login, *client, environment));
 
     // The sign-in page waits for the clean-up before it sends its request.
     bool sent = false;
@@ -208,7 +208,7 @@ TEST_F(CloudSessionTest, ASignInDuringTheCleanUpWaitsForItAndStopsIt)
     // Before the controller attached: keys and state cleared, nothing else.
     auto early = std::make_shared<RecordingLogoutEnvironment>();
     early->attached = false;
-    runTask(performCloudLogout(login, early));
+    runTask(performCloudLogout(login, *client, early));
     runTask(waitForCloudLogoutCleanup());
     EXPECT_FALSE(login.value());
     ASSERT_TRUE(waitUntil([&] { return !early->calls.empty(); }));
@@ -220,9 +220,9 @@ TEST_F(CloudSessionTest, TwoLogoutsInARowWaitForTheNewerCleanUp)
     auto first = std::make_shared<RecordingLogoutEnvironment>();
     first->started = true;
     first->holdStop = true;
-    runTask(performCloudLogout(login, first));
+    runTask(performCloudLogout(login, *client, first));
     auto second = std::make_shared<RecordingLogoutEnvironment>();
-    runTask(performCloudLogout(login, second));
+    runTask(performCloudLogout(login, *client, second));
     // The newer clean-up is done; the older one still waits for its proxy to stop.
     runTask(waitForCloudLogoutCleanup());
     EXPECT_NE(std::find(second->calls.begin(), second->calls.end(), "clearProfiles"), second->calls.end());

@@ -43,12 +43,10 @@ protected:
         setPreferences(&prefs);
         cloud.start();
         client = makeClient(receive);
-        CloudRequest::installInstance(client.get());
     }
 
     ~CloudFixture() override
     {
-        CloudRequest::installInstance(nullptr);
         setPreferences(nullptr);
         PreferenceFileStore::resetCache();
         const auto account = cloud.api().account(CloudOperatorApi::kDemoEmail);

@@ -30,14 +30,25 @@ const std::string kDocument = "proxies:\n"
                               "  - {name: Proxy, type: select, proxies: [a, b]}\n";
 const Json kMap = {{"a.example.com", "1.1.1.1,2.2.2.2"}, {"b.example.com", "3.3.3.3"}};
 
-// The controller with the operator's cloud on loopback (the map at the stand-in's address), a
-// stored subscription profile and the smart-detection loop, all on virtual time.
-struct DdnsFixture : ControllerFixture
+// The operator's cloud on loopback (the map at the stand-in's address) and a cloud client on it:
+// made before the controller, which takes the client as its map's source, and gone after it.
+struct DdnsCloud
+{
+    DdnsCloud()
+    {
+        cloud.start();
+        client = std::make_unique<CloudRequest>(standinCloudOptionsOnVirtualTime(cloud));
+    }
+    CloudOperatorStandin cloud{1};
+    std::unique_ptr<CloudRequest> client;
+};
+
+// The controller on that cloud, a stored subscription profile and the smart-detection loop, all on
+// virtual time.
+struct DdnsFixture : DdnsCloud, ControllerFixture
 {
     ScopedSecureStore secrets;
     Preferences prefs{paths.paths()};
-    CloudOperatorStandin cloud{1};
-    std::unique_ptr<CloudRequest> client;
     std::shared_ptr<DdnsSmartDetection> loop;
     bool foreground = true;
     bool network = true;
@@ -46,15 +57,12 @@ struct DdnsFixture : ControllerFixture
     Profile profile = Profile::normal("mine", kSubscriptionUrl);
     LogCapture log;
 
-    DdnsFixture()
+    DdnsFixture() : ControllerFixture(client.get())
     {
         ProfileCipher::forgetKey();
         PreferenceFileStore::resetCache();
         setPreferences(&prefs);
-        cloud.start();
-        client = std::make_unique<CloudRequest>(standinCloudOptionsOnVirtualTime(cloud));
         client->setVersionStorage(&cloudVersion);
-        CloudRequest::installInstance(client.get());
         enableDdns(true);
         cloud.publishDdnsMap(kMap, Form::enciphered);
 
@@ -80,10 +88,9 @@ struct DdnsFixture : ControllerFixture
     }
     ~DdnsFixture()
     {
-        // Before the cloud client and the loop go: a re-apply may still be on a worker.
+        // Before the loop goes: a re-apply may still be on a worker.
         settleWorkers();
         loop->dispose();
-        CloudRequest::installInstance(nullptr);
         setPreferences(nullptr);
         PreferenceFileStore::resetCache();
         ProfileCipher::forgetKey();

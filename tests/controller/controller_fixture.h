@@ -586,7 +586,8 @@ struct ControllerFixture
     CloudVersionStorage cloudVersion;
     std::unique_ptr<AppController> controller;
 
-    ControllerFixture()
+    // The DDNS map comes from `ddnsMapSource`, which outlives the fixture (none: it never arrives).
+    explicit ControllerFixture(DdnsMapSource *ddnsMapSource = nullptr)
     {
         setSystemFacade(&system);
         core->configPath = paths.home() + "/config.yaml";
@@ -605,6 +606,7 @@ struct ControllerFixture
             co_return true;
         };
         deps.cloudVersionStorage = &cloudVersion;
+        deps.ddnsMapSource = ddnsMapSource;
         controller = wireController(core, store, global, std::move(deps));
     }
     ~ControllerFixture()

@@ -27,22 +27,17 @@
 
 namespace {
 
-// The operator's cloud with the demo account signed in, and the application's cloud client on it.
+// The operator's cloud with the demo account signed in; the application's cloud client is made
+// on it (clientOptions) and starts on its first origin.
 struct SignedInCloud
 {
     SignedInCloud()
     {
         cloud.start();
-        client = std::make_unique<CloudRequest>(standinCloudOptions(cloud));
-        client->baseUrl = cloud.origin(0).baseUrl();
-        CloudRequest::installInstance(client.get());
         setWebViewWindowPlugin(&window);
     }
-    ~SignedInCloud()
-    {
-        setWebViewWindowPlugin(nullptr);
-        CloudRequest::installInstance(nullptr);
-    }
+    ~SignedInCloud() { setWebViewWindowPlugin(nullptr); }
+    CloudRequest::Options clientOptions() const { return standinCloudOptions(cloud); }
     // The sign-in keys as the sign-in page stores them, before the application loads.
     void signIn(Harness &h)
     {
@@ -53,10 +48,10 @@ struct SignedInCloud
         prefs->setString("authData", account["auth_data"].get<std::string>());
         prefs->setString("accountEmail", CloudOperatorApi::kDemoEmail);
         prefs->setString("baseUrl", cloud.origin(0).baseUrl());
+        h.app().cloudRequest().baseUrl = cloud.origin(0).baseUrl();
     }
 
     CloudOperatorStandin cloud{1};
-    std::unique_ptr<CloudRequest> client;
     RecordingPlugin window;
 };
 
@@ -78,7 +73,7 @@ TEST(CloudPurchase, APlanBoughtInTheStoreRunsOnTheStandInCore)
     EchoServer echo;
     cloud.api().setSubscriptionDocument(sampleSubscriptionDocument(echo.port()), kSampleSubscriptionUserinfo);
     RecordingScreenHost screen;
-    Harness h;
+    Harness h(Harness::Clock::virtualTime, operatorCloud.clientOptions());
     operatorCloud.signIn(h);
     h.load();
     globalState().setScreenHost(&screen);

@@ -50,15 +50,10 @@ void PrintTo(const RestoreCase &c, std::ostream *out)
     *out << c.name;
 }
 
-// Each case starts with a cloud client of its own: the client keeps its base address for as long
-// as it lives, and the start-up primes it only when it is empty.
+// Each case starts with a cloud client of its own (the services' own): the client keeps its base
+// address for as long as it lives, and the start-up primes it only when it is empty.
 class CloudSessionRestore : public testing::TestWithParam<RestoreCase>
 {
-protected:
-    CloudSessionRestore() { CloudRequest::installInstance(&client); }
-    ~CloudSessionRestore() override { CloudRequest::installInstance(nullptr); }
-
-    CloudRequest client;
 };
 
 TEST_P(CloudSessionRestore, StartUpRestoresTheStoredSignInWithoutAskingTheServer)
@@ -74,7 +69,7 @@ TEST_P(CloudSessionRestore, StartUpRestoresTheStoredSignInWithoutAskingTheServer
     EXPECT_EQ(h.app().loginState().accountEmail(), c.expectedEmail);
     EXPECT_EQ(h.read(isCloudTestAccountProvider), c.testAccount);
     EXPECT_EQ(offersProfilesPage(h), c.testAccount);
-    EXPECT_EQ(CloudRequest::instance().baseUrl, h.cloud().baseUrl()) << "the cached base address is primed";
+    EXPECT_EQ(h.app().cloudRequest().baseUrl, h.cloud().baseUrl()) << "the cached base address is primed";
     EXPECT_TRUE(h.cloud().hits().empty()) << "no server is asked at start-up";
     // The flag follows later sign-ins.
     h.app().loginState().setAccountEmail(c.testAccount ? "someone@example.com" : "test@orvane.net");

@@ -125,8 +125,10 @@ public:
 
     enum class Clock { virtualTime, realTime };
 
-    explicit Harness(Clock clock = Clock::virtualTime)
+    // `cloud`: the settings of the application's cloud client (the operator's mirrors by default).
+    explicit Harness(Clock clock = Clock::virtualTime, CloudRequest::Options cloud = {})
         : m_time(clock == Clock::virtualTime ? std::make_unique<ScopedVirtualScheduler>() : nullptr),
+          m_cloudOptions(std::move(cloud)),
           m_binDir(harnessBinDir()),
           m_paths(std::make_unique<AppPath>(std::make_shared<HarnessPathPlatform>(m_dir.path(), m_binDir)))
     {
@@ -141,7 +143,7 @@ public:
         setAutoLaunch(&autoLaunch);
         system.onExit = [this] { ++exitRequests; };
         m_cloud.start();
-        m_services = std::make_unique<AppServices>(AppServices::Options{m_paths.get(), nullptr, {}});
+        m_services = makeServices();
         // The screens a test builds run on these services, as the shell's do on the window's.
         ScreenServices::installSource([this] { return m_services ? m_services->screenServices() : ScreenServices{}; });
         // Tests run in parallel: the core's mixed port must not be the fixed default.
@@ -212,7 +214,7 @@ public:
     void reopenServices()
     {
         m_services.reset();
-        m_services = std::make_unique<AppServices>(AppServices::Options{m_paths.get(), nullptr, {}});
+        m_services = makeServices();
     }
 
     // ----- running
@@ -388,7 +390,15 @@ private:
         (*m_time)->advance(step);
     }
 
+    std::unique_ptr<AppServices> makeServices()
+    {
+        AppServices::Options options{m_paths.get(), nullptr, {}};
+        options.cloud = m_cloudOptions;
+        return std::make_unique<AppServices>(std::move(options));
+    }
+
     std::unique_ptr<ScopedVirtualScheduler> m_time; // outlives every timer of the application
+    CloudRequest::Options m_cloudOptions;
     QTemporaryDir m_dir;
     QString m_binDir;
     std::unique_ptr<AppPath> m_paths;

@@ -11,6 +11,7 @@
 #include "cloud/screens/web_view_window.h"
 #include "common/app_error.h"
 #include "common/common_print.h"
+#include "screen_services/screen_services.h"
 
 CloudPaymentReturn cloudPaymentReturnOf(const QString &address, bool watchFailure)
 {
@@ -24,15 +25,15 @@ CloudPaymentReturn cloudPaymentReturnOf(const QString &address, bool watchFailur
     return CloudPaymentReturn::none;
 }
 
-QCoro::Task<void> cloudCheckout(QObject *context, CloudToastRef toast, std::string tradeNo, std::string methodId,
-                                CloudCheckoutHooks hooks)
+QCoro::Task<void> cloudCheckout(QObject *context, CloudRequest *cloud, CloudToastRef toast, std::string tradeNo,
+                                std::string methodId, CloudCheckoutHooks hooks)
 {
     QPointer<QObject> owner(context);
     toast.loading(context);
     CloudPayModel answer;
     std::exception_ptr failure;
     try {
-        answer = co_await CloudRequest::instance().getPayUrl(std::move(tradeNo), std::move(methodId));
+        answer = co_await screenCloud(cloud).getPayUrl(std::move(tradeNo), std::move(methodId));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -10,6 +10,8 @@
 
 #include "cloud/cloud_toast.h"
 
+class CloudRequest;
+
 // The checkout of an order shared by the order list and the plan details page: the payment
 // address from the server, shown in the payment window (or the browser when no window can be
 // opened), and the return addresses the payment page goes to when it is done.
@@ -27,8 +29,9 @@ struct CloudCheckoutHooks
     std::function<void()> failed;
 };
 
-// Asks for the payment address of the order with the method and opens it. The context is the
-// notices' context (on `toast`): once it is gone nothing more is shown or called. Errors end in a
-// notice. Completes once the window is open (it does not wait for the payment).
-QCoro::Task<void> cloudCheckout(QObject *context, CloudToastRef toast, std::string tradeNo, std::string methodId,
-                                CloudCheckoutHooks hooks);
+// Asks the cloud client for the payment address of the order with the method and opens it. The
+// context is the notices' context (on `toast`): once it is gone nothing more is shown or called.
+// Errors (no client among them) end in a notice. Completes once the window is open (it does not
+// wait for the payment).
+QCoro::Task<void> cloudCheckout(QObject *context, CloudRequest *cloud, CloudToastRef toast, std::string tradeNo,
+                                std::string methodId, CloudCheckoutHooks hooks);

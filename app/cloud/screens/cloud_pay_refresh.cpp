@@ -21,12 +21,12 @@ bool planSynced(const CloudSubscribeModel &answer, qint64 nowMs)
     return true;
 }
 
-QCoro::Task<bool> orderPaid(std::string tradeNo)
+QCoro::Task<bool> orderPaid(CloudRequest *cloud, std::string tradeNo)
 {
     if (tradeNo.empty())
         co_return false;
     try {
-        const CloudOrderDetailsModel answer = co_await CloudRequest::instance().getOrderDetails(tradeNo);
+        const CloudOrderDetailsModel answer = co_await screenCloud(cloud).getOrderDetails(tradeNo);
         if (answer.status != "success" || !answer.data)
             co_return false;
         const auto &status = answer.data->status;
@@ -40,10 +40,10 @@ QCoro::Task<bool> orderPaid(std::string tradeNo)
     co_return false;
 }
 
-QCoro::Task<bool> planInfoSynced(qint64 nowMs)
+QCoro::Task<bool> planInfoSynced(CloudRequest *cloud, qint64 nowMs)
 {
     try {
-        const CloudSubscribeModel answer = co_await CloudRequest::instance().getSubscribe();
+        const CloudSubscribeModel answer = co_await screenCloud(cloud).getSubscribe();
         co_return planSynced(answer, nowMs);
     } catch (...) {
     }
@@ -55,7 +55,7 @@ QCoro::Task<CloudPayRefreshOutcome> refresh(ScreenServices services, std::string
     CloudPayRefreshOutcome outcome;
     // The order's word first: a payment the provider confirms later holds it back, and the plan
     // reloaded before that would be the one from before the purchase.
-    outcome.confirmed = co_await orderPaid(tradeNo);
+    outcome.confirmed = co_await orderPaid(services.cloudRequest, tradeNo);
     try {
         if (services.loginState)
             co_await services.loginState->refreshVip();
@@ -63,7 +63,7 @@ QCoro::Task<CloudPayRefreshOutcome> refresh(ScreenServices services, std::string
         commonPrint().log("Plan refresh after payment failed: " + describeException(std::current_exception()) + "\n");
     }
     try {
-        const CloudSubscribeModel answer = co_await CloudRequest::instance().getSubscribe();
+        const CloudSubscribeModel answer = co_await screenCloud(services.cloudRequest).getSubscribe();
         const std::string address = answer.data && answer.data->subscribe_url ? *answer.data->subscribe_url : std::string();
         const auto *config = services.cloudVersionStorage ? services.cloudVersionStorage->data() : nullptr;
         const std::string base = config && config->subUrl ? *config->subUrl : std::string();
@@ -77,7 +77,7 @@ QCoro::Task<CloudPayRefreshOutcome> refresh(ScreenServices services, std::string
         // The failure may quote the subscription address with its token: only its kind is logged.
         commonPrint().log("Profile import after payment failed\n");
     }
-    outcome.synced = co_await planInfoSynced(scheduler().nowMs());
+    outcome.synced = co_await planInfoSynced(services.cloudRequest, scheduler().nowMs());
     co_return outcome;
 }
 

@@ -24,10 +24,10 @@ namespace CloudPayRefresh {
 // A plan is reported when the answer has a plan id and its end (when it has one) is not past.
 bool planSynced(const CloudSubscribeModel &answer, qint64 nowMs);
 // Whether the server's order record says the order was paid (neither waiting nor cancelled).
-// An empty trade number, an unknown order or any error: false.
-QCoro::Task<bool> orderPaid(std::string tradeNo);
-// The plan check; any error counts as not synced.
-QCoro::Task<bool> planInfoSynced(qint64 nowMs);
+// An empty trade number, an unknown order, no client or any error: false.
+QCoro::Task<bool> orderPaid(CloudRequest *cloud, std::string tradeNo);
+// The plan check; no client or any error counts as not synced.
+QCoro::Task<bool> planInfoSynced(CloudRequest *cloud, qint64 nowMs);
 // Checks the order, reloads the plan state (the dashboard's loader), imports the subscription
 // into the single profile (a failed import leaves the profile as it was) and checks the plan.
 // Never raises.

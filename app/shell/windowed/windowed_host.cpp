@@ -148,8 +148,9 @@ BootstrapController::Steps bootstrapSteps(AppServices *services)
         auto marker = upgradeMarker(*prefs);
         co_await std::move(marker);
     };
-    steps.primeBaseUrl = []() -> QCoro::Task<void> {
-        auto prime = CloudRequest::instance().primeBaseUrlFromCache();
+    CloudRequest *cloud = &services->cloudRequest();
+    steps.primeBaseUrl = [cloud]() -> QCoro::Task<void> {
+        auto prime = cloud->primeBaseUrlFromCache();
         co_await std::move(prime);
     };
     steps.restoreLogin = [services]() -> QCoro::Task<void> {
@@ -160,7 +161,7 @@ BootstrapController::Steps bootstrapSteps(AppServices *services)
         auto init = globalState().init(version);
         co_return co_await std::move(init);
     };
-    steps.refreshBaseUrl = [] { ErrorHooks::runGuarded(CloudRequest::instance().refreshBaseUrl()); };
+    steps.refreshBaseUrl = [cloud] { ErrorHooks::runGuarded(cloud->refreshBaseUrl()); };
     steps.forceRepair = [prefs]() -> QCoro::Task<void> {
         auto repair = prefs->forceRecoverAll();
         co_await std::move(repair);

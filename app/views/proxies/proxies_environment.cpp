@@ -25,10 +25,12 @@ ProxiesEnvironment ProxiesEnvironment::of(const QObject *viewModel)
     environment.controller = services.controller;
     environment.runner = services.delayTestRunner;
     environment.providers = ProvidersScreen::applicationDependencies(*services.controller);
-    environment.fetchDdnsAfterDisplayed = [] {
-        auto run = CloudRequest::instance().fetchDdnsAfterProxyLinesDisplayed();
-        Q_UNUSED(run);
-    };
+    if (CloudRequest *cloud = services.cloudRequest) {
+        environment.fetchDdnsAfterDisplayed = [cloud] {
+            auto run = cloud->fetchDdnsAfterProxyLinesDisplayed();
+            Q_UNUSED(run);
+        };
+    }
     return environment;
 }
 

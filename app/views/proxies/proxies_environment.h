@@ -20,7 +20,8 @@ struct ProxiesEnvironment
     AppController *controller = nullptr;
     DelayTestRunner *runner = nullptr;
     ProvidersScreen::Dependencies providers;
-    // The node-domain map refresh the page asks for once displayed (none in tests).
+    // The node-domain map refresh the page asks for once displayed (none in tests and without a
+    // cloud client).
     std::function<void()> fetchDdnsAfterDisplayed;
 
     bool valid() const { return container && controller && runner; }

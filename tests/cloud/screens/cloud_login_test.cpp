@@ -119,7 +119,7 @@ TEST_F(CloudLoginTest, PressesWhileASignInRunsAreIgnored)
 TEST_F(CloudLoginTest, ASignInDuringALogoutCleanUpWaitsForIt)
 {
     auto environment = std::make_shared<HeldLogoutEnvironment>();
-    runTask(performCloudLogout(login, environment));
+    runTask(performCloudLogout(login, *client, environment));
     CloudLoginController controller;
     auto pending = controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword);
     waitUntil([] { return false; }, std::chrono::milliseconds(200));

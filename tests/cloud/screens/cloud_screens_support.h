@@ -19,8 +19,8 @@
 
 // The cloud client on the operator stand-in with English texts and the stand-in's invite code as
 // the default one (the stand-in knows only its own codes). The pages built meanwhile (by a test or
-// by a scene) take the fixture's sign-in state, notices and remote configuration as the running
-// program's.
+// by a scene) take the fixture's sign-in state, notices, remote configuration and cloud client as
+// the running program's.
 class CloudScreensFixture : public CloudFixture
 {
 protected:
@@ -34,6 +34,7 @@ protected:
         services.loginState = &login;
         services.cloudToast = &toast;
         services.cloudVersionStorage = &versionStorage;
+        services.cloudRequest = client.get();
         ScreenServices::install(services);
     }
     ~CloudScreensFixture() override

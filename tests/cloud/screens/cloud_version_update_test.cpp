@@ -213,7 +213,7 @@ TEST_F(CloudVersionUpdatePrompt, TheToolsPageFetchesAgainAndAlwaysOpensThePage)
     auto published = record(Json(0), "v7.1.0");
     published.updateAddress_windows_x64 = "https://dl.example/x64.exe";
     cloud.publishVersionData(toJson(published));
-    runTask(CloudVersionUpdate::checkFromUser(&versionStorage));
+    runTask(CloudVersionUpdate::checkFromUser(client.get(), &versionStorage));
     ASSERT_EQ(presenter.pages.size(), 1u);
     EXPECT_TRUE(presenter.dialogs.empty());
     EXPECT_EQ(presenter.pages[0].latestVersion, "7.1.0");
@@ -227,14 +227,14 @@ TEST_F(CloudVersionUpdatePrompt, TheToolsPageFetchesAgainAndAlwaysOpensThePage)
     for (int i = 0; i < 4; ++i)
         cloud.setMirrorBody(i, "", 500);
     store(record(Json(1), "6.6.1"));
-    runTask(CloudVersionUpdate::checkFromUser(&versionStorage));
+    runTask(CloudVersionUpdate::checkFromUser(client.get(), &versionStorage));
     ASSERT_EQ(presenter.pages.size(), 2u);
     EXPECT_TRUE(presenter.pages[1].alreadyLatest);
     EXPECT_EQ(presenter.pages[1].latestVersion, "6.6.1");
 
     // Nothing stored and nothing fetched: the current version shows as the latest.
     versionStorage.clear();
-    runTask(CloudVersionUpdate::checkFromUser(&versionStorage));
+    runTask(CloudVersionUpdate::checkFromUser(client.get(), &versionStorage));
     ASSERT_EQ(presenter.pages.size(), 3u);
     EXPECT_TRUE(presenter.pages[2].alreadyLatest);
     EXPECT_EQ(presenter.pages[2].latestVersion, "6.6.1");

@@ -23,6 +23,7 @@ protected:
         client->baseUrl = origin(0);
         world = std::make_unique<DashboardWorld>(std::nullopt, &env.paths());
         world->time->setWallClock(QDateTime::currentDateTimeUtc());
+        world->services.cloudRequest = client.get();
     }
     ~PayRefresh() override { world.reset(); }
 

@@ -28,6 +28,7 @@ protected:
         // The base address is known: the loads go straight to the operator's API.
         client->baseUrl = origin(0);
         world = std::make_unique<DashboardWorld>(std::nullopt, &env.paths());
+        world->services.cloudRequest = client.get();
         // The profile made here takes an id from the wall clock, which must not be behind the
         // clock of whatever made ids before in this process.
         world->time->setWallClock(QDateTime::currentDateTimeUtc());

@@ -58,14 +58,20 @@ bool containsText(const std::string &text, const char *needle)
 } // namespace
 
 CloudLoginController::CloudLoginController(QObject *parent)
-    : CloudLoginController(ScreenServices::of(nullptr).loginState, ScreenServices::of(nullptr).cloudToast,
-                           ScreenServices::of(nullptr).cloudVersionStorage, parent)
+    : CloudLoginController(ScreenServices::of(nullptr), parent)
+{
+}
+
+CloudLoginController::CloudLoginController(const ScreenServices &services, QObject *parent)
+    : CloudLoginController(services.loginState, services.cloudToast, services.cloudVersionStorage,
+                           services.cloudRequest, parent)
 {
 }
 
 CloudLoginController::CloudLoginController(LoginState *loginState, CloudToast *toast,
-                                           const CloudVersionStorage *versionStorage, QObject *parent)
-    : QObject(parent), m_loginState(loginState), m_toast(toast), m_versionStorage(versionStorage),
+                                           const CloudVersionStorage *versionStorage, CloudRequest *cloud,
+                                           QObject *parent)
+    : QObject(parent), m_loginState(loginState), m_toast(toast), m_versionStorage(versionStorage), m_cloud(cloud),
       m_versionText(loadVersionText()),
       m_config(versionStorage ? versionStorage->model : std::optional<CloudVersionModel>())
 {
@@ -128,6 +134,7 @@ QCoro::Task<void> CloudLoginController::loginTask(QString emailInput, QString pa
     QPointer<CloudLoginController> self(this);
     // The sign-in flips even when the page has gone meanwhile: its owner outlives the page.
     LoginState *login = m_loginState;
+    CloudRequest *cloud = m_cloud;
     const CloudToastRef toast = m_toast;
     const auto &texts = appLocalizations();
     const QString email = emailInput.trimmed();
@@ -144,7 +151,7 @@ QCoro::Task<void> CloudLoginController::loginTask(QString emailInput, QString pa
         co_await waitForCloudLogoutCleanup();
         if (!self)
             co_return;
-        auto answer = co_await CloudRequest::instance().login(email.toStdString(), password.toStdString());
+        auto answer = co_await screenCloud(cloud).login(email.toStdString(), password.toStdString());
         if (!self)
             co_return;
         toast.hideLoading(self);

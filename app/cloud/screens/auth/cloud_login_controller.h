@@ -14,8 +14,10 @@
 #include "models/cloud_version_model.h"
 
 class AppLocalizations;
+class CloudRequest;
 class CloudVersionStorage;
 class LoginState;
+struct ScreenServices;
 
 // The sign-in page's logic: the sign-in itself (single-flight, trimmed inputs, waiting for a
 // logout clean-up, storing the sign-in keys, flipping the sign-in state), the failure texts, the
@@ -24,8 +26,8 @@ class LoginState;
 //
 // The remote configuration is the one loaded when the controller is created; a configuration that
 // arrives later is picked up by the next page (after a logout). The sign-in state it flips, the
-// notices it shows and the remote configuration it reads are the running program's
-// (ScreenServices::of), or the ones given.
+// notices it shows, the remote configuration it reads and the cloud client it signs in with are
+// the running program's (ScreenServices::of), or the ones given.
 class CloudLoginController : public QObject
 {
     Q_OBJECT
@@ -41,7 +43,7 @@ class CloudLoginController : public QObject
 public:
     explicit CloudLoginController(QObject *parent = nullptr);
     CloudLoginController(LoginState *loginState, CloudToast *toast, const CloudVersionStorage *versionStorage,
-                         QObject *parent = nullptr);
+                         CloudRequest *cloud, QObject *parent = nullptr);
 
     bool busy() const { return m_busy; }
     QString versionText() const { return m_versionText; }
@@ -81,12 +83,14 @@ signals:
     void announcementLinkOpened();
 
 private:
+    CloudLoginController(const ScreenServices &services, QObject *parent);
     void setBusy(bool busy);
     const CloudVersionData *data() const { return m_config && m_config->data ? &*m_config->data : nullptr; }
 
     LoginState *m_loginState = nullptr;
     CloudToastRef m_toast;
     const CloudVersionStorage *m_versionStorage = nullptr;
+    CloudRequest *m_cloud = nullptr;
     bool m_busy = false;
     bool m_autoShowing = false;
     QString m_versionText;

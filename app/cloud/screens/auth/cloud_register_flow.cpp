@@ -63,11 +63,12 @@ QString requestFailureText(const std::exception_ptr &error, const std::string &f
 QCoro::Task<std::optional<bool>> sendCode(QPointer<CloudRegisterStep> step, std::string email)
 {
     const CloudToastRef toast = step->toast();
+    CloudRequest *cloud = step->cloud();
     toast.loading(step);
     std::exception_ptr failure;
     bool sent = false;
     try {
-        sent = co_await CloudRequest::instance().sendEmail(email);
+        sent = co_await screenCloud(cloud).sendEmail(email);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -84,8 +85,11 @@ QCoro::Task<std::optional<bool>> sendCode(QPointer<CloudRegisterStep> step, std:
 } // namespace
 
 CloudRegisterStep::CloudRegisterStep(QObject *parent)
-    : QObject(parent), m_toast(ScreenServices::of(this).cloudToast)
+    : QObject(parent)
 {
+    const ScreenServices services = ScreenServices::of(this);
+    m_toast = services.cloudToast;
+    m_cloud = services.cloudRequest;
 }
 
 void CloudRegisterStep::notice(const std::string &text)
@@ -200,10 +204,10 @@ QCoro::Task<void> CloudRegisterPasswordStep::submitTask(QString typed)
     bool succeeded = false;
     try {
         if (reset) {
-            succeeded = co_await CloudRequest::instance().resetPwd(m_code.toStdString(), m_email.toStdString(),
-                                                                   password.toStdString());
+            succeeded = co_await screenCloud(m_cloud).resetPwd(m_code.toStdString(), m_email.toStdString(),
+                                                               password.toStdString());
         } else {
-            const auto answer = co_await CloudRequest::instance().register_(
+            const auto answer = co_await screenCloud(m_cloud).register_(
                 m_code.toStdString(), m_email.toStdString(), m_inviteCode.toStdString(), password.toStdString());
             succeeded = answer.status && *answer.status == "success";
         }

@@ -10,6 +10,8 @@
 #include "cloud/cloud_toast.h"
 #include "common/scheduler.h"
 
+class CloudRequest;
+
 // The sign-up chain (e-mail, code, inviter, password, result) and, in reset mode, the password
 // reset, which shares the code, password and result pages. Each page has one controller; the page
 // object owns it, so an answer that arrives after the page has gone is dropped. A step that
@@ -37,10 +39,12 @@ class CloudRegisterStep : public QObject
     Q_PROPERTY(bool isReset READ isReset WRITE setIsReset NOTIFY parametersChanged)
 
 public:
-    // The notices go to the running program's toast (ScreenServices::of).
+    // The notices go to the running program's toast, the requests to its cloud client
+    // (ScreenServices::of).
     explicit CloudRegisterStep(QObject *parent = nullptr);
 
     const CloudToastRef &toast() const { return m_toast; }
+    CloudRequest *cloud() const { return m_cloud; }
 
     QString email() const { return m_email; }
     void setEmail(const QString &v) { m_email = v; emit parametersChanged(); }
@@ -69,6 +73,7 @@ protected:
     void push(const char *page, QVariantMap properties);
 
     CloudToastRef m_toast;
+    CloudRequest *m_cloud = nullptr;
     QString m_email;
     QString m_code;
     QString m_inviteCode;

@@ -27,8 +27,11 @@ QString statusName(CloudOrderStatus status)
 } // namespace
 
 CloudOrderList::CloudOrderList(QObject *parent)
-    : QObject(parent), m_toast(ScreenServices::of(this).cloudToast)
+    : QObject(parent)
 {
+    const ScreenServices services = ScreenServices::of(this);
+    m_toast = services.cloudToast;
+    m_cloud = services.cloudRequest;
 }
 
 QVariantList CloudOrderList::cards() const
@@ -84,7 +87,7 @@ QCoro::Task<void> CloudOrderList::loadTask()
     QPointer<CloudOrderList> self(this);
     std::exception_ptr failure;
     try {
-        const CloudOrderModel answer = co_await CloudRequest::instance().getOrderList();
+        const CloudOrderModel answer = co_await screenCloud(m_cloud).getOrderList();
         if (!self)
             co_return;
         if (answer.status == "success") {
@@ -109,7 +112,7 @@ QCoro::Task<void> CloudOrderList::loadMethodsTask()
     std::exception_ptr failure;
     try {
         // Whatever the answer's status, its list is taken.
-        const CloudGoodsPayMethod answer = co_await CloudRequest::instance().getPayMethod();
+        const CloudGoodsPayMethod answer = co_await screenCloud(m_cloud).getPayMethod();
         if (!self)
             co_return;
         m_methods = answer.data.value_or(std::vector<cloud_goods_pay_method::Data>{});
@@ -162,7 +165,8 @@ QCoro::Task<void> CloudOrderList::checkoutTask(QString tradeNo)
         if (self)
             emit self->navigate(QString::fromLatin1(kFailedPage), {});
     };
-    co_await cloudCheckout(this, m_toast, tradeNo.toStdString(), m_chosenMethodId.toStdString(), std::move(hooks));
+    co_await cloudCheckout(this, m_cloud, m_toast, tradeNo.toStdString(), m_chosenMethodId.toStdString(),
+                           std::move(hooks));
     if (self)
         setBusy(false);
 }
@@ -188,7 +192,7 @@ QCoro::Task<void> CloudOrderList::cancelTask(QString tradeNo)
     std::exception_ptr failure;
     bool cancelled = false;
     try {
-        cancelled = co_await CloudRequest::instance().cancelOrder(tradeNo.toStdString());
+        cancelled = co_await screenCloud(m_cloud).cancelOrder(tradeNo.toStdString());
     } catch (...) {
         failure = std::current_exception();
     }

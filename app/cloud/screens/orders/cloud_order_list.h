@@ -14,6 +14,8 @@
 #include "cloud/model/cloud_order_model.h"
 #include "cloud/screens/cloud_order_card.h"
 
+class CloudRequest;
+
 // The order list's state and its calls: loading the orders and the payment methods, paying an
 // order that waits for payment (method sheet, checkout, payment window) and cancelling one.
 // Loading stays true until the first load has ended, whatever its outcome; a failed load keeps the
@@ -71,8 +73,9 @@ signals:
     void navigate(const QString &page, const QVariantMap &properties);
 
 private:
-    // The running program's notices (ScreenServices::of).
+    // The running program's notices and cloud client (ScreenServices::of).
     CloudToastRef m_toast;
+    CloudRequest *m_cloud = nullptr;
 
     void setBusy(bool busy);
     void endLoading();

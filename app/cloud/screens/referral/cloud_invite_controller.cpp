@@ -25,8 +25,11 @@ bool isGood(const CloudInviteWelfareModel &answer)
 } // namespace
 
 CloudInviteController::CloudInviteController(QObject *parent)
-    : QObject(parent), m_toast(ScreenServices::of(this).cloudToast)
+    : QObject(parent)
 {
+    const ScreenServices services = ScreenServices::of(this);
+    m_toast = services.cloudToast;
+    m_cloud = services.cloudRequest;
 }
 
 CloudRecord::Value CloudInviteController::stat(std::size_t position) const
@@ -129,7 +132,7 @@ QCoro::Task<void> CloudInviteController::loadTask()
 
     std::exception_ptr failure;
     try {
-        auto &cloud = CloudRequest::instance();
+        CloudRequest &cloud = screenCloud(m_cloud);
         CloudInviteWelfareModel answer = co_await cloud.getInviteWelfare();
         if (!self)
             co_return;
@@ -178,7 +181,7 @@ QCoro::Task<void> CloudInviteController::loadTask()
     if (m_inviteCode.empty())
         co_return;
     try {
-        CloudInviteUsersModel users = co_await CloudRequest::instance().getInviteUsers();
+        CloudInviteUsersModel users = co_await screenCloud(m_cloud).getInviteUsers();
         if (!self)
             co_return;
         m_inviteUsers = std::move(users);
@@ -204,7 +207,7 @@ QCoro::Task<void> CloudInviteController::transferTask()
     double balance = 0;
     std::exception_ptr failure;
     try {
-        balance = co_await CloudRequest::instance().getUserCommissionBalance();
+        balance = co_await screenCloud(m_cloud).getUserCommissionBalance();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -235,7 +238,7 @@ QCoro::Task<void> CloudInviteController::transferTask()
     setLoading(true);
     bool accepted = false;
     try {
-        accepted = co_await CloudRequest::instance().transferCommissionToBalance(amount);
+        accepted = co_await screenCloud(m_cloud).transferCommissionToBalance(amount);
     } catch (...) {
         failure = std::current_exception();
     }

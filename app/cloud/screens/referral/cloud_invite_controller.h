@@ -15,6 +15,8 @@
 #include "cloud/model/cloud_record.h"
 #include "cloud/screens/cloud_pending_answer.h"
 
+class CloudRequest;
+
 // The referral page's logic: the figures and the invite code (shown from the cached last answer
 // at once, then from the service), the one request per page to create a code when the account has
 // none, the commission records, and the transfer of the commission into the account balance with
@@ -72,8 +74,9 @@ signals:
     void confirmationRequested(const QString &title, const QString &text);
 
 private:
-    // The running program's notices (ScreenServices::of).
+    // The running program's notices and cloud client (ScreenServices::of).
     CloudToastRef m_toast;
+    CloudRequest *m_cloud = nullptr;
 
     void setLoading(bool loading);
     void applyWelfare(const CloudInviteWelfareModel &model);

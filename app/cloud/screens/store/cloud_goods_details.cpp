@@ -23,8 +23,11 @@ QString q(const std::string &text)
 } // namespace
 
 CloudGoodsDetails::CloudGoodsDetails(QObject *parent)
-    : QObject(parent), m_toast(ScreenServices::of(this).cloudToast)
+    : QObject(parent)
 {
+    const ScreenServices services = ScreenServices::of(this);
+    m_toast = services.cloudToast;
+    m_cloud = services.cloudRequest;
 }
 
 void CloudGoodsDetails::setGoodsId(int id)
@@ -101,7 +104,7 @@ QCoro::Task<void> CloudGoodsDetails::loadTask()
     toast.loading(this);
     std::exception_ptr failure;
     try {
-        const CloudGoodsDetailsModel answer = co_await CloudRequest::instance().getGoodsDetails(Json(m_goodsId));
+        const CloudGoodsDetailsModel answer = co_await screenCloud(m_cloud).getGoodsDetails(Json(m_goodsId));
         if (!self)
             co_return;
         toast.hideLoading(this);
@@ -133,7 +136,7 @@ QCoro::Task<void> CloudGoodsDetails::loadMethodTask()
     std::exception_ptr failure;
     try {
         // Whatever the answer's status: the last method of its list, the page offers no choice.
-        const CloudGoodsPayMethod answer = co_await CloudRequest::instance().getPayMethod();
+        const CloudGoodsPayMethod answer = co_await screenCloud(m_cloud).getPayMethod();
         if (!self)
             co_return;
         const auto methods = answer.data.value_or(std::vector<cloud_goods_pay_method::Data>{});
@@ -183,7 +186,7 @@ QCoro::Task<void> CloudGoodsDetails::checkCouponTask(QString code)
     std::exception_ptr failure;
     try {
         // The code goes out as typed.
-        const CloudCouponModel answer = co_await CloudRequest::instance().checkCoupon(code.toStdString(), Json(m_goodsId));
+        const CloudCouponModel answer = co_await screenCloud(m_cloud).checkCoupon(code.toStdString(), Json(m_goodsId));
         if (!self)
             co_return;
         toast.hideLoading(this);
@@ -226,7 +229,7 @@ QCoro::Task<void> CloudGoodsDetails::buyTask(QString couponCode)
     bool waitForOrders = false;
     std::exception_ptr failure;
     try {
-        const CloudOrderModel orders = co_await CloudRequest::instance().getOrderList();
+        const CloudOrderModel orders = co_await screenCloud(m_cloud).getOrderList();
         if (!self)
             co_return;
         if (orders.status != "success") {
@@ -243,12 +246,12 @@ QCoro::Task<void> CloudGoodsDetails::buyTask(QString couponCode)
         }
         if (!waitForOrders) {
             // Sent once: a slow answer must not leave a second order behind.
-            const std::string tradeNo = co_await CloudRequest::instance().getTradeNo(
+            const std::string tradeNo = co_await screenCloud(m_cloud).getTradeNo(
                 m_selectedKey, Json(m_goodsId), couponCode.toStdString());
             if (!self)
                 co_return;
             m_tradeNo = q(tradeNo);
-            const CloudOrderDetailsModel details = co_await CloudRequest::instance().getOrderDetails(tradeNo);
+            const CloudOrderDetailsModel details = co_await screenCloud(m_cloud).getOrderDetails(tradeNo);
             if (!self)
                 co_return;
             const auto *data = details.data ? &*details.data : nullptr;
@@ -318,7 +321,8 @@ QCoro::Task<void> CloudGoodsDetails::payNowTask()
         if (self)
             emit self->navigate(QString::fromLatin1(kSucceedPage), {{QStringLiteral("tradeNo"), tradeNo}});
     };
-    co_await cloudCheckout(this, m_toast, tradeNo.toStdString(), m_methodId.toStdString(), std::move(hooks));
+    co_await cloudCheckout(this, m_cloud, m_toast, tradeNo.toStdString(), m_methodId.toStdString(),
+                           std::move(hooks));
 }
 
 void CloudGoodsDetails::setPurchasing(bool purchasing)

@@ -17,6 +17,8 @@
 #include "cloud/model/cloud_order_model.h"
 #include "cloud/screens/cloud_plan_text.h"
 
+class CloudRequest;
+
 // The plan details page's state: the plan with its billing periods, the coupon check with the
 // local preview of the payable amount, and the purchase: unpaid orders first send the user to the
 // order list; otherwise the order is created, its amounts shown for confirmation, and paid in the
@@ -99,8 +101,9 @@ signals:
     void navigate(const QString &page, const QVariantMap &properties);
 
 private:
-    // The running program's notices (ScreenServices::of).
+    // The running program's notices and cloud client (ScreenServices::of).
     CloudToastRef m_toast;
+    CloudRequest *m_cloud = nullptr;
 
     void recomputeCouponPreview();
     void setPurchasing(bool purchasing);

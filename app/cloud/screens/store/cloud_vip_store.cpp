@@ -16,8 +16,11 @@
 CloudVipStore::CloudVipStore(QObject *parent) : CloudVipStore(ScreenServices::of(nullptr).container, parent) {}
 
 CloudVipStore::CloudVipStore(state::ProviderContainer *container, QObject *parent)
-    : QObject(parent), m_toast(ScreenServices::of(this).cloudToast), m_container(container)
+    : QObject(parent), m_container(container)
 {
+    const ScreenServices services = ScreenServices::of(this);
+    m_toast = services.cloudToast;
+    m_cloud = services.cloudRequest;
     if (m_container)
         m_subscriptions.push_back(m_container->listen(vipProvider, [this](const VipModel &) { emit accountChanged(); }));
 }
@@ -101,7 +104,7 @@ QCoro::Task<void> CloudVipStore::loadTask(bool forceRefresh)
     setLoading(true);
     std::exception_ptr failure;
     try {
-        const CloudGoodsModel answer = co_await CloudRequest::instance().getGoodsList();
+        const CloudGoodsModel answer = co_await screenCloud(m_cloud).getGoodsList();
         if (!self)
             co_return;
         setLoading(false);

@@ -13,6 +13,8 @@
 #include "cloud/model/cloud_goods_model.h"
 #include "state/provider_container.h"
 
+class CloudRequest;
+
 // The plan store's state: the plans worth buying (from the cached list when there is one, else
 // from the server, whose answer is then cached), the account's e-mail (masked until shown), plan
 // name and expiry from the plan state, and the card taps that open a plan's details.
@@ -62,8 +64,9 @@ signals:
     void navigate(const QString &page, const QVariantMap &properties);
 
 private:
-    // The running program's notices (ScreenServices::of).
+    // The running program's notices and cloud client (ScreenServices::of).
     CloudToastRef m_toast;
+    CloudRequest *m_cloud = nullptr;
 
     void setLoading(bool loading);
 

@@ -11,8 +11,11 @@
 #include "screen_services/screen_services.h"
 
 CloudTicketCreateController::CloudTicketCreateController(QObject *parent)
-    : QObject(parent), m_toast(ScreenServices::of(this).cloudToast)
+    : QObject(parent)
 {
+    const ScreenServices services = ScreenServices::of(this);
+    m_toast = services.cloudToast;
+    m_cloud = services.cloudRequest;
 }
 
 QString CloudTicketCreateController::subjectPrefix() const
@@ -63,7 +66,8 @@ QCoro::Task<void> CloudTicketCreateController::submitTask(QString subjectInput, 
     setSubmitting(true);
     std::exception_ptr failure;
     try {
-        co_await CloudRequest::instance().createTicket(m_level, message.toStdString(), fullSubject(subjectInput).toStdString());
+        co_await screenCloud(m_cloud).createTicket(m_level, message.toStdString(),
+                                                   fullSubject(subjectInput).toStdString());
     } catch (...) {
         failure = std::current_exception();
     }

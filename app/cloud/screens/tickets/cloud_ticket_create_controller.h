@@ -8,6 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class CloudRequest;
+
 // The ticket creation sheet: the subject prefix (the client and its version), the chosen level
 // and the one submission under way. After a successful submission the sheet goes away, so
 // `submitting` stays set and no second ticket can be sent from it.
@@ -39,8 +41,9 @@ signals:
     void created();
 
 private:
-    // The running program's notices (ScreenServices::of).
+    // The running program's notices and cloud client (ScreenServices::of).
     CloudToastRef m_toast;
+    CloudRequest *m_cloud = nullptr;
 
     void setSubmitting(bool submitting);
 

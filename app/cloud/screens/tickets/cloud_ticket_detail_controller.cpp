@@ -21,8 +21,11 @@ QString q(const std::string &text)
 } // namespace
 
 CloudTicketDetailController::CloudTicketDetailController(QObject *parent)
-    : QObject(parent), m_toast(ScreenServices::of(this).cloudToast)
+    : QObject(parent)
 {
+    const ScreenServices services = ScreenServices::of(this);
+    m_toast = services.cloudToast;
+    m_cloud = services.cloudRequest;
 }
 
 void CloudTicketDetailController::setTicketId(const QVariant &id)
@@ -97,7 +100,7 @@ QCoro::Task<void> CloudTicketDetailController::loadDetailTask()
     setLoading(true);
     std::exception_ptr failure;
     try {
-        CloudTicketDetailModel answer = co_await CloudRequest::instance().getTicketDetail(ticketIdFromVariant(m_ticketId));
+        CloudTicketDetailModel answer = co_await screenCloud(m_cloud).getTicketDetail(ticketIdFromVariant(m_ticketId));
         if (!self)
             co_return;
         if (answer.isSuccess() && answer.data) {
@@ -141,7 +144,7 @@ QCoro::Task<void> CloudTicketDetailController::replyTask(QString input)
     setBusy(true);
     std::exception_ptr failure;
     try {
-        co_await CloudRequest::instance().replyTicket(ticketIdFromVariant(m_ticketId), text.toStdString());
+        co_await screenCloud(m_cloud).replyTicket(ticketIdFromVariant(m_ticketId), text.toStdString());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -178,7 +181,7 @@ QCoro::Task<void> CloudTicketDetailController::closeTicketTask()
     setBusy(true);
     std::exception_ptr failure;
     try {
-        co_await CloudRequest::instance().closeTicket(ticketIdFromVariant(m_ticketId));
+        co_await screenCloud(m_cloud).closeTicket(ticketIdFromVariant(m_ticketId));
     } catch (...) {
         failure = std::current_exception();
     }

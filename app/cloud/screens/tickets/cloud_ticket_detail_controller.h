@@ -14,6 +14,8 @@
 #include "cloud/model/cloud_ticket_model.h"
 #include "cloud/screens/cloud_pending_answer.h"
 
+class CloudRequest;
+
 // The conversation of one ticket: its messages, the reply and the close with its confirmation.
 // `busy` keeps a second reply or close from starting while one runs; loads may overlap and the
 // last answer to arrive wins. A closed ticket is read-only.
@@ -69,8 +71,9 @@ signals:
     void finished(const QVariant &result);
 
 private:
-    // The running program's notices (ScreenServices::of).
+    // The running program's notices and cloud client (ScreenServices::of).
     CloudToastRef m_toast;
+    CloudRequest *m_cloud = nullptr;
 
     void setLoading(bool loading);
     void setBusy(bool busy);

@@ -11,8 +11,11 @@
 #include "screen_services/screen_services.h"
 
 CloudTicketListController::CloudTicketListController(QObject *parent)
-    : QObject(parent), m_toast(ScreenServices::of(this).cloudToast)
+    : QObject(parent)
 {
+    const ScreenServices services = ScreenServices::of(this);
+    m_toast = services.cloudToast;
+    m_cloud = services.cloudRequest;
 }
 
 QVariantList CloudTicketListController::tickets() const
@@ -49,7 +52,7 @@ QCoro::Task<void> CloudTicketListController::loadTask()
     setLoading(true);
     std::exception_ptr failure;
     try {
-        CloudTicketListModel answer = co_await CloudRequest::instance().getTicketList();
+        CloudTicketListModel answer = co_await screenCloud(m_cloud).getTicketList();
         if (!self)
             co_return;
         m_tickets = std::move(answer.data);

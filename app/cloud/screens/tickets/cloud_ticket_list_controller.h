@@ -11,6 +11,8 @@
 #include "cloud/cloud_toast.h"
 #include "cloud/model/cloud_ticket_model.h"
 
+class CloudRequest;
+
 // The support ticket list: loads the account's tickets (on first show, pull-to-refresh, after a
 // ticket was created or closed) and gives each its card texts. Loads may overlap; the last answer
 // to arrive wins. A failed load keeps the tickets shown before.
@@ -37,8 +39,9 @@ signals:
     void ticketsChanged();
 
 private:
-    // The running program's notices (ScreenServices::of).
+    // The running program's notices and cloud client (ScreenServices::of).
     CloudToastRef m_toast;
+    CloudRequest *m_cloud = nullptr;
 
     void setLoading(bool loading);
 

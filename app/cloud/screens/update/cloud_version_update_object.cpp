@@ -15,6 +15,7 @@ CloudVersionUpdateObject *CloudVersionUpdateObject::create(QQmlEngine *, QJSEngi
 
 void CloudVersionUpdateObject::checkFromUser()
 {
-    runDetached(CloudVersionUpdate::checkFromUser(ScreenServices::of(this).cloudVersionStorage),
+    const ScreenServices services = ScreenServices::of(this);
+    runDetached(CloudVersionUpdate::checkFromUser(services.cloudRequest, services.cloudVersionStorage),
                 "CloudVersionUpdate.checkFromUser");
 }

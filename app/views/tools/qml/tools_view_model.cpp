@@ -39,11 +39,11 @@ QCoro::Task<void> runJob(ToolsViewModel *owner, QString name, F job)
     return runReportedJob(QPointer<ToolsViewModel>(owner), std::move(name), std::move(job), "Tools");
 }
 
-QCoro::Task<void> refreshBaseUrlInBackground()
+QCoro::Task<void> refreshBaseUrlInBackground(CloudRequest &cloud)
 {
     std::string failure;
     try {
-        co_await CloudRequest::instance().refreshBaseUrl();
+        co_await cloud.refreshBaseUrl();
     } catch (...) {
         failure = describeException(std::current_exception());
     }
@@ -53,21 +53,24 @@ QCoro::Task<void> refreshBaseUrlInBackground()
 
 } // namespace
 
-ToolsViewModel::ToolsViewModel(QObject *parent)
-    : ToolsViewModel(nullptr, {}, ScreenServices::of(nullptr).loginState, ScreenServices::of(nullptr).cloudToast,
-                     ScreenServices::of(nullptr).cloudVersionStorage, parent)
+ToolsViewModel::ToolsViewModel(QObject *parent) : ToolsViewModel(ScreenServices::of(nullptr), parent) {}
+
+ToolsViewModel::ToolsViewModel(const ScreenServices &services, QObject *parent)
+    : ToolsViewModel(nullptr, {}, services.loginState, services.cloudToast, services.cloudVersionStorage,
+                     services.cloudRequest, parent)
 {
 }
 
 ToolsViewModel::ToolsViewModel(state::ProviderContainer *container, Hooks hooks, LoginState *loginState,
-                               CloudToast *toast, CloudVersionStorage *versionStorage, QObject *parent)
+                               CloudToast *toast, CloudVersionStorage *versionStorage, CloudRequest *cloud,
+                               QObject *parent)
     : QObject(parent), m_container(container), m_hooks(std::move(hooks)), m_loginState(loginState), m_toast(toast),
-      m_versionStorage(versionStorage)
+      m_versionStorage(versionStorage), m_cloud(cloud)
 {
     // Signing out replaces the whole home page, so the flag is read once.
     m_signedIn = m_loginState && m_loginState->value();
     if (!m_hooks.loadBalance)
-        m_hooks.loadBalance = [] { return CloudRequest::instance().getUserBalance(); };
+        m_hooks.loadBalance = [cloud] { return screenCloud(cloud).getUserBalance(); };
     if (!m_hooks.loadVersion) {
         m_hooks.loadVersion = []() -> QCoro::Task<std::string> {
             const PackageInfo info = co_await loadPackageInfo();
@@ -244,23 +247,26 @@ void ToolsViewModel::openTelegramChannel()
 void ToolsViewModel::checkUpdate()
 {
     // Fetches the remote version again and opens the download page (on the shell's navigator).
+    CloudRequest *cloud = m_cloud;
     CloudVersionStorage *storage = m_versionStorage;
     runJob(this, QStringLiteral("checkUpdate"),
-           [storage]() -> QCoro::Task<void> { co_await CloudVersionUpdate::checkFromUser(storage); });
+           [cloud, storage]() -> QCoro::Task<void> { co_await CloudVersionUpdate::checkFromUser(cloud, storage); });
 }
 
 void ToolsViewModel::clearRemoteCache()
 {
     QPointer<ToolsViewModel> self(this);
+    CloudRequest *cloud = m_cloud;
     CloudVersionStorage *storage = m_versionStorage;
-    runJob(this, QStringLiteral("clearRemoteCache"), [self, storage]() -> QCoro::Task<void> {
+    runJob(this, QStringLiteral("clearRemoteCache"), [self, cloud, storage]() -> QCoro::Task<void> {
         if (auto store = co_await preferences().getInstance())
             store->remove("dashboard_intranet_ip_visible_v1");
         if (storage)
             storage->clear();
-        co_await CloudRequest::instance().clearBaseUrlCache();
+        CloudRequest &client = screenCloud(cloud);
+        co_await client.clearBaseUrlCache();
         // Runs on in the background, not tied to the page.
-        refreshBaseUrlInBackground();
+        refreshBaseUrlInBackground(client);
         if (self)
             emit self->snackBar(qs(appLocalizations().cloudClearRemoteCacheDone()));
     });

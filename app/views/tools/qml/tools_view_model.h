@@ -11,8 +11,10 @@
 #include "cloud/cloud_toast.h"
 #include "state/subscription.h"
 
+class CloudRequest;
 class CloudVersionStorage;
 class LoginState;
+struct ScreenServices;
 namespace state {
 class ProviderContainer;
 }
@@ -47,12 +49,14 @@ public:
         std::function<QCoro::Task<std::string>()> loadVersion;
     };
 
-    // The running program's container, sign-in state, cloud notices and remote configuration.
+    // The running program's container, sign-in state, cloud notices, remote configuration and
+    // cloud client.
     explicit ToolsViewModel(QObject *parent = nullptr);
     // The global container when `container` is null; signed out without a sign-in state, no
-    // notices without a toast, no remote configuration without a storage.
+    // notices without a toast, no remote configuration without a storage, and the cloud rows fail
+    // without a client.
     ToolsViewModel(state::ProviderContainer *container, Hooks hooks, LoginState *loginState, CloudToast *toast,
-                   CloudVersionStorage *versionStorage, QObject *parent = nullptr);
+                   CloudVersionStorage *versionStorage, CloudRequest *cloud = nullptr, QObject *parent = nullptr);
     ~ToolsViewModel() override;
 
     bool signedIn() const { return m_signedIn; }
@@ -101,6 +105,7 @@ signals:
     void finished(const QString &job);
 
 private:
+    ToolsViewModel(const ScreenServices &services, QObject *parent);
     state::ProviderContainer *container() const;
     QCoro::Task<void> loadVersionInfo();
     QCoro::Task<void> runBalance();
@@ -110,6 +115,7 @@ private:
     LoginState *m_loginState = nullptr;
     CloudToastRef m_toast;
     CloudVersionStorage *m_versionStorage = nullptr;
+    CloudRequest *m_cloud = nullptr;
     state::Subscription m_vip;
     bool m_signedIn = false;
     bool m_showFullEmail = false;

@@ -66,6 +66,7 @@ protected:
         services.container = &container;
         services.loginState = &login;
         services.cloudToast = &toast;
+        services.cloudRequest = client.get();
         ScreenServices::install(services);
         signInDemo();
     }

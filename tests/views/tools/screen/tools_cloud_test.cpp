@@ -59,11 +59,11 @@ protected:
         globalState().packageInfo.version = PackageInfo{}.version;
         state::ProviderContainer::setGlobal(nullptr);
     }
-    // The page with the running program's view-model on this container, sign-in, notices and remote
-    // configuration (the client's).
+    // The page with the running program's view-model on this container, sign-in, notices, remote
+    // configuration (the client's) and cloud client.
     bool loadPage(ScreenKit::Scene &scene)
     {
-        auto *model = new ToolsViewModel(&container, {}, &login, &toast, &versionStorage);
+        auto *model = new ToolsViewModel(&container, {}, &login, &toast, &versionStorage, client.get());
         const QByteArray qml = "import QtQuick\nimport Orvane.Widgets\nimport Orvane.Tools\n"
                                "BaseNavigator { objectName: \"testNavigator\"; animated: false;"
                                " property var toolsModel; initialPage: Component { ToolsPage { model: toolsModel } } }\n";
