@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""The include-order step of the build refuses what runs upward and lets the rest through.
+
+Runs scripts/check-layers.py over small trees shaped like app/, one include each.
+"""
+
+import pathlib
+import subprocess
+import sys
+import tempfile
+
+SCRIPT = pathlib.Path(sys.argv[1]) / "scripts" / "check-layers.py"
+
+# (file that includes, what it includes, refused?)
+CASES = [
+    ("profile/a.h", "controller/b.h", True),           # a lower folder reaching up
+    ("cloud/c.h", "cloud/screens/auth/d.h", True),     # the client reaching into its screens
+    ("views/dashboard/e.h", "views/proxies/f.h", True),  # one screen folder into another
+    ("cloud/screens/auth/g.h", "views/tools/h.h", True),
+    ("base/common/i.h", "profile/j.h", True),          # from a layer library up
+    ("controller/k.h", "ddns/l.h", False),              # same rank
+    ("views/proxies/m.h", "screen_services/n.h", False),  # downwards
+    ("cloud/screens/orders/o.h", "cloud/screens/kit/p.h", False),  # the screens' shared kit
+    ("shell/q.h", "views/dashboard/r.h", False),
+    ("controller/s.h", "common/t.h", False),            # a layer header through its include root
+]
+
+
+def run(including: str, included: str) -> subprocess.CompletedProcess:
+    with tempfile.TemporaryDirectory() as home:
+        app = pathlib.Path(home) / "app"
+        target = app / included
+        if included == "common/t.h":
+            target = app / "base" / included
+        target.parent.mkdir(parents=True, exist_ok=True)
+        target.write_text("#pragma once\n")
+        source = app / including
+        source.parent.mkdir(parents=True, exist_ok=True)
+        source.write_text(f'#pragma once\n#include "{included}"\n')
+        return subprocess.run([sys.executable, str(SCRIPT), str(app)], capture_output=True, text=True)
+
+
+def main() -> int:
+    failures = 0
+    for including, included, refused in CASES:
+        result = run(including, included)
+        if (result.returncode != 0) != refused or (refused and including not in result.stderr):
+            failures += 1
+            print(f"{including} -> {included}: expected {'refusal' if refused else 'pass'}, "
+                  f"got exit {result.returncode}: {result.stderr.strip()}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
