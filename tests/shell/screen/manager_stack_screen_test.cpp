@@ -13,17 +13,8 @@ namespace {
 
 using namespace ShellScreen;
 
-class ManagerStack : public ::testing::Test
+class ManagerStack : public ClockedShellTest
 {
-protected:
-    void SetUp() override { prepare(); }
-    void TearDown() override
-    {
-        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
-        Shell::instance()->resetForTests();
-    }
-    ScreenKit::WarningTrap trap;
-    ScopedVirtualScheduler clock;
 };
 
 TEST_F(ManagerStack, ManagersWrapTheNavigatorInTheirOrderAndCtrlWGoesBackOrExits)

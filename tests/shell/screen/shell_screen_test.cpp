@@ -18,17 +18,8 @@ namespace {
 
 using namespace ShellScreen;
 
-class ShellScreen : public ::testing::Test
+class ShellScreen : public ClockedShellTest
 {
-protected:
-    void SetUp() override { prepare(); }
-    void TearDown() override
-    {
-        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
-        Shell::instance()->resetForTests();
-    }
-    ScreenKit::WarningTrap trap;
-    ScopedVirtualScheduler clock;
 };
 
 TEST_F(ShellScreen, NoticesShowOneAtATimeInOrderForThreeSecondsEach)
