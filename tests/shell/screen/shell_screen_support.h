@@ -47,8 +47,20 @@ protected:
         EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
         Shell::instance()->resetForTests();
     }
+    // The shell's back-or-exit is counted in backOrExits instead of run.
+    void countBackOrExit()
+    {
+        Shell::Hooks hooks;
+        hooks.backOrExit = [this]() -> QCoro::Task<void> {
+            ++backOrExits;
+            co_return;
+        };
+        Shell::instance()->setHooks(hooks);
+    }
+
     ScreenKit::WarningTrap trap;
     ScopedVirtualScheduler clock;
+    int backOrExits = 0;
 };
 
 inline QString screenshotDir()
