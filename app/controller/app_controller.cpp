@@ -6,6 +6,17 @@
 
 namespace {
 
+// The core, the store and the global state every part of the controller works on.
+template<typename PartDependencies>
+PartDependencies withGateways(const AppController::Dependencies &deps)
+{
+    PartDependencies part;
+    part.core = deps.core;
+    part.store = deps.store;
+    part.global = deps.global;
+    return part;
+}
+
 // The DDNS rewrite works on the controller's core and store; the re-apply, the subscription
 // download and the attached state stay the controller's.
 DdnsReplacer::Dependencies ddnsDependencies(AppController &controller, const AppController::Dependencies &deps)
@@ -25,20 +36,14 @@ DdnsReplacer::Dependencies ddnsDependencies(AppController &controller, const App
 
 ProxyGroups::Dependencies groupsDependencies(AppController &controller, const AppController::Dependencies &deps)
 {
-    ProxyGroups::Dependencies groups;
-    groups.core = deps.core;
-    groups.store = deps.store;
-    groups.global = deps.global;
+    auto groups = withGateways<ProxyGroups::Dependencies>(deps);
     groups.isAttached = [&controller] { return controller.isAttached(); };
     return groups;
 }
 
 ProfileSetup::Dependencies setupDependencies(ProxyGroups &groups, const AppController::Dependencies &deps)
 {
-    ProfileSetup::Dependencies setup;
-    setup.core = deps.core;
-    setup.store = deps.store;
-    setup.global = deps.global;
+    auto setup = withGateways<ProfileSetup::Dependencies>(deps);
     setup.checkAndUpdateAndCopy = deps.checkAndUpdateAndCopy;
     setup.defaultUA = deps.defaultUA;
     // A new profile in the core: empty group answers start a fresh series of recoveries.
@@ -50,10 +55,7 @@ ProfileSetup::Dependencies setupDependencies(ProxyGroups &groups, const AppContr
 // its groups again.
 CoreLifecycle::Dependencies lifecycleDependencies(AppController &controller, const AppController::Dependencies &deps)
 {
-    CoreLifecycle::Dependencies lifecycle;
-    lifecycle.core = deps.core;
-    lifecycle.store = deps.store;
-    lifecycle.global = deps.global;
+    auto lifecycle = withGateways<CoreLifecycle::Dependencies>(deps);
     lifecycle.startProxying = [&controller] { return controller.updateStatus(true, true); };
     lifecycle.applyProfile = [&controller] { return controller.applyProfile(true); };
     lifecycle.updateGroups = [&controller] { return controller.proxyGroups().updateGroups(); };
@@ -65,10 +67,7 @@ CoreLifecycle::Dependencies lifecycleDependencies(AppController &controller, con
 ProfileList::Dependencies listDependencies(AppController &controller, DdnsReplacer &ddns,
                                            const AppController::Dependencies &deps)
 {
-    ProfileList::Dependencies list;
-    list.core = deps.core;
-    list.store = deps.store;
-    list.global = deps.global;
+    auto list = withGateways<ProfileList::Dependencies>(deps);
     list.groups = &controller.proxyGroups();
     list.loadingRun = [&controller](std::function<QCoro::Task<void>()> job, std::optional<LoadingTag> tag,
                                     bool silence, std::optional<std::string> title) {

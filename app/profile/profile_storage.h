@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include <QDir>
 #include <QString>
@@ -52,27 +53,19 @@ QCoro::Task<T> ProfileStorage::withTemporaryPlainProfile(QString path, std::func
     });
     const QString copy = co_await std::move(writing);
     std::exception_ptr error;
-    if constexpr (std::is_void_v<T>) {
-        try {
+    std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> result;
+    try {
+        if constexpr (std::is_void_v<T>)
             co_await action(copy);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        auto removing = PrivateFiles::removeInBackground(copy);
-        co_await std::move(removing);
-        if (error)
-            std::rethrow_exception(error);
-    } else {
-        std::optional<T> result;
-        try {
+        else
             result.emplace(co_await action(copy));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        auto removing = PrivateFiles::removeInBackground(copy);
-        co_await std::move(removing);
-        if (error)
-            std::rethrow_exception(error);
-        co_return std::move(*result);
+    } catch (...) {
+        error = std::current_exception();
     }
+    auto removing = PrivateFiles::removeInBackground(copy);
+    co_await std::move(removing);
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(*result);
 }

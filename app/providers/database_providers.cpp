@@ -266,18 +266,13 @@ std::string orderKeyAt(const std::vector<Rule> &rules, int target)
     return Indexing::generateKeyBetween(lower, upper);
 }
 
-GlobalRules::Async GlobalRules::build(Ref &ref)
-{
-    return follow(ref.watch(globalRulesStreamProvider));
-}
-
-void GlobalRules::put(const Rule &rule)
+void RuleListNotifier::put(const Rule &rule)
 {
     setValue(RulesExt::copyAndPut(value(), rule));
-    detached(ignoreResult(ref().read(databaseProvider)->rulesDao()._put(rule)), "storing a rule");
+    detached(storeRule(rule), "storing a rule");
 }
 
-void GlobalRules::delAll(const std::set<std::int64_t> &ids)
+void RuleListNotifier::delAll(const std::set<std::int64_t> &ids)
 {
     List next = value();
     std::erase_if(next, [&](const Rule &r) { return ids.count(r.id) > 0; });
@@ -285,7 +280,7 @@ void GlobalRules::delAll(const std::set<std::int64_t> &ids)
     detached(ref().read(databaseProvider)->rulesDao()._delAll(ids), "deleting rules");
 }
 
-void GlobalRules::order(int oldIndex, int newIndex)
+void RuleListNotifier::order(int oldIndex, int newIndex)
 {
     // The list moves first; a key that cannot be made then raises and nothing is written.
     const int target = dropTarget(oldIndex, newIndex);
@@ -293,7 +288,22 @@ void GlobalRules::order(int oldIndex, int newIndex)
     const std::int64_t ruleId = moved[std::size_t(target)].id;
     setValue(moved);
     const std::string key = orderKeyAt(moved, target);
-    detached(ignoreResult(ref().read(databaseProvider)->rulesDao().orderGlobalRule(key, ruleId)), "ordering a rule");
+    detached(storeOrder(key, ruleId), "ordering a rule");
+}
+
+GlobalRules::Async GlobalRules::build(Ref &ref)
+{
+    return follow(ref.watch(globalRulesStreamProvider));
+}
+
+QCoro::Task<void> GlobalRules::storeRule(const Rule &rule)
+{
+    return ignoreResult(ref().read(databaseProvider)->rulesDao()._put(rule));
+}
+
+QCoro::Task<void> GlobalRules::storeOrder(const std::string &key, std::int64_t ruleId)
+{
+    return ignoreResult(ref().read(databaseProvider)->rulesDao().orderGlobalRule(key, ruleId));
 }
 
 ProfileAddedRules::Async ProfileAddedRules::build(Ref &ref)
@@ -301,29 +311,14 @@ ProfileAddedRules::Async ProfileAddedRules::build(Ref &ref)
     return follow(ref.watch(profileAddedRulesStreamProvider(arg())));
 }
 
-void ProfileAddedRules::put(const Rule &rule)
+QCoro::Task<void> ProfileAddedRules::storeRule(const Rule &rule)
 {
-    setValue(RulesExt::copyAndPut(value(), rule));
-    detached(ignoreResult(ref().read(databaseProvider)->rulesDao().putProfileAddedRule(arg(), rule)), "storing a rule");
+    return ignoreResult(ref().read(databaseProvider)->rulesDao().putProfileAddedRule(arg(), rule));
 }
 
-void ProfileAddedRules::delAll(const std::set<std::int64_t> &ids)
+QCoro::Task<void> ProfileAddedRules::storeOrder(const std::string &key, std::int64_t ruleId)
 {
-    List next = value();
-    std::erase_if(next, [&](const Rule &r) { return ids.count(r.id) > 0; });
-    setValue(std::move(next));
-    detached(ref().read(databaseProvider)->rulesDao()._delAll(ids), "deleting rules");
-}
-
-void ProfileAddedRules::order(int oldIndex, int newIndex)
-{
-    const int target = dropTarget(oldIndex, newIndex);
-    List moved = moveRule(value(), oldIndex, newIndex);
-    const std::int64_t ruleId = moved[std::size_t(target)].id;
-    setValue(moved);
-    const std::string key = orderKeyAt(moved, target);
-    detached(ignoreResult(ref().read(databaseProvider)->rulesDao().orderProfileAddedRule(arg(), key, ruleId)),
-             "ordering a rule");
+    return ignoreResult(ref().read(databaseProvider)->rulesDao().orderProfileAddedRule(arg(), key, ruleId));
 }
 
 ProfileDisabledRuleIds::Async ProfileDisabledRuleIds::build(Ref &ref)

@@ -131,7 +131,9 @@ protected:
     Async build(state::Ref &ref) override;
 };
 
-class GlobalRules final : public ContentListNotifier<Rule>
+// A rule list whose edits are the same wherever its rules belong; only where a stored or moved
+// rule is written differs.
+class RuleListNotifier : public ContentListNotifier<Rule>
 {
 public:
     void put(const Rule &rule);
@@ -139,18 +141,24 @@ public:
     void order(int oldIndex, int newIndex);
 
 protected:
-    Async build(state::Ref &ref) override;
+    virtual QCoro::Task<void> storeRule(const Rule &rule) = 0;
+    virtual QCoro::Task<void> storeOrder(const std::string &key, std::int64_t ruleId) = 0;
 };
 
-class ProfileAddedRules final : public ContentListNotifier<Rule>, public state::FamilyArg<std::int64_t>
+class GlobalRules final : public RuleListNotifier
 {
-public:
-    void put(const Rule &rule);
-    void delAll(const std::set<std::int64_t> &ids);
-    void order(int oldIndex, int newIndex);
-
 protected:
     Async build(state::Ref &ref) override;
+    QCoro::Task<void> storeRule(const Rule &rule) override;
+    QCoro::Task<void> storeOrder(const std::string &key, std::int64_t ruleId) override;
+};
+
+class ProfileAddedRules final : public RuleListNotifier, public state::FamilyArg<std::int64_t>
+{
+protected:
+    Async build(state::Ref &ref) override;
+    QCoro::Task<void> storeRule(const Rule &rule) override;
+    QCoro::Task<void> storeOrder(const std::string &key, std::int64_t ruleId) override;
 };
 
 class ProfileDisabledRuleIds final : public AsyncListNotifier<std::int64_t>, public state::FamilyArg<std::int64_t>

@@ -6,8 +6,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <yaml-cpp/yaml.h>
-
 #include "cloud/cloud_request.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
@@ -15,6 +13,7 @@
 #include "ddns/ddns_smart_detection.h"
 #include "operator_standin.h"
 #include "profile/proxy_server_rewrite.h"
+#include "support/bare_yaml_cpp.h"
 #include "support/qt_benchmarks.h"
 #include "support/stall_meter.h"
 
@@ -80,12 +79,7 @@ BENCHMARK(BM_DdnsRewrite)->Unit(benchmark::kMillisecond);
 void BM_BareYamlCppParseAndEmit(benchmark::State &state)
 {
     const auto &text = document();
-    for (auto _ : state) {
-        YAML::Node root = YAML::Load(text);
-        YAML::Emitter out;
-        out << root;
-        benchmark::DoNotOptimize(out.c_str());
-    }
+    parseAndEmitWithYamlCpp(state, text);
 }
 BENCHMARK(BM_BareYamlCppParseAndEmit)->Unit(benchmark::kMillisecond);
 

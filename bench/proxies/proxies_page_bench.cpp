@@ -237,6 +237,24 @@ void countCollections(benchmark::State &state, const char *source, FindList find
     state.counters["script_collections_per_pass"] = collections.count() - before;
 }
 
+// The measured passes over a loaded list, each timed by hand. The frames outlive the call: their
+// window reports to them until the scene is gone.
+void measureScrolling(benchmark::State &state, ScreenKit::Scene &scene, QQuickItem *list, Frames &frames)
+{
+    // One unmeasured pass first, for both lists alike: the first frames that show a glyph, a
+    // corner picture or a delegate's type upload or compile them once per process, a cost of the
+    // renderer's start rather than of scrolling.
+    scrollThrough(scene, list, frames);
+    frames.discard();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        scrollThrough(scene, list, frames);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    frames.report(state, "");
+}
+
 void BM_ScrollProxiesList10k(benchmark::State &state)
 {
     Profile10k profile;
@@ -248,18 +266,7 @@ void BM_ScrollProxiesList10k(benchmark::State &state)
     if (!list)
         qFatal("no list");
     Frames frames(scene);
-    // One unmeasured pass first, for both lists alike: the first frames that show a glyph, a
-    // corner picture or a delegate's type upload or compile them once per process, a cost of the
-    // renderer's start rather than of scrolling.
-    scrollThrough(scene, list, frames);
-    frames.discard();
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        scrollThrough(scene, list, frames);
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-    }
-    frames.report(state, "");
+    measureScrolling(state, scene, list, frames);
     countCollections(state, kProxiesPage, [](ScreenKit::Scene &s) { return s.find(QStringLiteral("proxiesList")); });
 }
 
@@ -271,18 +278,7 @@ void BM_ScrollPlainListView10k(benchmark::State &state)
     scene.settle();
     QQuickItem *list = scene.page();
     Frames frames(scene);
-    // One unmeasured pass first, for both lists alike: the first frames that show a glyph, a
-    // corner picture or a delegate's type upload or compile them once per process, a cost of the
-    // renderer's start rather than of scrolling.
-    scrollThrough(scene, list, frames);
-    frames.discard();
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        scrollThrough(scene, list, frames);
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-    }
-    frames.report(state, "");
+    measureScrolling(state, scene, list, frames);
     countCollections(state, kPlainList, [](ScreenKit::Scene &s) { return s.page(); });
 }
 

@@ -2,9 +2,8 @@
 // yaml-cpp parse and emit of the same document (the least any rewrite through a YAML tree costs).
 #include <benchmark/benchmark.h>
 
+#include "support/bare_yaml_cpp.h"
 #include "support/qt_benchmarks.h"
-
-#include <yaml-cpp/yaml.h>
 
 #include "profile/proxy_server_rewrite.h"
 
@@ -66,12 +65,7 @@ BENCHMARK(BM_RewriteFromDomainMap)->Unit(benchmark::kMillisecond);
 void BM_BareYamlCppParseAndEmit(benchmark::State &state)
 {
     const auto &text = document();
-    for (auto _ : state) {
-        YAML::Node root = YAML::Load(text);
-        YAML::Emitter out;
-        out << root;
-        benchmark::DoNotOptimize(out.c_str());
-    }
+    parseAndEmitWithYamlCpp(state, text);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_BareYamlCppParseAndEmit)->Unit(benchmark::kMillisecond);

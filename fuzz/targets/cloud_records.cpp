@@ -11,8 +11,8 @@
 #include "cloud/model/cloud_order_model.h"
 #include "cloud/model/cloud_subscribe_model.h"
 #include "cloud/model/cloud_ticket_model.h"
-#include "common/app_error.h"
 #include "fuzz_check.h"
+#include "picked_reader.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ void ticket(const Json &json)
         (void)detail.data->isClosed();
 }
 
-const std::vector<std::function<void(const Json &)>> kReaders = {
+const JsonReaders kReaders = {
     record<CloudLoginModel>,     subscription,
     plans,                       planDetails,
     record<CloudGoodsPayMethod>, record<CloudTradeNo>,
@@ -98,15 +98,5 @@ const std::vector<std::function<void(const Json &)>> kReaders = {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
-    const auto &reader = kReaders[data[0] % kReaders.size()];
-    const Json json = Json::parse(data + 1, data + size, nullptr, false);
-    if (json.is_discarded())
-        return 0;
-    try {
-        reader(json);
-    } catch (const AppError &) {
-    }
-    return 0;
+    return runPickedReader(kReaders, data, size);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "fuzz_check.h"
+#include "picked_reader.h"
 #include "models/app_setting_props.h"
 #include "models/clash_config.h"
 #include "models/config.h"
@@ -57,7 +58,7 @@ void readDamagedParts(const Json &json)
     (void)dashboardWidgetsSafeFormJson(&json);
 }
 
-const std::vector<std::function<void(const Json &)>> kReaders = {
+const JsonReaders kReaders = {
     readRecord<AccessControlProps>, readRecord<ActionResult>, readRecord<AppSettingProps>,
     readRecord<ClashConfig>,        readConfig,               readRecord<CoreEvent>,
     readRecord<DAVProps>,           readRecord<Delay>,        readRecord<Dns>,
@@ -75,15 +76,5 @@ const std::vector<std::function<void(const Json &)>> kReaders = {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
-    const auto &reader = kReaders[data[0] % kReaders.size()];
-    const Json json = Json::parse(data + 1, data + size, nullptr, false);
-    if (json.is_discarded())
-        return 0;
-    try {
-        reader(json);
-    } catch (const AppError &) {
-    }
-    return 0;
+    return runPickedReader(kReaders, data, size);
 }

@@ -9,7 +9,6 @@
 #include <windows.h>
 #include <iphlpapi.h>
 
-#include <cwctype>
 #include <vector>
 
 namespace hub {
@@ -37,17 +36,6 @@ std::wstring processImage(DWORD pid)
         image.assign(buffer.data(), size);
     CloseHandle(process);
     return image;
-}
-
-bool sameFile(const std::wstring &a, const std::wstring &b)
-{
-    if (a.size() != b.size() || a.empty())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::towlower(a[i]) != std::towlower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -90,7 +78,7 @@ bool isHostProgramPeer(const std::string &peerAddress, int peerPort, const std::
     if (owners.empty())
         return false;
     for (long pid : owners) {
-        if (!sameFile(processImage(DWORD(pid)), host))
+        if (!samePath(processImage(DWORD(pid)), host))
             return false;
     }
     return true;

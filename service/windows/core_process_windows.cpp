@@ -48,17 +48,6 @@ std::wstring parentOf(const std::wstring &path)
     return slash == 2 && path.size() > 1 && path[1] == L':' ? path.substr(0, 3) : path.substr(0, slash);
 }
 
-bool samePath(const std::wstring &a, const std::wstring &b)
-{
-    if (a.size() != b.size() || a.empty())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::towlower(a[i]) != std::towlower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // A plain drive path ("X:\..."): device names, pipes and other namespaces are never opened.
 bool isDrivePath(const std::wstring &path)
 {

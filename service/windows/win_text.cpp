@@ -1,5 +1,7 @@
 #include "win_text.h"
 
+#include <cwctype>
+
 namespace hub {
 
 std::wstring widen(const std::string &utf8)
@@ -33,6 +35,17 @@ std::string osErrorText(DWORD code)
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' || message.back() == L'.'))
         message.pop_back();
     return narrow(message) + " (os error " + std::to_string(code) + ")";
+}
+
+bool samePath(const std::wstring &a, const std::wstring &b)
+{
+    if (a.size() != b.size() || a.empty())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::towlower(a[i]) != std::towlower(b[i]))
+            return false;
+    }
+    return true;
 }
 
 } // namespace hub

@@ -53,16 +53,25 @@ TEST(Completer, SafeCompleterGivesNoValue)
     EXPECT_EQ(runTask(completer.future().task()), std::nullopt);
 }
 
-TEST(WithTimeout, ResultInTimeWinsAndLateFunctionStillRuns)
+class WithTimeout : public ::testing::Test
 {
+protected:
+    // Waits up to a second for the source: -1 when the time runs out; `late` counts the runs of
+    // the function called when the source answers after that.
+    QCoro::Task<void> waitForSource()
+    {
+        got = co_await FutureExt::withTimeout<int>(source.future(), 1000ms, [] { return -1; }, [this] { ++late; });
+    }
+
     ScopedVirtualScheduler clock;
     Completer<int> source;
     int late = 0;
     std::optional<int> got;
-    auto body = [&]() -> QCoro::Task<void> {
-        got = co_await FutureExt::withTimeout<int>(source.future(), 1000ms, [] { return -1; }, [&] { ++late; });
-    };
-    auto task = body();
+};
+
+TEST_F(WithTimeout, ResultInTimeWinsAndLateFunctionStillRuns)
+{
+    auto task = waitForSource();
     clock->advance(500ms);
     source.complete(5);
     EXPECT_EQ(got, 5);
@@ -72,16 +81,9 @@ TEST(WithTimeout, ResultInTimeWinsAndLateFunctionStillRuns)
     EXPECT_EQ(late, 1);
 }
 
-TEST(WithTimeout, TimeoutValueWinsAndTheLateAnswerIsIgnored)
+TEST_F(WithTimeout, TimeoutValueWinsAndTheLateAnswerIsIgnored)
 {
-    ScopedVirtualScheduler clock;
-    Completer<int> source;
-    int late = 0;
-    std::optional<int> got;
-    auto body = [&]() -> QCoro::Task<void> {
-        got = co_await FutureExt::withTimeout<int>(source.future(), 1000ms, [] { return -1; }, [&] { ++late; });
-    };
-    auto task = body();
+    auto task = waitForSource();
     clock->advance(1000ms);
     EXPECT_EQ(got, -1);
     source.complete(5);
@@ -90,10 +92,8 @@ TEST(WithTimeout, TimeoutValueWinsAndTheLateAnswerIsIgnored)
     EXPECT_EQ(late, 1);
 }
 
-TEST(WithTimeout, SourceErrorPassesThrough)
+TEST_F(WithTimeout, SourceErrorPassesThrough)
 {
-    ScopedVirtualScheduler clock;
-    Completer<int> source;
     std::string error;
     auto body = [&]() -> QCoro::Task<void> {
         try {

@@ -12,6 +12,7 @@
 #include "core/core_channel.h"
 #include "database/database.h"
 #include "l10n/app_localizations.h"
+#include "desktop_fixture.h"
 #include "manager/core_manager.h"
 #include "models/copy_with.h"
 #include "plugins/proxy_platform.h"
@@ -34,17 +35,15 @@ std::size_t count(const std::vector<std::string> &list, const std::string &item)
 // The manager on the application's real providers and a real database file, its events from the
 // real stand-in core through a channel of its own. The controller behind it talks to a scripted
 // core, so what the crash path does to "the core" is recorded.
-class CoreManagerTest : public ::testing::Test
+class CoreManagerTest : public ::testing::Test, protected ControllerOnRealProviders
 {
 protected:
     void SetUp() override
     {
         qunsetenv("VANTOR_STANDIN_MODE");
         setProxyPlatform(&proxy);
-        container = appProviders(db, env.paths());
-        store = std::make_shared<ProviderControllerStore>(*container);
         scripted->configPath = env.home() + "/config.yaml";
-        controller = wireController(scripted, store, global);
+        wire();
         CoreChannel::Dependencies channel;
         channel.corePath = [] { return standinCorePath(); };
         channel.events = &events;
@@ -104,23 +103,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    template<typename P>
-    typename P::Value read(const P &provider)
-    {
-        container->flush();
-        return container->read(provider);
-    }
-
-    ScopedVirtualScheduler time;
-    ScopedTempAppPath env;
-    ScopedSecureStore secrets;
-    Database db{env.paths()};
-    RecordingProxyPlatform proxy;
-    std::unique_ptr<state::ProviderContainer> container;
-    std::shared_ptr<ScriptedCore> scripted = std::make_shared<ScriptedCore>();
-    std::shared_ptr<ProviderControllerStore> store;
-    std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
-    std::unique_ptr<AppController> controller;
     CoreEventHub events;
     std::unique_ptr<CoreChannel> service;
     std::unique_ptr<CoreClient> core;

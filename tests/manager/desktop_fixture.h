@@ -23,24 +23,51 @@
 #include "support/temp_app_path.h"
 
 // The application's real providers on a real database file and an application controller over
-// a scripted core, on virtual time: what the desktop managers drive. Uncaught errors are
-// collected instead of written to the crash log; saves of the settings are counted.
-struct DesktopFixture
+// a scripted core, on virtual time, with a recording proxy platform.
+struct ControllerOnRealProviders
+{
+    void wire(AppController::Dependencies deps = {})
+    {
+        container = appProviders(db, env.paths());
+        store = std::make_shared<ProviderControllerStore>(*container);
+        controller = wireController(scripted, store, global, std::move(deps));
+    }
+
+    template<typename P>
+    typename P::Value read(const P &provider)
+    {
+        container->flush();
+        return container->read(provider);
+    }
+
+    ScopedVirtualScheduler time;
+    ScopedTempAppPath env;
+    ScopedSecureStore secrets;
+    Database db{env.paths()};
+    RecordingProxyPlatform proxy;
+    std::unique_ptr<state::ProviderContainer> container;
+    std::shared_ptr<ScriptedCore> scripted = std::make_shared<ScriptedCore>();
+    std::shared_ptr<ProviderControllerStore> store;
+    std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
+    std::unique_ptr<AppController> controller;
+};
+
+// What the desktop managers drive. Uncaught errors are collected instead of written to the crash
+// log; saves of the settings are counted.
+struct DesktopFixture : ControllerOnRealProviders
 {
     DesktopFixture()
     {
         setProxyPlatform(&proxy);
         setWindow(&window);
         UncaughtErrors::setWriter([this](const std::string &error, const std::string &) { uncaught.push_back(error); });
-        container = appProviders(db, env.paths());
-        store = std::make_shared<ProviderControllerStore>(*container);
         AppController::Dependencies deps;
         deps.saveConfig = [this](Config) -> QCoro::Task<bool> {
             ++saves;
             co_return true;
         };
         deps.localIpAddress = [this] { return std::string("192.0.2.") + std::to_string(++localIpReads); };
-        controller = wireController(scripted, store, global, std::move(deps));
+        wire(std::move(deps));
         // The running application always watches the settings document (its save listener).
         settingsWatch = container->listen(configProvider, [](const Config &) {});
     }
@@ -65,24 +92,7 @@ struct DesktopFixture
         QCoreApplication::processEvents();
     }
 
-    template<typename P>
-    typename P::Value read(const P &provider)
-    {
-        container->flush();
-        return container->read(provider);
-    }
-
-    ScopedVirtualScheduler time;
-    ScopedTempAppPath env;
-    ScopedSecureStore secrets;
-    Database db{env.paths()};
-    RecordingProxyPlatform proxy;
     RecordingWindow window;
-    std::unique_ptr<state::ProviderContainer> container;
-    std::shared_ptr<ScriptedCore> scripted = std::make_shared<ScriptedCore>();
-    std::shared_ptr<ProviderControllerStore> store;
-    std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
-    std::unique_ptr<AppController> controller;
     state::Subscription settingsWatch;
     std::vector<std::string> uncaught;
     int saves = 0;

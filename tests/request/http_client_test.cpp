@@ -171,11 +171,7 @@ TEST_F(HttpClientTest, CancelTokenEndsARequestInFlight)
     ASSERT_TRUE(waitUntil([&] { return server.inFlight() == 1; }));
     token.cancel();
     ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
-    try {
-        std::rethrow_exception(outcome->error);
-    } catch (const HttpError &error) {
-        EXPECT_EQ(error.kind(), HttpErrorKind::cancel);
-    }
+    EXPECT_EQ(httpErrorKind(*outcome), HttpErrorKind::cancel);
     // A cancelled token refuses new requests at once.
     EXPECT_THROW(runTask(direct.get(at("/held"), options)), HttpError);
     server.releaseHeld();
@@ -196,11 +192,7 @@ TEST_F(HttpClientTest, TimeoutsRunOnTheScheduler)
         clock->advance(1s);
         return silent->done;
     }));
-    try {
-        std::rethrow_exception(silent->error);
-    } catch (const HttpError &error) {
-        EXPECT_EQ(error.kind(), HttpErrorKind::receiveTimeout);
-    }
+    EXPECT_EQ(httpErrorKind(*silent), HttpErrorKind::receiveTimeout);
     EXPECT_GE(clock->monotonicMs(), 20'000);
 
     // Connect time-out: the handshake never completes.
@@ -214,11 +206,7 @@ TEST_F(HttpClientTest, TimeoutsRunOnTheScheduler)
         clock->advance(1s);
         return hanging->done;
     }));
-    try {
-        std::rethrow_exception(hanging->error);
-    } catch (const HttpError &error) {
-        EXPECT_EQ(error.kind(), HttpErrorKind::connectionTimeout);
-    }
+    EXPECT_EQ(httpErrorKind(*hanging), HttpErrorKind::connectionTimeout);
     EXPECT_LE(clock->monotonicMs() - before, 9'000);
     server.releaseHeld();
 }

@@ -14,6 +14,7 @@
 
 #include "cloud_standin.h"
 #include "common/common_print.h"
+#include "request/http_error.h"
 #include "request/http_response.h"
 #include "request/vantor_http_overrides.h"
 #include "support/test_ports.h"
@@ -21,6 +22,20 @@
 #include "support/task_outcome.h"
 
 #include <qcoro/qcorotask.h>
+
+// The kind of HttpError an ended request failed with; none when it did not fail with one.
+template<typename T>
+std::optional<HttpErrorKind> httpErrorKind(const Outcome<T> &outcome)
+{
+    try {
+        if (outcome.error)
+            std::rethrow_exception(outcome.error);
+    } catch (const HttpError &error) {
+        return error.kind();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 
 inline StandinResponse answer(std::string body, int status = 200)
 {

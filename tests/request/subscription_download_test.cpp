@@ -190,11 +190,7 @@ TEST_F(SubscriptionDownloadTest, TimeoutsTryTheNextRoute)
         }));
     }
     ASSERT_TRUE(silent->done);
-    try {
-        std::rethrow_exception(silent->error);
-    } catch (const HttpError &error) {
-        EXPECT_EQ(error.kind(), HttpErrorKind::receiveTimeout);
-    }
+    EXPECT_EQ(httpErrorKind(*silent), HttpErrorKind::receiveTimeout);
     EXPECT_EQ(origin.hitCount("/slow"), 2);
     EXPECT_TRUE(log.contains("via direct-retry: receiveTimeout"));
 
@@ -206,11 +202,7 @@ TEST_F(SubscriptionDownloadTest, TimeoutsTryTheNextRoute)
         clock->advance(1s);
         return hanging->done;
     }));
-    try {
-        std::rethrow_exception(hanging->error);
-    } catch (const HttpError &error) {
-        EXPECT_EQ(error.kind(), HttpErrorKind::connectionTimeout);
-    }
+    EXPECT_EQ(httpErrorKind(*hanging), HttpErrorKind::connectionTimeout);
     EXPECT_TRUE(log.contains("via direct: connectionTimeout"));
     EXPECT_TRUE(log.contains("via direct-retry: connectionTimeout"));
     EXPECT_LE(clock->monotonicMs() - before, 18'000);
@@ -397,11 +389,7 @@ TEST_F(SubscriptionDownloadTest, ATricklingServerIsCutOffByTheDeadline)
             return outcome->done;
         },
         std::chrono::seconds(240)));
-    try {
-        std::rethrow_exception(outcome->error);
-    } catch (const HttpError &error) {
-        EXPECT_EQ(error.kind(), HttpErrorKind::receiveTimeout);
-    }
+    EXPECT_EQ(httpErrorKind(*outcome), HttpErrorKind::receiveTimeout);
     EXPECT_GE(clock->monotonicMs() - begin, Request::kSubscriptionDeadline.count());
     EXPECT_LE(clock->monotonicMs() - begin, Request::kSubscriptionDeadline.count() + 2000);
     EXPECT_EQ(origin.hitCount("/trickle"), 1);

@@ -4,12 +4,7 @@
 # nothing else, not every test and benchmark.
 set -euo pipefail
 source_dir=$1
-stubs=$(mktemp -d)
-trap 'rm -rf "$stubs"' EXIT
-printf '#!/bin/sh\necho 0\n' >"$stubs/id"
-for tool in apt-get apt-cache; do
-  printf '#!/bin/sh\necho "%s $*" >>"%s/calls"\nexit 1\n' "$tool" "$stubs" >"$stubs/$tool"
-done
+source "$(dirname "${BASH_SOURCE[0]}")/package_tool_stubs.sh"
 # The build call ends the demo: nothing after it runs.
 cat >"$stubs/cmake" <<STUB
 #!/bin/sh

@@ -4,12 +4,7 @@
 # call none of them.
 set -euo pipefail
 source_dir=$1
-stubs=$(mktemp -d)
-trap 'rm -rf "$stubs"' EXIT
-printf '#!/bin/sh\necho 0\n' >"$stubs/id"
-for tool in apt-get apt-cache; do
-  printf '#!/bin/sh\necho "%s $*" >>"%s/calls"\nexit 1\n' "$tool" "$stubs" >"$stubs/$tool"
-done
+source "$(dirname "${BASH_SOURCE[0]}")/package_tool_stubs.sh"
 chmod +x "$stubs"/*
 status=0
 PATH="$stubs:$PATH" bash "$source_dir/scripts/install-deps.sh" >"$stubs/out" 2>&1 || status=$?

@@ -16,7 +16,8 @@ constexpr auto payMethodFields = [](auto &r, const auto &io) {
     io("handling_fee_percent", r.handling_fee_percent, value);
 };
 
-// The runs of keys every order record has, read the same way in each.
+// The runs of keys every order record has (CloudOrderAmounts, CloudOrderState), read the same way
+// in each.
 constexpr auto amountFields = [](auto &r, const auto &io) {
     io("total_amount", r.total_amount, number);
     io("handling_amount", r.handling_amount, number);
@@ -26,7 +27,7 @@ constexpr auto amountFields = [](auto &r, const auto &io) {
     io("balance_amount", r.balance_amount, number);
 };
 
-constexpr auto commissionFields = [](auto &r, const auto &io) {
+constexpr auto statusFields = [](auto &r, const auto &io) {
     io("status", r.status, number);
     io("commission_status", r.commission_status, number);
     io("commission_balance", r.commission_balance, number);
@@ -44,14 +45,15 @@ constexpr auto orderFields = [](auto &r, const auto &io) {
     io("callback_no", r.callback_no, value);
     amountFields(r, io);
     io("surplus_order_ids", r.surplus_order_ids, numberList);
-    commissionFields(r, io);
+    statusFields(r, io);
     io("paid_at", r.paid_at, value);
     io("created_at", r.created_at, number);
     io("updated_at", r.updated_at, number);
     io("plan", r.plan, nested<cloud_order_model::Plan>);
 };
 
-constexpr auto surplusOrderFields = [](auto &r, const auto &io) {
+// cloud_order_details_model::Head.
+constexpr auto orderHeadFields = [](auto &r, const auto &io) {
     io("id", r.id, number);
     io("invite_user_id", r.invite_user_id, value);
     io("user_id", r.user_id, number);
@@ -61,29 +63,25 @@ constexpr auto surplusOrderFields = [](auto &r, const auto &io) {
     io("type", r.type, number);
     io("period", r.period, text);
     io("trade_no", r.trade_no, text);
+};
+
+constexpr auto surplusOrderFields = [](auto &r, const auto &io) {
+    orderHeadFields(r, io);
     io("callback_no", r.callback_no, text);
     amountFields(r, io);
     io("surplus_order_ids", r.surplus_order_ids, value);
-    commissionFields(r, io);
+    statusFields(r, io);
     io("paid_at", r.paid_at, number);
     io("created_at", r.created_at, number);
     io("updated_at", r.updated_at, number);
 };
 
 constexpr auto orderDetailsFields = [](auto &r, const auto &io) {
-    io("id", r.id, number);
-    io("invite_user_id", r.invite_user_id, value);
-    io("user_id", r.user_id, number);
-    io("plan_id", r.plan_id, number);
-    io("coupon_id", r.coupon_id, value);
-    io("payment_id", r.payment_id, number);
-    io("type", r.type, number);
-    io("period", r.period, text);
-    io("trade_no", r.trade_no, text);
+    orderHeadFields(r, io);
     io("callback_no", r.callback_no, value);
     amountFields(r, io);
     io("surplus_order_ids", r.surplus_order_ids, numberList);
-    commissionFields(r, io);
+    statusFields(r, io);
     io("paid_at", r.paid_at, value);
     io("created_at", r.created_at, number);
     io("updated_at", r.updated_at, number);

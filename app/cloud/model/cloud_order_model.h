@@ -25,9 +25,34 @@ using CloudGoodsPayMethod = CloudEnvelope<"CloudGoodsPayMethod", CloudEnvelopeBo
 
 using CloudTradeNo = CloudEnvelope<"CloudTradeNo", CloudEnvelopeBody::Text>;
 
+// The amounts and the state every order record carries under the same keys, whether it is an
+// entry of the order list, one order's details or one of its surplus orders.
+struct CloudOrderAmounts
+{
+    CloudRecord::Num total_amount;
+    CloudRecord::Num handling_amount;
+    CloudRecord::Num discount_amount;
+    CloudRecord::Num surplus_amount;
+    CloudRecord::Num refund_amount;
+    CloudRecord::Num balance_amount;
+
+    bool operator==(const CloudOrderAmounts &) const = default;
+};
+
+struct CloudOrderState
+{
+    // 0 waiting for payment, 2 cancelled, anything else completed.
+    CloudRecord::Num status;
+    CloudRecord::Num commission_status;
+    CloudRecord::Num commission_balance;
+    CloudRecord::Value actual_commission_balance;
+
+    bool operator==(const CloudOrderState &) const = default;
+};
+
 namespace cloud_order_model {
 using Plan = CloudPlanRecord<PlanColumn::order>;
-struct Data
+struct Data : CloudOrderAmounts, CloudOrderState
 {
     CloudRecord::Value invite_user_id;
     CloudRecord::Num plan_id;
@@ -37,18 +62,7 @@ struct Data
     std::string period;
     std::string trade_no;
     CloudRecord::Value callback_no;
-    CloudRecord::Num total_amount;
-    CloudRecord::Num handling_amount;
-    CloudRecord::Num discount_amount;
-    CloudRecord::Num surplus_amount;
-    CloudRecord::Num refund_amount;
-    CloudRecord::Num balance_amount;
     std::vector<Json> surplus_order_ids;
-    // 0 waiting for payment, 2 cancelled, anything else completed.
-    CloudRecord::Num status;
-    CloudRecord::Num commission_status;
-    CloudRecord::Num commission_balance;
-    CloudRecord::Value actual_commission_balance;
     CloudRecord::Value paid_at;
     CloudRecord::Num created_at;
     CloudRecord::Num updated_at;
@@ -67,7 +81,8 @@ using CloudOrderModel = CloudEnvelope<"CloudOrderModel", CloudEnvelopeBody::Reco
 namespace cloud_order_details_model {
 using Plan = CloudPlanRecord<PlanColumn::orderDetails>;
 
-struct SurplusOrders
+// The keys one order and each of its surplus orders begin with.
+struct Head
 {
     CloudRecord::Num id;
     CloudRecord::Value invite_user_id;
@@ -78,18 +93,14 @@ struct SurplusOrders
     CloudRecord::Num type;
     CloudRecord::Text period;
     CloudRecord::Text trade_no;
+
+    bool operator==(const Head &) const = default;
+};
+
+struct SurplusOrders : Head, CloudOrderAmounts, CloudOrderState
+{
     CloudRecord::Text callback_no;
-    CloudRecord::Num total_amount;
-    CloudRecord::Num handling_amount;
-    CloudRecord::Num discount_amount;
-    CloudRecord::Num surplus_amount;
-    CloudRecord::Num refund_amount;
-    CloudRecord::Num balance_amount;
     CloudRecord::Value surplus_order_ids;
-    CloudRecord::Num status;
-    CloudRecord::Num commission_status;
-    CloudRecord::Num commission_balance;
-    CloudRecord::Value actual_commission_balance;
     CloudRecord::Num paid_at;
     CloudRecord::Num created_at;
     CloudRecord::Num updated_at;
@@ -99,29 +110,10 @@ struct SurplusOrders
     Json toJson() const;
 };
 
-struct Data
+struct Data : Head, CloudOrderAmounts, CloudOrderState
 {
-    CloudRecord::Num id;
-    CloudRecord::Value invite_user_id;
-    CloudRecord::Num user_id;
-    CloudRecord::Num plan_id;
-    CloudRecord::Value coupon_id;
-    CloudRecord::Num payment_id;
-    CloudRecord::Num type;
-    CloudRecord::Text period;
-    CloudRecord::Text trade_no;
     CloudRecord::Value callback_no;
-    CloudRecord::Num total_amount;
-    CloudRecord::Num handling_amount;
-    CloudRecord::Num discount_amount;
-    CloudRecord::Num surplus_amount;
-    CloudRecord::Num refund_amount;
-    CloudRecord::Num balance_amount;
     std::vector<Json> surplus_order_ids;
-    CloudRecord::Num status;
-    CloudRecord::Num commission_status;
-    CloudRecord::Num commission_balance;
-    CloudRecord::Value actual_commission_balance;
     CloudRecord::Value paid_at;
     CloudRecord::Num created_at;
     CloudRecord::Num updated_at;

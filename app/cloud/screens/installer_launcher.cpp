@@ -9,13 +9,6 @@ namespace {
 class UnsignedOnlyLauncher final : public InstallerLauncher
 {
 public:
-    std::shared_ptr<void> holdAgainstWrites(const QString &path) override
-    {
-        auto file = std::make_shared<QFile>(path);
-        if (!file->open(QIODevice::ReadOnly))
-            return nullptr;
-        return file;
-    }
     Signature verify(const QString &) override { return {}; }
     bool start(const QString &) override { return false; }
 };
@@ -23,6 +16,14 @@ public:
 InstallerLauncher *g_launcher = nullptr;
 
 } // namespace
+
+std::shared_ptr<void> InstallerLauncher::holdAgainstWrites(const QString &path)
+{
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return nullptr;
+    return file;
+}
 
 InstallerLauncher &installerLauncher()
 {

@@ -20,7 +20,8 @@ public:
 
     virtual ~InstallerLauncher() = default;
     // Opens the file so that nobody can write to it while the handle lives; null when it cannot.
-    virtual std::shared_ptr<void> holdAgainstWrites(const QString &path) = 0;
+    // By default a plain read-only open, all this machine offers.
+    virtual std::shared_ptr<void> holdAgainstWrites(const QString &path);
     virtual Signature verify(const QString &path) = 0;
     // The system's default action for the file, the path as one argument, no shell in between;
     // true when the system reports the program started.

@@ -185,34 +185,26 @@ const std::array<Spec, idCount> &specs()
     static const std::array<Spec, idCount> table = [] {
         using P = PaletteKind;
         std::array<Spec, idCount> t{};
-        t[primary] = accent(P::primary, primaryContainer, primary);
-        t[onPrimary] = onAccent(P::primary, primary);
-        t[primaryContainer] = container(P::primary, primaryContainer, primary);
-        t[onPrimaryContainer] = onContainer(P::primary, primaryContainer);
-        t[primaryFixed] = fixed(P::primary, 90, primaryFixed, primaryFixedDim);
-        t[primaryFixedDim] = fixed(P::primary, 80, primaryFixed, primaryFixedDim);
-        t[onPrimaryFixed] = onFixed(P::primary, 10, primaryFixedDim, primaryFixed, kText);
-        t[onPrimaryFixedVariant] = onFixed(P::primary, 30, primaryFixedDim, primaryFixed, kOnContainer);
-        t[secondary] = accent(P::secondary, secondaryContainer, secondary);
-        t[onSecondary] = onAccent(P::secondary, secondary);
-        t[secondaryContainer] = container(P::secondary, secondaryContainer, secondary);
-        t[onSecondaryContainer] = onContainer(P::secondary, secondaryContainer);
-        t[secondaryFixed] = fixed(P::secondary, 90, secondaryFixed, secondaryFixedDim);
-        t[secondaryFixedDim] = fixed(P::secondary, 80, secondaryFixed, secondaryFixedDim);
-        t[onSecondaryFixed] = onFixed(P::secondary, 10, secondaryFixedDim, secondaryFixed, kText);
-        t[onSecondaryFixedVariant] = onFixed(P::secondary, 30, secondaryFixedDim, secondaryFixed, kOnContainer);
-        t[tertiary] = accent(P::tertiary, tertiaryContainer, tertiary);
-        t[onTertiary] = onAccent(P::tertiary, tertiary);
-        t[tertiaryContainer] = container(P::tertiary, tertiaryContainer, tertiary);
-        t[onTertiaryContainer] = onContainer(P::tertiary, tertiaryContainer);
-        t[tertiaryFixed] = fixed(P::tertiary, 90, tertiaryFixed, tertiaryFixedDim);
-        t[tertiaryFixedDim] = fixed(P::tertiary, 80, tertiaryFixed, tertiaryFixedDim);
-        t[onTertiaryFixed] = onFixed(P::tertiary, 10, tertiaryFixedDim, tertiaryFixed, kText);
-        t[onTertiaryFixedVariant] = onFixed(P::tertiary, 30, tertiaryFixedDim, tertiaryFixed, kOnContainer);
-        t[error] = accent(P::error, errorContainer, error);
-        t[onError] = onAccent(P::error, error);
-        t[errorContainer] = container(P::error, errorContainer, error);
-        t[onErrorContainer] = onContainer(P::error, errorContainer);
+        // Each key colour's roles follow the same rules on its own palette.
+        const auto accentRoles = [&t](P p, Id accentId, Id onAccentId, Id containerId, Id onContainerId) {
+            t[accentId] = accent(p, containerId, accentId);
+            t[onAccentId] = onAccent(p, accentId);
+            t[containerId] = container(p, containerId, accentId);
+            t[onContainerId] = onContainer(p, containerId);
+        };
+        const auto fixedRoles = [&t](P p, Id fixedId, Id dimId, Id onFixedId, Id onFixedVariantId) {
+            t[fixedId] = fixed(p, 90, fixedId, dimId);
+            t[dimId] = fixed(p, 80, fixedId, dimId);
+            t[onFixedId] = onFixed(p, 10, dimId, fixedId, kText);
+            t[onFixedVariantId] = onFixed(p, 30, dimId, fixedId, kOnContainer);
+        };
+        accentRoles(P::primary, primary, onPrimary, primaryContainer, onPrimaryContainer);
+        fixedRoles(P::primary, primaryFixed, primaryFixedDim, onPrimaryFixed, onPrimaryFixedVariant);
+        accentRoles(P::secondary, secondary, onSecondary, secondaryContainer, onSecondaryContainer);
+        fixedRoles(P::secondary, secondaryFixed, secondaryFixedDim, onSecondaryFixed, onSecondaryFixedVariant);
+        accentRoles(P::tertiary, tertiary, onTertiary, tertiaryContainer, onTertiaryContainer);
+        fixedRoles(P::tertiary, tertiaryFixed, tertiaryFixedDim, onTertiaryFixed, onTertiaryFixedVariant);
+        accentRoles(P::error, error, onError, errorContainer, onErrorContainer);
 
         t[surface] = surfaceTone(98, 6);
         t[surfaceDim] = surfaceTone(87, 6);

@@ -11,6 +11,7 @@
 #include "common/completer.h"
 #include "state/arg_text.h"
 #include "state/async_value.h"
+#include "state/provider.h"
 #include "state/ref.h"
 #include "state/stream.h"
 
@@ -84,35 +85,12 @@ private:
 };
 
 template<typename T>
-class AsyncProvider : public ProviderBase
+class AsyncProvider : public BuiltProvider<FutureElement<T>>
 {
 public:
     using Data = T;
     using Value = AsyncValue<T>;
-    using ElementType = FutureElement<T>;
-    using BuildFn = std::function<QCoro::Task<T>(Ref)>;
-
-    AsyncProvider(std::string name, BuildFn build, Lifetime lifetime = Lifetime::autoDispose)
-        : ProviderBase(ProviderKey{this, {}}, std::move(name), lifetime)
-        , m_build(std::make_shared<const BuildFn>(std::move(build)))
-    {}
-    AsyncProvider(ProviderKey key, std::string name, Lifetime lifetime, std::shared_ptr<const BuildFn> build)
-        : ProviderBase(std::move(key), std::move(name), lifetime), m_build(std::move(build))
-    {}
-    AsyncProvider(const AsyncProvider &o) : ProviderBase(o), m_build(o.m_build) {}
-
-    std::unique_ptr<ElementBase> createElement(ProviderContainer &container, const void *override) const override
-    {
-        auto build = override ? std::make_shared<const BuildFn>(*static_cast<const BuildFn *>(override)) : m_build;
-        return std::make_unique<ElementType>(container, *this, std::move(build));
-    }
-    Override overrideWithBuild(BuildFn build) const
-    {
-        return Override(key(), name(), std::make_shared<const BuildFn>(std::move(build)));
-    }
-
-private:
-    std::shared_ptr<const BuildFn> m_build;
+    using BuiltProvider<FutureElement<T>>::BuiltProvider;
 };
 
 template<typename T, typename A>
@@ -176,35 +154,12 @@ private:
 };
 
 template<typename T>
-class StreamProvider : public ProviderBase
+class StreamProvider : public BuiltProvider<StreamElement<T>>
 {
 public:
     using Data = T;
     using Value = AsyncValue<T>;
-    using ElementType = StreamElement<T>;
-    using BuildFn = std::function<std::shared_ptr<Stream<T>>(Ref &)>;
-
-    StreamProvider(std::string name, BuildFn build, Lifetime lifetime = Lifetime::autoDispose)
-        : ProviderBase(ProviderKey{this, {}}, std::move(name), lifetime)
-        , m_build(std::make_shared<const BuildFn>(std::move(build)))
-    {}
-    StreamProvider(ProviderKey key, std::string name, Lifetime lifetime, std::shared_ptr<const BuildFn> build)
-        : ProviderBase(std::move(key), std::move(name), lifetime), m_build(std::move(build))
-    {}
-    StreamProvider(const StreamProvider &o) : ProviderBase(o), m_build(o.m_build) {}
-
-    std::unique_ptr<ElementBase> createElement(ProviderContainer &container, const void *override) const override
-    {
-        auto build = override ? std::make_shared<const BuildFn>(*static_cast<const BuildFn *>(override)) : m_build;
-        return std::make_unique<ElementType>(container, *this, std::move(build));
-    }
-    Override overrideWithBuild(BuildFn build) const
-    {
-        return Override(key(), name(), std::make_shared<const BuildFn>(std::move(build)));
-    }
-
-private:
-    std::shared_ptr<const BuildFn> m_build;
+    using BuiltProvider<StreamElement<T>>::BuiltProvider;
 };
 
 template<typename T, typename A>

@@ -30,30 +30,27 @@ private:
     std::shared_ptr<const BuildFn> m_build;
 };
 
-template<typename T>
-class Provider : public ProviderBase
+// A provider whose element runs one build function; an override in a container replaces that
+// function for the elements it makes. The element kind E names the build's signature.
+template<typename E>
+class BuiltProvider : public ProviderBase
 {
 public:
-    using Value = T;
-    using ElementType = ComputedElement<T>;
-    using BuildFn = std::function<T(Ref &)>;
+    using ElementType = E;
+    using BuildFn = typename E::BuildFn;
 
-    Provider(std::string name, BuildFn build, Lifetime lifetime = Lifetime::autoDispose)
+    BuiltProvider(std::string name, BuildFn build, Lifetime lifetime = Lifetime::autoDispose)
         : ProviderBase(ProviderKey{this, {}}, std::move(name), lifetime)
         , m_build(std::make_shared<const BuildFn>(std::move(build)))
     {}
-    Provider(ProviderKey key, std::string name, Lifetime lifetime, std::shared_ptr<const BuildFn> build)
+    BuiltProvider(ProviderKey key, std::string name, Lifetime lifetime, std::shared_ptr<const BuildFn> build)
         : ProviderBase(std::move(key), std::move(name), lifetime), m_build(std::move(build))
     {}
-    Provider(const Provider &o) : ProviderBase(o), m_build(o.m_build) {}
+    BuiltProvider(const BuiltProvider &o) : ProviderBase(o), m_build(o.m_build) {}
 
     Override overrideWithBuild(BuildFn build) const
     {
-        return Override(key(), name(), std::make_shared<const BuildFn>(std::move(build)));
-    }
-    Override overrideWithValue(T value) const
-    {
-        return overrideWithBuild([value = std::move(value)](Ref &) { return value; });
+        return Override(this->key(), this->name(), std::make_shared<const BuildFn>(std::move(build)));
     }
 
     std::unique_ptr<ElementBase> createElement(ProviderContainer &container, const void *override) const override
@@ -64,6 +61,19 @@ public:
 
 private:
     std::shared_ptr<const BuildFn> m_build;
+};
+
+template<typename T>
+class Provider : public BuiltProvider<ComputedElement<T>>
+{
+public:
+    using Value = T;
+    using BuiltProvider<ComputedElement<T>>::BuiltProvider;
+
+    Override overrideWithValue(T value) const
+    {
+        return this->overrideWithBuild([value = std::move(value)](Ref &) { return value; });
+    }
 };
 
 // A computed provider per argument.

@@ -92,7 +92,7 @@ std::optional<std::string> StatusNotices::shownText() const
     return m_shown.back().text;
 }
 
-void StatusNotices::clear()
+void StatusNotices::dropAll()
 {
     for (auto &[id, timer] : m_timers)
         timer.cancel();
@@ -100,16 +100,16 @@ void StatusNotices::clear()
     m_queue.clear();
     m_shown.clear();
     m_busy = false;
+}
+
+void StatusNotices::clear()
+{
+    dropAll();
     emit shownChanged();
 }
 
 void StatusNotices::dispose()
 {
-    for (auto &[id, timer] : m_timers)
-        timer.cancel();
-    m_timers.clear();
-    m_queue.clear();
-    m_shown.clear();
-    m_busy = false;
+    dropAll();
     m_disposed = true;
 }

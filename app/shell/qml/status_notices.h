@@ -61,6 +61,8 @@ signals:
     void shownChanged();
 
 private:
+    // The queue, the band and every timer, without telling the view.
+    void dropAll();
     void processQueue();
     void removeMessage(const std::string &id);
 

@@ -34,17 +34,36 @@ std::vector<DonutChartGeometry::Segment> toSegments(const QVariantList &list)
     return out;
 }
 
+// Both charts move from the previous list to the new one as the animation's value runs 0 to 1.
+void driveProgress(QQuickPaintedItem *chart, QVariantAnimation &animation, qreal &progress)
+{
+    animation.setStartValue(0.0);
+    animation.setEndValue(1.0);
+    QObject::connect(&animation, &QVariantAnimation::valueChanged, chart, [chart, &progress](const QVariant &v) {
+        progress = v.toReal();
+        chart->update();
+    });
+}
+
+// Restarts the move towards the new list; without a duration the new list shows at once.
+void restartProgress(QVariantAnimation &animation, int duration, qreal &progress)
+{
+    animation.stop();
+    if (duration > 0) {
+        progress = 0;
+        animation.setDuration(duration);
+        animation.start();
+    } else {
+        progress = 1;
+    }
+}
+
 } // namespace
 
 LineChart::LineChart(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
-    m_animation.setStartValue(0.0);
-    m_animation.setEndValue(1.0);
-    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_progress = v.toReal();
-        update();
-    });
+    driveProgress(this, m_animation, m_progress);
 }
 
 void LineChart::setPoints(const QVariantList &points)
@@ -58,14 +77,7 @@ void LineChart::setPoints(const QVariantList &points)
     } else {
         m_previous = m_current;
         m_current = render;
-        m_animation.stop();
-        if (m_duration > 0) {
-            m_progress = 0;
-            m_animation.setDuration(m_duration);
-            m_animation.start();
-        } else {
-            m_progress = 1;
-        }
+        restartProgress(m_animation, m_duration, m_progress);
     }
     emit pointsChanged();
     update();
@@ -136,12 +148,7 @@ void LineChart::paint(QPainter *painter)
 DonutChart::DonutChart(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
-    m_animation.setStartValue(0.0);
-    m_animation.setEndValue(1.0);
-    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_progress = v.toReal();
-        update();
-    });
+    driveProgress(this, m_animation, m_progress);
 }
 
 void DonutChart::setSegments(const QVariantList &segments)
@@ -157,14 +164,7 @@ void DonutChart::setSegments(const QVariantList &segments)
     } else {
         m_previous = m_current;
         m_current = std::move(next);
-        m_animation.stop();
-        m_progress = 0;
-        if (m_duration > 0) {
-            m_animation.setDuration(m_duration);
-            m_animation.start();
-        } else {
-            m_progress = 1;
-        }
+        restartProgress(m_animation, m_duration, m_progress);
     }
     m_cacheProgress = -1;
     emit segmentsChanged();

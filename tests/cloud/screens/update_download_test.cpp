@@ -158,16 +158,10 @@ public:
     std::atomic<int> proxied{0};
 };
 
+// Holds the file as the real launcher does; records what it is asked to verify and start.
 class RecordingLauncher final : public InstallerLauncher
 {
 public:
-    std::shared_ptr<void> holdAgainstWrites(const QString &path) override
-    {
-        auto file = std::make_shared<QFile>(path);
-        if (!file->open(QIODevice::ReadOnly))
-            return nullptr;
-        return file;
-    }
     Signature verify(const QString &path) override
     {
         verified.push_back(path);

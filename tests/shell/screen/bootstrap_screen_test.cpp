@@ -84,6 +84,16 @@ struct Fixture
         ASSERT_TRUE(waitUntil([&] { return controller->phase() == phase; }, std::chrono::seconds(20)))
             << "phase " << controller->phase();
     }
+
+    // The bootstrap screen loaded in `scene`, then the sequence started and settled on `phase`.
+    void startShown(ScreenKit::Scene &scene, BootstrapController::Phase phase)
+    {
+        ASSERT_TRUE(scene.loadType(QStringLiteral("Orvane.Shell"), QStringLiteral("ApplicationBootstrap")))
+            << scene.errors().join('\n').toStdString();
+        controller->start();
+        settleOn(phase);
+        scene.settle();
+    }
 };
 
 class BootstrapScreen : public ::testing::Test
@@ -137,10 +147,7 @@ TEST_F(BootstrapScreen, RuntimePromptSkipHoldsForTheRestOfTheRun)
     f.initErrors.push_back(std::make_exception_ptr(AppError("disk full")));
     auto &controller = f.make();
     ScreenKit::Scene scene({800, 600});
-    ASSERT_TRUE(scene.loadType(QStringLiteral("Orvane.Shell"), QStringLiteral("ApplicationBootstrap")));
-    controller.start();
-    f.settleOn(BootstrapController::VcRequired);
-    scene.settle();
+    ASSERT_NO_FATAL_FAILURE(f.startShown(scene, BootstrapController::VcRequired));
     EXPECT_EQ(textOf(scene, QStringLiteral("promptTitle")), QStringLiteral("需要 Visual C++ 運行庫"));
     EXPECT_TRUE(textOf(scene, QStringLiteral("downloadButton")).endsWith(QStringLiteral("下載官方安裝套件")));
     EXPECT_EQ(textOf(scene, QStringLiteral("skipButton")), QStringLiteral("仍要嘗試啟動"));
@@ -175,10 +182,7 @@ TEST_F(BootstrapScreen, ASecondFormatErrorShowsBothButtonsAndTheRepairRetries)
         f.initErrors.push_back(std::make_exception_ptr(AppError("FormatException: Unexpected character (at 1)")));
     auto &controller = f.make();
     ScreenKit::Scene scene({800, 600});
-    ASSERT_TRUE(scene.loadType(QStringLiteral("Orvane.Shell"), QStringLiteral("ApplicationBootstrap")));
-    controller.start();
-    f.settleOn(BootstrapController::Error);
-    scene.settle();
+    ASSERT_NO_FATAL_FAILURE(f.startShown(scene, BootstrapController::Error));
     EXPECT_TRUE(shown(scene, QStringLiteral("repairButton")));
     EXPECT_TRUE(shown(scene, QStringLiteral("copyDetailsButton")));
     // A double press while the repair runs starts one repair; the button shows it is busy.
@@ -197,12 +201,9 @@ TEST_F(BootstrapScreen, DamagedLocalDataShowsInitFailedWithCopyDetailsOnly)
 {
     Fixture f;
     f.initErrors.push_back(std::make_exception_ptr(AppError("Local data is damaged. A reset is required to fix this issue.")));
-    auto &controller = f.make();
+    f.make();
     ScreenKit::Scene scene({800, 600});
-    ASSERT_TRUE(scene.loadType(QStringLiteral("Orvane.Shell"), QStringLiteral("ApplicationBootstrap")));
-    controller.start();
-    f.settleOn(BootstrapController::Error);
-    scene.settle();
+    ASSERT_NO_FATAL_FAILURE(f.startShown(scene, BootstrapController::Error));
     EXPECT_EQ(f.repairs, 0);
     EXPECT_EQ(textOf(scene, QStringLiteral("initErrorTitle")), QStringLiteral("Init Failed"));
     EXPECT_EQ(textOf(scene, QStringLiteral("initErrorMessage")),
@@ -237,12 +238,9 @@ TEST_F(BootstrapScreen, ADamagedDatabaseIsSetAsideOnlyFromTheErrorScreen)
 {
     Fixture f;
     f.initErrors.push_back(std::make_exception_ptr(DatabaseDamagedError("The local database orvane.db is damaged: file is not a database")));
-    auto &controller = f.make();
+    f.make();
     ScreenKit::Scene scene({800, 600});
-    ASSERT_TRUE(scene.loadType(QStringLiteral("Orvane.Shell"), QStringLiteral("ApplicationBootstrap")));
-    controller.start();
-    f.settleOn(BootstrapController::Error);
-    scene.settle();
+    ASSERT_NO_FATAL_FAILURE(f.startShown(scene, BootstrapController::Error));
     EXPECT_EQ(f.databaseRepairs, 0);
     EXPECT_EQ(f.inits, 1);
     EXPECT_TRUE(textOf(scene, QStringLiteral("initErrorDetails")).contains(QStringLiteral("file is not a database")));

@@ -13,28 +13,13 @@ namespace {
 
 using namespace ShellScreen;
 
-class ManagerStack : public ::testing::Test
+class ManagerStack : public ClockedShellTest
 {
-protected:
-    void SetUp() override { prepare(); }
-    void TearDown() override
-    {
-        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
-        Shell::instance()->resetForTests();
-    }
-    ScreenKit::WarningTrap trap;
-    ScopedVirtualScheduler clock;
 };
 
 TEST_F(ManagerStack, ManagersWrapTheNavigatorInTheirOrderAndCtrlWGoesBackOrExits)
 {
-    int backOrExit = 0;
-    Shell::Hooks hooks;
-    hooks.backOrExit = [&]() -> QCoro::Task<void> {
-        ++backOrExit;
-        co_return;
-    };
-    Shell::instance()->setHooks(hooks);
+    countBackOrExit();
     ScreenKit::Scene scene({1000, 700});
     ASSERT_TRUE(scene.loadType(QStringLiteral("Orvane.Shell"), QStringLiteral("Application")));
     scene.settle();
@@ -59,10 +44,10 @@ TEST_F(ManagerStack, ManagersWrapTheNavigatorInTheirOrderAndCtrlWGoesBackOrExits
     ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == scene.window(); }, 10000));
     QTest::keyClick(scene.window(), Qt::Key_W, Qt::ControlModifier);
     scene.settle();
-    EXPECT_EQ(backOrExit, 1);
+    EXPECT_EQ(backOrExits, 1);
     QTest::keyClick(scene.window(), Qt::Key_W);
     scene.settle();
-    EXPECT_EQ(backOrExit, 1) << "W alone is no shortcut";
+    EXPECT_EQ(backOrExits, 1) << "W alone is no shortcut";
 }
 
 } // namespace

@@ -18,17 +18,8 @@ namespace {
 
 using namespace ShellScreen;
 
-class ShellScreen : public ::testing::Test
+class ShellScreen : public ClockedShellTest
 {
-protected:
-    void SetUp() override { prepare(); }
-    void TearDown() override
-    {
-        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
-        Shell::instance()->resetForTests();
-    }
-    ScreenKit::WarningTrap trap;
-    ScopedVirtualScheduler clock;
 };
 
 TEST_F(ShellScreen, NoticesShowOneAtATimeInOrderForThreeSecondsEach)
@@ -159,13 +150,7 @@ TEST_F(ShellScreen, RootPageShowsTheBrandingThenSignInOrHome)
 
 TEST_F(ShellScreen, BackClosesTheSubPageOfTheCurrentPageThenRunsBackOrExit)
 {
-    int backOrExit = 0;
-    Shell::Hooks hooks;
-    hooks.backOrExit = [&]() -> QCoro::Task<void> {
-        ++backOrExit;
-        co_return;
-    };
-    Shell::instance()->setHooks(hooks);
+    countBackOrExit();
     Shell::instance()->setSignedIn(true);
     ScreenKit::Scene scene({1000, 700});
     ASSERT_TRUE(scene.loadType(QStringLiteral("Orvane.Shell"), QStringLiteral("AppRootPage")));
@@ -189,9 +174,9 @@ TEST_F(ShellScreen, BackClosesTheSubPageOfTheCurrentPageThenRunsBackOrExit)
     QMetaObject::invokeMethod(home, "handleBack", Q_RETURN_ARG(QVariant, handled));
     scene.settle();
     EXPECT_EQ(navigator->property("depth").toInt(), 1);
-    EXPECT_EQ(backOrExit, 0);
+    EXPECT_EQ(backOrExits, 0);
     QMetaObject::invokeMethod(home, "handleBack", Q_RETURN_ARG(QVariant, handled));
-    EXPECT_EQ(backOrExit, 1);
+    EXPECT_EQ(backOrExits, 1);
 }
 
 // The home page signed in, with the dashboard's slot and its navigator (without motion).

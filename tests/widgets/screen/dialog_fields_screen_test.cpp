@@ -13,20 +13,10 @@ namespace {
 
 using ScreenKit::findBelow;
 
-const QByteArray kDialogFieldsHost = R"(
-import QtQuick
-import Orvane.Widgets
-Item {
+const QByteArray kDialogFieldsHost = stillNavigatorHost(R"(
     property var results: []
     function record(v) { results = results.concat([v === null ? "null" : v]) }
-    BaseNavigator {
-        objectName: "navigator"
-        anchors.fill: parent
-        animated: false
-        initialPage: Component { CommonScaffold { title: "Home" } }
-    }
-}
-)";
+)");
 
 const QString kInputDialog = QStringLiteral("qrc:/Orvane/Widgets/InputDialog.qml");
 const QString kAddDialog = QStringLiteral("qrc:/Orvane/Widgets/AddDialog.qml");

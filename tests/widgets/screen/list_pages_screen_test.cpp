@@ -17,21 +17,11 @@ namespace {
 
 using ScreenKit::findBelow;
 
-const QByteArray kListPagesHost = R"(
-import QtQuick
-import Orvane.Widgets
-Item {
+const QByteArray kListPagesHost = stillNavigatorHost(R"(
     property var result
     property int pops: 0
     function record(v) { result = v; pops += 1 }
-    BaseNavigator {
-        objectName: "navigator"
-        anchors.fill: parent
-        animated: false
-        initialPage: Component { CommonScaffold { title: "Home" } }
-    }
-}
-)";
+)");
 
 const QString kListPage = QStringLiteral("qrc:/Orvane/Widgets/ListInputPage.qml");
 const QString kMapPage = QStringLiteral("qrc:/Orvane/Widgets/MapInputPage.qml");

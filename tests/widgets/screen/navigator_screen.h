@@ -10,6 +10,21 @@
 #include "theme/qml/theme.h"
 #include "widgets/qml/base_navigator.h"
 
+// A host whose root item has the given members beside a navigator without motion over an empty
+// home page.
+inline QByteArray stillNavigatorHost(const QByteArray &rootMembers)
+{
+    return "import QtQuick\nimport Orvane.Widgets\nItem {\n" + rootMembers + R"(
+    BaseNavigator {
+        objectName: "navigator"
+        anchors.fill: parent
+        animated: false
+        initialPage: Component { CommonScaffold { title: "Home" } }
+    }
+}
+)";
+}
+
 // A window whose root item (the case's `host` QML) holds a navigator named "navigator" over a
 // home page, with English texts and no animation. Every case must end without a QML warning, and
 // leaves the light theme behind for the next one.

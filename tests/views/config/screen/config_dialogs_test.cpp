@@ -14,30 +14,21 @@ namespace {
 
 using namespace ConfigScreen;
 
-class ConfigDialogs : public ::testing::Test
+class ConfigDialogs : public ConfigScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        prepare();
-        state::ProviderContainer::setGlobal(&container);
-    }
     void TearDown() override
     {
-        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
-        state::ProviderContainer::setGlobal(nullptr);
+        ConfigScreenTest::TearDown();
+        // The theme page re-themes the process-wide theme.
         Theme::instance()->setThemeProps(defaultThemeProps());
         prepare();
     }
-    ClashConfig kernel() { return container.read(patchClashConfigProvider); }
     std::array<std::int64_t, 5> ports()
     {
         const ClashConfig c = kernel();
         return {c.mixedPort, c.port, c.socksPort, c.redirPort, c.tproxyPort};
     }
-
-    state::ProviderContainer container;
-    ScreenKit::WarningTrap trap;
 };
 
 QQuickItem *portInput(ScreenKit::Scene &scene, const QString &field)

@@ -12,24 +12,8 @@ namespace {
 
 using namespace ConfigScreen;
 
-class ConfigPages : public ::testing::Test
+class ConfigPages : public ConfigScreenTest
 {
-protected:
-    void SetUp() override
-    {
-        prepare();
-        state::ProviderContainer::setGlobal(&container);
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
-        state::ProviderContainer::setGlobal(nullptr);
-        prepare();
-    }
-    ClashConfig kernel() { return container.read(patchClashConfigProvider); }
-
-    state::ProviderContainer container;
-    ScreenKit::WarningTrap trap;
 };
 
 struct PageCase

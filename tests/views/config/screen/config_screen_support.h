@@ -10,8 +10,12 @@
 #include <functional>
 #include <ostream>
 
+#include <gtest/gtest.h>
+
 #include "l10n/app_localizations.h"
+#include "providers/settings_providers.h"
 #include "screen_kit.h"
+#include "state/provider_container.h"
 #include "support/async_test.h"
 #include "support/qt_printers.h"
 #include "theme/qml/theme.h"
@@ -30,6 +34,28 @@ inline void prepare(const QString &locale = QStringLiteral("en"), const QString 
     theme->setAnimationDuration(0);
     theme->setThemeMode(mode);
 }
+
+// A test of these pages over a container of its own, the global one while it runs: any QML warning
+// fails it, and the English light look is back afterwards.
+class ConfigScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        prepare();
+        state::ProviderContainer::setGlobal(&container);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+        state::ProviderContainer::setGlobal(nullptr);
+        prepare();
+    }
+    ClashConfig kernel() { return container.read(patchClashConfigProvider); }
+
+    state::ProviderContainer container;
+    ScreenKit::WarningTrap trap;
+};
 
 inline QString screenshotDir()
 {

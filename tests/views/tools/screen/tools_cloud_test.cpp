@@ -10,6 +10,7 @@
 #include "providers/settings_providers.h"
 #include "state/provider_container.h"
 #include "views/config/screen/config_screen_support.h"
+#include "views/tools/screen/tools_page_support.h"
 #include "views/tools/qml/tools_view_model.h"
 
 namespace {
@@ -64,14 +65,7 @@ protected:
     bool loadPage(ScreenKit::Scene &scene)
     {
         auto *model = new ToolsViewModel(&container, {}, &login, &toast, &versionStorage, client.get());
-        const QByteArray qml = "import QtQuick\nimport Orvane.Widgets\nimport Orvane.Tools\n"
-                               "BaseNavigator { objectName: \"testNavigator\"; animated: false;"
-                               " property var toolsModel; initialPage: Component { ToolsPage { model: toolsModel } } }\n";
-        if (!scene.loadSource(qml, {{QStringLiteral("toolsModel"), QVariant::fromValue<QObject *>(model)}}))
-            return false;
-        model->setParent(scene.page());
-        scene.settle(50, 3000);
-        return scene.find(QStringLiteral("ToolsView")) != nullptr;
+        return loadToolsPage(scene, model) && scene.find(QStringLiteral("ToolsView")) != nullptr;
     }
 
     state::ProviderContainer container;

@@ -17,6 +17,7 @@
 #include "state/provider_container.h"
 #include "support/async_test.h"
 #include "views/config/screen/config_screen_support.h"
+#include "views/tools/screen/tools_page_support.h"
 #include "views/tools/qml/tools_view_model.h"
 
 namespace {
@@ -28,20 +29,9 @@ const QStringList kAllRows{"accountHeader", "inviteRow", "ticketRow", "orderRow"
                            "_SettingItem", "telegramRow", "updateRow", "_CloudClearRemoteCacheItem", "_CloudLogoutItem",
                            "_DeveloperItem"};
 
-class ToolsPage : public ::testing::Test
+class ToolsPage : public ConfigScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        prepare();
-        state::ProviderContainer::setGlobal(&container);
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
-        state::ProviderContainer::setGlobal(nullptr);
-        prepare();
-    }
 
     // The page in a navigator, with a view-model whose balance and version come from the test.
     bool load(ScreenKit::Scene &scene)
@@ -53,21 +43,12 @@ protected:
         };
         hooks.loadVersion = []() -> QCoro::Task<std::string> { co_return std::string("v6.6.1"); };
         model = new ToolsViewModel(&container, hooks, &login, &toast, &versionStorage);
-        const QByteArray qml = "import QtQuick\nimport Orvane.Widgets\nimport Orvane.Tools\n"
-                               "BaseNavigator { objectName: \"testNavigator\"; animated: false;"
-                               " property var toolsModel; initialPage: Component { ToolsPage { model: toolsModel } } }\n";
-        if (!scene.loadSource(qml, {{QStringLiteral("toolsModel"), QVariant::fromValue<QObject *>(model)}}))
-            return false;
-        model->setParent(scene.page());
-        scene.settle(50, 3000);
-        return true;
+        return loadToolsPage(scene, model);
     }
 
-    state::ProviderContainer container;
     LoginState login;
     CloudToast toast;
     CloudVersionStorage versionStorage;
-    ScreenKit::WarningTrap trap;
     ToolsViewModel *model = nullptr;
     double balance = 1234.5;
     int balanceLoads = 0;
