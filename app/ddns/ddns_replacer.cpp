@@ -70,7 +70,8 @@ QCoro::Task<bool> effectiveInBackground(std::string text, TextMap map, std::vect
     co_return co_await std::move(check);
 }
 
-// The source of a replacer nobody handed one: no map ever arrives.
+// The source of a replacer nobody handed one: no map ever arrives. It holds nothing, so every
+// such replacer shares the one instance.
 class NoDdnsMapSource final : public DdnsMapSource
 {
 public:
@@ -79,13 +80,17 @@ public:
     QCoro::Task<bool> clearDdnsState() override { co_return false; }
 };
 
+DdnsMapSource &noMapSource()
+{
+    static NoDdnsMapSource source;
+    return source;
+}
+
 } // namespace
 
-DdnsReplacer::DdnsReplacer(Dependencies dependencies) : m_deps(std::move(dependencies))
+DdnsReplacer::DdnsReplacer(Dependencies dependencies)
+    : m_deps(std::move(dependencies)), m_mapSource(m_deps.mapSource ? m_deps.mapSource : &noMapSource())
 {
-    if (!m_deps.mapSource)
-        m_noMapSource = std::make_unique<NoDdnsMapSource>();
-    m_mapSource = m_deps.mapSource ? m_deps.mapSource : m_noMapSource.get();
 }
 
 DdnsReplacer::~DdnsReplacer()

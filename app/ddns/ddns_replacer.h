@@ -106,7 +106,6 @@ public:
 
 private:
     Dependencies m_deps;
-    std::unique_ptr<DdnsMapSource> m_noMapSource;
     DdnsMapSource *m_mapSource = nullptr;
     std::optional<qint64> m_replacePausedUntil; // monotonic ms
     TimerHandle m_manualReplaceTimer;

@@ -1,6 +1,5 @@
 #include "screen_services.h"
 
-#include <QPointer>
 #include <QQmlEngine>
 
 #include "common/app_error.h"
@@ -32,21 +31,15 @@ private:
     std::function<ScreenServices()> m_source;
 };
 
-QPointer<AttachedServices> &lastAttached()
-{
-    static QPointer<AttachedServices> attached;
-    return attached;
-}
-
 AttachedServices *attachedTo(const QObject *object)
 {
     if (!object)
-        return lastAttached();
+        return nullptr;
     const QQmlEngine *engine = qobject_cast<const QQmlEngine *>(object);
     if (!engine)
         engine = qmlEngine(object);
     if (!engine)
-        return lastAttached();
+        return nullptr;
     return dynamic_cast<AttachedServices *>(engine->findChild<QObject *>(QString::fromLatin1(AttachedServices::kName),
                                                                          Qt::FindDirectChildrenOnly));
 }
@@ -69,7 +62,7 @@ ScreenServices ScreenServices::of(const QObject *object)
 void ScreenServices::attach(QQmlEngine &engine, std::function<ScreenServices()> source)
 {
     delete attachedTo(&engine);
-    lastAttached() = new AttachedServices(engine, std::move(source));
+    new AttachedServices(engine, std::move(source));
 }
 
 void ScreenServices::install(std::optional<ScreenServices> services)

@@ -20,8 +20,10 @@ class ProviderContainer;
 }
 
 // What the screens' view-models use of the running program. The shell hands it to the QML engine
-// it builds (attach) and a view-model finds it through its engine (of); tests build one over a
-// real container and controller and install it.
+// it builds (attach) and a view-model finds it through its own engine (of), so two engines in one
+// process each run their screens on their own services; tests build one over a real container
+// and controller and either attach it to their engine, hand it to a view-model's constructor, or
+// install it.
 struct ScreenServices
 {
     state::ProviderContainer *container = nullptr;
@@ -50,9 +52,9 @@ struct ScreenServices
     Debouncer &startDebouncer() const;
 
     // The services of the screens of an object's QML engine (the object may be the engine itself),
-    // or the ones a test installed; empty (not ready) when there are none. QML gives an object its
-    // engine only after its constructor: an object still being built, or none, is taken to belong
-    // to the engine the shell attached its services to last.
+    // or the ones a test installed; empty (not ready) when there are none. An object has an engine
+    // only once QML has given it its context, which happens after its constructor: a view-model
+    // QML creates asks in QQmlParserStatus::classBegin or later, never in its constructor.
     static ScreenServices of(const QObject *object);
     // The shell: the services of the screens of this engine, asked for afresh at each look-up (the
     // running program loads after the engine is built and its services go before the engine).

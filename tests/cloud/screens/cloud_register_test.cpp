@@ -191,7 +191,7 @@ TEST_F(CloudRegisterTest, SignUpEndToEndWithTheDefaultInviteCodeAndOneRequestPer
     const auto account = cloud.api().account(email.toStdString());
     const auto demo = cloud.api().account(CloudOperatorApi::kDemoEmail);
     EXPECT_EQ(account["invited_by"], demo["id"]);
-    CloudLoginController signIn;
+    CloudLoginController signIn(&login, &toast, &versionStorage, client.get());
     runTask(signIn.loginTask(email, "New-Password-1"));
     EXPECT_TRUE(login.value());
 }
@@ -255,7 +255,7 @@ TEST_F(CloudRegisterTest, ResetEndToEndAndAFalseAnswerKeepsThePage)
     ASSERT_EQ(toResult.page, CloudRegisterStep::kSucceedPage);
     EXPECT_EQ(toResult.properties.value("isReset"), true);
     EXPECT_FALSE(login.value());
-    CloudLoginController signIn;
+    CloudLoginController signIn(&login, &toast, &versionStorage, client.get());
     runTask(signIn.loginTask(email, "Another-Password-2"));
     EXPECT_TRUE(login.value());
 }

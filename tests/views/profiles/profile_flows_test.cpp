@@ -113,7 +113,7 @@ TEST_F(ProfileFlows, AddEditCheckPreviewSyncExportAndDelete)
     EXPECT_FALSE(add.isUrl(QStringLiteral(" ") + QString::fromStdString(url)));
     add.addFromUrl(QString::fromStdString(url));
     ASSERT_TRUE(h.until([&] { return h.read(currentProfileProvider).has_value(); }));
-    ProfilesModel profiles;
+    ProfilesViewModel profiles(h.controller(), h.container());
     ASSERT_EQ(profiles.profiles().size(), 1);
     const QVariantMap card = profiles.profiles().front().toMap();
     EXPECT_TRUE(card.value("isUrl").toBool());

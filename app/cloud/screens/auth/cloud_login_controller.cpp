@@ -58,23 +58,32 @@ bool containsText(const std::string &text, const char *needle)
 } // namespace
 
 CloudLoginController::CloudLoginController(QObject *parent)
-    : CloudLoginController(ScreenServices::of(nullptr), parent)
-{
-}
-
-CloudLoginController::CloudLoginController(const ScreenServices &services, QObject *parent)
-    : CloudLoginController(services.loginState, services.cloudToast, services.cloudVersionStorage,
-                           services.cloudRequest, parent)
+    : CloudLoginController(nullptr, nullptr, nullptr, nullptr, parent)
 {
 }
 
 CloudLoginController::CloudLoginController(LoginState *loginState, CloudToast *toast,
                                            const CloudVersionStorage *versionStorage, CloudRequest *cloud,
                                            QObject *parent)
-    : QObject(parent), m_loginState(loginState), m_toast(toast), m_versionStorage(versionStorage), m_cloud(cloud),
-      m_versionText(loadVersionText()),
-      m_config(versionStorage ? versionStorage->model : std::optional<CloudVersionModel>())
+    : QObject(parent), m_versionText(loadVersionText())
 {
+    use(loginState, toast, versionStorage, cloud);
+}
+
+void CloudLoginController::classBegin()
+{
+    const ScreenServices services = ScreenServices::of(this);
+    use(services.loginState, services.cloudToast, services.cloudVersionStorage, services.cloudRequest);
+}
+
+void CloudLoginController::use(LoginState *loginState, CloudToast *toast, const CloudVersionStorage *versionStorage,
+                               CloudRequest *cloud)
+{
+    m_loginState = loginState;
+    m_toast = toast;
+    m_versionStorage = versionStorage;
+    m_cloud = cloud;
+    m_config = versionStorage ? versionStorage->model : std::optional<CloudVersionModel>();
 }
 
 QString CloudLoginController::loadVersionText()

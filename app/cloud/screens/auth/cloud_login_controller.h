@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,20 +18,21 @@ class AppLocalizations;
 class CloudRequest;
 class CloudVersionStorage;
 class LoginState;
-struct ScreenServices;
 
 // The sign-in page's logic: the sign-in itself (single-flight, trimmed inputs, waiting for a
 // logout clean-up, storing the sign-in keys, flipping the sign-in state), the failure texts, the
 // website line and the announcement. The page object is the context of its notices: once it is
 // destroyed, answers that arrive are dropped.
 //
-// The remote configuration is the one loaded when the controller is created; a configuration that
-// arrives later is picked up by the next page (after a logout). The sign-in state it flips, the
-// notices it shows, the remote configuration it reads and the cloud client it signs in with are
-// the running program's (ScreenServices::of), or the ones given.
-class CloudLoginController : public QObject
+// The remote configuration is the one loaded when the controller is created (the QML type: when
+// QML begins it); a configuration that arrives later is picked up by the next page (after a
+// logout). The sign-in state it flips, the notices it shows, the remote configuration it reads and
+// the cloud client it signs in with are the ones given, or for the QML type those of its engine's
+// screens (ScreenServices::of, taken in classBegin).
+class CloudLoginController : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
@@ -44,6 +46,8 @@ public:
     explicit CloudLoginController(QObject *parent = nullptr);
     CloudLoginController(LoginState *loginState, CloudToast *toast, const CloudVersionStorage *versionStorage,
                          CloudRequest *cloud, QObject *parent = nullptr);
+    void classBegin() override;
+    void componentComplete() override {}
 
     bool busy() const { return m_busy; }
     QString versionText() const { return m_versionText; }
@@ -83,7 +87,7 @@ signals:
     void announcementLinkOpened();
 
 private:
-    CloudLoginController(const ScreenServices &services, QObject *parent);
+    void use(LoginState *loginState, CloudToast *toast, const CloudVersionStorage *versionStorage, CloudRequest *cloud);
     void setBusy(bool busy);
     const CloudVersionData *data() const { return m_config && m_config->data ? &*m_config->data : nullptr; }
 

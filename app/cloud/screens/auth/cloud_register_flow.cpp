@@ -84,17 +84,11 @@ QCoro::Task<std::optional<bool>> sendCode(QPointer<CloudRegisterStep> step, std:
 
 } // namespace
 
-CloudRegisterStep::CloudRegisterStep(QObject *parent)
-    : QObject(parent)
-{
-    const ScreenServices services = ScreenServices::of(this);
-    m_toast = services.cloudToast;
-    m_cloud = services.cloudRequest;
-}
+CloudRegisterStep::CloudRegisterStep(QObject *parent) : QObject(parent) {}
 
 void CloudRegisterStep::notice(const std::string &text)
 {
-    m_toast.show(this, q(text));
+    m_services.toast().show(this, q(text));
 }
 
 void CloudRegisterStep::push(const char *page, QVariantMap properties)
@@ -195,7 +189,7 @@ QCoro::Task<void> CloudRegisterPasswordStep::submitTask(QString typed)
         co_return;
     }
     QPointer<CloudRegisterPasswordStep> self(this);
-    const CloudToastRef toast = m_toast;
+    const CloudToastRef toast = m_services.toast();
     const bool reset = m_isReset;
     setPending(true);
     if (reset)
@@ -204,10 +198,10 @@ QCoro::Task<void> CloudRegisterPasswordStep::submitTask(QString typed)
     bool succeeded = false;
     try {
         if (reset) {
-            succeeded = co_await screenCloud(m_cloud).resetPwd(m_code.toStdString(), m_email.toStdString(),
+            succeeded = co_await screenCloud(m_services.cloud()).resetPwd(m_code.toStdString(), m_email.toStdString(),
                                                                password.toStdString());
         } else {
-            const auto answer = co_await screenCloud(m_cloud).register_(
+            const auto answer = co_await screenCloud(m_services.cloud()).register_(
                 m_code.toStdString(), m_email.toStdString(), m_inviteCode.toStdString(), password.toStdString());
             succeeded = answer.status && *answer.status == "success";
         }

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "cloud/cloud_toast.h"
+#include "cloud/screens/cloud_page_services.h"
 #include "common/scheduler.h"
 
 class CloudRequest;
@@ -43,8 +44,8 @@ public:
     // (ScreenServices::of).
     explicit CloudRegisterStep(QObject *parent = nullptr);
 
-    const CloudToastRef &toast() const { return m_toast; }
-    CloudRequest *cloud() const { return m_cloud; }
+    CloudToastRef toast() const { return m_services.toast(); }
+    CloudRequest *cloud() const { return m_services.cloud(); }
 
     QString email() const { return m_email; }
     void setEmail(const QString &v) { m_email = v; emit parametersChanged(); }
@@ -72,8 +73,8 @@ protected:
     void notice(const std::string &text);
     void push(const char *page, QVariantMap properties);
 
-    CloudToastRef m_toast;
-    CloudRequest *m_cloud = nullptr;
+    // The notices and cloud client of the page's screens.
+    CloudPageServices m_services{this};
     QString m_email;
     QString m_code;
     QString m_inviteCode;

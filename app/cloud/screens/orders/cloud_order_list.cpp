@@ -26,13 +26,7 @@ QString statusName(CloudOrderStatus status)
 
 } // namespace
 
-CloudOrderList::CloudOrderList(QObject *parent)
-    : QObject(parent)
-{
-    const ScreenServices services = ScreenServices::of(this);
-    m_toast = services.cloudToast;
-    m_cloud = services.cloudRequest;
-}
+CloudOrderList::CloudOrderList(QObject *parent) : QObject(parent) {}
 
 QVariantList CloudOrderList::cards() const
 {
@@ -87,14 +81,14 @@ QCoro::Task<void> CloudOrderList::loadTask()
     QPointer<CloudOrderList> self(this);
     std::exception_ptr failure;
     try {
-        const CloudOrderModel answer = co_await screenCloud(m_cloud).getOrderList();
+        const CloudOrderModel answer = co_await screenCloud(m_services.cloud()).getOrderList();
         if (!self)
             co_return;
         if (answer.status == "success") {
             m_orders = answer.data.value_or(std::vector<cloud_order_model::Data>{});
             emit ordersChanged();
         } else {
-            m_toast.show(this, cloudAnswerErrorText(answer.error));
+            m_services.toast().show(this, cloudAnswerErrorText(answer.error));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -102,7 +96,7 @@ QCoro::Task<void> CloudOrderList::loadTask()
     if (!self)
         co_return;
     if (failure)
-        m_toast.show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
+        m_services.toast().show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
     endLoading();
 }
 
@@ -112,7 +106,7 @@ QCoro::Task<void> CloudOrderList::loadMethodsTask()
     std::exception_ptr failure;
     try {
         // Whatever the answer's status, its list is taken.
-        const CloudGoodsPayMethod answer = co_await screenCloud(m_cloud).getPayMethod();
+        const CloudGoodsPayMethod answer = co_await screenCloud(m_services.cloud()).getPayMethod();
         if (!self)
             co_return;
         m_methods = answer.data.value_or(std::vector<cloud_goods_pay_method::Data>{});
@@ -123,7 +117,7 @@ QCoro::Task<void> CloudOrderList::loadMethodsTask()
         failure = std::current_exception();
     }
     if (self && failure)
-        m_toast.show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
+        m_services.toast().show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
 }
 
 void CloudOrderList::pay(const QString &tradeNo)
@@ -131,7 +125,7 @@ void CloudOrderList::pay(const QString &tradeNo)
     if (m_busy)
         return;
     if (tradeNo.isEmpty()) {
-        m_toast.show(this, QStringLiteral("订单不存在"));
+        m_services.toast().show(this, QStringLiteral("订单不存在"));
         return;
     }
     if (m_methods.empty())
@@ -151,7 +145,7 @@ QCoro::Task<void> CloudOrderList::checkoutTask(QString tradeNo)
         co_return;
     setBusy(true);
     if (tradeNo.isEmpty()) {
-        m_toast.show(this, QStringLiteral("订单不存在"));
+        m_services.toast().show(this, QStringLiteral("订单不存在"));
         setBusy(false);
         co_return;
     }
@@ -165,7 +159,7 @@ QCoro::Task<void> CloudOrderList::checkoutTask(QString tradeNo)
         if (self)
             emit self->navigate(QString::fromLatin1(kFailedPage), {});
     };
-    co_await cloudCheckout(this, m_cloud, m_toast, tradeNo.toStdString(), m_chosenMethodId.toStdString(),
+    co_await cloudCheckout(this, m_services.cloud(), m_services.toast(), tradeNo.toStdString(), m_chosenMethodId.toStdString(),
                            std::move(hooks));
     if (self)
         setBusy(false);
@@ -181,7 +175,7 @@ QCoro::Task<void> CloudOrderList::cancelTask(QString tradeNo)
     if (m_busy)
         co_return;
     setBusy(true);
-    const CloudToastRef toast = m_toast;
+    const CloudToastRef toast = m_services.toast();
     if (tradeNo.isEmpty()) {
         toast.show(this, QStringLiteral("订单不存在"));
         setBusy(false);
@@ -192,7 +186,7 @@ QCoro::Task<void> CloudOrderList::cancelTask(QString tradeNo)
     std::exception_ptr failure;
     bool cancelled = false;
     try {
-        cancelled = co_await screenCloud(m_cloud).cancelOrder(tradeNo.toStdString());
+        cancelled = co_await screenCloud(m_services.cloud()).cancelOrder(tradeNo.toStdString());
     } catch (...) {
         failure = std::current_exception();
     }

@@ -5,7 +5,7 @@
 #include "cloud/screens/cloud_pay_refresh.h"
 #include "cloud/screens/detached.h"
 
-CloudPaySucceedState::CloudPaySucceedState(QObject *parent) : CloudPaySucceedState(ScreenServices::of(nullptr), {}, parent)
+CloudPaySucceedState::CloudPaySucceedState(QObject *parent) : QObject(parent)
 {
     // The running program's logout, looked up when asked for: the page may outlive its services.
     m_logout = [this]() -> QCoro::Task<void> {
@@ -39,7 +39,9 @@ QCoro::Task<void> CloudPaySucceedState::refreshTask()
     m_refreshing = true;
     m_syncHint = false;
     emit changed();
-    const CloudPayRefreshOutcome outcome = co_await CloudPayRefresh::refresh(m_services, m_tradeNo.toStdString());
+    // The page's screens are looked up now: QML gives the page its engine only after its constructor.
+    const ScreenServices services = m_services ? *m_services : ScreenServices::of(this);
+    const CloudPayRefreshOutcome outcome = co_await CloudPayRefresh::refresh(services, m_tradeNo.toStdString());
     if (!self)
         co_return;
     m_refreshing = false;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QString>
@@ -50,7 +51,8 @@ signals:
     void popToFirst();
 
 private:
-    ScreenServices m_services;
+    // The ones given; the QML type's are those of its screens (ScreenServices::of).
+    std::optional<ScreenServices> m_services;
     Logout m_logout;
     QString m_tradeNo;
     bool m_refreshing = true;

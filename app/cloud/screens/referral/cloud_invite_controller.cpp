@@ -24,13 +24,7 @@ bool isGood(const CloudInviteWelfareModel &answer)
 
 } // namespace
 
-CloudInviteController::CloudInviteController(QObject *parent)
-    : QObject(parent)
-{
-    const ScreenServices services = ScreenServices::of(this);
-    m_toast = services.cloudToast;
-    m_cloud = services.cloudRequest;
-}
+CloudInviteController::CloudInviteController(QObject *parent) : QObject(parent) {}
 
 CloudRecord::Value CloudInviteController::stat(std::size_t position) const
 {
@@ -102,7 +96,7 @@ void CloudInviteController::applyWelfare(const CloudInviteWelfareModel &model)
 
 void CloudInviteController::notice(const std::string &text)
 {
-    m_toast.show(this, QString::fromStdString(text));
+    m_services.toast().show(this, QString::fromStdString(text));
 }
 
 void CloudInviteController::load()
@@ -132,7 +126,7 @@ QCoro::Task<void> CloudInviteController::loadTask()
 
     std::exception_ptr failure;
     try {
-        CloudRequest &cloud = screenCloud(m_cloud);
+        CloudRequest &cloud = screenCloud(m_services.cloud());
         CloudInviteWelfareModel answer = co_await cloud.getInviteWelfare();
         if (!self)
             co_return;
@@ -181,7 +175,7 @@ QCoro::Task<void> CloudInviteController::loadTask()
     if (m_inviteCode.empty())
         co_return;
     try {
-        CloudInviteUsersModel users = co_await screenCloud(m_cloud).getInviteUsers();
+        CloudInviteUsersModel users = co_await screenCloud(m_services.cloud()).getInviteUsers();
         if (!self)
             co_return;
         m_inviteUsers = std::move(users);
@@ -207,7 +201,7 @@ QCoro::Task<void> CloudInviteController::transferTask()
     double balance = 0;
     std::exception_ptr failure;
     try {
-        balance = co_await screenCloud(m_cloud).getUserCommissionBalance();
+        balance = co_await screenCloud(m_services.cloud()).getUserCommissionBalance();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -238,7 +232,7 @@ QCoro::Task<void> CloudInviteController::transferTask()
     setLoading(true);
     bool accepted = false;
     try {
-        accepted = co_await screenCloud(m_cloud).transferCommissionToBalance(amount);
+        accepted = co_await screenCloud(m_services.cloud()).transferCommissionToBalance(amount);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "cloud/cloud_toast.h"
+#include "cloud/screens/cloud_page_services.h"
 #include "cloud/model/cloud_invite_model.h"
 #include "cloud/model/cloud_record.h"
 #include "cloud/screens/cloud_pending_answer.h"
@@ -74,9 +75,8 @@ signals:
     void confirmationRequested(const QString &title, const QString &text);
 
 private:
-    // The running program's notices and cloud client (ScreenServices::of).
-    CloudToastRef m_toast;
-    CloudRequest *m_cloud = nullptr;
+    // The notices and cloud client of the page's screens.
+    CloudPageServices m_services{this};
 
     void setLoading(bool loading);
     void applyWelfare(const CloudInviteWelfareModel &model);

@@ -22,13 +22,7 @@ QString q(const std::string &text)
 
 } // namespace
 
-CloudGoodsDetails::CloudGoodsDetails(QObject *parent)
-    : QObject(parent)
-{
-    const ScreenServices services = ScreenServices::of(this);
-    m_toast = services.cloudToast;
-    m_cloud = services.cloudRequest;
-}
+CloudGoodsDetails::CloudGoodsDetails(QObject *parent) : QObject(parent) {}
 
 void CloudGoodsDetails::setGoodsId(int id)
 {
@@ -100,11 +94,11 @@ void CloudGoodsDetails::opened()
 QCoro::Task<void> CloudGoodsDetails::loadTask()
 {
     QPointer<CloudGoodsDetails> self(this);
-    const CloudToastRef toast = m_toast;
+    const CloudToastRef toast = m_services.toast();
     toast.loading(this);
     std::exception_ptr failure;
     try {
-        const CloudGoodsDetailsModel answer = co_await screenCloud(m_cloud).getGoodsDetails(Json(m_goodsId));
+        const CloudGoodsDetailsModel answer = co_await screenCloud(m_services.cloud()).getGoodsDetails(Json(m_goodsId));
         if (!self)
             co_return;
         toast.hideLoading(this);
@@ -136,7 +130,7 @@ QCoro::Task<void> CloudGoodsDetails::loadMethodTask()
     std::exception_ptr failure;
     try {
         // Whatever the answer's status: the last method of its list, the page offers no choice.
-        const CloudGoodsPayMethod answer = co_await screenCloud(m_cloud).getPayMethod();
+        const CloudGoodsPayMethod answer = co_await screenCloud(m_services.cloud()).getPayMethod();
         if (!self)
             co_return;
         const auto methods = answer.data.value_or(std::vector<cloud_goods_pay_method::Data>{});
@@ -146,7 +140,7 @@ QCoro::Task<void> CloudGoodsDetails::loadMethodTask()
         failure = std::current_exception();
     }
     if (self && failure)
-        m_toast.show(this, q(CloudRequest::errorMessage(failure)));
+        m_services.toast().show(this, q(CloudRequest::errorMessage(failure)));
 }
 
 void CloudGoodsDetails::selectPeriod(const QString &key)
@@ -176,7 +170,7 @@ void CloudGoodsDetails::checkCoupon(const QString &code)
 QCoro::Task<void> CloudGoodsDetails::checkCouponTask(QString code)
 {
     const AppLocalizations &texts = appLocalizations();
-    const CloudToastRef toast = m_toast;
+    const CloudToastRef toast = m_services.toast();
     if (code.trimmed().isEmpty()) {
         toast.show(this, q(texts.cloudCouponEnterRequired()));
         co_return;
@@ -186,7 +180,7 @@ QCoro::Task<void> CloudGoodsDetails::checkCouponTask(QString code)
     std::exception_ptr failure;
     try {
         // The code goes out as typed.
-        const CloudCouponModel answer = co_await screenCloud(m_cloud).checkCoupon(code.toStdString(), Json(m_goodsId));
+        const CloudCouponModel answer = co_await screenCloud(m_services.cloud()).checkCoupon(code.toStdString(), Json(m_goodsId));
         if (!self)
             co_return;
         toast.hideLoading(this);
@@ -224,12 +218,12 @@ QCoro::Task<void> CloudGoodsDetails::buyTask(QString couponCode)
         co_return;
     setPurchasing(true);
     QPointer<CloudGoodsDetails> self(this);
-    const CloudToastRef toast = m_toast;
+    const CloudToastRef toast = m_services.toast();
     toast.loading(this);
     bool waitForOrders = false;
     std::exception_ptr failure;
     try {
-        const CloudOrderModel orders = co_await screenCloud(m_cloud).getOrderList();
+        const CloudOrderModel orders = co_await screenCloud(m_services.cloud()).getOrderList();
         if (!self)
             co_return;
         if (orders.status != "success") {
@@ -246,12 +240,12 @@ QCoro::Task<void> CloudGoodsDetails::buyTask(QString couponCode)
         }
         if (!waitForOrders) {
             // Sent once: a slow answer must not leave a second order behind.
-            const std::string tradeNo = co_await screenCloud(m_cloud).getTradeNo(
+            const std::string tradeNo = co_await screenCloud(m_services.cloud()).getTradeNo(
                 m_selectedKey, Json(m_goodsId), couponCode.toStdString());
             if (!self)
                 co_return;
             m_tradeNo = q(tradeNo);
-            const CloudOrderDetailsModel details = co_await screenCloud(m_cloud).getOrderDetails(tradeNo);
+            const CloudOrderDetailsModel details = co_await screenCloud(m_services.cloud()).getOrderDetails(tradeNo);
             if (!self)
                 co_return;
             const auto *data = details.data ? &*details.data : nullptr;
@@ -297,10 +291,10 @@ void CloudGoodsDetails::toastFailure(const std::exception_ptr &failure)
             if (message != body.end() && !message->is_null())
                 text = q(cloudTextForm(*message));
         }
-        m_toast.show(this, text);
+        m_services.toast().show(this, text);
         return;
     }
-    m_toast.show(this, q(CloudRequest::errorMessage(failure)));
+    m_services.toast().show(this, q(CloudRequest::errorMessage(failure)));
 }
 
 void CloudGoodsDetails::payNow()
@@ -311,7 +305,7 @@ void CloudGoodsDetails::payNow()
 QCoro::Task<void> CloudGoodsDetails::payNowTask()
 {
     if (m_tradeNo.isEmpty()) {
-        m_toast.show(this, q(appLocalizations().cloudOrderCreateFailed()));
+        m_services.toast().show(this, q(appLocalizations().cloudOrderCreateFailed()));
         co_return;
     }
     QPointer<CloudGoodsDetails> self(this);
@@ -321,7 +315,7 @@ QCoro::Task<void> CloudGoodsDetails::payNowTask()
         if (self)
             emit self->navigate(QString::fromLatin1(kSucceedPage), {{QStringLiteral("tradeNo"), tradeNo}});
     };
-    co_await cloudCheckout(this, m_cloud, m_toast, tradeNo.toStdString(), m_methodId.toStdString(),
+    co_await cloudCheckout(this, m_services.cloud(), m_services.toast(), tradeNo.toStdString(), m_methodId.toStdString(),
                            std::move(hooks));
 }
 

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "cloud/cloud_toast.h"
+#include "cloud/screens/cloud_page_services.h"
 #include "cloud/model/cloud_goods_model.h"
 #include "cloud/model/cloud_order_model.h"
 #include "cloud/screens/cloud_plan_text.h"
@@ -101,9 +102,8 @@ signals:
     void navigate(const QString &page, const QVariantMap &properties);
 
 private:
-    // The running program's notices and cloud client (ScreenServices::of).
-    CloudToastRef m_toast;
-    CloudRequest *m_cloud = nullptr;
+    // The notices and cloud client of the page's screens.
+    CloudPageServices m_services{this};
 
     void recomputeCouponPreview();
     void setPurchasing(bool purchasing);

@@ -13,14 +13,22 @@
 #include "common/preferences.h"
 #include "screen_services/screen_services.h"
 
-CloudVipStore::CloudVipStore(QObject *parent) : CloudVipStore(ScreenServices::of(nullptr).container, parent) {}
+CloudVipStore::CloudVipStore(QObject *parent) : CloudVipStore(nullptr, parent) {}
 
-CloudVipStore::CloudVipStore(state::ProviderContainer *container, QObject *parent)
-    : QObject(parent), m_container(container)
+CloudVipStore::CloudVipStore(state::ProviderContainer *container, QObject *parent) : QObject(parent)
 {
-    const ScreenServices services = ScreenServices::of(this);
-    m_toast = services.cloudToast;
-    m_cloud = services.cloudRequest;
+    watch(container);
+}
+
+void CloudVipStore::classBegin()
+{
+    watch(ScreenServices::of(this).container);
+}
+
+void CloudVipStore::watch(state::ProviderContainer *container)
+{
+    m_container = container;
+    m_subscriptions.clear();
     if (m_container)
         m_subscriptions.push_back(m_container->listen(vipProvider, [this](const VipModel &) { emit accountChanged(); }));
 }
@@ -104,7 +112,7 @@ QCoro::Task<void> CloudVipStore::loadTask(bool forceRefresh)
     setLoading(true);
     std::exception_ptr failure;
     try {
-        const CloudGoodsModel answer = co_await screenCloud(m_cloud).getGoodsList();
+        const CloudGoodsModel answer = co_await screenCloud(m_services.cloud()).getGoodsList();
         if (!self)
             co_return;
         setLoading(false);
@@ -113,7 +121,7 @@ QCoro::Task<void> CloudVipStore::loadTask(bool forceRefresh)
             if (store)
                 store->setString(kCacheKey, answer.toJson().dump());
         } else {
-            m_toast.show(this, cloudAnswerErrorText(answer.error));
+            m_services.toast().show(this, cloudAnswerErrorText(answer.error));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -121,7 +129,7 @@ QCoro::Task<void> CloudVipStore::loadTask(bool forceRefresh)
     if (!self || !failure)
         co_return;
     setLoading(false);
-    m_toast.show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
+    m_services.toast().show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
 }
 
 void CloudVipStore::setGoodsList(const CloudGoodsModel &answer)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -10,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "cloud/cloud_toast.h"
+#include "cloud/screens/cloud_page_services.h"
 #include "cloud/model/cloud_goods_model.h"
 #include "state/provider_container.h"
 
@@ -17,10 +19,12 @@ class CloudRequest;
 
 // The plan store's state: the plans worth buying (from the cached list when there is one, else
 // from the server, whose answer is then cached), the account's e-mail (masked until shown), plan
-// name and expiry from the plan state, and the card taps that open a plan's details.
-class CloudVipStore : public QObject
+// name and expiry from the plan state, and the card taps that open a plan's details. The QML type
+// reads the plan state of its engine's services from classBegin; before that it shows none.
+class CloudVipStore : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     // One map per plan: id, name, badge (bool), headline, chips, benefits (at most three), more
     // ("" or the line that counts the benefits not shown).
@@ -38,6 +42,8 @@ public:
     explicit CloudVipStore(QObject *parent = nullptr);
     CloudVipStore(state::ProviderContainer *container, QObject *parent = nullptr);
     ~CloudVipStore() override;
+    void classBegin() override;
+    void componentComplete() override {}
 
     QVariantList plans() const;
     const std::vector<cloud_goods_model::Data> &shownPlans() const { return m_plans; }
@@ -64,11 +70,11 @@ signals:
     void navigate(const QString &page, const QVariantMap &properties);
 
 private:
-    // The running program's notices and cloud client (ScreenServices::of).
-    CloudToastRef m_toast;
-    CloudRequest *m_cloud = nullptr;
+    // The notices and cloud client of the page's screens.
+    CloudPageServices m_services{this};
 
     void setLoading(bool loading);
+    void watch(state::ProviderContainer *container);
 
     state::ProviderContainer *m_container = nullptr;
     std::vector<state::Subscription> m_subscriptions;

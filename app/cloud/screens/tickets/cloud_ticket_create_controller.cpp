@@ -10,13 +10,7 @@
 #include "l10n/app_localizations.h"
 #include "screen_services/screen_services.h"
 
-CloudTicketCreateController::CloudTicketCreateController(QObject *parent)
-    : QObject(parent)
-{
-    const ScreenServices services = ScreenServices::of(this);
-    m_toast = services.cloudToast;
-    m_cloud = services.cloudRequest;
-}
+CloudTicketCreateController::CloudTicketCreateController(QObject *parent) : QObject(parent) {}
 
 QString CloudTicketCreateController::subjectPrefix() const
 {
@@ -58,7 +52,7 @@ QCoro::Task<void> CloudTicketCreateController::submitTask(QString subjectInput, 
     QPointer<CloudTicketCreateController> self(this);
     const QString message = messageInput.trimmed();
     if (message.isEmpty()) {
-        m_toast.show(this, QString::fromStdString(appLocalizations().cloudTicketMessageRequired()));
+        m_services.toast().show(this, QString::fromStdString(appLocalizations().cloudTicketMessageRequired()));
         co_return;
     }
     if (m_submitting)
@@ -66,7 +60,7 @@ QCoro::Task<void> CloudTicketCreateController::submitTask(QString subjectInput, 
     setSubmitting(true);
     std::exception_ptr failure;
     try {
-        co_await screenCloud(m_cloud).createTicket(m_level, message.toStdString(),
+        co_await screenCloud(m_services.cloud()).createTicket(m_level, message.toStdString(),
                                                    fullSubject(subjectInput).toStdString());
     } catch (...) {
         failure = std::current_exception();
@@ -74,10 +68,10 @@ QCoro::Task<void> CloudTicketCreateController::submitTask(QString subjectInput, 
     if (!self)
         co_return;
     if (failure) {
-        m_toast.show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
+        m_services.toast().show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
         setSubmitting(false);
         co_return;
     }
-    m_toast.show(this, QString::fromStdString(appLocalizations().cloudTicketCreateSuccess()));
+    m_services.toast().show(this, QString::fromStdString(appLocalizations().cloudTicketCreateSuccess()));
     emit created();
 }

@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "cloud/cloud_toast.h"
+#include "cloud/screens/cloud_page_services.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -41,9 +42,8 @@ signals:
     void created();
 
 private:
-    // The running program's notices and cloud client (ScreenServices::of).
-    CloudToastRef m_toast;
-    CloudRequest *m_cloud = nullptr;
+    // The notices and cloud client of the page's screens.
+    CloudPageServices m_services{this};
 
     void setSubmitting(bool submitting);
 

@@ -20,13 +20,7 @@ QString q(const std::string &text)
 
 } // namespace
 
-CloudTicketDetailController::CloudTicketDetailController(QObject *parent)
-    : QObject(parent)
-{
-    const ScreenServices services = ScreenServices::of(this);
-    m_toast = services.cloudToast;
-    m_cloud = services.cloudRequest;
-}
+CloudTicketDetailController::CloudTicketDetailController(QObject *parent) : QObject(parent) {}
 
 void CloudTicketDetailController::setTicketId(const QVariant &id)
 {
@@ -86,7 +80,7 @@ void CloudTicketDetailController::setBusy(bool busy)
 
 void CloudTicketDetailController::notice(const QString &text)
 {
-    m_toast.show(this, text);
+    m_services.toast().show(this, text);
 }
 
 void CloudTicketDetailController::loadDetail()
@@ -100,7 +94,7 @@ QCoro::Task<void> CloudTicketDetailController::loadDetailTask()
     setLoading(true);
     std::exception_ptr failure;
     try {
-        CloudTicketDetailModel answer = co_await screenCloud(m_cloud).getTicketDetail(ticketIdFromVariant(m_ticketId));
+        CloudTicketDetailModel answer = co_await screenCloud(m_services.cloud()).getTicketDetail(ticketIdFromVariant(m_ticketId));
         if (!self)
             co_return;
         if (answer.isSuccess() && answer.data) {
@@ -144,7 +138,7 @@ QCoro::Task<void> CloudTicketDetailController::replyTask(QString input)
     setBusy(true);
     std::exception_ptr failure;
     try {
-        co_await screenCloud(m_cloud).replyTicket(ticketIdFromVariant(m_ticketId), text.toStdString());
+        co_await screenCloud(m_services.cloud()).replyTicket(ticketIdFromVariant(m_ticketId), text.toStdString());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -181,7 +175,7 @@ QCoro::Task<void> CloudTicketDetailController::closeTicketTask()
     setBusy(true);
     std::exception_ptr failure;
     try {
-        co_await screenCloud(m_cloud).closeTicket(ticketIdFromVariant(m_ticketId));
+        co_await screenCloud(m_services.cloud()).closeTicket(ticketIdFromVariant(m_ticketId));
     } catch (...) {
         failure = std::current_exception();
     }

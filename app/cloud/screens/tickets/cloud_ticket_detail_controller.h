@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "cloud/cloud_toast.h"
+#include "cloud/screens/cloud_page_services.h"
 #include "cloud/model/cloud_ticket_model.h"
 #include "cloud/screens/cloud_pending_answer.h"
 
@@ -71,9 +72,8 @@ signals:
     void finished(const QVariant &result);
 
 private:
-    // The running program's notices and cloud client (ScreenServices::of).
-    CloudToastRef m_toast;
-    CloudRequest *m_cloud = nullptr;
+    // The notices and cloud client of the page's screens.
+    CloudPageServices m_services{this};
 
     void setLoading(bool loading);
     void setBusy(bool busy);

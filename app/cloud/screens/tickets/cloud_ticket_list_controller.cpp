@@ -10,13 +10,7 @@
 #include "l10n/app_localizations.h"
 #include "screen_services/screen_services.h"
 
-CloudTicketListController::CloudTicketListController(QObject *parent)
-    : QObject(parent)
-{
-    const ScreenServices services = ScreenServices::of(this);
-    m_toast = services.cloudToast;
-    m_cloud = services.cloudRequest;
-}
+CloudTicketListController::CloudTicketListController(QObject *parent) : QObject(parent) {}
 
 QVariantList CloudTicketListController::tickets() const
 {
@@ -52,7 +46,7 @@ QCoro::Task<void> CloudTicketListController::loadTask()
     setLoading(true);
     std::exception_ptr failure;
     try {
-        CloudTicketListModel answer = co_await screenCloud(m_cloud).getTicketList();
+        CloudTicketListModel answer = co_await screenCloud(m_services.cloud()).getTicketList();
         if (!self)
             co_return;
         m_tickets = std::move(answer.data);
@@ -63,6 +57,6 @@ QCoro::Task<void> CloudTicketListController::loadTask()
     }
     if (!self || !failure)
         co_return;
-    m_toast.show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
+    m_services.toast().show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
     setLoading(false);
 }

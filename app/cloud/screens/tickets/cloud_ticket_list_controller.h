@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "cloud/cloud_toast.h"
+#include "cloud/screens/cloud_page_services.h"
 #include "cloud/model/cloud_ticket_model.h"
 
 class CloudRequest;
@@ -39,9 +40,8 @@ signals:
     void ticketsChanged();
 
 private:
-    // The running program's notices and cloud client (ScreenServices::of).
-    CloudToastRef m_toast;
-    CloudRequest *m_cloud = nullptr;
+    // The notices and cloud client of the page's screens.
+    CloudPageServices m_services{this};
 
     void setLoading(bool loading);
 

@@ -1,6 +1,5 @@
 #include "cloud_version_update_object.h"
 
-#include <QQmlEngine>
 
 #include "cloud/cloud_version_update.h"
 #include "cloud/screens/detached.h"
@@ -8,9 +7,8 @@
 
 CloudVersionUpdateObject *CloudVersionUpdateObject::create(QQmlEngine *, QJSEngine *)
 {
-    static auto *object = new CloudVersionUpdateObject(nullptr);
-    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
-    return object;
+    // One per engine, which owns it: the check runs on the services of that engine's screens.
+    return new CloudVersionUpdateObject(nullptr);
 }
 
 void CloudVersionUpdateObject::checkFromUser()

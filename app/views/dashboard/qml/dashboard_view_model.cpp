@@ -16,7 +16,12 @@ QString qs(const std::string &text)
 }
 } // namespace
 
-DashboardViewModel::DashboardViewModel(QObject *parent) : QObject(parent)
+DashboardViewModel::DashboardViewModel(QObject *parent)
+    : QObject(parent), m_page(std::make_unique<DashboardPageState>(ScreenServices{}))
+{
+}
+
+void DashboardViewModel::classBegin()
 {
     const ScreenServices services = ScreenServices::of(this);
     m_page = std::make_unique<DashboardPageState>(services);
@@ -208,8 +213,13 @@ QString DashboardViewModel::vipPageSource() const
 }
 
 DdnsIndicatorModel::DdnsIndicatorModel(QObject *parent)
-    : QObject(parent), m_page(std::make_unique<DashboardPageState>(ScreenServices::of(this)))
+    : QObject(parent), m_page(std::make_unique<DashboardPageState>(ScreenServices{}))
 {
+}
+
+void DdnsIndicatorModel::classBegin()
+{
+    m_page = std::make_unique<DashboardPageState>(ScreenServices::of(this));
     m_page->onChanged = [this] { emit changed(); };
 }
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,10 +17,12 @@ class DashboardPageState;
 class PlanLoader;
 
 // The dashboard page for QML: layout, grid cards and columns, announcement strip, plan section,
-// core-status chip and DDNS indicator.
-class DashboardViewModel : public QObject
+// core-status chip and DDNS indicator. On its engine's services from classBegin (where the layout
+// starts loading); before that on none.
+class DashboardViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool professional READ professional NOTIFY changed)
     Q_PROPERTY(QStringList cards READ cards NOTIFY changed)
@@ -41,6 +44,8 @@ class DashboardViewModel : public QObject
 public:
     explicit DashboardViewModel(QObject *parent = nullptr);
     ~DashboardViewModel() override;
+    void classBegin() override;
+    void componentComplete() override {}
 
     bool professional() const;
     QStringList cards() const;
@@ -82,10 +87,12 @@ private:
     state::Subscription m_vip;
 };
 
-// The DDNS indicator beside the title: whether the operator enables it, its colour, its tap.
-class DdnsIndicatorModel : public QObject
+// The DDNS indicator beside the title: whether the operator enables it, its colour, its tap. On its
+// engine's services from classBegin; before that on none.
+class DdnsIndicatorModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
     Q_PROPERTY(QColor color READ color NOTIFY changed)
@@ -93,6 +100,8 @@ class DdnsIndicatorModel : public QObject
 public:
     explicit DdnsIndicatorModel(QObject *parent = nullptr);
     ~DdnsIndicatorModel() override;
+    void classBegin() override;
+    void componentComplete() override {}
     bool enabled() const;
     QColor color() const;
     Q_INVOKABLE void tap();

@@ -3,8 +3,13 @@
 #include "views/dashboard/line_select_card_state.h"
 
 LineSelectCardModel::LineSelectCardModel(QObject *parent)
-    : QObject(parent), m_changed(this, [this] { emit changed(); }), m_state(std::make_unique<LineSelectCardState>(ScreenServices::of(this)))
+    : QObject(parent), m_changed(this, [this] { emit changed(); }), m_state(std::make_unique<LineSelectCardState>(ScreenServices{}))
 {
+}
+
+void LineSelectCardModel::classBegin()
+{
+    m_state = std::make_unique<LineSelectCardState>(ScreenServices::of(this));
     m_state->onChanged = [this] { m_changed.request(); };
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -10,10 +11,12 @@
 
 class LineSelectCardState;
 
-// The line card's state for QML.
-class LineSelectCardModel : public QObject
+// The line card's state for QML: on its engine's services from classBegin; before that on none
+// (loading).
+class LineSelectCardModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -21,6 +24,8 @@ class LineSelectCardModel : public QObject
 public:
     explicit LineSelectCardModel(QObject *parent = nullptr);
     ~LineSelectCardModel() override;
+    void classBegin() override;
+    void componentComplete() override {}
 
     QString text() const;
     bool loading() const;

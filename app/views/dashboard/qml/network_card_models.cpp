@@ -8,9 +8,11 @@
 #include "state/state.h"
 #include "views/dashboard/dashboard_figures.h"
 
-NetworkDetectionModel::NetworkDetectionModel(QObject *parent)
-    : QObject(parent), m_services(ScreenServices::of(this))
+NetworkDetectionModel::NetworkDetectionModel(QObject *parent) : QObject(parent) {}
+
+void NetworkDetectionModel::classBegin()
 {
+    m_services = ScreenServices::of(this);
     if (m_services.ready())
         m_subscription = m_services.container->listen(networkDetectionProvider, [this](const auto &) { emit changed(); });
 }
@@ -44,10 +46,8 @@ QString NetworkDetectionModel::flag() const
     return state.ipInfo ? QString::fromStdString(DashboardFigures::countryFlag(state.ipInfo->countryCode)) : QString();
 }
 
-IntranetIpModel::IntranetIpModel(QObject *parent) : QObject(parent), m_services(ScreenServices::of(this))
+IntranetIpModel::IntranetIpModel(QObject *parent) : QObject(parent)
 {
-    if (m_services.ready())
-        m_subscription = m_services.container->listen(localIpProvider, [this](const auto &) { emit changed(); });
     auto reading = [](IntranetIpModel *self, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
         auto opening = preferences().getInstance();
         const auto store = co_await std::move(opening);
@@ -64,6 +64,13 @@ IntranetIpModel::IntranetIpModel(QObject *parent) : QObject(parent), m_services(
 IntranetIpModel::~IntranetIpModel()
 {
     *m_alive = false;
+}
+
+void IntranetIpModel::classBegin()
+{
+    m_services = ScreenServices::of(this);
+    if (m_services.ready())
+        m_subscription = m_services.container->listen(localIpProvider, [this](const auto &) { emit changed(); });
 }
 
 bool IntranetIpModel::known() const
@@ -94,8 +101,11 @@ void IntranetIpModel::press()
     (void)task;
 }
 
-QuickOptionModel::QuickOptionModel(QObject *parent) : QObject(parent), m_services(ScreenServices::of(this))
+QuickOptionModel::QuickOptionModel(QObject *parent) : QObject(parent) {}
+
+void QuickOptionModel::classBegin()
 {
+    m_services = ScreenServices::of(this);
     if (!m_services.ready())
         return;
     m_subscriptions.push_back(m_services.container->listen(patchClashConfigProvider, [this](const auto &) { emit changed(); }));

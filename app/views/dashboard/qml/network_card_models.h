@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -10,10 +11,12 @@
 #include "screen_services/screen_services.h"
 #include "state/subscription.h"
 
-// The public-address card.
-class NetworkDetectionModel : public QObject
+// The public-address card. The cards take their engine's services when QML begins them
+// (classBegin); before that they show nothing.
+class NetworkDetectionModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool hasInfo READ hasInfo NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -22,6 +25,8 @@ class NetworkDetectionModel : public QObject
 
 public:
     explicit NetworkDetectionModel(QObject *parent = nullptr);
+    void classBegin() override;
+    void componentComplete() override {}
     bool hasInfo() const;
     bool loading() const;
     QString ip() const;
@@ -36,9 +41,10 @@ private:
 };
 
 // The intranet-address card: hidden until revealed; the choice is remembered.
-class IntranetIpModel : public QObject
+class IntranetIpModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool revealed READ revealed NOTIFY changed)
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
@@ -50,6 +56,8 @@ public:
 
     explicit IntranetIpModel(QObject *parent = nullptr);
     ~IntranetIpModel() override;
+    void classBegin() override;
+    void componentComplete() override {}
     bool revealed() const { return m_revealed; }
     bool loaded() const { return m_loaded; }
     // Whether the address is known ("" then means no network).
@@ -70,9 +78,10 @@ private:
 };
 
 // The TUN and system-proxy cards' switch: "tun" or "systemProxy".
-class QuickOptionModel : public QObject
+class QuickOptionModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY changed)
     Q_PROPERTY(bool checked READ checked NOTIFY changed)
@@ -82,6 +91,8 @@ class QuickOptionModel : public QObject
 
 public:
     explicit QuickOptionModel(QObject *parent = nullptr);
+    void classBegin() override;
+    void componentComplete() override {}
     QString kind() const { return m_kind; }
     void setKind(const QString &kind);
     bool checked() const;

@@ -14,8 +14,13 @@ std::optional<Mode> modeOf(const QString &name)
 } // namespace
 
 OutboundModeModel::OutboundModeModel(QObject *parent)
-    : QObject(parent), m_state(std::make_unique<OutboundModeState>(ScreenServices::of(this)))
+    : QObject(parent), m_state(std::make_unique<OutboundModeState>(ScreenServices{}))
 {
+}
+
+void OutboundModeModel::classBegin()
+{
+    m_state = std::make_unique<OutboundModeState>(ScreenServices::of(this));
     m_state->onChanged = [this] { emit changed(); };
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -11,9 +12,11 @@
 class OutboundModeState;
 
 // The outbound mode for both mode cards and the sheet: modes by name ("rule", "global", "direct").
-class OutboundModeModel : public QObject
+// On its engine's services from classBegin; before that on none (the default mode, no changes).
+class OutboundModeModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString mode READ mode NOTIFY changed)
     Q_PROPERTY(QStringList modes READ modes CONSTANT)
@@ -21,6 +24,8 @@ class OutboundModeModel : public QObject
 public:
     explicit OutboundModeModel(QObject *parent = nullptr);
     ~OutboundModeModel() override;
+    void classBegin() override;
+    void componentComplete() override {}
 
     QString mode() const;
     QStringList modes() const;

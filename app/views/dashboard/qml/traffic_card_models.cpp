@@ -32,8 +32,11 @@ QString sizeText(double bytes)
 
 } // namespace
 
-NetworkSpeedModel::NetworkSpeedModel(QObject *parent) : QObject(parent), m_services(ScreenServices::of(this))
+NetworkSpeedModel::NetworkSpeedModel(QObject *parent) : QObject(parent) {}
+
+void NetworkSpeedModel::classBegin()
 {
+    m_services = ScreenServices::of(this);
     if (m_services.ready())
         m_subscription = m_services.container->listen(trafficsProvider, [this](const auto &) { emit changed(); });
 }
@@ -61,8 +64,11 @@ QVariantList NetworkSpeedModel::points() const
     return list;
 }
 
-TrafficUsageModel::TrafficUsageModel(QObject *parent) : QObject(parent), m_services(ScreenServices::of(this))
+TrafficUsageModel::TrafficUsageModel(QObject *parent) : QObject(parent) {}
+
+void TrafficUsageModel::classBegin()
 {
+    m_services = ScreenServices::of(this);
     if (m_services.ready())
         m_subscription = m_services.container->listen(totalTrafficProvider, [this](const auto &) { emit changed(); });
 }
@@ -77,8 +83,11 @@ double TrafficUsageModel::down() const
     return m_services.ready() ? m_services.container->read(totalTrafficProvider).down : 0;
 }
 
-MemoryInfoModel::MemoryInfoModel(QObject *parent) : QObject(parent), m_services(ScreenServices::of(this))
+MemoryInfoModel::MemoryInfoModel(QObject *parent) : QObject(parent) {}
+
+void MemoryInfoModel::classBegin()
 {
+    m_services = ScreenServices::of(this);
     poll();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -11,10 +12,12 @@
 #include "screen_services/screen_services.h"
 #include "state/subscription.h"
 
-// The speed card: the newest sample's figures and the chart's points.
-class NetworkSpeedModel : public QObject
+// The speed card: the newest sample's figures and the chart's points. The cards take their
+// engine's services when QML begins them (classBegin); before that they show nothing.
+class NetworkSpeedModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString upText READ upText NOTIFY changed)
     Q_PROPERTY(QString downText READ downText NOTIFY changed)
@@ -23,6 +26,8 @@ class NetworkSpeedModel : public QObject
 
 public:
     explicit NetworkSpeedModel(QObject *parent = nullptr);
+    void classBegin() override;
+    void componentComplete() override {}
     QString upText() const;
     QString downText() const;
     QString speedText() const;
@@ -37,15 +42,18 @@ private:
 };
 
 // The traffic card: the totals of the current run.
-class TrafficUsageModel : public QObject
+class TrafficUsageModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(double up READ up NOTIFY changed)
     Q_PROPERTY(double down READ down NOTIFY changed)
 
 public:
     explicit TrafficUsageModel(QObject *parent = nullptr);
+    void classBegin() override;
+    void componentComplete() override {}
     double up() const;
     double down() const;
 
@@ -59,9 +67,10 @@ private:
 
 // The memory card: this process's resident memory plus the core's, read now and every 2 s while
 // the card exists. A press asks the core to collect garbage.
-class MemoryInfoModel : public QObject
+class MemoryInfoModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(double bytes READ bytes NOTIFY changed)
 
@@ -70,6 +79,8 @@ public:
 
     explicit MemoryInfoModel(QObject *parent = nullptr);
     ~MemoryInfoModel() override;
+    void classBegin() override;
+    void componentComplete() override {}
     double bytes() const;
 
     Q_INVOKABLE void press();

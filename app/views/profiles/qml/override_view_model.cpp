@@ -38,7 +38,13 @@ QString typeName(OverwriteType type)
 
 OverrideViewModel::OverrideViewModel(AppController &controller, state::ProviderContainer &container,
                                      std::int64_t profileId, QObject *parent)
-    : QObject(parent), m_controller(controller), m_container(container), m_profileId(profileId)
+    : OverrideViewModel(container, profileId, parent)
+{
+    m_controller = &controller;
+}
+
+OverrideViewModel::OverrideViewModel(state::ProviderContainer &container, std::int64_t profileId, QObject *parent)
+    : QObject(parent), m_container(container), m_profileId(profileId)
 {
     watch();
 }
@@ -155,7 +161,7 @@ QCoro::Task<std::optional<std::string>> OverrideViewModel::previewText()
 {
     if (!exists())
         co_return std::nullopt;
-    Json config = co_await m_controller.profileSetup().getProfileWithId(m_profileId);
+    Json config = co_await m_controller->profileSetup().getProfileWithId(m_profileId);
     co_return co_await encodeYamlTask(std::move(config));
 }
 
@@ -175,5 +181,7 @@ void OverrideViewModel::closed()
     if (m_closedOnce)
         return;
     m_closedOnce = true;
-    m_controller.profileList().autoApplyProfile();
+    // A page built without the running application (no services) has nothing to apply.
+    if (m_controller)
+        m_controller->profileList().autoApplyProfile();
 }

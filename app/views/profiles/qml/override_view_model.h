@@ -62,6 +62,11 @@ signals:
     void scriptsChanged();
     void globalRulesChanged();
 
+protected:
+    // The QML type's: the controller is handed over once QML has given the view-model its engine.
+    OverrideViewModel(state::ProviderContainer &container, std::int64_t profileId, QObject *parent);
+    void useController(AppController *controller) { m_controller = controller; }
+
 private:
     void watch();
     void takeProfile(const std::optional<Profile> &profile);
@@ -70,7 +75,7 @@ private:
     // recompute it inside a QML binding, and the listener's signal then re-entered that binding
     // (a binding loop on every property that depends on these).
 
-    AppController &m_controller;
+    AppController *m_controller = nullptr;
     state::ProviderContainer &m_container;
     std::int64_t m_profileId;
     std::vector<state::Subscription> m_subs;

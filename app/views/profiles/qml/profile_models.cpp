@@ -22,17 +22,14 @@ std::optional<std::int64_t> idOf(const QString &text)
 
 } // namespace
 
-AppController &ProfileScreens::controller(const QObject *viewModel)
+AppController *ProfileScreens::controller(const QObject *viewModel)
 {
-    if (g_controller)
-        return *g_controller;
-    return *ScreenServices::of(viewModel).controller;
+    return g_controller ? g_controller : ScreenServices::of(viewModel).controller;
 }
 
 bool ProfileScreens::available(const QObject *viewModel)
 {
-    const bool hasController = g_controller || ScreenServices::of(viewModel).controller;
-    return hasController && state::ProviderContainer::global();
+    return controller(viewModel) && state::ProviderContainer::global();
 }
 
 void ProfileScreens::setController(AppController *controller) { g_controller = controller; }
@@ -53,23 +50,21 @@ void ProfileRulesModel::setProfileIdText(const QString &id)
 
 ScriptsModel::ScriptsModel(QObject *parent) : ScriptsViewModel(*state::ProviderContainer::global(), appPath(), parent) {}
 
-ProfilesModel::ProfilesModel(QObject *parent)
-    : ProfilesViewModel(ProfileScreens::controller(nullptr), *state::ProviderContainer::global(), parent)
-{}
+ProfilesModel::ProfilesModel(QObject *parent) : ProfilesViewModel(*state::ProviderContainer::global(), parent) {}
 
 void AddProfileModel::addFromUrl(const QString &url)
 {
-    QCoro::connect(ProfileScreens::controller(this).profileList().addProfileFormURL(url.toStdString()), QCoreApplication::instance(), [] {});
+    QCoro::connect(ProfileScreens::controller(this)->profileList().addProfileFormURL(url.toStdString()), QCoreApplication::instance(), [] {});
 }
 
 void AddProfileModel::addFromFile()
 {
-    QCoro::connect(ProfileScreens::controller(this).profileList().addProfileFormFile(), QCoreApplication::instance(), [] {});
+    QCoro::connect(ProfileScreens::controller(this)->profileList().addProfileFormFile(), QCoreApplication::instance(), [] {});
 }
 
 void AddProfileModel::addFromQrCode()
 {
-    QCoro::connect(ProfileScreens::controller(this).profileList().addProfileFormQrCode(), QCoreApplication::instance(), [] {});
+    QCoro::connect(ProfileScreens::controller(this)->profileList().addProfileFormQrCode(), QCoreApplication::instance(), [] {});
 }
 
 bool AddProfileModel::isUrl(const QString &text) const { return StringExtension::isUrl(text.toStdString()); }
@@ -84,16 +79,14 @@ void EditProfileModel::setProfileId(const QString &id)
     const std::optional<Profile> profile = value ? container.read(profileProvider(*value)) : std::nullopt;
     m_form.reset();
     if (profile) {
-        m_form = std::make_unique<EditProfileViewModel>(ProfileScreens::controller(this), container, *profile);
+        m_form = std::make_unique<EditProfileViewModel>(*ProfileScreens::controller(this), container, *profile);
         QQmlEngine::setObjectOwnership(m_form.get(), QQmlEngine::CppOwnership);
         QCoro::connect(m_form->loadFileInfo(), m_form.get(), [] {});
     }
     emit formChanged();
 }
 
-OverrideModel::OverrideModel(QObject *parent)
-    : OverrideViewModel(ProfileScreens::controller(nullptr), *state::ProviderContainer::global(), 0, parent)
-{}
+OverrideModel::OverrideModel(QObject *parent) : OverrideViewModel(*state::ProviderContainer::global(), 0, parent) {}
 
 void OverrideModel::setProfileIdText(const QString &id)
 {

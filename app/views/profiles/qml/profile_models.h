@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 #include "views/profiles/qml/edit_profile_view_model.h"
@@ -11,9 +12,11 @@
 class AppController;
 
 // The view-models as QML creates them: on the process's provider container, file locations and
-// controller (the one a test installs, or the one of the view-model's screens, ScreenServices::of).
+// controller (the one a test installs, or the one of the view-model's screens, ScreenServices::of;
+// a view-model QML creates has its screens once QML begins it, classBegin).
 namespace ProfileScreens {
-AppController &controller(const QObject *viewModel);
+// Null when there is none.
+AppController *controller(const QObject *viewModel);
 // Whether a controller and a provider container are there (a shell without services shows the
 // pages empty).
 bool available(const QObject *viewModel);
@@ -49,12 +52,15 @@ public:
     explicit ScriptsModel(QObject *parent = nullptr);
 };
 
-class ProfilesModel : public ProfilesViewModel
+class ProfilesModel : public ProfilesViewModel, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 public:
     explicit ProfilesModel(QObject *parent = nullptr);
+    void classBegin() override { useController(ProfileScreens::controller(this)); }
+    void componentComplete() override {}
 };
 
 // The add page's three ways in; the controller does the rest (and closes the sheet).
@@ -89,13 +95,16 @@ private:
     std::unique_ptr<EditProfileViewModel> m_form;
 };
 
-class OverrideModel : public OverrideViewModel
+class OverrideModel : public OverrideViewModel, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString profileId READ profileIdText WRITE setProfileIdText NOTIFY profileChanged FINAL)
 public:
     explicit OverrideModel(QObject *parent = nullptr);
+    void classBegin() override { useController(ProfileScreens::controller(this)); }
+    void componentComplete() override {}
     QString profileIdText() const { return QString::number(profileId()); }
     void setProfileIdText(const QString &id);
 };

@@ -60,7 +60,13 @@ QCoro::Task<bool> saveThroughPicker(QString suggestedName, QByteArray bytes)
 } // namespace
 
 ProfilesViewModel::ProfilesViewModel(AppController &controller, state::ProviderContainer &container, QObject *parent)
-    : QObject(parent), m_controller(controller), m_container(container), m_saveFile(saveThroughPicker)
+    : ProfilesViewModel(container, parent)
+{
+    m_controller = &controller;
+}
+
+ProfilesViewModel::ProfilesViewModel(state::ProviderContainer &container, QObject *parent)
+    : QObject(parent), m_container(container), m_saveFile(saveThroughPicker)
 {
     m_state = m_container.read(profilesStateProvider);
     m_loading = m_container.read(loadingProvider(LoadingTag::profiles));
@@ -171,7 +177,7 @@ QCoro::Task<std::vector<UpdatingMessage>> ProfilesViewModel::updateProfiles(std:
             } catch (...) {
                 out->push_back({p.realLabel(), describeException(std::current_exception())});
             }
-        }(m_controller, profile, failures));
+        }(*m_controller, profile, failures));
     }
     for (auto &run : runs)
         co_await std::move(run);
@@ -189,13 +195,13 @@ QCoro::Task<void> ProfilesViewModel::sync(std::int64_t id)
     const std::optional<Profile> p = profile(id);
     if (!p || p->url.empty())
         co_return;
-    AppController &controller = m_controller;
+    AppController &controller = *m_controller;
     std::function<QCoro::Task<void>()> update = [&controller, profile = *p]() -> QCoro::Task<void> {
         ProfileList::UpdateOptions options;
         options.showLoading = true;
         co_await controller.profileList().updateProfile(profile, options);
     };
-    co_await m_controller.loadingRun(std::move(update), LoadingTag::profiles);
+    co_await m_controller->loadingRun(std::move(update), LoadingTag::profiles);
 }
 
 QCoro::Task<void> ProfilesViewModel::deleteProfile(std::int64_t id)
@@ -203,14 +209,14 @@ QCoro::Task<void> ProfilesViewModel::deleteProfile(std::int64_t id)
     const AppLocalizations &texts = appLocalizations();
     if (!co_await confirm(texts.deleteTip(texts.profile())))
         co_return;
-    co_await m_controller.profileList().deleteProfile(id);
+    co_await m_controller->profileList().deleteProfile(id);
 }
 
 QCoro::Task<std::string> ProfilesViewModel::previewText(std::int64_t id)
 {
     if (!profile(id))
         co_return std::string();
-    Json config = co_await m_controller.profileSetup().getProfileWithId(id);
+    Json config = co_await m_controller->profileSetup().getProfileWithId(id);
     co_return co_await encodeYamlTask(std::move(config));
 }
 
@@ -231,7 +237,7 @@ QCoro::Task<bool> ProfilesViewModel::exportFile(std::int64_t id)
         co_return co_await saveFile(QString::fromStdString(exportFileName(profile.realLabel())), bytes);
     };
     const std::optional<bool> saved =
-        co_await m_controller.safeRun<bool>(std::move(save), false, appLocalizations().tip());
+        co_await m_controller->safeRun<bool>(std::move(save), false, appLocalizations().tip());
     if (saved == true && !alive.expired())
         globalState().showNotifier(appLocalizations().exportSuccess());
     co_return saved == true;
@@ -255,7 +261,7 @@ void ProfilesViewModel::reorder(const QStringList &ids)
             if (auto p = profile(*value))
                 ordered.push_back(*p);
     if (!ordered.empty())
-        m_controller.profileList().reorder(ordered);
+        m_controller->profileList().reorder(ordered);
 }
 
 void ProfilesViewModel::call(const QJSValue &callback, const QVariantList &values) { callJs(this, callback, values); }

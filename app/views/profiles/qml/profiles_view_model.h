@@ -87,9 +87,12 @@ signals:
     void updatingAllChanged();
 
 protected:
+    // The QML type's: the controller is handed over once QML has given the view-model its engine.
+    ProfilesViewModel(state::ProviderContainer &container, QObject *parent);
+    void useController(AppController *controller) { m_controller = controller; }
     void call(const QJSValue &callback, const QVariantList &values);
 
-    AppController &m_controller;
+    AppController *m_controller = nullptr;
     state::ProviderContainer &m_container;
 
 private:

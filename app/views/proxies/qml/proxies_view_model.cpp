@@ -14,7 +14,9 @@ QHash<QString, double> &scrollPositions()
 
 } // namespace
 
-ProxiesViewModel::ProxiesViewModel(QObject *parent) : QObject(parent)
+ProxiesViewModel::ProxiesViewModel(QObject *parent) : QObject(parent) {}
+
+void ProxiesViewModel::classBegin()
 {
     const ProxiesEnvironment environment = ProxiesEnvironment::of(this);
     if (environment.valid()) {
@@ -33,7 +35,9 @@ void ProxiesViewModel::storeScroll(const QString &key, double position)
     scrollPositions().insert(key, position);
 }
 
-ProvidersViewModel::ProvidersViewModel(QObject *parent) : QObject(parent)
+ProvidersViewModel::ProvidersViewModel(QObject *parent) : QObject(parent) {}
+
+void ProvidersViewModel::classBegin()
 {
     const ProxiesEnvironment environment = ProxiesEnvironment::of(this);
     if (environment.valid())

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QtQml/qqml.h>
 
 #include "views/proxies/providers_screen.h"
@@ -47,16 +48,20 @@ struct ProvidersScreenForeign
     QML_ANONYMOUS
 };
 
-// The proxies page's view-model: the page logic on the running application (or the environment
-// a test installed); null without one, and the page then shows only its frame.
-class ProxiesViewModel : public QObject
+// The proxies page's view-model: the page logic on the running application of its engine (or the
+// environment a test installed), built when QML begins the view-model (classBegin, before any
+// binding reads it); null without one, and the page then shows only its frame.
+class ProxiesViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(ProxiesScreen *screen READ screen CONSTANT)
 
 public:
     explicit ProxiesViewModel(QObject *parent = nullptr);
+    void classBegin() override;
+    void componentComplete() override {}
     ProxiesScreen *screen() const { return m_screen; }
 
     // Process-wide scroll positions of the tab layout's grids, by profile and group.
@@ -67,15 +72,18 @@ private:
     ProxiesScreen *m_screen = nullptr;
 };
 
-// The providers page's view-model.
-class ProvidersViewModel : public QObject
+// The providers page's view-model, built as the proxies page's.
+class ProvidersViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(ProvidersScreen *screen READ screen CONSTANT)
 
 public:
     explicit ProvidersViewModel(QObject *parent = nullptr);
+    void classBegin() override;
+    void componentComplete() override {}
     ProvidersScreen *screen() const { return m_screen; }
 
 private:

@@ -53,24 +53,17 @@ QCoro::Task<void> refreshBaseUrlInBackground(CloudRequest &cloud)
 
 } // namespace
 
-ToolsViewModel::ToolsViewModel(QObject *parent) : ToolsViewModel(ScreenServices::of(nullptr), parent) {}
-
-ToolsViewModel::ToolsViewModel(const ScreenServices &services, QObject *parent)
-    : ToolsViewModel(nullptr, {}, services.loginState, services.cloudToast, services.cloudVersionStorage,
-                     services.cloudRequest, parent)
-{
-}
+ToolsViewModel::ToolsViewModel(QObject *parent) : ToolsViewModel(nullptr, {}, nullptr, nullptr, nullptr, nullptr, parent) {}
 
 ToolsViewModel::ToolsViewModel(state::ProviderContainer *container, Hooks hooks, LoginState *loginState,
                                CloudToast *toast, CloudVersionStorage *versionStorage, CloudRequest *cloud,
                                QObject *parent)
-    : QObject(parent), m_container(container), m_hooks(std::move(hooks)), m_loginState(loginState), m_toast(toast),
-      m_versionStorage(versionStorage), m_cloud(cloud)
+    : QObject(parent), m_container(container), m_hooks(std::move(hooks))
 {
-    // Signing out replaces the whole home page, so the flag is read once.
-    m_signedIn = m_loginState && m_loginState->value();
+    use(loginState, toast, versionStorage, cloud);
+    // Asked at once when the load starts; the client is the one in use then.
     if (!m_hooks.loadBalance)
-        m_hooks.loadBalance = [cloud] { return screenCloud(cloud).getUserBalance(); };
+        m_hooks.loadBalance = [this] { return screenCloud(m_cloud).getUserBalance(); };
     if (!m_hooks.loadVersion) {
         m_hooks.loadVersion = []() -> QCoro::Task<std::string> {
             const PackageInfo info = co_await loadPackageInfo();
@@ -82,6 +75,23 @@ ToolsViewModel::ToolsViewModel(state::ProviderContainer *container, Hooks hooks,
 }
 
 ToolsViewModel::~ToolsViewModel() = default;
+
+void ToolsViewModel::classBegin()
+{
+    const ScreenServices services = ScreenServices::of(this);
+    use(services.loginState, services.cloudToast, services.cloudVersionStorage, services.cloudRequest);
+}
+
+void ToolsViewModel::use(LoginState *loginState, CloudToast *toast, CloudVersionStorage *versionStorage,
+                         CloudRequest *cloud)
+{
+    m_loginState = loginState;
+    m_toast = toast;
+    m_versionStorage = versionStorage;
+    m_cloud = cloud;
+    // Signing out replaces the whole home page, so the flag is read once.
+    m_signedIn = m_loginState && m_loginState->value();
+}
 
 state::ProviderContainer *ToolsViewModel::container() const
 {

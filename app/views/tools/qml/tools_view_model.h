@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,7 +15,6 @@
 class CloudRequest;
 class CloudVersionStorage;
 class LoginState;
-struct ScreenServices;
 namespace state {
 class ProviderContainer;
 }
@@ -22,9 +22,10 @@ class ProviderContainer;
 // The "Mine" page's own state: the account header (e-mail shown masked until asked, plan, expiry,
 // wallet balance), the version line, and the actions of its rows. The state lives as long as the
 // page; settings rows bind to their settings fields directly.
-class ToolsViewModel : public QObject
+class ToolsViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool signedIn READ signedIn CONSTANT)
     Q_PROPERTY(QString email READ email NOTIFY accountChanged)
@@ -49,8 +50,9 @@ public:
         std::function<QCoro::Task<std::string>()> loadVersion;
     };
 
-    // The running program's container, sign-in state, cloud notices, remote configuration and
-    // cloud client.
+    // The QML type: the running program's container, and the sign-in state, cloud notices, remote
+    // configuration and cloud client of its engine's screens (ScreenServices::of), taken in
+    // classBegin.
     explicit ToolsViewModel(QObject *parent = nullptr);
     // The global container when `container` is null; signed out without a sign-in state, no
     // notices without a toast, no remote configuration without a storage, and the cloud rows fail
@@ -58,6 +60,8 @@ public:
     ToolsViewModel(state::ProviderContainer *container, Hooks hooks, LoginState *loginState, CloudToast *toast,
                    CloudVersionStorage *versionStorage, CloudRequest *cloud = nullptr, QObject *parent = nullptr);
     ~ToolsViewModel() override;
+    void classBegin() override;
+    void componentComplete() override {}
 
     bool signedIn() const { return m_signedIn; }
     QString email() const;
@@ -105,7 +109,7 @@ signals:
     void finished(const QString &job);
 
 private:
-    ToolsViewModel(const ScreenServices &services, QObject *parent);
+    void use(LoginState *loginState, CloudToast *toast, CloudVersionStorage *versionStorage, CloudRequest *cloud);
     state::ProviderContainer *container() const;
     QCoro::Task<void> loadVersionInfo();
     QCoro::Task<void> runBalance();
