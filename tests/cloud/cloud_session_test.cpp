@@ -414,7 +414,7 @@ TEST_F(CloudSessionTest, TheOpenLinkDialogAndItsNoticeSpeakTheCurrentLanguage)
     globalState().setScreenHost(nullptr);
 }
 
-TEST(CloudToastModel, NoticesReplaceEachOtherAndExpire)
+TEST(CloudToastViewModel, NoticesReplaceEachOtherAndExpire)
 {
     ScopedVirtualScheduler clock;
     CloudToast toast;

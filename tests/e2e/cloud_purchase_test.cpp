@@ -10,9 +10,9 @@
 
 #include "cloud/cloud_request.h"
 #include "cloud/login_state.h"
-#include "cloud/screens/orders/cloud_order_list.h"
-#include "cloud/screens/orders/cloud_pay_succeed_state.h"
-#include "cloud/screens/store/cloud_goods_details.h"
+#include "cloud/screens/orders/cloud_order_list_view_model.h"
+#include "cloud/screens/orders/cloud_pay_succeed_view_model.h"
+#include "cloud/screens/store/cloud_goods_details_view_model.h"
 #include "controller/global_state.h"
 #include "e2e_support.h"
 #include "harness.h"
@@ -88,14 +88,14 @@ TEST(CloudPurchase, APlanBoughtInTheStoreRunsOnTheStandInCore)
     ASSERT_FALSE(hasLines());
 
     // The demo account's unpaid order is cancelled first, so that the purchase goes ahead.
-    CloudOrderList orders;
+    CloudOrderListViewModel orders;
     h.drive(orders.loadTask());
     for (const auto &card : orders.cards())
         if (card.toMap().value("payable").toBool())
             h.drive(orders.cancelTask(card.toMap().value("tradeNo").toString()));
 
     // The yearly period of the basic plan with a percentage coupon, bought and paid in the window.
-    CloudGoodsDetails details;
+    CloudGoodsDetailsViewModel details;
     details.setGoodsId(1);
     h.drive(details.loadTask());
     h.drive(details.loadMethodTask());
@@ -103,20 +103,20 @@ TEST(CloudPurchase, APlanBoughtInTheStoreRunsOnTheStandInCore)
     h.drive(details.checkCouponTask("SAVE10"));
     ASSERT_TRUE(details.discounted());
     EXPECT_EQ(details.payableText(), "179.10");
-    QSignalSpy confirm(&details, &CloudGoodsDetails::confirmRequested);
+    QSignalSpy confirm(&details, &CloudGoodsDetailsViewModel::confirmRequested);
     h.drive(details.buyTask("SAVE10"));
     ASSERT_EQ(confirm.count(), 1);
-    QSignalSpy navigate(&details, &CloudGoodsDetails::navigate);
+    QSignalSpy navigate(&details, &CloudGoodsDetailsViewModel::navigate);
     h.drive(details.payNowTask());
     ASSERT_EQ(operatorCloud.window.views.size(), 1u);
     auto view = operatorCloud.window.views[0];
     view->callback(pressPaymentButton(view->loaded.at(0), "success"));
     ASSERT_EQ(navigate.count(), 1);
-    EXPECT_EQ(navigate[0][0].toString(), CloudGoodsDetails::kSucceedPage);
+    EXPECT_EQ(navigate[0][0].toString(), CloudGoodsDetailsViewModel::kSucceedPage);
 
     // The succeeded page on the application's own services: the server confirms the order, and
     // the account's subscription becomes the one profile, current and applied.
-    CloudPaySucceedState succeeded;
+    CloudPaySucceedViewModel succeeded;
     succeeded.setTradeNo(navigate[0][1].toMap().value("tradeNo").toString());
     h.drive(succeeded.refreshTask());
     EXPECT_TRUE(succeeded.confirmed());

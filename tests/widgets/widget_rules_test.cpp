@@ -8,7 +8,7 @@
 #include "widgets/cpu_blur.h"
 #include "widgets/dialog_size.h"
 #include "widgets/field_validators.h"
-#include "widgets/list_editing.h"
+#include "widgets/list_edit_logic.h"
 #include "widgets/popup_layout.h"
 #include "widgets/route_motion.h"
 
@@ -95,7 +95,7 @@ TEST(ListEditing, ReorderIndexConvention)
 
 TEST_F(English, ListPageSelectionDeleteResetAndBack)
 {
-    auto state = ListEditState::forList({"a", "b", "c", "b"});
+    auto state = ListEditLogic::forList({"a", "b", "c", "b"});
     EXPECT_FALSE(state.changed());
     state.toggleSelected("b");
     state.toggleSelected("c");
@@ -132,7 +132,7 @@ TEST_F(English, ListPageSelectionDeleteResetAndBack)
 
 TEST_F(English, MapPageComparesEntriesByIdentity)
 {
-    auto state = ListEditState::forMap({{"k1", "v1"}, {"k2", "v2"}});
+    auto state = ListEditLogic::forMap({{"k1", "v1"}, {"k2", "v2"}});
     EXPECT_EQ(state.uniqueKeyError("k1", std::nullopt), "Current Key already exists");
     state.addOrEdit(std::string("k1"), "k1", "v1");
     EXPECT_TRUE(state.changed()) << "an entry replaced through Edit is a change even when equal";

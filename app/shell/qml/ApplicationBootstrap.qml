@@ -7,8 +7,8 @@ Item {
     id: root
     objectName: "ApplicationBootstrap"
 
-    readonly property BootstrapController controller: Shell.bootstrap
-    readonly property int phase: controller ? controller.phase : BootstrapController.Loading
+    readonly property BootstrapViewModel controller: Shell.bootstrap
+    readonly property int phase: controller ? controller.phase : BootstrapViewModel.Loading
 
     Rectangle {
         anchors.fill: parent
@@ -21,10 +21,10 @@ Item {
         anchors.fill: parent
         sourceComponent: {
             switch (root.phase) {
-            case BootstrapController.WindowsUnsupported: return windowsPrompt
-            case BootstrapController.VcRequired: return vcPrompt
-            case BootstrapController.Error: return errorScreen
-            case BootstrapController.Ready: return application
+            case BootstrapViewModel.WindowsUnsupported: return windowsPrompt
+            case BootstrapViewModel.VcRequired: return vcPrompt
+            case BootstrapViewModel.Error: return errorScreen
+            case BootstrapViewModel.Ready: return application
             default: return splash
             }
         }

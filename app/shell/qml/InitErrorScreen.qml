@@ -17,7 +17,7 @@ Rectangle {
     objectName: "InitErrorScreen"
     color: Theme.surface
 
-    property BootstrapController controller
+    property BootstrapViewModel controller
 
     Rectangle {
         id: appBar

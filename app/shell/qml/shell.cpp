@@ -14,7 +14,7 @@ QStringList defaultNavigationLabels()
 } // namespace
 
 Shell::Shell(QObject *parent)
-    : QObject(parent), m_notices(new StatusNotices(this)),
+    : QObject(parent), m_notices(new StatusNoticesViewModel(this)),
       m_navigationModel(new NavigationLabelsModel(defaultNavigationLabels(), this))
 {
 }
@@ -32,7 +32,7 @@ Shell *Shell::create(QQmlEngine *, QJSEngine *)
     return shell;
 }
 
-void Shell::setBootstrap(BootstrapController *bootstrap)
+void Shell::setBootstrap(BootstrapViewModel *bootstrap)
 {
     m_bootstrap = bootstrap;
     emit bootstrapChanged();

@@ -11,9 +11,9 @@
 #include <functional>
 
 #include "common/scheduler.h"
-#include "bootstrap_controller.h"
+#include "bootstrap_view_model.h"
 #include "navigation_labels_model.h"
-#include "status_notices.h"
+#include "status_notices_view_model.h"
 
 class QQmlEngine;
 class QJSEngine;
@@ -26,8 +26,8 @@ class Shell : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(BootstrapController *bootstrap READ bootstrap NOTIFY bootstrapChanged)
-    Q_PROPERTY(StatusNotices *notices READ notices CONSTANT)
+    Q_PROPERTY(BootstrapViewModel *bootstrap READ bootstrap NOTIFY bootstrapChanged)
+    Q_PROPERTY(StatusNoticesViewModel *notices READ notices CONSTANT)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
     Q_PROPERTY(QString pageLabel READ pageLabel NOTIFY pageLabelChanged)
     Q_PROPERTY(bool showLabel READ showLabel NOTIFY showLabelChanged)
@@ -67,9 +67,9 @@ public:
     static Shell *create(QQmlEngine *, QJSEngine *);
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
-    void setBootstrap(BootstrapController *bootstrap);
-    BootstrapController *bootstrap() const { return m_bootstrap; }
-    StatusNotices *notices() const { return m_notices; }
+    void setBootstrap(BootstrapViewModel *bootstrap);
+    BootstrapViewModel *bootstrap() const { return m_bootstrap; }
+    StatusNoticesViewModel *notices() const { return m_notices; }
 
     bool signedIn() const { return m_signedIn; }
     void setSignedIn(bool value);
@@ -121,9 +121,9 @@ private:
     void tryAttach();
 
     Hooks m_hooks;
-    QPointer<BootstrapController> m_bootstrap;
+    QPointer<BootstrapViewModel> m_bootstrap;
     QPointer<QQuickItem> m_rootNavigator;
-    StatusNotices *m_notices = nullptr;
+    StatusNoticesViewModel *m_notices = nullptr;
     bool m_signedIn = false;
     QString m_pageLabel = QStringLiteral("dashboard");
     bool m_showLabel = true;

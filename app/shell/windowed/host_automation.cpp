@@ -6,10 +6,10 @@
 #include <QQuickWindow>
 #include <QTimer>
 
-#include "shell/qml/bootstrap_controller.h"
+#include "shell/qml/bootstrap_view_model.h"
 #include "shell/qml/shell.h"
 
-HostAutomation::HostAutomation(const HeadlessHost::Options &options, BootstrapController &bootstrap, Shell &shell,
+HostAutomation::HostAutomation(const HeadlessHost::Options &options, BootstrapViewModel &bootstrap, Shell &shell,
                                QQuickWindow &window)
     : m_bootstrap(bootstrap), m_shell(shell),
       m_exitAfterFirstFrame(qEnvironmentVariableIsSet("ORVANE_EXIT_AFTER_FIRST_FRAME"))
@@ -24,8 +24,8 @@ HostAutomation::HostAutomation(const HeadlessHost::Options &options, BootstrapCo
 
 void HostAutomation::phaseReached() const
 {
-    HeadlessHost::printLine(std::string("bootstrap: ") + BootstrapController::phaseName(m_bootstrap.phase()));
-    if (m_bootstrap.phase() == BootstrapController::Error)
+    HeadlessHost::printLine(std::string("bootstrap: ") + BootstrapViewModel::phaseName(m_bootstrap.phase()));
+    if (m_bootstrap.phase() == BootstrapViewModel::Error)
         HeadlessHost::printLine("error: " + m_bootstrap.errorText().toStdString());
 }
 

@@ -2,7 +2,7 @@
 
 #include "shell/headless_host.h"
 
-class BootstrapController;
+class BootstrapViewModel;
 class QQuickWindow;
 class Shell;
 
@@ -13,7 +13,7 @@ class Shell;
 class HostAutomation
 {
 public:
-    HostAutomation(const HeadlessHost::Options &options, BootstrapController &bootstrap, Shell &shell,
+    HostAutomation(const HeadlessHost::Options &options, BootstrapViewModel &bootstrap, Shell &shell,
                    QQuickWindow &window);
     HostAutomation(const HostAutomation &) = delete;
     HostAutomation &operator=(const HostAutomation &) = delete;
@@ -26,7 +26,7 @@ public:
     bool firstFrameDrawn() const;
 
 private:
-    BootstrapController &m_bootstrap;
+    BootstrapViewModel &m_bootstrap;
     Shell &m_shell;
     bool m_exitAfterFirstFrame = false;
 };

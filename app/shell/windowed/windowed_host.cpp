@@ -57,7 +57,7 @@
 #include "shell/app_services.h"
 #include "shell/headless_host.h"
 #include "shell/main_window_events.h"
-#include "shell/qml/bootstrap_controller.h"
+#include "shell/qml/bootstrap_view_model.h"
 #include "shell/qml/shell.h"
 #include "shell/qml/windowed_screen_host.h"
 #include "shell/startup/bootstrap_rules.h"
@@ -136,10 +136,10 @@ QCoro::Task<void> upgradeMarker(Preferences &prefs)
 }
 
 // The bootstrap's steps on this run's services.
-BootstrapController::Steps bootstrapSteps(AppServices *services)
+BootstrapViewModel::Steps bootstrapSteps(AppServices *services)
 {
     Preferences *prefs = &services->preferences();
-    BootstrapController::Steps steps;
+    BootstrapViewModel::Steps steps;
     steps.preferencesReady = [prefs]() -> QCoro::Task<void> {
         auto ready = prefs->ready();
         co_await ready;
@@ -179,7 +179,7 @@ BootstrapController::Steps bootstrapSteps(AppServices *services)
 }
 
 // What the shell's screens call, on this run's services; `addSubscription` is --add-subscription.
-Shell::Hooks shellHooks(AppServices *services, std::string addSubscription, BootstrapController &bootstrap)
+Shell::Hooks shellHooks(AppServices *services, std::string addSubscription, BootstrapViewModel &bootstrap)
 {
     Shell::Hooks hooks;
     hooks.attach = [services]() -> QCoro::Task<void> {
@@ -277,7 +277,7 @@ MainWindowEvents::Hooks windowEventHooks(Shell *shell, AppServices *services)
 // The window stays hidden until the controller attaches and decides; a second start shows it, and
 // so does a start that ends on one of the start-up screens, else the process would run on unseen
 // until a second start brought it up.
-void showWhenNeeded(QQuickWindow *quickWindow, BootstrapController &bootstrap, SingleInstanceGuard *guard)
+void showWhenNeeded(QQuickWindow *quickWindow, BootstrapViewModel &bootstrap, SingleInstanceGuard *guard)
 {
     if (guard)
         guard->setActivateHandler([quickWindow] {
@@ -289,12 +289,12 @@ void showWhenNeeded(QQuickWindow *quickWindow, BootstrapController &bootstrap, S
             quickWindow->raise();
             quickWindow->requestActivate();
         });
-    QObject::connect(&bootstrap, &BootstrapController::phaseChanged, quickWindow, [&bootstrap, quickWindow] {
+    QObject::connect(&bootstrap, &BootstrapViewModel::phaseChanged, quickWindow, [&bootstrap, quickWindow] {
         const auto phase = bootstrap.phase();
-        if (phase == BootstrapController::Error || phase == BootstrapController::WindowsUnsupported
-            || phase == BootstrapController::VcRequired) {
+        if (phase == BootstrapViewModel::Error || phase == BootstrapViewModel::WindowsUnsupported
+            || phase == BootstrapViewModel::VcRequired) {
             HeadlessHost::printLine(std::string("window: shown for the start-up screen ")
-                                    + BootstrapController::phaseName(phase));
+                                    + BootstrapViewModel::phaseName(phase));
             quickWindow->show();
             quickWindow->raise();
             quickWindow->requestActivate();
@@ -362,14 +362,14 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
         co_return &services->container();
     });
 
-    BootstrapController bootstrap(bootstrapSteps(services));
+    BootstrapViewModel bootstrap(bootstrapSteps(services));
     Shell *shell = Shell::instance();
     shell->setBootstrap(&bootstrap);
     // Connected ahead of the screens: the application is wired before its first page reacts.
-    QObject::connect(&bootstrap, &BootstrapController::phaseChanged, &bootstrap, [this, &bootstrap] {
+    QObject::connect(&bootstrap, &BootstrapViewModel::phaseChanged, &bootstrap, [this, &bootstrap] {
         if (m_automation)
             m_automation->phaseReached();
-        if (bootstrap.phase() == BootstrapController::Ready)
+        if (bootstrap.phase() == BootstrapViewModel::Ready)
             wireReady();
     });
 

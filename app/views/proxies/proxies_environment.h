@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "views/proxies/providers_screen.h"
+#include "views/proxies/providers_logic.h"
 
 class AppController;
 class DelayTestRunner;
@@ -19,7 +19,7 @@ struct ProxiesEnvironment
     state::ProviderContainer *container = nullptr;
     AppController *controller = nullptr;
     DelayTestRunner *runner = nullptr;
-    ProvidersScreen::Dependencies providers;
+    ProvidersLogic::Dependencies providers;
     // The node-domain map refresh the page asks for once displayed (none in tests and without a
     // cloud client).
     std::function<void()> fetchDdnsAfterDisplayed;

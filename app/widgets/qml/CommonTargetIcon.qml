@@ -9,7 +9,7 @@ Item {
     objectName: "CommonTargetIcon"
     property string source: ""
     property real size: Theme.tokens.iconSize
-    readonly property string kind: TargetIconSource.kind(source)
+    readonly property string kind: TargetIconViewModel.kind(source)
     implicitWidth: size
     implicitHeight: size
 
@@ -21,7 +21,7 @@ Item {
         id: dataImage
         anchors.fill: parent
         visible: icon.kind === "data" && status === Image.Ready
-        source: icon.kind === "data" ? TargetIconSource.dataUrl(icon.source) : ""
+        source: icon.kind === "data" ? TargetIconViewModel.dataUrl(icon.source) : ""
     }
     Loader {
         anchors.fill: parent

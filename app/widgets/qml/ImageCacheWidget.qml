@@ -9,7 +9,7 @@ Item {
     property string url: ""
     property Component fallback: null
 
-    ImageCacheLoader {
+    ImageCacheViewModel {
         id: loader
         url: widget.url
     }

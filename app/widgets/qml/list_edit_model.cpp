@@ -37,7 +37,7 @@ void ListEditModel::setItems(const QStringList &items)
     for (const auto &item : items)
         list.push_back(item.toStdString());
     beginResetModel();
-    m_state = ListEditState::forList(list);
+    m_state = ListEditLogic::forList(list);
     endResetModel();
     emit stateChanged();
 }
@@ -51,7 +51,7 @@ void ListEditModel::setEntries(const QVariantList &entries)
                           m.value(QStringLiteral("value")).toString().toStdString());
     }
     beginResetModel();
-    m_state = ListEditState::forMap(list);
+    m_state = ListEditLogic::forMap(list);
     endResetModel();
     emit stateChanged();
 }

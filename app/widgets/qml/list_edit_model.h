@@ -5,7 +5,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "widgets/list_editing.h"
+#include "widgets/list_edit_logic.h"
 
 // The working copy of ListInputPage (texts) or MapInputPage (ordered key/value entries), with
 // the page's selection. Set `items` (list page) or `entries` (map page) once.
@@ -31,7 +31,7 @@ public:
 
     void setItems(const QStringList &items);
     void setEntries(const QVariantList &entries);
-    bool mapMode() const { return m_state.mode() == ListEditState::Mode::map; }
+    bool mapMode() const { return m_state.mode() == ListEditLogic::Mode::map; }
     int count() const { return static_cast<int>(m_state.entries().size()); }
     int selectionCount() const { return static_cast<int>(m_state.selection().size()); }
     bool changed() const { return m_state.changed(); }
@@ -63,5 +63,5 @@ private:
     void replaced();
     void rolesChanged(const QList<int> &roles);
 
-    ListEditState m_state = ListEditState::forList({});
+    ListEditLogic m_state = ListEditLogic::forList({});
 };

@@ -10,7 +10,7 @@
 #include <QGuiApplication>
 
 #include "cloud/screens/cloud_referral_text.h"
-#include "cloud/screens/referral/cloud_invite_controller.h"
+#include "cloud/screens/referral/cloud_invite_view_model.h"
 #include "cloud_screens_support.h"
 
 namespace {
@@ -48,7 +48,7 @@ protected:
         for (int i = 0; i < cloud.originCount(); ++i)
             cloud.origin(i).setFault(fault);
     }
-    std::vector<QString> figures(const CloudInviteController &page)
+    std::vector<QString> figures(const CloudInviteViewModel &page)
     {
         return {page.invitedUsers(), page.withdrawableCommission(), page.confirmingCommission(), page.commissionRate()};
     }
@@ -128,7 +128,7 @@ TEST(CloudReferralText, TheInviteCodeOfAnAnswer)
 TEST_F(CloudInviteTest, TheDemoAccountShowsItsFiguresCodeAndRecordsAndCachesThem)
 {
     signIn(CloudOperatorApi::kDemoEmail);
-    CloudInviteController page;
+    CloudInviteViewModel page;
     EXPECT_EQ(figures(page), (std::vector<QString>{"0", "0.00", "0.00", "0%"}));
     runTask(page.loadTask());
 
@@ -160,7 +160,7 @@ TEST_F(CloudInviteTest, TheCachedAnswerShowsBeforeTheServiceAnswersAndABadCacheI
     store().setString("invite", R"({"status":"success","data":{"codes":[],"stat":[7,0,250,15,123456],"invite_code":"CACHED"}})");
     fault(StandinFault{kWelfarePath, 0, {}, {}, false, true, 1});
     {
-        CloudInviteController page;
+        CloudInviteViewModel page;
         auto running = page.loadTask();
         ASSERT_TRUE(waitUntil([&] { return page.loading() && cloud.origin(0).inFlight() == 1; }));
         EXPECT_EQ(figures(page), (std::vector<QString>{"7", "1234.56", "2.50", "15%"}));
@@ -174,7 +174,7 @@ TEST_F(CloudInviteTest, TheCachedAnswerShowsBeforeTheServiceAnswersAndABadCacheI
     for (const char *bad : {"not json", "[1, 2, 3]", "\"text\""}) {
         store().setString("invite", bad);
         fault(StandinFault{kWelfarePath, 503, R"({"message":"维护中"})"});
-        CloudInviteController page;
+        CloudInviteViewModel page;
         auto running = page.loadTask();
         // Nothing was taken from the bad text.
         EXPECT_EQ(figures(page), (std::vector<QString>{"0", "0.00", "0.00", "0%"})) << bad;
@@ -189,7 +189,7 @@ TEST_F(CloudInviteTest, AnUnreachableServiceLeavesTheEmptyPageWithANotice)
 {
     signIn(CloudOperatorApi::kDemoEmail);
     cloud.stop();
-    CloudInviteController page;
+    CloudInviteViewModel page;
     QGuiApplication::clipboard()->setText("before");
     runTask(page.loadTask());
     EXPECT_FALSE(page.loading());
@@ -213,7 +213,7 @@ TEST_F(CloudInviteTest, ACodeIsCreatedAtMostOncePerPage)
         // The creation fails: the page keeps the first answer, logs it, and does not ask again.
         // (A refusal: the client does not try a refused request again by itself.)
         fault(StandinFault{kCreatePath, 400, R"({"message":"稍后再试"})"});
-        CloudInviteController page;
+        CloudInviteViewModel page;
         runTask(page.loadTask());
         EXPECT_TRUE(page.inviteCodeCreateTried());
         EXPECT_EQ(page.inviteCode(), "");
@@ -228,7 +228,7 @@ TEST_F(CloudInviteTest, ACodeIsCreatedAtMostOncePerPage)
     fault(std::nullopt);
     {
         // A new visit asks again; the service creates one and the records follow.
-        CloudInviteController page;
+        CloudInviteViewModel page;
         runTask(page.loadTask());
         EXPECT_EQ(hits(kCreatePath), 2);
         EXPECT_FALSE(page.inviteCode().isEmpty());
@@ -251,7 +251,7 @@ TEST_F(CloudInviteTest, AnswersThatAreNotGoodShowTheirErrorAndKeepTheCache)
     };
     for (const auto &[body, shown] : cases) {
         answer(kWelfarePath, 200, body);
-        CloudInviteController page;
+        CloudInviteViewModel page;
         runTask(page.loadTask());
         EXPECT_EQ(notice(), shown);
         EXPECT_EQ(page.inviteCode(), "CACHED");
@@ -260,7 +260,7 @@ TEST_F(CloudInviteTest, AnswersThatAreNotGoodShowTheirErrorAndKeepTheCache)
     // The records step still runs with the cached code; its failure has its own fallback text
     // only for failures without a server message.
     answer(kRecordsPath, 500, R"({"message":"明细暂不可用"})");
-    CloudInviteController page;
+    CloudInviteViewModel page;
     runTask(page.loadTask());
     EXPECT_EQ(notice(), "明细暂不可用");
 }
@@ -268,13 +268,13 @@ TEST_F(CloudInviteTest, AnswersThatAreNotGoodShowTheirErrorAndKeepTheCache)
 TEST_F(CloudInviteTest, TheTransferAsksFirstAndSendsTheFreshBalance)
 {
     signIn(CloudOperatorApi::kDemoEmail);
-    CloudInviteController page;
+    CloudInviteViewModel page;
     runTask(page.loadTask());
     const int welfareLoads = hits(kWelfarePath);
 
     // "取消" and closing the dialog send nothing.
     for (const QVariant &reply : {QVariant(false), QVariant()}) {
-        QSignalSpy asked(&page, &CloudInviteController::confirmationRequested);
+        QSignalSpy asked(&page, &CloudInviteViewModel::confirmationRequested);
         auto running = page.transferTask();
         ASSERT_TRUE(waitUntil([&] { return asked.count() == 1; }));
         EXPECT_EQ(asked.at(0).at(0).toString(), "提现到余额");
@@ -285,7 +285,7 @@ TEST_F(CloudInviteTest, TheTransferAsksFirstAndSendsTheFreshBalance)
         EXPECT_EQ(hits(kTransferPath), 0);
     }
 
-    QObject::connect(&page, &CloudInviteController::confirmationRequested, &page,
+    QObject::connect(&page, &CloudInviteViewModel::confirmationRequested, &page,
                      [&] { page.answerConfirmation(true); });
     runTask(page.transferTask());
     EXPECT_EQ(transferBody(), R"({"transfer_amount":3600})");
@@ -335,9 +335,9 @@ TEST_F(CloudInviteTest, TransferOutcomes)
         if (c.transferStatus < 0)
             answer(kInfoPath, 500, R"({"message":"余额服务不可用"})");
         const int before = hits(kTransferPath);
-        CloudInviteController page;
-        QSignalSpy asked(&page, &CloudInviteController::confirmationRequested);
-        QObject::connect(&page, &CloudInviteController::confirmationRequested, &page, [&] { page.answerConfirmation(true); });
+        CloudInviteViewModel page;
+        QSignalSpy asked(&page, &CloudInviteViewModel::confirmationRequested);
+        QObject::connect(&page, &CloudInviteViewModel::confirmationRequested, &page, [&] { page.answerConfirmation(true); });
         runTask(page.transferTask());
         EXPECT_EQ(notice(), c.notice) << c.name;
         EXPECT_EQ(asked.count(), c.sent.empty() ? 0 : 1) << c.name;
@@ -363,8 +363,8 @@ TEST_F(CloudInviteTest, ABalanceFailureWithoutATextOfItsOwnShowsTheFallback)
     signIn(CloudOperatorApi::kDemoEmail);
     fault(StandinFault{kInfoPath, 500, "", {}, false, false, -1});
     environmentProxy = [](const QUrl &) -> std::string { throw std::runtime_error("proxy settings unreadable"); };
-    CloudInviteController page;
-    QSignalSpy asked(&page, &CloudInviteController::confirmationRequested);
+    CloudInviteViewModel page;
+    QSignalSpy asked(&page, &CloudInviteViewModel::confirmationRequested);
     runTask(page.transferTask());
     EXPECT_EQ(notice(), "佣金余额获取失败");
     EXPECT_EQ(asked.count(), 0);
@@ -377,7 +377,7 @@ TEST_F(CloudInviteTest, APageThatGoesAwayIsLeftAlone)
     signIn(CloudOperatorApi::kDemoEmail);
     // Closed during the load: no notice, no crash.
     fault(StandinFault{kWelfarePath, 500, R"({"message":"迟到的错误"})", {}, false, true, 1});
-    auto page = std::make_unique<CloudInviteController>();
+    auto page = std::make_unique<CloudInviteViewModel>();
     auto loading = page->loadTask();
     ASSERT_TRUE(waitUntil([&] { return cloud.origin(0).inFlight() == 1; }));
     page.reset();
@@ -387,8 +387,8 @@ TEST_F(CloudInviteTest, APageThatGoesAwayIsLeftAlone)
 
     // Closed while the confirmation is open: nothing is sent.
     fault(std::nullopt);
-    page = std::make_unique<CloudInviteController>();
-    QSignalSpy asked(page.get(), &CloudInviteController::confirmationRequested);
+    page = std::make_unique<CloudInviteViewModel>();
+    QSignalSpy asked(page.get(), &CloudInviteViewModel::confirmationRequested);
     auto transfer = page->transferTask();
     ASSERT_TRUE(waitUntil([&] { return asked.count() == 1; }));
     page.reset();

@@ -8,7 +8,7 @@
 
 #include "cloud/announcement_manager.h"
 #include "cloud/cloud_errors.h"
-#include "cloud/screens/auth/cloud_login_controller.h"
+#include "cloud/screens/auth/cloud_login_view_model.h"
 #include "common/preference_file_store.h"
 #include "cloud_screens_support.h"
 
@@ -20,7 +20,7 @@ class CloudLoginTest : public CloudScreensFixture
 {
 protected:
     // Runs one press to its end.
-    void press(CloudLoginController &controller, const QString &email, const QString &password)
+    void press(CloudLoginViewModel &controller, const QString &email, const QString &password)
     {
         runTask(controller.loginTask(email, password));
     }
@@ -41,7 +41,7 @@ TEST_F(CloudLoginTest, InputsAreTrimmedAndTestedEmailFirstWithoutARequest)
         {"demo@orvane.net", "   ", texts().cloudAuthPasswordRequired()},
     };
     for (const auto &c : cases) {
-        CloudLoginController controller(&login, &toast, &versionStorage, client.get());
+        CloudLoginViewModel controller(&login, &toast, &versionStorage, client.get());
         press(controller, c.email, c.password);
         EXPECT_EQ(notice(), c.notice) << c.email.toStdString() << "/" << c.password.toStdString();
         EXPECT_FALSE(controller.busy());
@@ -54,7 +54,7 @@ TEST_F(CloudLoginTest, RefusedSignInsShowTheServersMessageAndStoreNothing)
 {
     for (const auto &[email, password] : {std::pair{"demo@orvane.net", "wrong-password"},
                                          std::pair{"nobody@orvane.net", CloudOperatorApi::kDemoPassword}}) {
-        CloudLoginController controller(&login, &toast, &versionStorage, client.get());
+        CloudLoginViewModel controller(&login, &toast, &versionStorage, client.get());
         press(controller, email, password);
         EXPECT_EQ(notice(), "邮箱或密码错误") << email;
         EXPECT_FALSE(login.value());
@@ -68,8 +68,8 @@ TEST_F(CloudLoginTest, SuccessStoresTheKeysEncryptedAndSignsIn)
 {
     int notified = 0;
     const auto listener = login.addListener([&] { ++notified; });
-    CloudLoginController controller(&login, &toast, &versionStorage, client.get());
-    QSignalSpy keyboard(&controller, &CloudLoginController::hideKeyboard);
+    CloudLoginViewModel controller(&login, &toast, &versionStorage, client.get());
+    QSignalSpy keyboard(&controller, &CloudLoginViewModel::hideKeyboard);
     // Blanks around the password are removed; the e-mail goes as typed (trimmed) and is stored
     // in lower case.
     press(controller, "  demo@orvane.net ", QStringLiteral("  ") + CloudOperatorApi::kDemoPassword + " ");
@@ -102,7 +102,7 @@ TEST_F(CloudLoginTest, PressesWhileASignInRunsAreIgnored)
     hold.pathPrefix = kLoginPath;
     hold.hold = true;
     cloud.origin(0).setFault(hold);
-    CloudLoginController controller(&login, &toast, &versionStorage, client.get());
+    CloudLoginViewModel controller(&login, &toast, &versionStorage, client.get());
     auto first = controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword);
     ASSERT_TRUE(waitUntil([&] { return cloud.origin(0).inFlight() == 1; }));
     EXPECT_TRUE(controller.busy());
@@ -120,7 +120,7 @@ TEST_F(CloudLoginTest, ASignInDuringALogoutCleanUpWaitsForIt)
 {
     auto environment = std::make_shared<HeldLogoutEnvironment>();
     runTask(performCloudLogout(login, *client, environment));
-    CloudLoginController controller(&login, &toast, &versionStorage, client.get());
+    CloudLoginViewModel controller(&login, &toast, &versionStorage, client.get());
     auto pending = controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword);
     waitUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(hits(kLoginPath), 0) << "no request before the clean-up has ended";
@@ -137,7 +137,7 @@ TEST_F(CloudLoginTest, AnAnswerForAPageThatHasGoneIsDropped)
     hold.pathPrefix = kLoginPath;
     hold.hold = true;
     cloud.origin(0).setFault(hold);
-    auto controller = std::make_unique<CloudLoginController>(&login, &toast, &versionStorage, client.get());
+    auto controller = std::make_unique<CloudLoginViewModel>(&login, &toast, &versionStorage, client.get());
     auto pending = controller->loginTask("demo@orvane.net", "wrong-password");
     ASSERT_TRUE(waitUntil([&] { return cloud.origin(0).inFlight() == 1; }));
     const int serial = toast.noticeSerial();
@@ -162,7 +162,7 @@ TEST_F(CloudLoginTimeoutTest, AnAnswerThatNeverComesShowsTheTimeOutText)
     slow.pathPrefix = kLoginPath;
     slow.hold = true;
     cloud.origin(0).setFault(slow);
-    CloudLoginController controller(&login, &toast, &versionStorage, client.get());
+    CloudLoginViewModel controller(&login, &toast, &versionStorage, client.get());
     runTask(controller.loginTask("demo@orvane.net", CloudOperatorApi::kDemoPassword));
     EXPECT_EQ(notice(), texts().cloudAuthErrorTimeout());
     EXPECT_FALSE(toast.loadingVisible());
@@ -219,7 +219,7 @@ TEST(CloudLoginFailureText, EachKindOfFailureHasItsText)
         {"anything else", std::make_exception_ptr(std::runtime_error("boom")), t.cloudAuthErrorGeneric()},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CloudLoginController::mapLoginFailureMessage(c.error, t), c.text) << c.name;
+        EXPECT_EQ(CloudLoginViewModel::mapLoginFailureMessage(c.error, t), c.text) << c.name;
 }
 
 TEST(CloudLoginWebsiteLine, TheConfiguredHostReplacesTheDefaultOne)
@@ -247,7 +247,7 @@ TEST(CloudLoginWebsiteLine, TheConfiguredHostReplacesTheDefaultOne)
         {config("orvane-mirror"), "orvane-mirror"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CloudLoginController::officialSiteDisplayText(c.config, t), c.text);
+        EXPECT_EQ(CloudLoginViewModel::officialSiteDisplayText(c.config, t), c.text);
 }
 
 TEST_F(CloudLoginTest, TheAnnouncementShowsByItselfOncePerAnnouncementAndOnlyWhenActive)
@@ -259,19 +259,19 @@ TEST_F(CloudLoginTest, TheAnnouncementShowsByItselfOncePerAnnouncementAndOnlyWhe
     model.data->content = "Tonight 2-3 am";
     versionStorage.model = model;
     {
-        CloudLoginController controller(&login, &toast, &versionStorage, client.get());
+        CloudLoginViewModel controller(&login, &toast, &versionStorage, client.get());
         EXPECT_TRUE(controller.announcementEntry());
         EXPECT_EQ(controller.announcementTitle(), "Maintenance");
         EXPECT_EQ(controller.announcementButton(), QString::fromStdString(texts().close()));
-        QSignalSpy shown(&controller, &CloudLoginController::autoShowAnnouncement);
+        QSignalSpy shown(&controller, &CloudLoginViewModel::autoShowAnnouncement);
         controller.initAnnouncement();
         ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; }));
         controller.announcementClosed();
         ASSERT_TRUE(waitUntil([&] { return runTask(AnnouncementManager::shouldAutoShow(*model.data)) == false; }));
     }
     {
-        CloudLoginController again(&login, &toast, &versionStorage, client.get());
-        QSignalSpy shown(&again, &CloudLoginController::autoShowAnnouncement);
+        CloudLoginViewModel again(&login, &toast, &versionStorage, client.get());
+        QSignalSpy shown(&again, &CloudLoginViewModel::autoShowAnnouncement);
         again.initAnnouncement();
         waitUntil([] { return false; }, std::chrono::milliseconds(100));
         EXPECT_EQ(shown.count(), 0) << "already shown by itself once";
@@ -280,7 +280,7 @@ TEST_F(CloudLoginTest, TheAnnouncementShowsByItselfOncePerAnnouncementAndOnlyWhe
     model.data->show = Json(2);
     model.data->title = "Other";
     versionStorage.model = model;
-    CloudLoginController inactive(&login, &toast, &versionStorage, client.get());
+    CloudLoginViewModel inactive(&login, &toast, &versionStorage, client.get());
     EXPECT_FALSE(inactive.announcementEntry());
     // A configuration that arrives after the page was created is not picked up.
     versionStorage.model.reset();

@@ -4,17 +4,17 @@
 
 #include <QSignalSpy>
 
-#include "cloud/screens/orders/cloud_order_list.h"
+#include "cloud/screens/orders/cloud_order_list_view_model.h"
 #include "cloud_screens_support.h"
 
 namespace {
 
 constexpr const char *kCancelPath = "/api/v1/user/order/cancel";
 
-class CloudOrderListTest : public CloudScreensFixture
+class CloudOrderListViewModelTest : public CloudScreensFixture
 {
 protected:
-    static QString firstWaiting(const CloudOrderList &list)
+    static QString firstWaiting(const CloudOrderListViewModel &list)
     {
         for (const auto &card : list.cards()) {
             const auto map = card.toMap();
@@ -23,7 +23,7 @@ protected:
         }
         return {};
     }
-    static QString labelOf(const CloudOrderList &list, const QString &tradeNo)
+    static QString labelOf(const CloudOrderListViewModel &list, const QString &tradeNo)
     {
         for (const auto &card : list.cards()) {
             const auto map = card.toMap();
@@ -34,11 +34,11 @@ protected:
     }
 };
 
-TEST_F(CloudOrderListTest, LoadsTheAccountsOrdersAndEndsLoadingOnce)
+TEST_F(CloudOrderListViewModelTest, LoadsTheAccountsOrdersAndEndsLoadingOnce)
 {
     signInDemo();
-    CloudOrderList list;
-    QSignalSpy loadingSpy(&list, &CloudOrderList::loadingChanged);
+    CloudOrderListViewModel list;
+    QSignalSpy loadingSpy(&list, &CloudOrderListViewModel::loadingChanged);
     EXPECT_TRUE(list.loading());
     runTask(list.loadTask());
     EXPECT_FALSE(list.loading());
@@ -54,20 +54,20 @@ TEST_F(CloudOrderListTest, LoadsTheAccountsOrdersAndEndsLoadingOnce)
     EXPECT_EQ(loadingSpy.count(), 1);
 }
 
-TEST_F(CloudOrderListTest, AFailedLoadShowsANoticeAndStillEndsLoading)
+TEST_F(CloudOrderListViewModelTest, AFailedLoadShowsANoticeAndStillEndsLoading)
 {
     // Not signed in: the server refuses the list.
-    CloudOrderList list;
+    CloudOrderListViewModel list;
     runTask(list.loadTask());
     EXPECT_FALSE(list.loading());
     EXPECT_TRUE(list.orders().empty());
     EXPECT_FALSE(notice().empty());
 }
 
-TEST_F(CloudOrderListTest, CancelTurnsTheWaitingOrderCancelledAndRefusalsAreNoticed)
+TEST_F(CloudOrderListViewModelTest, CancelTurnsTheWaitingOrderCancelledAndRefusalsAreNoticed)
 {
     signInDemo();
-    CloudOrderList list;
+    CloudOrderListViewModel list;
     runTask(list.loadTask());
     const QString waiting = firstWaiting(list);
     ASSERT_FALSE(waiting.isEmpty());
@@ -98,7 +98,7 @@ TEST_F(CloudOrderListTest, CancelTurnsTheWaitingOrderCancelledAndRefusalsAreNoti
     }
 }
 
-class CloudOrderPayTest : public CloudOrderListTest
+class CloudOrderPayTest : public CloudOrderListViewModelTest
 {
 protected:
     CloudOrderPayTest()
@@ -118,7 +118,7 @@ protected:
 TEST_F(CloudOrderPayTest, PayingChoosesAMethodAndTheWindowsReturnOpensTheResult)
 {
     signInDemo();
-    CloudOrderList list;
+    CloudOrderListViewModel list;
     runTask(list.loadTask());
     runTask(list.loadMethodsTask());
     ASSERT_EQ(list.methods().size(), 2);
@@ -126,7 +126,7 @@ TEST_F(CloudOrderPayTest, PayingChoosesAMethodAndTheWindowsReturnOpensTheResult)
     const QString waiting = firstWaiting(list);
 
     // With methods the sheet comes first; without a trade number only the notice.
-    QSignalSpy sheet(&list, &CloudOrderList::methodSheetRequested);
+    QSignalSpy sheet(&list, &CloudOrderListViewModel::methodSheetRequested);
     list.pay(waiting);
     ASSERT_EQ(sheet.count(), 1);
     EXPECT_EQ(sheet[0][0].toString(), waiting);
@@ -135,7 +135,7 @@ TEST_F(CloudOrderPayTest, PayingChoosesAMethodAndTheWindowsReturnOpensTheResult)
     EXPECT_EQ(sheet.count(), 1);
 
     list.setChosenMethodId("1");
-    QSignalSpy navigate(&list, &CloudOrderList::navigate);
+    QSignalSpy navigate(&list, &CloudOrderListViewModel::navigate);
     runTask(list.checkoutTask(waiting));
     EXPECT_FALSE(list.busy());
     ASSERT_EQ(plugin.views.size(), 1u);
@@ -148,14 +148,14 @@ TEST_F(CloudOrderPayTest, PayingChoosesAMethodAndTheWindowsReturnOpensTheResult)
     plugin.views[0]->callback(failed);
     EXPECT_FALSE(plugin.views[0]->open);
     ASSERT_EQ(navigate.count(), 1);
-    EXPECT_EQ(navigate[0][0].toString(), CloudOrderList::kFailedPage);
+    EXPECT_EQ(navigate[0][0].toString(), CloudOrderListViewModel::kFailedPage);
 
     // Paid on a second try: the succeeded page for this order.
     runTask(list.checkoutTask(waiting));
     ASSERT_EQ(plugin.views.size(), 2u);
     plugin.views[1]->callback(pressPaymentButton(payPage, "success"));
     ASSERT_EQ(navigate.count(), 2);
-    EXPECT_EQ(navigate[1][0].toString(), CloudOrderList::kSucceedPage);
+    EXPECT_EQ(navigate[1][0].toString(), CloudOrderListViewModel::kSucceedPage);
     EXPECT_EQ(navigate[1][1].toMap().value("tradeNo").toString(), waiting);
     // The list is not reloaded after a payment.
     EXPECT_EQ(labelOf(list, waiting), QStringLiteral("待支付"));
@@ -164,11 +164,11 @@ TEST_F(CloudOrderPayTest, PayingChoosesAMethodAndTheWindowsReturnOpensTheResult)
 TEST_F(CloudOrderPayTest, WithoutMethodsOrWindowTheCheckoutStillRuns)
 {
     signInDemo();
-    CloudOrderList list;
+    CloudOrderListViewModel list;
     runTask(list.loadTask());
     const QString waiting = firstWaiting(list);
     plugin.available = false;
-    QSignalSpy sheet(&list, &CloudOrderList::methodSheetRequested);
+    QSignalSpy sheet(&list, &CloudOrderListViewModel::methodSheetRequested);
     list.pay(waiting);
     EXPECT_TRUE(waitUntil([&] { return !launcher.launched.empty(); }));
     EXPECT_EQ(sheet.count(), 0);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/screens/cloud_plan_text.h"
-#include "cloud/screens/store/cloud_goods_details.h"
+#include "cloud/screens/store/cloud_goods_details_view_model.h"
 #include "cloud_screens_support.h"
 
 namespace {
@@ -108,9 +108,9 @@ TEST(CloudPlanText, CouponDiscountRoundsHalvesAwayAndIsCapped)
 
 TEST(CloudPlanText, DetailsContentLinesAreCleanedTwice)
 {
-    EXPECT_EQ(CloudGoodsDetails::contentOf("①不限速<br>②全球节点<br/>③&#x2714;流媒体解锁<br />④多设备在线\n<br>普通行"),
+    EXPECT_EQ(CloudGoodsDetailsViewModel::contentOf("①不限速<br>②全球节点<br/>③&#x2714;流媒体解锁<br />④多设备在线\n<br>普通行"),
               (QStringList{"①不限速", "②全球节点", "③✅流媒体解锁", "④多设备在线"}));
-    EXPECT_TRUE(CloudGoodsDetails::contentOf("").isEmpty());
+    EXPECT_TRUE(CloudGoodsDetailsViewModel::contentOf("").isEmpty());
 }
 
 } // namespace

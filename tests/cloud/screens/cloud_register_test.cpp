@@ -4,8 +4,8 @@
 
 #include <QSignalSpy>
 
-#include "cloud/screens/auth/cloud_register_flow.h"
-#include "cloud/screens/auth/cloud_login_controller.h"
+#include "cloud/screens/auth/cloud_register_view_models.h"
+#include "cloud/screens/auth/cloud_login_view_model.h"
 #include "cloud_screens_support.h"
 
 namespace {
@@ -17,9 +17,9 @@ constexpr const char *kForgetPath = "/api/v1/passport/auth/forget";
 // The last page a step asked for, with its parameters.
 struct Navigation
 {
-    explicit Navigation(CloudRegisterStep &step)
+    explicit Navigation(CloudRegisterStepViewModel &step)
     {
-        QObject::connect(&step, &CloudRegisterStep::navigate, &step, [this](const QString &p, const QVariantMap &props) {
+        QObject::connect(&step, &CloudRegisterStepViewModel::navigate, &step, [this](const QString &p, const QVariantMap &props) {
             page = p;
             properties = props;
             ++count;
@@ -67,7 +67,7 @@ TEST(CloudRegisterRules, AddressPatternCodeFilterAndInviteCode)
 
 TEST_F(CloudRegisterTest, TheEmailStepMarksButStillSendsAnAddressThePatternRefuses)
 {
-    CloudRegisterEmailStep step;
+    CloudRegisterEmailViewModel step;
     Navigation nav(step);
     step.edited("someone@host.travel");
     EXPECT_FALSE(step.emailValid());
@@ -86,7 +86,7 @@ TEST_F(CloudRegisterTest, TheEmailStepMarksButStillSendsAnAddressThePatternRefus
 
     step.edited("someone@host.travel");
     runTask(step.sendTask("someone@host.travel"));
-    EXPECT_EQ(nav.page, CloudRegisterStep::kCodePage);
+    EXPECT_EQ(nav.page, CloudRegisterStepViewModel::kCodePage);
     EXPECT_EQ(nav.properties.value("email"), "someone@host.travel");
     EXPECT_EQ(nav.properties.value("isReset"), false);
     EXPECT_FALSE(cloud.api().lastEmailCode("someone@host.travel").empty());
@@ -95,7 +95,7 @@ TEST_F(CloudRegisterTest, TheEmailStepMarksButStillSendsAnAddressThePatternRefus
 TEST_F(CloudRegisterTest, TheCodeStepGoesToTheInviterOrInResetModeToThePassword)
 {
     for (const bool reset : {false, true}) {
-        CloudRegisterCodeStep step;
+        CloudRegisterCodeViewModel step;
         step.setEmail("new@orvane.net");
         step.setIsReset(reset);
         Navigation nav(step);
@@ -103,7 +103,7 @@ TEST_F(CloudRegisterTest, TheCodeStepGoesToTheInviterOrInResetModeToThePassword)
         EXPECT_EQ(notice(), texts().cloudRegisterCodeRequired());
         EXPECT_EQ(nav.count, 0);
         step.next("123");
-        EXPECT_EQ(nav.page, reset ? CloudRegisterStep::kPasswordPage : CloudRegisterStep::kInviterPage);
+        EXPECT_EQ(nav.page, reset ? CloudRegisterStepViewModel::kPasswordPage : CloudRegisterStepViewModel::kInviterPage);
         EXPECT_EQ(nav.properties.value("code"), "123");
         if (reset) {
             EXPECT_EQ(nav.properties.value("inviteCode"), "");
@@ -112,7 +112,7 @@ TEST_F(CloudRegisterTest, TheCodeStepGoesToTheInviterOrInResetModeToThePassword)
     }
     EXPECT_EQ(hits(kSendPath), 0) << "the code is judged only at the final submission";
 
-    CloudRegisterCodeStep resend;
+    CloudRegisterCodeViewModel resend;
     resend.setEmail("new@orvane.net");
     runTask(resend.resendTask());
     EXPECT_EQ(notice(), texts().cloudRegisterCodeSentSuccess());
@@ -124,7 +124,7 @@ TEST_F(CloudRegisterTest, TheCodeStepGoesToTheInviterOrInResetModeToThePassword)
 
 TEST_F(CloudRegisterTest, TheInviterStepSendsTheTypedCodeOrTheDefault)
 {
-    CloudInviterStep step;
+    CloudInviterViewModel step;
     step.setEmail("new@orvane.net");
     step.setCode("123456");
     Navigation nav(step);
@@ -132,7 +132,7 @@ TEST_F(CloudRegisterTest, TheInviterStepSendsTheTypedCodeOrTheDefault)
                                       std::pair{QString("   "), QString("   ")},
                                       std::pair{QString("FRIEND1"), QString("FRIEND1")}}) {
         step.next(typed);
-        EXPECT_EQ(nav.page, CloudRegisterStep::kPasswordPage);
+        EXPECT_EQ(nav.page, CloudRegisterStepViewModel::kPasswordPage);
         EXPECT_EQ(nav.properties.value("inviteCode"), sent);
         EXPECT_EQ(nav.properties.value("isReset"), false);
         EXPECT_EQ(nav.properties.value("code"), "123456");
@@ -142,24 +142,24 @@ TEST_F(CloudRegisterTest, TheInviterStepSendsTheTypedCodeOrTheDefault)
 TEST_F(CloudRegisterTest, SignUpEndToEndWithTheDefaultInviteCodeAndOneRequestPerPendingPress)
 {
     const QString email = "fresh@orvane.net";
-    CloudRegisterEmailStep first;
+    CloudRegisterEmailViewModel first;
     Navigation toCode(first);
     runTask(first.sendTask(email));
-    ASSERT_EQ(toCode.page, CloudRegisterStep::kCodePage);
+    ASSERT_EQ(toCode.page, CloudRegisterStepViewModel::kCodePage);
 
-    CloudRegisterCodeStep code;
+    CloudRegisterCodeViewModel code;
     code.setEmail(email);
     Navigation toInviter(code);
     code.next(QString::fromStdString(cloud.api().lastEmailCode(email.toStdString())));
-    ASSERT_EQ(toInviter.page, CloudRegisterStep::kInviterPage);
+    ASSERT_EQ(toInviter.page, CloudRegisterStepViewModel::kInviterPage);
 
-    CloudInviterStep inviter;
+    CloudInviterViewModel inviter;
     inviter.setEmail(email);
     inviter.setCode(toInviter.properties.value("code").toString());
     Navigation toPassword(inviter);
     inviter.next("");
 
-    CloudRegisterPasswordStep password;
+    CloudRegisterPasswordViewModel password;
     password.setEmail(email);
     password.setCode(toPassword.properties.value("code").toString());
     password.setInviteCode(toPassword.properties.value("inviteCode").toString());
@@ -182,7 +182,7 @@ TEST_F(CloudRegisterTest, SignUpEndToEndWithTheDefaultInviteCodeAndOneRequestPer
     cloud.origin(0).releaseHeld();
     runTask(std::move(pending));
     EXPECT_EQ(hits(kRegisterPath), 1);
-    ASSERT_EQ(toResult.page, CloudRegisterStep::kSucceedPage);
+    ASSERT_EQ(toResult.page, CloudRegisterStepViewModel::kSucceedPage);
     EXPECT_EQ(toResult.properties.value("isReset"), false);
     EXPECT_FALSE(login.value()) << "sign-up does not sign in";
     EXPECT_FALSE(store().getString("token"));
@@ -191,14 +191,14 @@ TEST_F(CloudRegisterTest, SignUpEndToEndWithTheDefaultInviteCodeAndOneRequestPer
     const auto account = cloud.api().account(email.toStdString());
     const auto demo = cloud.api().account(CloudOperatorApi::kDemoEmail);
     EXPECT_EQ(account["invited_by"], demo["id"]);
-    CloudLoginController signIn(&login, &toast, &versionStorage, client.get());
+    CloudLoginViewModel signIn(&login, &toast, &versionStorage, client.get());
     runTask(signIn.loginTask(email, "New-Password-1"));
     EXPECT_TRUE(login.value());
 }
 
 TEST_F(CloudRegisterTest, RefusedRegistrationsShowTheServersMessageOrTheFailureText)
 {
-    CloudRegisterPasswordStep password;
+    CloudRegisterPasswordViewModel password;
     password.setEmail(CloudOperatorApi::kDemoEmail);
     password.setCode("000000");
     Navigation nav(password);
@@ -220,21 +220,21 @@ TEST_F(CloudRegisterTest, RefusedRegistrationsShowTheServersMessageOrTheFailureT
 TEST_F(CloudRegisterTest, ResetEndToEndAndAFalseAnswerKeepsThePage)
 {
     const QString email = CloudOperatorApi::kDemoEmail;
-    CloudRegisterEmailStep first;
+    CloudRegisterEmailViewModel first;
     first.setIsReset(true);
     Navigation toCode(first);
     runTask(first.sendTask(email));
-    ASSERT_EQ(toCode.page, CloudRegisterStep::kCodePage);
+    ASSERT_EQ(toCode.page, CloudRegisterStepViewModel::kCodePage);
     EXPECT_EQ(toCode.properties.value("isReset"), true);
 
-    CloudRegisterCodeStep code;
+    CloudRegisterCodeViewModel code;
     code.setEmail(email);
     code.setIsReset(true);
     Navigation toPassword(code);
     code.next(QString::fromStdString(cloud.api().lastEmailCode(email.toStdString())));
-    ASSERT_EQ(toPassword.page, CloudRegisterStep::kPasswordPage);
+    ASSERT_EQ(toPassword.page, CloudRegisterStepViewModel::kPasswordPage);
 
-    CloudRegisterPasswordStep password;
+    CloudRegisterPasswordViewModel password;
     password.setEmail(email);
     password.setCode(toPassword.properties.value("code").toString());
     password.setIsReset(true);
@@ -252,10 +252,10 @@ TEST_F(CloudRegisterTest, ResetEndToEndAndAFalseAnswerKeepsThePage)
     cloud.origin(0).clearResponse(kForgetPath);
 
     runTask(password.submitTask(" Another-Password-2 "));
-    ASSERT_EQ(toResult.page, CloudRegisterStep::kSucceedPage);
+    ASSERT_EQ(toResult.page, CloudRegisterStepViewModel::kSucceedPage);
     EXPECT_EQ(toResult.properties.value("isReset"), true);
     EXPECT_FALSE(login.value());
-    CloudLoginController signIn(&login, &toast, &versionStorage, client.get());
+    CloudLoginViewModel signIn(&login, &toast, &versionStorage, client.get());
     runTask(signIn.loginTask(email, "Another-Password-2"));
     EXPECT_TRUE(login.value());
 }
@@ -264,16 +264,16 @@ TEST_F(CloudRegisterTest, TheResultPageReturnsAfterThreeSecondsOrAtItsBackArrow)
 {
     ScopedVirtualScheduler clock;
     {
-        CloudRegisterSucceedStep step;
-        QSignalSpy back(&step, &CloudRegisterSucceedStep::returnToFirst);
+        CloudRegisterSucceedViewModel step;
+        QSignalSpy back(&step, &CloudRegisterSucceedViewModel::returnToFirst);
         step.shown();
         clock->advance(Millis(2999));
         EXPECT_EQ(back.count(), 0);
         clock->advance(Millis(1));
         EXPECT_EQ(back.count(), 1);
     }
-    auto early = std::make_unique<CloudRegisterSucceedStep>();
-    QSignalSpy back(early.get(), &CloudRegisterSucceedStep::returnToFirst);
+    auto early = std::make_unique<CloudRegisterSucceedViewModel>();
+    QSignalSpy back(early.get(), &CloudRegisterSucceedViewModel::returnToFirst);
     early->shown();
     early->back();
     EXPECT_EQ(back.count(), 1);

@@ -6,9 +6,9 @@
 
 #include <QSignalSpy>
 
-#include "cloud/screens/orders/cloud_order_list.h"
-#include "cloud/screens/store/cloud_goods_details.h"
-#include "cloud/screens/store/cloud_vip_store.h"
+#include "cloud/screens/orders/cloud_order_list_view_model.h"
+#include "cloud/screens/store/cloud_goods_details_view_model.h"
+#include "cloud/screens/store/cloud_vip_store_view_model.h"
 #include "cloud_screens_support.h"
 
 namespace {
@@ -37,7 +37,7 @@ protected:
     // The demo account's waiting order, cancelled so that a purchase can go ahead.
     void cancelWaitingOrders()
     {
-        CloudOrderList list;
+        CloudOrderListViewModel list;
         runTask(list.loadTask());
         for (const auto &card : list.cards()) {
             if (card.toMap().value("payable").toBool())
@@ -45,15 +45,15 @@ protected:
         }
     }
     // A details page opened on a plan, loaded.
-    std::unique_ptr<CloudGoodsDetails> details(int id)
+    std::unique_ptr<CloudGoodsDetailsViewModel> details(int id)
     {
-        auto page = std::make_unique<CloudGoodsDetails>();
+        auto page = std::make_unique<CloudGoodsDetailsViewModel>();
         page->setGoodsId(id);
         runTask(page->loadTask());
         runTask(page->loadMethodTask());
         return page;
     }
-    static QStringList rows(const CloudGoodsDetails &page)
+    static QStringList rows(const CloudGoodsDetailsViewModel &page)
     {
         QStringList list;
         for (const auto &row : page.confirmRows())
@@ -69,8 +69,8 @@ TEST_F(CloudStoreTest, ThePlanListIsCachedAndOnlyTheRefreshAsksAgain)
 {
     signInDemo();
     {
-        CloudVipStore shop(kNoAccount);
-        QSignalSpy loading(&shop, &CloudVipStore::loadingChanged);
+        CloudVipStoreViewModel shop(kNoAccount);
+        QSignalSpy loading(&shop, &CloudVipStoreViewModel::loadingChanged);
         runTask(shop.loadTask());
         EXPECT_EQ(loading.count(), 2);
         // The one-time traffic pack at 9.90 is not worth listing.
@@ -87,7 +87,7 @@ TEST_F(CloudStoreTest, ThePlanListIsCachedAndOnlyTheRefreshAsksAgain)
     EXPECT_FALSE(store().getString("vip_list").value_or("").empty());
 
     // A second visit: the cached list, no request, until the refresh.
-    CloudVipStore again(kNoAccount);
+    CloudVipStoreViewModel again(kNoAccount);
     runTask(again.loadTask());
     EXPECT_EQ(again.plans().size(), 2);
     EXPECT_EQ(hits(kPlanPath), 1);
@@ -97,14 +97,14 @@ TEST_F(CloudStoreTest, ThePlanListIsCachedAndOnlyTheRefreshAsksAgain)
     // A cache that is not an object, or not JSON, leads to the server.
     for (const char *cached : {"[]", "{broken"}) {
         store().setString("vip_list", cached);
-        CloudVipStore fresh(kNoAccount);
+        CloudVipStoreViewModel fresh(kNoAccount);
         runTask(fresh.loadTask());
         EXPECT_EQ(fresh.plans().size(), 2) << cached;
     }
     EXPECT_EQ(hits(kPlanPath), 4);
 
     // A card opens the details of its plan; a plan without a positive id opens nothing.
-    QSignalSpy navigate(&again, &CloudVipStore::navigate);
+    QSignalSpy navigate(&again, &CloudVipStoreViewModel::navigate);
     again.openPlan(1);
     ASSERT_EQ(navigate.count(), 1);
     EXPECT_EQ(navigate[0][1].toMap().value("goodsId").toLongLong(), 2);
@@ -119,7 +119,7 @@ TEST_F(CloudStoreTest, ThePlanListIsCachedAndOnlyTheRefreshAsksAgain)
 TEST_F(CloudStoreTest, ARefusedListKeepsThePlansAndTheCache)
 {
     // Not signed in: the server refuses, nothing is listed or cached.
-    CloudVipStore shop(kNoAccount);
+    CloudVipStoreViewModel shop(kNoAccount);
     runTask(shop.loadTask());
     EXPECT_FALSE(shop.loading());
     EXPECT_TRUE(shop.plans().isEmpty());
@@ -186,8 +186,8 @@ TEST_F(CloudStoreTest, AnUnpaidOrderLeadsToTheOrderListAndCreatesNothing)
     signInDemo();
     auto page = details(1);
     const int before = cloud.api().orderCount(CloudOperatorApi::kDemoEmail);
-    QSignalSpy unpaid(page.get(), &CloudGoodsDetails::unpaidOrderFound);
-    QSignalSpy confirm(page.get(), &CloudGoodsDetails::confirmRequested);
+    QSignalSpy unpaid(page.get(), &CloudGoodsDetailsViewModel::unpaidOrderFound);
+    QSignalSpy confirm(page.get(), &CloudGoodsDetailsViewModel::confirmRequested);
     runTask(page->buyTask(""));
     EXPECT_EQ(unpaid.count(), 1);
     EXPECT_EQ(confirm.count(), 0);
@@ -207,13 +207,13 @@ TEST_F(CloudStoreTest, APurchaseShowsTheServersAmountsAndPaysInTheWindow)
     cancelWaitingOrders();
     auto page = details(2);
     runTask(page->checkCouponTask("SAVE10"));
-    QSignalSpy confirm(page.get(), &CloudGoodsDetails::confirmRequested);
+    QSignalSpy confirm(page.get(), &CloudGoodsDetailsViewModel::confirmRequested);
     runTask(page->buyTask("SAVE10"));
     ASSERT_EQ(confirm.count(), 1) << notice();
     EXPECT_FALSE(page->purchasing());
     EXPECT_EQ(rows(*page), (QStringList{"Order amount=29.90", "Coupon discount=2.99", "Payable amount=26.91"}));
 
-    QSignalSpy navigate(page.get(), &CloudGoodsDetails::navigate);
+    QSignalSpy navigate(page.get(), &CloudGoodsDetailsViewModel::navigate);
     runTask(page->payNowTask());
     EXPECT_EQ(hits(kCheckoutPath), 1);
     ASSERT_EQ(plugin.views.size(), 1u);
@@ -230,7 +230,7 @@ TEST_F(CloudStoreTest, APurchaseShowsTheServersAmountsAndPaysInTheWindow)
     plugin.views[0]->callback(back);
     EXPECT_FALSE(plugin.views[0]->open);
     ASSERT_EQ(navigate.count(), 1);
-    EXPECT_EQ(navigate[0][0].toString(), CloudGoodsDetails::kSucceedPage);
+    EXPECT_EQ(navigate[0][0].toString(), CloudGoodsDetailsViewModel::kSucceedPage);
     EXPECT_EQ(navigate[0][1].toMap().value("tradeNo").toString(), page->tradeNo());
 }
 
@@ -244,7 +244,7 @@ TEST_F(CloudStoreTest, ThePaymentWindowReportsToThePageAfterTheCheckoutReturned)
     cancelWaitingOrders();
     auto page = details(1);
     runTask(page->buyTask(QString()));
-    QSignalSpy navigate(page.get(), &CloudGoodsDetails::navigate);
+    QSignalSpy navigate(page.get(), &CloudGoodsDetailsViewModel::navigate);
     runTask(page->payNowTask());
     ASSERT_EQ(plugin.handedOut.size(), 1u);
     auto view = plugin.handedOut[0].lock();
@@ -253,7 +253,7 @@ TEST_F(CloudStoreTest, ThePaymentWindowReportsToThePageAfterTheCheckoutReturned)
     view->callback(back);
     EXPECT_FALSE(view->open);
     ASSERT_EQ(navigate.count(), 1);
-    EXPECT_EQ(navigate[0][0].toString(), CloudGoodsDetails::kSucceedPage);
+    EXPECT_EQ(navigate[0][0].toString(), CloudGoodsDetailsViewModel::kSucceedPage);
     view.reset();
     page.reset();
     EXPECT_TRUE(plugin.handedOut[0].expired()) << "the handle outlives the page";
@@ -279,15 +279,15 @@ TEST_F(CloudStoreTest, CheckoutWithoutAWindowAndWithoutAPaymentPage)
     auto free = details(1);
     runTask(free->checkCouponTask("FREE100"));
     EXPECT_EQ(free->payableText(), "0.00");
-    QSignalSpy navigate(free.get(), &CloudGoodsDetails::navigate);
+    QSignalSpy navigate(free.get(), &CloudGoodsDetailsViewModel::navigate);
     runTask(free->buyTask("FREE100"));
     runTask(free->payNowTask());
     EXPECT_TRUE(plugin.views.empty());
     ASSERT_EQ(navigate.count(), 1);
-    EXPECT_EQ(navigate[0][0].toString(), CloudGoodsDetails::kSucceedPage);
+    EXPECT_EQ(navigate[0][0].toString(), CloudGoodsDetailsViewModel::kSucceedPage);
 
     // No order to pay: nothing is sent.
-    CloudGoodsDetails none;
+    CloudGoodsDetailsViewModel none;
     runTask(none.payNowTask());
     EXPECT_EQ(notice(), texts().cloudOrderCreateFailed());
 }

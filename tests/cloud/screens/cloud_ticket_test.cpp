@@ -6,9 +6,9 @@
 #include <QDateTime>
 
 #include "cloud/screens/cloud_ticket_text.h"
-#include "cloud/screens/tickets/cloud_ticket_create_controller.h"
-#include "cloud/screens/tickets/cloud_ticket_detail_controller.h"
-#include "cloud/screens/tickets/cloud_ticket_list_controller.h"
+#include "cloud/screens/tickets/cloud_ticket_create_view_model.h"
+#include "cloud/screens/tickets/cloud_ticket_detail_view_model.h"
+#include "cloud/screens/tickets/cloud_ticket_list_view_model.h"
 #include "cloud_screens_support.h"
 #include "controller/global_state.h"
 
@@ -111,7 +111,7 @@ TEST(CloudTicketText, TheSubjectPrefix)
 
 TEST_F(CloudTicketTest, TheListShowsTheAccountsTicketsAndKeepsThemWhenALoadFails)
 {
-    CloudTicketListController list;
+    CloudTicketListViewModel list;
     EXPECT_TRUE(list.loading());
     runTask(list.loadTask());
     EXPECT_FALSE(list.loading());
@@ -134,10 +134,10 @@ TEST_F(CloudTicketTest, TheListShowsTheAccountsTicketsAndKeepsThemWhenALoadFails
 TEST_F(CloudTicketTest, CreatingSendsThePrefixedSubjectAndTheChosenLevelOnce)
 {
     const QString prefix = CloudTicketText::subjectPrefix(globalState().packageInfo.version);
-    CloudTicketCreateController sheet;
+    CloudTicketCreateViewModel sheet;
     EXPECT_EQ(sheet.subjectPrefix(), prefix);
     EXPECT_EQ(sheet.level(), 1);
-    QSignalSpy created(&sheet, &CloudTicketCreateController::created);
+    QSignalSpy created(&sheet, &CloudTicketCreateViewModel::created);
 
     // An empty message sends nothing.
     runTask(sheet.submitTask("主题", "   \n "));
@@ -172,7 +172,7 @@ TEST_F(CloudTicketTest, CreatingSendsThePrefixedSubjectAndTheChosenLevelOnce)
     EXPECT_EQ(sent["message"], "香港节点超时");
 
     // An empty subject sends the prefix alone.
-    CloudTicketCreateController second;
+    CloudTicketCreateViewModel second;
     second.setLevel(0);
     runTask(second.submitTask("   ", "只有内容"));
     const Json alone = Json::parse(lastBody(kSavePath));
@@ -182,12 +182,12 @@ TEST_F(CloudTicketTest, CreatingSendsThePrefixedSubjectAndTheChosenLevelOnce)
 
 TEST_F(CloudTicketTest, TheConversationLoadsRepliesAndTitlesItself)
 {
-    CloudTicketDetailController page;
+    CloudTicketDetailViewModel page;
     page.setTicketId(500);
     EXPECT_TRUE(page.loading());
     EXPECT_FALSE(page.closed());
     EXPECT_EQ(page.title(), "Feedback");
-    QSignalSpy loaded(&page, &CloudTicketDetailController::conversationLoaded);
+    QSignalSpy loaded(&page, &CloudTicketDetailViewModel::conversationLoaded);
     runTask(page.loadDetailTask());
     EXPECT_FALSE(page.loading());
     EXPECT_EQ(loaded.count(), 1);
@@ -202,7 +202,7 @@ TEST_F(CloudTicketTest, TheConversationLoadsRepliesAndTitlesItself)
     EXPECT_FALSE(page.messages().at(1).toMap()["mine"].toBool());
 
     // An empty reply sends nothing; a reply is sent, the input emptied, the conversation reloaded.
-    QSignalSpy sent(&page, &CloudTicketDetailController::replySent);
+    QSignalSpy sent(&page, &CloudTicketDetailViewModel::replySent);
     runTask(page.replyTask("  "));
     EXPECT_EQ(notice(), "Please enter your feedback");
     EXPECT_EQ(hits(kReplyPath), 0);
@@ -223,11 +223,11 @@ TEST_F(CloudTicketTest, TheConversationLoadsRepliesAndTitlesItself)
 
 TEST_F(CloudTicketTest, ClosingAsksFirstThenLeavesWithTrue)
 {
-    CloudTicketDetailController page;
+    CloudTicketDetailViewModel page;
     page.setTicketId(500);
     runTask(page.loadDetailTask());
-    QSignalSpy asked(&page, &CloudTicketDetailController::confirmationRequested);
-    QSignalSpy finished(&page, &CloudTicketDetailController::finished);
+    QSignalSpy asked(&page, &CloudTicketDetailViewModel::confirmationRequested);
+    QSignalSpy finished(&page, &CloudTicketDetailViewModel::finished);
 
     // Dismissed or refused: nothing is sent.
     for (const QVariant &reply : {QVariant(), QVariant(false)}) {
@@ -244,7 +244,7 @@ TEST_F(CloudTicketTest, ClosingAsksFirstThenLeavesWithTrue)
 
     // A failure leaves the page open.
     fault(StandinFault{kClosePath, 500, R"({"message":"暂时无法关闭"})", {}, false, false, 1});
-    QObject::connect(&page, &CloudTicketDetailController::confirmationRequested, &page, [&] { page.answerConfirmation(true); });
+    QObject::connect(&page, &CloudTicketDetailViewModel::confirmationRequested, &page, [&] { page.answerConfirmation(true); });
     runTask(page.closeTicketTask());
     EXPECT_EQ(notice(), "暂时无法关闭");
     EXPECT_EQ(finished.count(), 0);
@@ -265,7 +265,7 @@ TEST_F(CloudTicketTest, UnsuccessfulConversationAnswers)
         {R"({"status":"fail"})", "Failed to load"},
         {R"({"status":"success"})", "Failed to load"},
     };
-    CloudTicketDetailController page;
+    CloudTicketDetailViewModel page;
     page.setTicketId(501);
     runTask(page.loadDetailTask());
     ASSERT_TRUE(page.closed());
@@ -284,7 +284,7 @@ TEST_F(CloudTicketTest, UnsuccessfulConversationAnswers)
 TEST_F(CloudTicketTest, ScreensThatGoAwayAreLeftAlone)
 {
     fault(StandinFault{kTicketPath, 500, R"({"message":"迟到"})", {}, false, true, 1});
-    auto list = std::make_unique<CloudTicketListController>();
+    auto list = std::make_unique<CloudTicketListViewModel>();
     auto loading = list->loadTask();
     ASSERT_TRUE(waitUntil([&] { return cloud.origin(0).inFlight() == 1; }));
     list.reset();
@@ -293,7 +293,7 @@ TEST_F(CloudTicketTest, ScreensThatGoAwayAreLeftAlone)
     EXPECT_EQ(notice(), "");
 
     fault(std::nullopt);
-    auto page = std::make_unique<CloudTicketDetailController>();
+    auto page = std::make_unique<CloudTicketDetailViewModel>();
     page->setTicketId(500);
     auto closing = page->closeTicketTask();
     page.reset();

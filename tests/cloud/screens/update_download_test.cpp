@@ -13,7 +13,7 @@
 #include <httplib.h>
 
 #include "cloud/screens/installer_launcher.h"
-#include "cloud/screens/update/update_download_state.h"
+#include "cloud/screens/update/update_download_view_model.h"
 #include "cloud/screens/update_download_rules.h"
 #include "cloud/screens/update_package_download.h"
 #include "cloud_screens_support.h"
@@ -192,7 +192,7 @@ protected:
         setInstallerLauncher(nullptr);
         UpdatePackageDownload::setAppProxyForTests({});
     }
-    static UpdateDownloadState &state() { return *UpdateDownloadState::instance(); }
+    static UpdateDownloadViewModel &state() { return *UpdateDownloadViewModel::instance(); }
     QStringList savedFiles() { return QDir(runTask(env.paths().updatePackagesDirPath())).entryList(QDir::Files); }
 
     FileServer files;
@@ -203,12 +203,12 @@ protected:
 TEST_F(UpdateDownloadTest, ADownloadShowsProgressAndIsNeverStartedUnsigned)
 {
     std::vector<double> progress;
-    QObject::connect(&state(), &UpdateDownloadState::changed, &page, [&] {
+    QObject::connect(&state(), &UpdateDownloadViewModel::changed, &page, [&] {
         if (state().downloading())
             progress.push_back(state().progress());
     });
     QString savedPath;
-    QObject::connect(&state(), &UpdateDownloadState::savedWithoutStart, &page,
+    QObject::connect(&state(), &UpdateDownloadViewModel::savedWithoutStart, &page,
                      [&](QObject *, const QString &path) { savedPath = path; });
     auto task = state().downloadAndInstallTask(&page, "Windows", " " + files.url("/files/setup.exe") + " ");
     EXPECT_TRUE(state().downloading());
@@ -257,7 +257,7 @@ TEST_F(UpdateDownloadTest, OnlyTheOperatorsSignatureStartsTheInstaller)
 TEST_F(UpdateDownloadTest, AServerWithoutALengthStillDownloads)
 {
     std::vector<double> progress;
-    QObject::connect(&state(), &UpdateDownloadState::changed, &page, [&] {
+    QObject::connect(&state(), &UpdateDownloadViewModel::changed, &page, [&] {
         if (state().downloading())
             progress.push_back(state().progress());
     });
@@ -316,7 +316,7 @@ TEST_F(UpdateDownloadTest, OnlyHttpAndHttpsAddressesAreDownloaded)
 {
     for (const QString address : {"ftp://dl.example/setup.exe", "file:///etc/passwd", "not a url", ""}) {
         int changes = 0;
-        const auto c = QObject::connect(&state(), &UpdateDownloadState::changed, &page, [&] { ++changes; });
+        const auto c = QObject::connect(&state(), &UpdateDownloadViewModel::changed, &page, [&] { ++changes; });
         runTask(state().downloadAndInstallTask(&page, "Windows", address));
         QObject::disconnect(c);
         EXPECT_EQ(changes, 0) << address.toStdString();

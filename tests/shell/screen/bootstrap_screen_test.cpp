@@ -10,7 +10,7 @@
 #include "common/preference_file_store.h"
 #include "common/scheduler.h"
 #include "database/database.h"
-#include "shell/qml/bootstrap_controller.h"
+#include "shell/qml/bootstrap_view_model.h"
 #include "shell_screen_support.h"
 #include "support/async_test.h"
 
@@ -44,11 +44,11 @@ struct Fixture
     int databaseRepairs = 0;
     int inits = 0;
     QString copied;
-    std::unique_ptr<BootstrapController> controller;
+    std::unique_ptr<BootstrapViewModel> controller;
 
-    BootstrapController &make()
+    BootstrapViewModel &make()
     {
-        BootstrapController::Steps steps;
+        BootstrapViewModel::Steps steps;
         steps.registry = registry;
         steps.initState = [this](int) -> QCoro::Task<state::ProviderContainer *> {
             ++inits;
@@ -74,19 +74,19 @@ struct Fixture
             co_return;
         };
         steps.copyText = [this](const QString &text) { copied = text; };
-        controller = std::make_unique<BootstrapController>(std::move(steps));
+        controller = std::make_unique<BootstrapViewModel>(std::move(steps));
         Shell::instance()->setBootstrap(controller.get());
         return *controller;
     }
 
-    void settleOn(BootstrapController::Phase phase)
+    void settleOn(BootstrapViewModel::Phase phase)
     {
         ASSERT_TRUE(waitUntil([&] { return controller->phase() == phase; }, std::chrono::seconds(20)))
             << "phase " << controller->phase();
     }
 
     // The bootstrap screen loaded in `scene`, then the sequence started and settled on `phase`.
-    void startShown(ScreenKit::Scene &scene, BootstrapController::Phase phase)
+    void startShown(ScreenKit::Scene &scene, BootstrapViewModel::Phase phase)
     {
         ASSERT_TRUE(scene.loadType(QStringLiteral("Orvane.Shell"), QStringLiteral("ApplicationBootstrap")))
             << scene.errors().join('\n').toStdString();
@@ -122,7 +122,7 @@ TEST_F(BootstrapScreen, SplashThenTheWindowsPromptForAnOldBuild)
     scene.save(screenshotDir() + QStringLiteral("/startup-splash"));
 
     controller.start();
-    f.settleOn(BootstrapController::WindowsUnsupported);
+    f.settleOn(BootstrapViewModel::WindowsUnsupported);
     scene.settle();
     EXPECT_EQ(textOf(scene, QStringLiteral("promptTitle")), QStringLiteral("Windows 版本过低"));
     EXPECT_TRUE(textOf(scene, QStringLiteral("promptBody")).startsWith(QStringLiteral("当前系统构建号：17762\n最低支持：Windows 10 1809 (build 17763)")));
@@ -136,7 +136,7 @@ TEST_F(BootstrapScreen, BuildsFromTheMinimumOnAndUnreadableBuildsPass)
         Fixture f;
         f.registry->build = build;
         f.make().start();
-        f.settleOn(BootstrapController::Ready);
+        f.settleOn(BootstrapViewModel::Ready);
     }
 }
 
@@ -147,17 +147,17 @@ TEST_F(BootstrapScreen, RuntimePromptSkipHoldsForTheRestOfTheRun)
     f.initErrors.push_back(std::make_exception_ptr(AppError("disk full")));
     auto &controller = f.make();
     ScreenKit::Scene scene({800, 600});
-    ASSERT_NO_FATAL_FAILURE(f.startShown(scene, BootstrapController::VcRequired));
+    ASSERT_NO_FATAL_FAILURE(f.startShown(scene, BootstrapViewModel::VcRequired));
     EXPECT_EQ(textOf(scene, QStringLiteral("promptTitle")), QStringLiteral("需要 Visual C++ 運行庫"));
     EXPECT_TRUE(textOf(scene, QStringLiteral("downloadButton")).endsWith(QStringLiteral("下載官方安裝套件")));
     EXPECT_EQ(textOf(scene, QStringLiteral("skipButton")), QStringLiteral("仍要嘗試啟動"));
     scene.save(screenshotDir() + QStringLiteral("/startup-runtime-prompt"));
 
     QMetaObject::invokeMethod(scene.find(QStringLiteral("skipButton")), "clicked");
-    f.settleOn(BootstrapController::Error);
+    f.settleOn(BootstrapViewModel::Error);
     EXPECT_EQ(f.registry->runtimeChecks, 1);
     controller.retry();
-    f.settleOn(BootstrapController::Ready);
+    f.settleOn(BootstrapViewModel::Ready);
     EXPECT_EQ(f.registry->runtimeChecks, 1) << "the skip holds after an error and a retry";
 }
 
@@ -166,13 +166,13 @@ TEST_F(BootstrapScreen, ADamagedPreferenceFileIsRepairedSilentlyOnce)
     Fixture f;
     f.initErrors.push_back(std::make_exception_ptr(PreferenceFormatError("Unexpected character")));
     auto &controller = f.make();
-    std::vector<BootstrapController::Phase> phases;
-    QObject::connect(&controller, &BootstrapController::phaseChanged, [&] { phases.push_back(controller.phase()); });
+    std::vector<BootstrapViewModel::Phase> phases;
+    QObject::connect(&controller, &BootstrapViewModel::phaseChanged, [&] { phases.push_back(controller.phase()); });
     controller.start();
-    f.settleOn(BootstrapController::Ready);
+    f.settleOn(BootstrapViewModel::Ready);
     EXPECT_EQ(f.repairs, 1);
     EXPECT_EQ(f.inits, 2);
-    EXPECT_EQ(phases, std::vector<BootstrapController::Phase>{BootstrapController::Ready});
+    EXPECT_EQ(phases, std::vector<BootstrapViewModel::Phase>{BootstrapViewModel::Ready});
 }
 
 TEST_F(BootstrapScreen, ASecondFormatErrorShowsBothButtonsAndTheRepairRetries)
@@ -182,7 +182,7 @@ TEST_F(BootstrapScreen, ASecondFormatErrorShowsBothButtonsAndTheRepairRetries)
         f.initErrors.push_back(std::make_exception_ptr(AppError("FormatException: Unexpected character (at 1)")));
     auto &controller = f.make();
     ScreenKit::Scene scene({800, 600});
-    ASSERT_NO_FATAL_FAILURE(f.startShown(scene, BootstrapController::Error));
+    ASSERT_NO_FATAL_FAILURE(f.startShown(scene, BootstrapViewModel::Error));
     EXPECT_TRUE(shown(scene, QStringLiteral("repairButton")));
     EXPECT_TRUE(shown(scene, QStringLiteral("copyDetailsButton")));
     // A double press while the repair runs starts one repair; the button shows it is busy.
@@ -193,7 +193,7 @@ TEST_F(BootstrapScreen, ASecondFormatErrorShowsBothButtonsAndTheRepairRetries)
     EXPECT_EQ(textOf(scene, QStringLiteral("repairButton")), QStringLiteral("Repairing…"));
     EXPECT_FALSE(scene.find(QStringLiteral("repairButton"))->isEnabled());
     f.repairGate->complete();
-    f.settleOn(BootstrapController::Ready);
+    f.settleOn(BootstrapViewModel::Ready);
     EXPECT_EQ(f.repairs, 2) << "one automatic repair, one from the button";
 }
 
@@ -203,7 +203,7 @@ TEST_F(BootstrapScreen, DamagedLocalDataShowsInitFailedWithCopyDetailsOnly)
     f.initErrors.push_back(std::make_exception_ptr(AppError("Local data is damaged. A reset is required to fix this issue.")));
     f.make();
     ScreenKit::Scene scene({800, 600});
-    ASSERT_NO_FATAL_FAILURE(f.startShown(scene, BootstrapController::Error));
+    ASSERT_NO_FATAL_FAILURE(f.startShown(scene, BootstrapViewModel::Error));
     EXPECT_EQ(f.repairs, 0);
     EXPECT_EQ(textOf(scene, QStringLiteral("initErrorTitle")), QStringLiteral("Init Failed"));
     EXPECT_EQ(textOf(scene, QStringLiteral("initErrorMessage")),
@@ -240,13 +240,13 @@ TEST_F(BootstrapScreen, ADamagedDatabaseIsSetAsideOnlyFromTheErrorScreen)
     f.initErrors.push_back(std::make_exception_ptr(DatabaseDamagedError("The local database orvane.db is damaged: file is not a database")));
     f.make();
     ScreenKit::Scene scene({800, 600});
-    ASSERT_NO_FATAL_FAILURE(f.startShown(scene, BootstrapController::Error));
+    ASSERT_NO_FATAL_FAILURE(f.startShown(scene, BootstrapViewModel::Error));
     EXPECT_EQ(f.databaseRepairs, 0);
     EXPECT_EQ(f.inits, 1);
     EXPECT_TRUE(textOf(scene, QStringLiteral("initErrorDetails")).contains(QStringLiteral("file is not a database")));
     ASSERT_TRUE(shown(scene, QStringLiteral("repairButton")));
     QMetaObject::invokeMethod(scene.find(QStringLiteral("repairButton")), "clicked");
-    f.settleOn(BootstrapController::Ready);
+    f.settleOn(BootstrapViewModel::Ready);
     EXPECT_EQ(f.databaseRepairs, 1);
     EXPECT_EQ(f.repairs, 0);
     EXPECT_EQ(f.inits, 2);
@@ -259,7 +259,7 @@ TEST_F(BootstrapScreen, AForcedRepairThatFailsShowsItsOwnError)
     f.repairError = std::make_exception_ptr(AppError("Cannot write shared_preferences.json"));
     auto &controller = f.make();
     controller.start();
-    f.settleOn(BootstrapController::Error);
+    f.settleOn(BootstrapViewModel::Error);
     EXPECT_EQ(controller.errorText(), QStringLiteral("Cannot write shared_preferences.json"));
 }
 

@@ -24,7 +24,7 @@ class ShellScreen : public ClockedShellTest
 
 TEST_F(ShellScreen, NoticesShowOneAtATimeInOrderForThreeSecondsEach)
 {
-    StatusNotices notices;
+    StatusNoticesViewModel notices;
     notices.message("first");
     notices.message("second");
     notices.message("second");
@@ -44,7 +44,7 @@ TEST_F(ShellScreen, NoticesShowOneAtATimeInOrderForThreeSecondsEach)
 
 TEST_F(ShellScreen, ASwipeOrTheActionRemovesTheNoticeAndTheNextShowsAtOnce)
 {
-    StatusNotices notices;
+    StatusNoticesViewModel notices;
     int actions = 0;
     const auto withAction = notices.message("undo me", std::string("Undo"), [&] { ++actions; });
     const auto queued = notices.message("queued away");

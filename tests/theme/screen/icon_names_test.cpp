@@ -9,7 +9,7 @@
 #include <map>
 
 #include "theme/material_icons.h"
-#include "views/dashboard/outbound_mode_state.h"
+#include "views/dashboard/outbound_mode_logic.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ TEST(MaterialIcons, TheListHoldsExactlyTheNamesTheScreensUse)
 {
     std::map<QString, QString> used = iconNamesOfTheScreens();
     for (Mode mode : {Mode::rule, Mode::global, Mode::direct})
-        used.emplace(QString::fromStdString(OutboundModeState::icon(mode)), QStringLiteral("outbound_mode_state.cpp"));
+        used.emplace(QString::fromStdString(OutboundModeLogic::icon(mode)), QStringLiteral("outbound_mode_logic.cpp"));
     ASSERT_GT(used.size(), 50u) << "the screens' sources are found";
 
     const QStringList listed = MaterialIcons::names();

@@ -10,7 +10,7 @@
 
 #include "screen_kit.h"
 #include "theme/qml/measure.h"
-#include "theme/qml/text_style_object.h"
+#include "theme/qml/theme_text_style.h"
 #include "theme/qml/theme.h"
 
 namespace {
@@ -151,7 +151,7 @@ Item {
                 EXPECT_DOUBLE_EQ(shown.toDouble(), *number) << token.name;
             } else {
                 EXPECT_EQ(slot->kind, ThemeTokens::Slot::Style) << token.name;
-                const auto *style = shown.value<TextStyleObject *>();
+                const auto *style = shown.value<ThemeTextStyle *>();
                 ASSERT_TRUE(style) << token.name;
                 const TextStyle &expected = std::get<TextStyle>(token.value);
                 EXPECT_DOUBLE_EQ(style->pixelSize(), expected.size * theme->textScale()) << token.name;

@@ -6,8 +6,8 @@
 #include "remote_config/cloud_version_storage.h"
 #include "dashboard_fixture.h"
 #include "l10n/app_localizations.h"
-#include "views/dashboard/dashboard_page_state.h"
-#include "views/dashboard/outbound_mode_state.h"
+#include "views/dashboard/dashboard_logic.h"
+#include "views/dashboard/outbound_mode_logic.h"
 
 namespace {
 
@@ -20,11 +20,11 @@ TEST(DashboardPage, GridColumnsAndCards)
     };
     for (const Case c : {Case{0, 8}, Case{500, 8}, Case{560, 8}, Case{561, 12}, Case{600, 12}, Case{840, 12},
                          Case{841, 16}, Case{1000, 16}, Case{1200, 20}})
-        EXPECT_EQ(DashboardPageState::columns(c.width), c.columns) << c.width;
+        EXPECT_EQ(DashboardLogic::columns(c.width), c.columns) << c.width;
 
     const auto values = enumValues<DashboardWidget>();
     const std::vector<DashboardWidget> all(values.begin(), values.end());
-    auto shown = DashboardPageState::visibleCards(all);
+    auto shown = DashboardLogic::visibleCards(all);
     EXPECT_EQ(shown.size(), all.size() - 1);
     EXPECT_EQ(std::find(shown.begin(), shown.end(), DashboardWidget::vpnButton), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), DashboardWidget::tunButton), shown.end());
@@ -32,7 +32,7 @@ TEST(DashboardPage, GridColumnsAndCards)
 
     // The page follows the stored list and its order.
     DashboardWorld world;
-    DashboardPageState page(world.services);
+    DashboardLogic page(world.services);
     world.container->notifier(appSettingProvider).update([](const AppSettingProps &p) {
         auto next = p;
         next.dashboardWidgets = {DashboardWidget::memoryInfo, DashboardWidget::vpnButton, DashboardWidget::networkSpeed};
@@ -46,13 +46,13 @@ TEST(DashboardPage, TheProfessionalLayoutOnlyAfterConfirmationAndRemembered)
 {
     DashboardWorld world;
     {
-        DashboardPageState page(world.services);
+        DashboardLogic page(world.services);
         runTask(page.load());
         EXPECT_FALSE(page.professional()) << "nothing stored: the simple layout";
         world.answer = false;
         runTask(page.switchLayout());
         EXPECT_FALSE(page.professional());
-        EXPECT_FALSE(world.preferenceStore().getBool(DashboardPageState::kProfessionalKey).has_value());
+        EXPECT_FALSE(world.preferenceStore().getBool(DashboardLogic::kProfessionalKey).has_value());
         world.answer = std::nullopt; // dismissed
         runTask(page.switchLayout());
         EXPECT_FALSE(page.professional());
@@ -60,17 +60,17 @@ TEST(DashboardPage, TheProfessionalLayoutOnlyAfterConfirmationAndRemembered)
         runTask(page.switchLayout());
         EXPECT_TRUE(page.professional());
         EXPECT_EQ(world.questions.size(), 3u);
-        EXPECT_EQ(world.questions.back(), std::string(DashboardPageState::kSwitchTitle) + ": "
-                                              + DashboardPageState::kSwitchMessage);
+        EXPECT_EQ(world.questions.back(), std::string(DashboardLogic::kSwitchTitle) + ": "
+                                              + DashboardLogic::kSwitchMessage);
     }
     {
-        DashboardPageState page(world.services);
+        DashboardLogic page(world.services);
         runTask(page.load());
         EXPECT_TRUE(page.professional());
         runTask(page.switchLayout());
         EXPECT_FALSE(page.professional());
         EXPECT_EQ(world.questions.size(), 3u) << "back to simple asks nothing";
-        EXPECT_EQ(world.preferenceStore().getBool(DashboardPageState::kProfessionalKey), false);
+        EXPECT_EQ(world.preferenceStore().getBool(DashboardLogic::kProfessionalKey), false);
     }
 }
 
@@ -95,7 +95,7 @@ TEST_F(AnnouncementFixture, ShowOneDismissedOnceStaysHiddenUntilItChanges)
 {
     publish(announcement("Maintenance", "Tonight", 1));
     {
-        DashboardPageState page(world.services);
+        DashboardLogic page(world.services);
         page.syncAnnouncement();
         world.advance(Millis(10));
         auto a = page.announcement();
@@ -108,7 +108,7 @@ TEST_F(AnnouncementFixture, ShowOneDismissedOnceStaysHiddenUntilItChanges)
         EXPECT_FALSE(page.announcement().visible);
     }
     {
-        DashboardPageState page(world.services);
+        DashboardLogic page(world.services);
         page.syncAnnouncement();
         world.advance(Millis(10));
         EXPECT_FALSE(page.announcement().visible) << "the dismissal is remembered";
@@ -123,7 +123,7 @@ TEST_F(AnnouncementFixture, ShowOneDismissedOnceStaysHiddenUntilItChanges)
 TEST_F(AnnouncementFixture, ShowTwoStaysAndOnlyLosesItsDot)
 {
     publish(announcement("News", "Body", 2));
-    DashboardPageState page(world.services);
+    DashboardLogic page(world.services);
     page.syncAnnouncement();
     EXPECT_TRUE(page.announcement().visible);
     EXPECT_TRUE(page.announcement().unread);
@@ -131,7 +131,7 @@ TEST_F(AnnouncementFixture, ShowTwoStaysAndOnlyLosesItsDot)
     EXPECT_TRUE(page.announcement().visible);
     EXPECT_FALSE(page.announcement().unread);
     // A page built afresh shows the dot again (the opened set lives with the page).
-    DashboardPageState again(world.services);
+    DashboardLogic again(world.services);
     again.syncAnnouncement();
     EXPECT_TRUE(again.announcement().unread);
 }
@@ -159,7 +159,7 @@ TEST_F(AnnouncementFixture, PayloadShowValuesAndTitles)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         publish(c.model);
-        DashboardPageState page(world.services);
+        DashboardLogic page(world.services);
         page.syncAnnouncement();
         world.advance(Millis(10));
         const auto a = page.announcement();
@@ -170,7 +170,7 @@ TEST_F(AnnouncementFixture, PayloadShowValuesAndTitles)
         }
     }
     world.cloudVersion.clear();
-    DashboardPageState page(world.services);
+    DashboardLogic page(world.services);
     page.syncAnnouncement();
     EXPECT_FALSE(page.announcement().visible) << "no configuration";
 }
@@ -178,7 +178,7 @@ TEST_F(AnnouncementFixture, PayloadShowValuesAndTitles)
 TEST(DashboardPage, RestartingTheCoreAsksFirstAndNeverWhileConnecting)
 {
     DashboardWorld world(Profile::normal("main"));
-    DashboardPageState page(world.services);
+    DashboardLogic page(world.services);
     world.container->notifier(coreStatusProvider).setState(CoreStatus::connecting);
     runTask(page.restartCore());
     EXPECT_TRUE(world.questions.empty());
@@ -202,11 +202,11 @@ TEST(DashboardPage, RestartingTheCoreAsksFirstAndNeverWhileConnecting)
 TEST(DashboardPage, DdnsTapTexts)
 {
     DashboardWorld world;
-    DashboardPageState page(world.services);
+    DashboardLogic page(world.services);
     for (const auto status : {DdnsDetectionStatus::checking, DdnsDetectionStatus::success, DdnsDetectionStatus::failed}) {
         world.container->notifier(ddnsSmartDetectionProvider).update(status, "");
         page.ddnsTapped();
-        EXPECT_EQ(world.notices.back(), DashboardPageState::ddnsTapText(status));
+        EXPECT_EQ(world.notices.back(), DashboardLogic::ddnsTapText(status));
     }
     EXPECT_EQ(world.notices[1], "智能检测模式已自动开启");
 }
@@ -214,7 +214,7 @@ TEST(DashboardPage, DdnsTapTexts)
 TEST(OutboundMode, TheSheetChangesOnlyToAnotherModeAndBothCardsFollowChangesFromElsewhere)
 {
     DashboardWorld world;
-    OutboundModeState state(world.services);
+    OutboundModeLogic state(world.services);
     int changes = 0;
     state.onChanged = [&] { ++changes; };
     EXPECT_EQ(state.mode(), Mode::rule);
@@ -232,8 +232,8 @@ TEST(OutboundMode, TheSheetChangesOnlyToAnotherModeAndBothCardsFollowChangesFrom
     world.controller->changeMode(Mode::global);
     world.container->flush();
     EXPECT_EQ(state.mode(), Mode::global);
-    EXPECT_EQ(OutboundModeState::labelKey(Mode::global), "global");
-    EXPECT_EQ(OutboundModeState::descriptionKey(Mode::direct), "outboundModeDirectDesc");
+    EXPECT_EQ(OutboundModeLogic::labelKey(Mode::global), "global");
+    EXPECT_EQ(OutboundModeLogic::descriptionKey(Mode::direct), "outboundModeDirectDesc");
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "providers/app_state_providers.h"
 #include "providers/profile_state_providers.h"
 #include "views/dashboard/dashboard_keys.h"
-#include "views/dashboard/line_select_card_state.h"
+#include "views/dashboard/line_select_card_logic.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST(LineSelectCard, WithoutASelectableGroupNothingIsAppliedAndNothingSpins)
         ready(world);
         setMode(world, c.mode);
         world.container->notifier(groupsProvider).setState(c.groups);
-        LineSelectCardState card(world.services);
+        LineSelectCardLogic card(world.services);
         card.start();
         world.advance(Millis(60000), Millis(250));
         EXPECT_EQ(changeProxyCalls(*world.core), 0);
@@ -72,7 +72,7 @@ TEST(LineSelectCard, TheDefaultLineIsAppliedOncePerProfile)
     ready(world);
     world.container->notifier(groupsProvider).setState({selectorGroup("GLOBAL", {"DIRECT", "REJECT", "Proxy"}),
                                                         selectorGroup("Proxy", kLines)});
-    LineSelectCardState card(world.services);
+    LineSelectCardLogic card(world.services);
     card.start();
     world.advance(Millis(2000));
     ASSERT_EQ(changeProxyCalls(*world.core), 1);
@@ -98,7 +98,7 @@ TEST(LineSelectCard, AStoredChoiceCountsAsAppliedAndAFailedChangeIsRetried)
         DashboardWorld world(chosen);
         ready(world);
         world.container->notifier(groupsProvider).setState({selectorGroup("Proxy", kLines)});
-        LineSelectCardState card(world.services);
+        LineSelectCardLogic card(world.services);
         card.start();
         world.advance(Millis(1000));
         EXPECT_EQ(changeProxyCalls(*world.core), 0);
@@ -111,7 +111,7 @@ TEST(LineSelectCard, AStoredChoiceCountsAsAppliedAndAFailedChangeIsRetried)
         ready(world);
         world.core->changeProxyAnswer = "proxy not found";
         world.container->notifier(groupsProvider).setState({selectorGroup("Proxy", kLines)});
-        LineSelectCardState card(world.services);
+        LineSelectCardLogic card(world.services);
         card.start();
         world.advance(Millis(500));
         EXPECT_EQ(changeProxyCalls(*world.core), 1);
@@ -128,9 +128,9 @@ TEST(LineSelectCard, EmptyGroupsShowTheLoadingTextForSixtySecondsThenTheEmptyTex
 {
     DashboardWorld world(Profile::normal("main"));
     ready(world);
-    LineSelectCardState card(world.services);
+    LineSelectCardLogic card(world.services);
     card.start();
-    EXPECT_EQ(card.text(), LineSelectCardState::kLoadingText);
+    EXPECT_EQ(card.text(), LineSelectCardLogic::kLoadingText);
     world.advance(Millis(59000), Millis(500));
     EXPECT_TRUE(card.loading());
     world.advance(Millis(1000), Millis(500));
@@ -153,20 +153,20 @@ TEST(LineSelectCard, ATapOpensTheProxiesPageAndRemembersToComeBack)
     {
         DashboardWorld world;
         ready(world);
-        LineSelectCardState card(world.services);
+        LineSelectCardLogic card(world.services);
         EXPECT_FALSE(card.tap()) << "no profile: nothing happens";
         EXPECT_FALSE(world.container->read(dashboardLineSelectReturnProvider));
         EXPECT_EQ(world.container->read(currentPageLabelProvider), PageLabel::dashboard);
     }
     DashboardWorld world(Profile::normal("main"));
     ready(world);
-    LineSelectCardState card(world.services);
+    LineSelectCardLogic card(world.services);
     EXPECT_TRUE(card.tap());
     EXPECT_TRUE(world.container->read(dashboardLineSelectReturnProvider));
     EXPECT_EQ(world.container->read(currentPageLabelProvider), PageLabel::proxies);
     // Groups were missing: the proxies page shows its loading flag until they come.
     EXPECT_TRUE(world.container->read(loadingProvider(LoadingTag::proxies)));
-    EXPECT_EQ(card.text(), LineSelectCardState::kLoadingText);
+    EXPECT_EQ(card.text(), LineSelectCardLogic::kLoadingText);
     world.container->notifier(groupsProvider).setState({selectorGroup("Proxy", kLines, "hk-1")});
     world.advance(Millis(1500));
     EXPECT_FALSE(world.container->read(loadingProvider(LoadingTag::proxies)));
@@ -178,22 +178,22 @@ TEST(LineSelectCard, MainGroupAndSelectableGroups)
                                     selectorGroup("GLOBAL", {"DIRECT"}), selectorGroup("Media", kLines),
                                     selectorGroup("Proxy", kLines)};
     Profile profile = Profile::normal("p");
-    EXPECT_EQ(LineSelectCardState::resolveGroup(profile, groups)->name, "GLOBAL");
+    EXPECT_EQ(LineSelectCardLogic::resolveGroup(profile, groups)->name, "GLOBAL");
     profile.currentGroupName = "Proxy";
-    EXPECT_EQ(LineSelectCardState::resolveGroup(profile, groups)->name, "Proxy");
+    EXPECT_EQ(LineSelectCardLogic::resolveGroup(profile, groups)->name, "Proxy");
     profile.currentGroupName = "Auto";
-    EXPECT_EQ(LineSelectCardState::resolveGroup(profile, groups)->name, "GLOBAL") << "a computed group is skipped";
-    EXPECT_EQ(LineSelectCardState::resolveGroup(profile, {groups[0]})->name, "Auto");
-    EXPECT_FALSE(LineSelectCardState::resolveGroup(profile, {}));
+    EXPECT_EQ(LineSelectCardLogic::resolveGroup(profile, groups)->name, "GLOBAL") << "a computed group is skipped";
+    EXPECT_EQ(LineSelectCardLogic::resolveGroup(profile, {groups[0]})->name, "Auto");
+    EXPECT_FALSE(LineSelectCardLogic::resolveGroup(profile, {}));
 
     auto hidden = selectorGroup("Hidden", kLines);
     hidden.hidden = true;
     auto with = groups;
     with.push_back(hidden);
-    EXPECT_TRUE(LineSelectCardState::selectableGroups(with, Mode::direct).empty());
-    EXPECT_EQ(LineSelectCardState::selectableGroups(with, Mode::global).size(), 5u);
+    EXPECT_TRUE(LineSelectCardLogic::selectableGroups(with, Mode::direct).empty());
+    EXPECT_EQ(LineSelectCardLogic::selectableGroups(with, Mode::global).size(), 5u);
     std::vector<std::string> names;
-    for (const auto &g : LineSelectCardState::selectableGroups(with, Mode::rule))
+    for (const auto &g : LineSelectCardLogic::selectableGroups(with, Mode::rule))
         names.push_back(g.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Auto", "Media", "Proxy"}));
 }

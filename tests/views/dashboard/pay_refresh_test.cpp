@@ -7,7 +7,7 @@
 
 #include "cloud/cloud_test_support.h"
 #include "cloud/screens/cloud_pay_refresh.h"
-#include "cloud/screens/orders/cloud_pay_succeed_state.h"
+#include "cloud/screens/orders/cloud_pay_succeed_view_model.h"
 #include "dashboard_fixture.h"
 #include "providers/profile_state_providers.h"
 #include "screen_services/plan_loader.h"
@@ -48,9 +48,9 @@ protected:
         const auto reply = cloud.api().handle("GET", "/pay/" + tradeNo + "/success", {}, "", "", origin(0));
         ASSERT_EQ(reply.status, 302);
     }
-    std::unique_ptr<CloudPaySucceedState> page(const std::string &tradeNo)
+    std::unique_ptr<CloudPaySucceedViewModel> page(const std::string &tradeNo)
     {
-        auto state = std::make_unique<CloudPaySucceedState>(world->services, [this]() -> QCoro::Task<void> {
+        auto state = std::make_unique<CloudPaySucceedViewModel>(world->services, [this]() -> QCoro::Task<void> {
             ++logouts;
             co_return;
         });
@@ -85,7 +85,7 @@ TEST_F(PayRefresh, APaidOrderBringsThePlanAndTheProfile)
     EXPECT_GE(std::count(world->core->calls.begin(), world->core->calls.end(), "setupConfig"), 1);
 
     // Back to the dashboard refreshes again (the same profile) before leaving.
-    QSignalSpy left(state.get(), &CloudPaySucceedState::popToFirst);
+    QSignalSpy left(state.get(), &CloudPaySucceedViewModel::popToFirst);
     world->drive(state->backToDashboardTask());
     EXPECT_EQ(left.count(), 1);
     EXPECT_EQ(world->container->read(profilesProvider).size(), 1u);

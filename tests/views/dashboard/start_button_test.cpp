@@ -3,7 +3,7 @@
 
 #include "dashboard_fixture.h"
 #include "providers/tray_state_providers.h"
-#include "views/dashboard/start_button_state.h"
+#include "views/dashboard/start_button_logic.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST(StartButton, ABurstOfPressesGivesOneStatusUpdateWithTheFinalFlag)
 {
     DashboardWorld world(Profile::normal("main"));
     world.connect();
-    StartButtonState button(world.services, false);
+    StartButtonLogic button(world.services, false);
     ASSERT_FALSE(button.isStart());
 
     button.press();
@@ -47,7 +47,7 @@ TEST(StartButton, PressesWhileConnectingDoNothingAndAPendingCallStillFires)
 {
     DashboardWorld world(Profile::normal("main"));
     world.connect();
-    StartButtonState button(world.services, false);
+    StartButtonLogic button(world.services, false);
     button.press();
     world.container->notifier(coreStatusProvider).setState(CoreStatus::connecting);
     button.press();
@@ -79,7 +79,7 @@ TEST(StartButton, TheSimpleFormSwitchesTheSystemProxyOnAtOnceTheProfessionalOneN
             next.systemProxy = false;
             return next;
         });
-        StartButtonState button(world.services, c.autoSystemProxy);
+        StartButtonLogic button(world.services, c.autoSystemProxy);
         button.press();
         // Before the debounced start: the setting flips at once.
         EXPECT_EQ(world.container->read(networkSettingProvider).systemProxy, c.systemProxyAfterStart);
@@ -95,7 +95,7 @@ TEST(StartButton, TheSimpleFormSwitchesTheSystemProxyOnAtOnceTheProfessionalOneN
 TEST(StartButton, RunTimeTextAndTheFlagFollowTheRealState)
 {
     DashboardWorld world(Profile::normal("main"));
-    StartButtonState button(world.services, true);
+    StartButtonLogic button(world.services, true);
     int changes = 0;
     button.onChanged = [&] { ++changes; };
     EXPECT_TRUE(button.visible());
@@ -128,7 +128,7 @@ TEST(StartButton, RunTimeTextAndTheFlagFollowTheRealState)
 TEST(StartButton, AbsentWithoutAProfile)
 {
     DashboardWorld world;
-    StartButtonState button(world.services, true);
+    StartButtonLogic button(world.services, true);
     EXPECT_FALSE(button.visible());
 }
 

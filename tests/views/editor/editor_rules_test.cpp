@@ -8,13 +8,13 @@
 #include <QTextDocument>
 
 #include "views/editor/editor_rules.h"
-#include "views/editor/qml/find_controller.h"
+#include "views/editor/qml/find_view_model.h"
 
-TEST(FindController, CountsStepsAndFollowsOptionsAndEdits)
+TEST(FindViewModel, CountsStepsAndFollowsOptionsAndEdits)
 {
     QTextDocument doc;
     doc.setPlainText(QStringLiteral("Name: a\nname: b\nrename: c\nNAME: d"));
-    FindController find;
+    FindViewModel find;
     find.setDocument(&doc);
     find.setPattern(QStringLiteral("name"));
     EXPECT_FALSE(find.hasResult()) << "nothing is searched while find mode is off";
@@ -22,7 +22,7 @@ TEST(FindController, CountsStepsAndFollowsOptionsAndEdits)
     find.open();
     EXPECT_EQ(find.matchCount(), 4);
     EXPECT_EQ(find.counter(), QStringLiteral("1/4"));
-    QSignalSpy moved(&find, &FindController::currentMatchMoved);
+    QSignalSpy moved(&find, &FindViewModel::currentMatchMoved);
     find.previous();
     EXPECT_EQ(find.counter(), QStringLiteral("4/4")) << "previous wraps to the last match";
     find.next();

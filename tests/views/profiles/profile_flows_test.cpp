@@ -21,12 +21,12 @@
 #include "profile/profile_update.h"
 #include "providers/profile_state_providers.h"
 #include "support/subscription_profile.h"
-#include "views/profiles/qml/edit_profile_view_model.h"
-#include "views/profiles/qml/override_view_model.h"
-#include "views/profiles/qml/profile_models.h"
-#include "views/profiles/qml/profiles_view_model.h"
-#include "views/profiles/qml/rule_list_view_model.h"
-#include "views/profiles/qml/scripts_view_model.h"
+#include "views/profiles/qml/edit_profile_logic.h"
+#include "views/profiles/qml/override_logic.h"
+#include "views/profiles/qml/profile_view_models.h"
+#include "views/profiles/qml/profiles_logic.h"
+#include "views/profiles/qml/rule_list_logic.h"
+#include "views/profiles/qml/scripts_logic.h"
 #include "views/profiles/rule_form.h"
 
 namespace {
@@ -109,11 +109,11 @@ TEST_F(ProfileFlows, AddEditCheckPreviewSyncExportAndDelete)
     Harness h;
     boot(h);
     const std::string url = h.serveSubscription("/sub", SubscriptionProfile::plainNodes(3));
-    AddProfileModel add;
+    AddProfileViewModel add;
     EXPECT_FALSE(add.isUrl(QStringLiteral(" ") + QString::fromStdString(url)));
     add.addFromUrl(QString::fromStdString(url));
     ASSERT_TRUE(h.until([&] { return h.read(currentProfileProvider).has_value(); }));
-    ProfilesViewModel profiles(h.controller(), h.container());
+    ProfilesLogic profiles(h.controller(), h.container());
     ASSERT_EQ(profiles.profiles().size(), 1);
     const QVariantMap card = profiles.profiles().front().toMap();
     EXPECT_TRUE(card.value("isUrl").toBool());
@@ -124,7 +124,7 @@ TEST_F(ProfileFlows, AddEditCheckPreviewSyncExportAndDelete)
     // Edit the name and the interval: stored at once, the profile stays current. Intervals that
     // are not whole numbers are refused with the format text, an empty one with its own text.
     {
-        EditProfileViewModel edit(h.controller(), h.container(), current(h));
+        EditProfileLogic edit(h.controller(), h.container(), current(h));
         EXPECT_EQ(edit.interval(), QStringLiteral("1440"));
         edit.setLabel(QStringLiteral("Renamed"));
         const AppLocalizations &texts = appLocalizations();
@@ -170,7 +170,7 @@ TEST_F(ProfileFlows, AddEditCheckPreviewSyncExportAndDelete)
     // The stored document in the editor: a text the core refuses keeps the editor open with the
     // core's message; an accepted one becomes the pending document, stored on save.
     {
-        EditProfileViewModel edit(h.controller(), h.container(), current(h));
+        EditProfileLogic edit(h.controller(), h.container(), current(h));
         h.drive(edit.loadFileInfo());
         EXPECT_TRUE(edit.hasFileInfo());
         const std::string stored = h.drive(edit.storedText());
@@ -252,8 +252,8 @@ TEST_F(ProfileFlows, OverrideByAnAddedRuleAndByAScriptReachesTheCore)
 
     // Standard: an added rule is in the preview and, once the page closes, in what the core gets.
     {
-        OverrideViewModel override(h.controller(), h.container(), id);
-        ProfileRulesViewModel rules(h.container(), id);
+        OverrideLogic override(h.controller(), h.container(), id);
+        ProfileRulesLogic rules(h.container(), id);
         EXPECT_EQ(override.overwriteType(), QStringLiteral("standard"));
         RuleForm form = RuleForm::forRule(std::nullopt);
         form.action = RuleAction::DOMAIN_SUFFIX;
@@ -274,15 +274,15 @@ TEST_F(ProfileFlows, OverrideByAnAddedRuleAndByAScriptReachesTheCore)
     h.drive(h.controller().profileSetup().waitForProfileSetup());
 
     // Script: a script that adds a proxy; the core receives it once the page closes.
-    ScriptsViewModel scripts(h.container(), appPath());
+    ScriptsLogic scripts(h.container(), appPath());
     const std::string script = "const main = (config) => {\n"
                                "  config.proxies.push({name: 'from-script', type: 'socks5', server: '127.0.0.1', port: 1080});\n"
                                "  return config;\n}";
-    ASSERT_EQ(h.drive(scripts.save(std::nullopt, "adds a proxy", script)), ScriptsViewModel::SaveOutcome::Saved);
+    ASSERT_EQ(h.drive(scripts.save(std::nullopt, "adds a proxy", script)), ScriptsLogic::SaveOutcome::Saved);
     ASSERT_TRUE(h.until([&] { return scripts.scripts().size() == 1; }));
     const QString scriptId = scripts.scripts().front().toMap().value("id").toString();
     {
-        OverrideViewModel override(h.controller(), h.container(), id);
+        OverrideLogic override(h.controller(), h.container(), id);
         override.setType(QStringLiteral("script"));
         override.chooseScript(scriptId);
         ASSERT_TRUE(h.until([&] { return override.scriptId() == scriptId; }));
@@ -309,15 +309,15 @@ TEST_F(ProfileFlows, AValidationWithoutAnAnswerIsAnError)
     seedStoredProfile(h, h.serveSubscription("/sub", document), document);
     boot(h);
     ASSERT_TRUE(h.until([&] { return h.read(currentProfileProvider).has_value(); }));
-    EditProfileViewModel edit(h.controller(), h.container(), current(h));
+    EditProfileLogic edit(h.controller(), h.container(), current(h));
     const std::string stored = h.drive(edit.storedText());
     ASSERT_FALSE(stored.empty());
     const std::size_t asked = screen.questions.size();
     const std::optional<std::string> refused = h.drive(edit.saveEdited(stored + "# changed\n"));
     ASSERT_TRUE(refused.has_value());
-    EXPECT_EQ(*refused, EditProfileViewModel::kValidationTimedOut);
+    EXPECT_EQ(*refused, EditProfileLogic::kValidationTimedOut);
     ASSERT_EQ(screen.questions.size(), asked + 1);
-    EXPECT_EQ(screen.questions.back(), EditProfileViewModel::kValidationTimedOut);
+    EXPECT_EQ(screen.questions.back(), EditProfileLogic::kValidationTimedOut);
     EXPECT_FALSE(edit.hasPendingContent());
     EXPECT_TRUE(edit.editorChanged(stored + "# changed\n")) << "leaving the editor still asks";
     EXPECT_EQ(storedText(h), stored);

@@ -14,10 +14,10 @@
 #include "support/async_test.h"
 #include "support/temp_app_path.h"
 #include "answering_screen_host.h"
-#include "views/profiles/qml/profiles_view_model.h"
+#include "views/profiles/qml/profiles_logic.h"
 #include "views/profiles/rule_form.h"
-#include "views/profiles/qml/rule_list_view_model.h"
-#include "views/profiles/qml/scripts_view_model.h"
+#include "views/profiles/qml/rule_list_logic.h"
+#include "views/profiles/qml/scripts_logic.h"
 
 using state::ProviderContainer;
 
@@ -127,7 +127,7 @@ TEST(GlobalRules, SelectionDeleteAndOrderPersistAcrossARestart)
     Env e;
     std::vector<std::string> moved;
     {
-        GlobalRulesViewModel rules(*e.c);
+        GlobalRulesLogic rules(*e.c);
         for (const char *line : {"DOMAIN,a,DIRECT", "DOMAIN,b,DIRECT", "DOMAIN,c,DIRECT", "DOMAIN,d,DIRECT"}) {
             rules.put(ruleToVariant(Rule::fromLine(line)));
             QTest::qWait(2); // time-ordered ids
@@ -176,7 +176,7 @@ TEST(GlobalRules, SelectionDeleteAndOrderPersistAcrossARestart)
         ASSERT_TRUE(e.settle([&] { return e.db->jobsInFlight() == 0; }));
     }
     e.restart();
-    GlobalRulesViewModel again(*e.c);
+    GlobalRulesLogic again(*e.c);
     ASSERT_TRUE(e.settle([&] { return again.ruleList().size() == 2; }));
     EXPECT_EQ(values(again.ruleList()), moved) << "the moved order and the edit survive a restart";
     globalState().setScreenHost(nullptr);
@@ -187,23 +187,23 @@ TEST(Scripts, ANameOfAnotherScriptIsRefusedAndLeavesBothFilesUnchanged)
     AnsweringScreenHost screen;
     globalState().setScreenHost(&screen);
     Env e;
-    ScriptsViewModel scripts(*e.c, e.env.paths());
+    ScriptsLogic scripts(*e.c, e.env.paths());
 
     // A new script starts with the default text; saving without a name asks for one first.
-    ScriptsViewModel::EditorInputs fresh = runTask(scripts.editorInputs(std::nullopt));
+    ScriptsLogic::EditorInputs fresh = runTask(scripts.editorInputs(std::nullopt));
     EXPECT_EQ(fresh.content, "const main = (config) => {\n  return config;\n}");
-    EXPECT_EQ(runTask(scripts.save(std::nullopt, "", "x")), ScriptsViewModel::SaveOutcome::NeedsName);
+    EXPECT_EQ(runTask(scripts.save(std::nullopt, "", "x")), ScriptsLogic::SaveOutcome::NeedsName);
     ASSERT_TRUE(e.settle([&] { return scripts.scripts().isEmpty(); }));
     EXPECT_TRUE(QDir(runTask(e.env.paths().scriptsDirPath())).entryList(QDir::Files).isEmpty())
         << "nothing is written before a name is given";
 
-    EXPECT_EQ(runTask(scripts.save(std::nullopt, "rename", "const main = c => c; // one")), ScriptsViewModel::SaveOutcome::Saved);
-    EXPECT_EQ(runTask(scripts.save(std::nullopt, "drop", "const main = c => c; // two")), ScriptsViewModel::SaveOutcome::Saved);
+    EXPECT_EQ(runTask(scripts.save(std::nullopt, "rename", "const main = c => c; // one")), ScriptsLogic::SaveOutcome::Saved);
+    EXPECT_EQ(runTask(scripts.save(std::nullopt, "drop", "const main = c => c; // two")), ScriptsLogic::SaveOutcome::Saved);
     ASSERT_TRUE(e.settle([&] { return scripts.scripts().size() == 2; }));
     const QVariantMap first = scripts.scripts().at(0).toMap();
     const QVariantMap second = scripts.scripts().at(1).toMap();
     const std::int64_t secondId = second.value("id").toString().toLongLong();
-    ScriptsViewModel::EditorInputs opened = runTask(scripts.editorInputs(secondId));
+    ScriptsLogic::EditorInputs opened = runTask(scripts.editorInputs(secondId));
     ASSERT_TRUE(opened.script);
     EXPECT_EQ(opened.content, "const main = c => c; // two");
 
@@ -214,7 +214,7 @@ TEST(Scripts, ANameOfAnotherScriptIsRefusedAndLeavesBothFilesUnchanged)
         f.open(QIODevice::ReadOnly);
         return f.readAll().toStdString();
     };
-    EXPECT_EQ(runTask(scripts.save(opened.script, "rename", "changed")), ScriptsViewModel::SaveOutcome::NameExists);
+    EXPECT_EQ(runTask(scripts.save(opened.script, "rename", "changed")), ScriptsLogic::SaveOutcome::NameExists);
     EXPECT_EQ(text(first), "const main = c => c; // one");
     EXPECT_EQ(text(second), "const main = c => c; // two");
     EXPECT_EQ(scripts.scripts().at(1).toMap().value("label").toString(), QStringLiteral("drop"));
@@ -223,7 +223,7 @@ TEST(Scripts, ANameOfAnotherScriptIsRefusedAndLeavesBothFilesUnchanged)
     EXPECT_FALSE(scripts.nameError(QStringLiteral(""), QStringLiteral("drop")).isEmpty());
 
     // Its own unchanged name is accepted and writes the new text.
-    EXPECT_EQ(runTask(scripts.save(opened.script, "drop", "changed")), ScriptsViewModel::SaveOutcome::Saved);
+    EXPECT_EQ(runTask(scripts.save(opened.script, "drop", "changed")), ScriptsLogic::SaveOutcome::Saved);
     EXPECT_EQ(text(second), "changed");
 
     // Select, back clears; delete asks, removes entry, selection and file.

@@ -7,7 +7,7 @@
 #include "providers/database_providers.h"
 #include "providers/settings_providers.h"
 #include "views/proxies/delay_test_runner.h"
-#include "views/proxies/proxies_screen.h"
+#include "views/proxies/proxies_logic.h"
 #include "views/proxies/proxy_geometry.h"
 
 #include "proxies_state.h"
@@ -34,11 +34,11 @@ Group group(const std::string &name, GroupType type, int proxies, std::optional<
 struct ScreenFixture : proxies_test::ProxiesState
 {
     state::ProviderContainer &container;
-    std::unique_ptr<ProxiesScreen> screen;
+    std::unique_ptr<ProxiesLogic> screen;
 
     explicit ScreenFixture(std::vector<Group> groups) : ProxiesState(std::move(groups)), container(*ProxiesState::container)
     {
-        screen = std::make_unique<ProxiesScreen>(container, *controller, *runner);
+        screen = std::make_unique<ProxiesLogic>(container, *controller, *runner);
         screen->flushNow();
     }
 
@@ -160,7 +160,7 @@ TEST(ProxiesListModel, EntriesFoldByRowsAndADelayRepaintsOneRow)
     EXPECT_TRUE(grid->data(grid->index(4), ProxyGridModel::cardRole(ProxyCardField::selected)).toBool());
 }
 
-TEST(ProxiesScreen, CardPressesSelectAfterTheDebounceOrExplainAutomaticGroups)
+TEST(ProxiesLogic, CardPressesSelectAfterTheDebounceOrExplainAutomaticGroups)
 {
     ScreenFixture f({group("Main", GroupType::Selector, 3), group("Auto", GroupType::URLTest, 3)});
 
@@ -192,11 +192,11 @@ TEST(ProxiesScreen, CardPressesSelectAfterTheDebounceOrExplainAutomaticGroups)
     EXPECT_EQ(f.container.read(currentPageLabelProvider), PageLabel::dashboard);
 }
 
-TEST(ProxiesScreen, StyleChangesAndTheDashboardEntryLoadingCard)
+TEST(ProxiesLogic, StyleChangesAndTheDashboardEntryLoadingCard)
 {
     ScreenFixture f({});
     EXPECT_TRUE(f.screen->tabLayout());
-    QSignalSpy style(f.screen.get(), &ProxiesScreen::styleChanged);
+    QSignalSpy style(f.screen.get(), &ProxiesLogic::styleChanged);
     f.screen->setStyle("type", "list");
     EXPECT_FALSE(f.screen->tabLayout());
     EXPECT_EQ(style.count(), 1);

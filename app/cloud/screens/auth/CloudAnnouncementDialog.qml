@@ -10,7 +10,7 @@ CommonDialog {
     id: dialog
     objectName: "CloudAnnouncementDialog"
 
-    property CloudLoginController controller: null
+    property CloudLoginViewModel controller: null
 
     title: controller ? controller.announcementTitle : ""
     Text {

@@ -21,7 +21,7 @@ CloudAuthInputPage {
     onPrimaryClicked: step.next(page.text)
     onSecondaryClicked: step.next(page.text)
 
-    CloudInviterStep {
+    CloudInviterViewModel {
         id: step
         objectName: "cloudRegisterStep"
         email: page.email

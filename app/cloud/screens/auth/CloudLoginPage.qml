@@ -24,7 +24,7 @@ Item {
                                       function () { controller.announcementClosed(); }, {dismissible: true});
     }
 
-    CloudLoginController {
+    CloudLoginViewModel {
         id: controller
         onHideKeyboard: page.hideKeyboard()
         onAutoShowAnnouncement: page.showAnnouncement()

@@ -31,7 +31,7 @@ CloudAuthInputPage {
     onPrimaryClicked: step.next(page.text)
     onSecondaryClicked: step.resend()
 
-    CloudRegisterCodeStep {
+    CloudRegisterCodeViewModel {
         id: step
         objectName: "cloudRegisterStep"
         email: page.email

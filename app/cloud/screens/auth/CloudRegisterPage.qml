@@ -22,7 +22,7 @@ CloudAuthInputPage {
     }
     onPrimaryClicked: step.send(page.text)
 
-    CloudRegisterEmailStep {
+    CloudRegisterEmailViewModel {
         id: step
         objectName: "cloudRegisterStep"
         isReset: false

@@ -23,7 +23,7 @@ CloudAuthInputPage {
     box.onEndIconClicked: page.obscure = !page.obscure
     onPrimaryClicked: step.submit(page.text)
 
-    CloudRegisterPasswordStep {
+    CloudRegisterPasswordViewModel {
         id: step
         objectName: "cloudRegisterStep"
         email: page.email

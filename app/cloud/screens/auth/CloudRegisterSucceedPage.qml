@@ -21,7 +21,7 @@ Rectangle {
             navigator.popToRoot();
     }
 
-    CloudRegisterSucceedStep {
+    CloudRegisterSucceedViewModel {
         id: step
         objectName: "cloudRegisterStep"
         isReset: page.isReset

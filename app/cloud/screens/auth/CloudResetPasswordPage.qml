@@ -23,7 +23,7 @@ CloudAuthInputPage {
     }
     onPrimaryClicked: step.send(page.text)
 
-    CloudRegisterEmailStep {
+    CloudRegisterEmailViewModel {
         id: step
         objectName: "cloudRegisterStep"
         isReset: true

@@ -16,7 +16,7 @@ Rectangle {
     Accessible.name: card.order.planName || ""
     Accessible.description: card.order.statusLabel || ""
 
-    // One of CloudOrderList.cards.
+    // One of CloudOrderListViewModel.cards.
     property var order: ({})
     property bool busy: false
     signal cancelRequested(string tradeNo)

@@ -25,7 +25,7 @@ Rectangle {
         }, { scrollControlled: false })
     }
 
-    CloudOrderList {
+    CloudOrderListViewModel {
         id: orders
         objectName: "cloudOrderList"
         onMethodSheetRequested: tradeNo => page.openMethodSheet(tradeNo)

@@ -15,7 +15,7 @@ Item {
     objectName: "cloudPayMethodSheet"
 
     property string sheetType: "bottomSheet"
-    property CloudOrderList orders: null
+    property CloudOrderListViewModel orders: null
 
     implicitWidth: 360
     implicitHeight: body.implicitHeight + 48

@@ -23,7 +23,7 @@ Rectangle {
 
     color: Theme.surface
 
-    CloudPaySucceedState {
+    CloudPaySucceedViewModel {
         id: state
         objectName: "cloudPaySucceedState"
         tradeNo: page.tradeNo

@@ -41,7 +41,7 @@ Rectangle {
 
     color: Theme.surface
 
-    CloudInviteController {
+    CloudInviteViewModel {
         id: controller
         objectName: "cloudInviteController"
         onConfirmationRequested: (title, text) => {

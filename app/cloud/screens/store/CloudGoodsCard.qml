@@ -11,7 +11,7 @@ Rectangle {
     readonly property string fromPriceLabel: "低至 ￥"
     objectName: "_GoodsCard"
 
-    // One of CloudVipStore.plans.
+    // One of CloudVipStoreViewModel.plans.
     property var plan: ({})
     signal tapped()
 

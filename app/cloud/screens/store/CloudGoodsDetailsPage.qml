@@ -19,7 +19,7 @@ Rectangle {
 
     color: Theme.surface
 
-    CloudGoodsDetails {
+    CloudGoodsDetailsViewModel {
         id: details
         objectName: "cloudGoodsDetails"
         goodsId: page.goodsId

@@ -13,7 +13,7 @@ Item {
     objectName: "cloudOrderConfirmSheet"
 
     property string sheetType: "bottomSheet"
-    property CloudGoodsDetails details: null
+    property CloudGoodsDetailsViewModel details: null
 
     implicitWidth: 360
     implicitHeight: 300

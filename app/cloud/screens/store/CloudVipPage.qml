@@ -14,7 +14,7 @@ Rectangle {
     objectName: "CloudVipPage"
     color: Theme.surface
 
-    CloudVipStore {
+    CloudVipStoreViewModel {
         id: store
         objectName: "cloudVipStore"
         onNavigate: (address, properties) => page.BaseNavigator.push(address, properties)

@@ -17,7 +17,7 @@ AdaptiveSheetScaffold {
     implicitWidth: 420
     implicitHeight: isBottom ? 48 + 56 + form.implicitHeight + 32 : 640
 
-    CloudTicketCreateController {
+    CloudTicketCreateViewModel {
         id: controller
         objectName: "cloudTicketCreateController"
         onCreated: sheet.BaseNavigator.pop(true)

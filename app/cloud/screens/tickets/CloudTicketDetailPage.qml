@@ -20,7 +20,7 @@ Rectangle {
 
     color: Theme.surface
 
-    CloudTicketDetailController {
+    CloudTicketDetailViewModel {
         id: controller
         objectName: "cloudTicketDetailController"
         ticketId: page.ticketId

@@ -30,7 +30,7 @@ Rectangle {
                                      result => { if (result === true) controller.load(); }, {scrollControlled: true});
     }
 
-    CloudTicketListController {
+    CloudTicketListViewModel {
         id: controller
         objectName: "cloudTicketListController"
     }

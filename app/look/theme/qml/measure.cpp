@@ -2,15 +2,15 @@
 
 #include <QQmlEngine>
 
-#include "theme/qml/text_style_object.h"
+#include "theme/qml/theme_text_style.h"
 #include "theme/qml/theme.h"
 
 Measure::Measure(QObject *parent) : QObject(parent)
 {
     Theme *theme = Theme::instance();
-    for (TextStyleObject *style : {theme->labelSmall(), theme->bodySmall(), theme->bodyMedium(), theme->titleSmall(),
+    for (ThemeTextStyle *style : {theme->labelSmall(), theme->bodySmall(), theme->bodyMedium(), theme->titleSmall(),
                                    theme->titleMedium()})
-        connect(style, &TextStyleObject::changed, this, &Measure::invalidate);
+        connect(style, &ThemeTextStyle::changed, this, &Measure::invalidate);
     connect(theme, &Theme::textScaleChanged, this, &Measure::invalidate);
 }
 
@@ -27,7 +27,7 @@ Measure *Measure::create(QQmlEngine *, QJSEngine *)
     return measure;
 }
 
-TextStyleObject *Measure::styleNamed(const QString &style) const
+ThemeTextStyle *Measure::styleNamed(const QString &style) const
 {
     Theme *theme = Theme::instance();
     if (style == QLatin1String("labelSmall"))

@@ -7,7 +7,7 @@
 
 class QQmlEngine;
 class QJSEngine;
-class TextStyleObject;
+class ThemeTextStyle;
 
 // The heights of one line of text in the styles the layouts reserve room for, at the current text
 // scale and fonts (singleton `Measure`). Each is worked out once and kept until the scale or a
@@ -42,7 +42,7 @@ signals:
 private:
     explicit Measure(QObject *parent = nullptr);
     qreal height(const QString &style);
-    TextStyleObject *styleNamed(const QString &style) const;
+    ThemeTextStyle *styleNamed(const QString &style) const;
     void invalidate();
 
     QHash<QString, qreal> m_cache;

@@ -36,7 +36,7 @@ ColorMath::Argb lerpArgb(ColorMath::Argb a, ColorMath::Argb b, double t) { retur
 
 } // namespace
 
-void TextStyleObject::set(const TextStyle &style, double textScale, QColor color)
+void ThemeTextStyle::set(const TextStyle &style, double textScale, QColor color)
 {
     if (color != m_color) {
         m_color = color;
@@ -66,7 +66,7 @@ void TextStyleObject::set(const TextStyle &style, double textScale, QColor color
 Theme::Theme(QObject *parent) : QObject(parent), m_tokens(new ThemeTokens(this))
 {
     for (auto &s : m_styles)
-        s = new TextStyleObject(this);
+        s = new ThemeTextStyle(this);
     m_props = defaultThemeProps();
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);

@@ -14,7 +14,7 @@
 
 #include "models/theme_props.h"
 #include "state/subscription.h"
-#include "theme/qml/text_style_object.h"
+#include "theme/qml/theme_text_style.h"
 #include "theme/qml/theme_tokens.h"
 #include "theme/theme_builder.h"
 
@@ -83,21 +83,21 @@ class Theme : public QObject
     Q_PROPERTY(QColor inversePrimary READ inversePrimary NOTIFY colorsChanged)
     Q_PROPERTY(QColor surfaceTint READ surfaceTint NOTIFY colorsChanged)
 
-    Q_PROPERTY(TextStyleObject *displayLarge READ displayLarge CONSTANT)
-    Q_PROPERTY(TextStyleObject *displayMedium READ displayMedium CONSTANT)
-    Q_PROPERTY(TextStyleObject *displaySmall READ displaySmall CONSTANT)
-    Q_PROPERTY(TextStyleObject *headlineLarge READ headlineLarge CONSTANT)
-    Q_PROPERTY(TextStyleObject *headlineMedium READ headlineMedium CONSTANT)
-    Q_PROPERTY(TextStyleObject *headlineSmall READ headlineSmall CONSTANT)
-    Q_PROPERTY(TextStyleObject *titleLarge READ titleLarge CONSTANT)
-    Q_PROPERTY(TextStyleObject *titleMedium READ titleMedium CONSTANT)
-    Q_PROPERTY(TextStyleObject *titleSmall READ titleSmall CONSTANT)
-    Q_PROPERTY(TextStyleObject *bodyLarge READ bodyLarge CONSTANT)
-    Q_PROPERTY(TextStyleObject *bodyMedium READ bodyMedium CONSTANT)
-    Q_PROPERTY(TextStyleObject *bodySmall READ bodySmall CONSTANT)
-    Q_PROPERTY(TextStyleObject *labelLarge READ labelLarge CONSTANT)
-    Q_PROPERTY(TextStyleObject *labelMedium READ labelMedium CONSTANT)
-    Q_PROPERTY(TextStyleObject *labelSmall READ labelSmall CONSTANT)
+    Q_PROPERTY(ThemeTextStyle *displayLarge READ displayLarge CONSTANT)
+    Q_PROPERTY(ThemeTextStyle *displayMedium READ displayMedium CONSTANT)
+    Q_PROPERTY(ThemeTextStyle *displaySmall READ displaySmall CONSTANT)
+    Q_PROPERTY(ThemeTextStyle *headlineLarge READ headlineLarge CONSTANT)
+    Q_PROPERTY(ThemeTextStyle *headlineMedium READ headlineMedium CONSTANT)
+    Q_PROPERTY(ThemeTextStyle *headlineSmall READ headlineSmall CONSTANT)
+    Q_PROPERTY(ThemeTextStyle *titleLarge READ titleLarge CONSTANT)
+    Q_PROPERTY(ThemeTextStyle *titleMedium READ titleMedium CONSTANT)
+    Q_PROPERTY(ThemeTextStyle *titleSmall READ titleSmall CONSTANT)
+    Q_PROPERTY(ThemeTextStyle *bodyLarge READ bodyLarge CONSTANT)
+    Q_PROPERTY(ThemeTextStyle *bodyMedium READ bodyMedium CONSTANT)
+    Q_PROPERTY(ThemeTextStyle *bodySmall READ bodySmall CONSTANT)
+    Q_PROPERTY(ThemeTextStyle *labelLarge READ labelLarge CONSTANT)
+    Q_PROPERTY(ThemeTextStyle *labelMedium READ labelMedium CONSTANT)
+    Q_PROPERTY(ThemeTextStyle *labelSmall READ labelSmall CONSTANT)
 
 
     // One typed property per component token (`Theme.tokens.cardRadius`), so bindings to them
@@ -171,21 +171,21 @@ public:
     QColor inversePrimary() const { return color(&ColorScheme::inversePrimary); }
     QColor surfaceTint() const { return color(&ColorScheme::surfaceTint); }
 
-    TextStyleObject *displayLarge() const { return style(0); }
-    TextStyleObject *displayMedium() const { return style(1); }
-    TextStyleObject *displaySmall() const { return style(2); }
-    TextStyleObject *headlineLarge() const { return style(3); }
-    TextStyleObject *headlineMedium() const { return style(4); }
-    TextStyleObject *headlineSmall() const { return style(5); }
-    TextStyleObject *titleLarge() const { return style(6); }
-    TextStyleObject *titleMedium() const { return style(7); }
-    TextStyleObject *titleSmall() const { return style(8); }
-    TextStyleObject *bodyLarge() const { return style(9); }
-    TextStyleObject *bodyMedium() const { return style(10); }
-    TextStyleObject *bodySmall() const { return style(11); }
-    TextStyleObject *labelLarge() const { return style(12); }
-    TextStyleObject *labelMedium() const { return style(13); }
-    TextStyleObject *labelSmall() const { return style(14); }
+    ThemeTextStyle *displayLarge() const { return style(0); }
+    ThemeTextStyle *displayMedium() const { return style(1); }
+    ThemeTextStyle *displaySmall() const { return style(2); }
+    ThemeTextStyle *headlineLarge() const { return style(3); }
+    ThemeTextStyle *headlineMedium() const { return style(4); }
+    ThemeTextStyle *headlineSmall() const { return style(5); }
+    ThemeTextStyle *titleLarge() const { return style(6); }
+    ThemeTextStyle *titleMedium() const { return style(7); }
+    ThemeTextStyle *titleSmall() const { return style(8); }
+    ThemeTextStyle *bodyLarge() const { return style(9); }
+    ThemeTextStyle *bodyMedium() const { return style(10); }
+    ThemeTextStyle *bodySmall() const { return style(11); }
+    ThemeTextStyle *labelLarge() const { return style(12); }
+    ThemeTextStyle *labelMedium() const { return style(13); }
+    ThemeTextStyle *labelSmall() const { return style(14); }
 
 
     ThemeTokens *tokens() const { return m_tokens; }
@@ -245,7 +245,7 @@ protected:
 private:
     explicit Theme(QObject *parent);
     QColor color(ColorMath::Argb ColorScheme::*role) const;
-    TextStyleObject *style(int index) const { return m_styles[std::size_t(index)]; }
+    ThemeTextStyle *style(int index) const { return m_styles[std::size_t(index)]; }
     Brightness effectiveBrightness() const;
     void rebuild(bool animate);
     void planTokens();
@@ -265,7 +265,7 @@ private:
     std::array<ColorMath::Argb, ThemeTokens::kColors> m_tokenTo{};
     bool m_tokensSet = false;
     std::array<std::optional<ColorMath::Argb ColorScheme::*>, 15> m_styleRoles{};
-    std::array<TextStyleObject *, 15> m_styles{};
+    std::array<ThemeTextStyle *, 15> m_styles{};
     QVariantAnimation m_animation;
     int m_animationDuration = kThemeAnimationMs;
     std::optional<state::Subscription> m_subscription;

@@ -48,7 +48,7 @@ std::string_view ThemeTokens::nameOf(Slot slot)
 ThemeTokens::ThemeTokens(QObject *parent) : QObject(parent)
 {
     for (auto &style : m_styles)
-        style = new TextStyleObject(this);
+        style = new ThemeTextStyle(this);
 }
 
 void ThemeTokens::setColors(const std::array<QColor, kColors> &colors)

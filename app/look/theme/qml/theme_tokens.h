@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "theme/qml/text_style_object.h"
+#include "theme/qml/theme_text_style.h"
 
 // Every component token of the theme, by kind. The builder makes them by these names; each is a
 // typed property of ThemeTokens, so QML bindings such as `Theme.tokens.cardColor` are compiled
@@ -62,13 +62,13 @@
 #define ORVANE_TOKEN_ENUM(name) name,
 #define ORVANE_TOKEN_COLOR_PROPERTY(name) Q_PROPERTY(QColor name READ name NOTIFY colorsChanged FINAL)
 #define ORVANE_TOKEN_NUMBER_PROPERTY(name) Q_PROPERTY(qreal name READ name NOTIFY numbersChanged FINAL)
-#define ORVANE_TOKEN_STYLE_PROPERTY(name) Q_PROPERTY(TextStyleObject *name READ name NOTIFY stylesChanged FINAL)
+#define ORVANE_TOKEN_STYLE_PROPERTY(name) Q_PROPERTY(ThemeTextStyle *name READ name NOTIFY stylesChanged FINAL)
 #define ORVANE_TOKEN_COLOR_GETTER(name) \
     QColor name() const { return m_colors[std::size_t(ColorToken::name)]; }
 #define ORVANE_TOKEN_NUMBER_GETTER(name) \
     qreal name() const { return m_numbers[std::size_t(NumberToken::name)]; }
 #define ORVANE_TOKEN_STYLE_GETTER(name) \
-    TextStyleObject *name() const { return styleOrNull(StyleToken::name); }
+    ThemeTextStyle *name() const { return styleOrNull(StyleToken::name); }
 
 // The component tokens of the current theme as QML reads them (`Theme.tokens.x`). Read-only: the
 // theme sets them. Colours notify together once per animation frame that moved any; numbers and
@@ -107,7 +107,7 @@ public:
 
     QColor color(std::size_t index) const { return m_colors[index]; }
     qreal number(std::size_t index) const { return m_numbers[index]; }
-    TextStyleObject *style(std::size_t index) const { return m_present[index] ? m_styles[index] : nullptr; }
+    ThemeTextStyle *style(std::size_t index) const { return m_present[index] ? m_styles[index] : nullptr; }
 
     // The theme's writes. setColors signals once when any colour changed.
     void setColors(const std::array<QColor, kColors> &colors);
@@ -121,10 +121,10 @@ signals:
     void stylesChanged();
 
 private:
-    TextStyleObject *styleOrNull(StyleToken token) const { return style(std::size_t(token)); }
+    ThemeTextStyle *styleOrNull(StyleToken token) const { return style(std::size_t(token)); }
 
     std::array<QColor, kColors> m_colors{};
     std::array<qreal, kNumbers> m_numbers{};
-    std::array<TextStyleObject *, kStyles> m_styles{};
+    std::array<ThemeTextStyle *, kStyles> m_styles{};
     std::array<bool, kStyles> m_present{};
 };

@@ -26,7 +26,7 @@ BaseScaffold {
         return ""
     }
 
-    ControllerSecret { id: secret }
+    ControllerSecretViewModel { id: secret }
 
     Flickable {
         id: list

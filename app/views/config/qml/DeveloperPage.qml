@@ -15,7 +15,7 @@ BaseScaffold {
     objectName: "DeveloperView"
     title: L10n.developerMode
 
-    DeveloperTools { id: tools }
+    DeveloperToolsViewModel { id: tools }
 
     Flickable {
         id: list

@@ -23,7 +23,7 @@ Flickable {
         return text => String(text).length === 0 ? L10n.emptyTip(label) : ""
     }
 
-    DnsSettings { id: dns }
+    DnsSettingsViewModel { id: dns }
 
     Column {
         id: column

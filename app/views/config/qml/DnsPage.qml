@@ -12,7 +12,7 @@ BaseScaffold {
     objectName: "DnsPage"
     title: pageRoot.dnsTitle
 
-    DnsSettings { id: dns }
+    DnsSettingsViewModel { id: dns }
 
     actions: [
         IconButton {

@@ -47,7 +47,7 @@ BaseScaffold {
                     title: { L10n.localeName; return binding.title }
                     subtitle: binding.bindingText
                     onTapped: pageRoot.openRecorder(modelData)
-                    HotKeyRow { id: binding; action: row.modelData }
+                    HotKeyRowViewModel { id: binding; action: row.modelData }
                 }
             }
         }

@@ -22,7 +22,7 @@ CommonDialog {
     Keys.onPressed: event => event.accepted = true
     Keys.onReleased: event => event.accepted = true
 
-    HotKeyRecorderModel {
+    HotKeyRecorderViewModel {
         id: recorder
         action: dialog.action
         // Listens until the dialog starts closing (its item is deleted later), so the system-wide

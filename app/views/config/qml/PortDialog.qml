@@ -20,7 +20,7 @@ CommonDialog {
     // What the five fields hold, in field order (read once from the stored settings on opening).
     property var texts: ports.initialTexts
 
-    PortDialogModel { id: ports }
+    PortDialogViewModel { id: ports }
 
     function errorOf(index) {
         return dialog.touched[index] ? ports.validate(dialog.texts, index) : ""

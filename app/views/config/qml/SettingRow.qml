@@ -26,5 +26,5 @@ ListItem {
         row.write(result)
     }
 
-    SettingField { id: field }
+    SettingFieldViewModel { id: field }
 }

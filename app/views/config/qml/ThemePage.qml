@@ -21,12 +21,12 @@ BaseScaffold {
     objectName: "ThemeView"
     title: L10n.theme
 
-    ThemePreview { id: preview }
-    SettingField { id: modeField; section: "themeSetting"; path: "/themeMode" }
-    SettingField { id: primaryField; section: "themeSetting"; path: "/primaryColor" }
-    SettingField { id: pureBlackField; section: "themeSetting"; path: "/pureBlack" }
-    SettingField { id: scaleEnableField; section: "themeSetting"; path: "/textScale/enable" }
-    SettingField { id: scaleField; section: "themeSetting"; path: "/textScale/scale" }
+    ThemePreviewViewModel { id: preview }
+    SettingFieldViewModel { id: modeField; section: "themeSetting"; path: "/themeMode" }
+    SettingFieldViewModel { id: primaryField; section: "themeSetting"; path: "/primaryColor" }
+    SettingFieldViewModel { id: pureBlackField; section: "themeSetting"; path: "/pureBlack" }
+    SettingFieldViewModel { id: scaleEnableField; section: "themeSetting"; path: "/textScale/enable" }
+    SettingFieldViewModel { id: scaleField; section: "themeSetting"; path: "/textScale/scale" }
 
     function handleReset() {
         pageRoot.BaseNavigator.openDialog(Routes.ConfirmDialog, {

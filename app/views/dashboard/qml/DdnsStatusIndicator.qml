@@ -9,7 +9,7 @@ Item {
 
     readonly property color color: ddns.color
 
-    DdnsIndicatorModel { id: ddns }
+    DdnsIndicatorViewModel { id: ddns }
     visible: ddns.enabled
     implicitWidth: 24
     implicitHeight: 24

@@ -17,7 +17,7 @@ CommonCard {
     onClicked: vm.press()
     Accessible.description: vm.revealed && vm.known ? (vm.address.length > 0 ? vm.address : L10n.noNetwork) : ""
 
-    IntranetIpModel { id: vm }
+    IntranetIpViewModel { id: vm }
 
     Item {
         width: card.width

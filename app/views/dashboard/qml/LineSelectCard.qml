@@ -16,7 +16,7 @@ CommonCard {
     headerIcon: "route"
     implicitHeight: Dashboard.widgetHeight(1)
 
-    LineSelectCardModel { id: vm }
+    LineSelectCardViewModel { id: vm }
     // The first attempt after the card's first frame.
     Timer {
         interval: 0

@@ -17,7 +17,7 @@ CommonCard {
     implicitHeight: Dashboard.widgetHeight(1)
     onClicked: vm.press()
 
-    MemoryInfoModel { id: vm }
+    MemoryInfoViewModel { id: vm }
 
     Item {
         width: card.width

@@ -17,7 +17,7 @@ CommonCard {
     interactive: false
     implicitHeight: Dashboard.widgetHeight(1)
 
-    NetworkDetectionModel { id: vm }
+    NetworkDetectionViewModel { id: vm }
 
     Column {
         x: Theme.tokens.spaceXl

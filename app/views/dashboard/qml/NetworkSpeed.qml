@@ -17,7 +17,7 @@ CommonCard {
     headerIcon: compact ? "" : "speed"
     implicitHeight: Dashboard.widgetHeight(compact ? 1 : 2)
 
-    NetworkSpeedModel { id: vm }
+    NetworkSpeedViewModel { id: vm }
 
     // Compact: a title line and the two figures.
     Column {

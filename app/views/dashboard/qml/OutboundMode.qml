@@ -17,7 +17,7 @@ CommonCard {
     interactive: false
     implicitHeight: Dashboard.widgetHeight(2)
 
-    OutboundModeModel { id: vm }
+    OutboundModeViewModel { id: vm }
 
     Column {
         id: rows

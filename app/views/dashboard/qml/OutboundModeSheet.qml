@@ -10,7 +10,7 @@ AdaptiveSheetScaffold {
     objectName: "OutboundModeSheet"
 
     property string mode
-    property OutboundModeModel model
+    property OutboundModeViewModel model
     title: L10n.outboundMode
     titleFont: Qt.font({ family: Theme.titleMedium.font.family, pixelSize: Theme.titleMedium.font.pixelSize,
                          weight: Font.DemiBold })

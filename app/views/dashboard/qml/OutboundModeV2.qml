@@ -15,7 +15,7 @@ CommonCard {
     accessibleName: L10n.outboundMode
     Accessible.description: L10n.text(vm.mode)
 
-    OutboundModeModel { id: vm }
+    OutboundModeViewModel { id: vm }
 
     // A modal bottom sheet on every layout, the side sheet of other panels not even on the desktop.
     function showModeSelector() {

@@ -18,7 +18,7 @@ CommonCard {
     headerIcon: kind === "tun" ? "stacked_line_chart" : "shuffle"
     implicitHeight: Dashboard.widgetHeight(1)
 
-    QuickOptionModel {
+    QuickOptionViewModel {
         id: vm
         kind: card.kind
     }

@@ -10,7 +10,7 @@ AdaptiveSheetScaffold {
     id: sheet
     objectName: "QuickOptionSheet"
 
-    property QuickOptionModel model
+    property QuickOptionViewModel model
     readonly property bool tun: model !== null && model.kind === "tun"
     implicitWidth: Theme.tokens.sheetWidth
 

@@ -18,7 +18,7 @@ Item {
     property real progress: vm.isStart ? 1 : 0
     Behavior on progress { NumberAnimation { duration: 200; easing.type: Easing.OutBack } }
 
-    StartButtonModel {
+    StartButtonViewModel {
         id: vm
         simpleStyle: root.simpleStyle
     }

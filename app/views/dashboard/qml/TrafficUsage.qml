@@ -17,7 +17,7 @@ CommonCard {
     headerIcon: "data_saver_off"
     implicitHeight: Dashboard.widgetHeight(2)
 
-    TrafficUsageModel { id: vm }
+    TrafficUsageViewModel { id: vm }
     TextMetrics { id: upWidth; font: Theme.bodySmall.font; text: L10n.upload }
     TextMetrics { id: downWidth; font: Theme.bodySmall.font; text: L10n.download }
 

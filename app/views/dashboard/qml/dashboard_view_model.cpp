@@ -7,7 +7,7 @@
 #include "enum/enum_traits.h"
 #include "screen_services/plan_loader.h"
 #include "state/state.h"
-#include "views/dashboard/dashboard_page_state.h"
+#include "views/dashboard/dashboard_logic.h"
 
 namespace {
 QString qs(const std::string &text)
@@ -17,14 +17,14 @@ QString qs(const std::string &text)
 } // namespace
 
 DashboardViewModel::DashboardViewModel(QObject *parent)
-    : QObject(parent), m_page(std::make_unique<DashboardPageState>(ScreenServices{}))
+    : QObject(parent), m_page(std::make_unique<DashboardLogic>(ScreenServices{}))
 {
 }
 
 void DashboardViewModel::classBegin()
 {
     const ScreenServices services = ScreenServices::of(this);
-    m_page = std::make_unique<DashboardPageState>(services);
+    m_page = std::make_unique<DashboardLogic>(services);
     m_page->onChanged = [this] { emit changed(); };
     m_plan = std::make_unique<PlanLoader>(services);
     if (services.ready()) {
@@ -157,7 +157,7 @@ bool DashboardViewModel::planActive() const
 
 int DashboardViewModel::columns(double contentWidth) const
 {
-    return DashboardPageState::columns(contentWidth);
+    return DashboardLogic::columns(contentWidth);
 }
 
 void DashboardViewModel::firstFrame()
@@ -212,30 +212,30 @@ QString DashboardViewModel::vipPageSource() const
     return it.hasNext() ? QStringLiteral("qrc") + it.next() : QString();
 }
 
-DdnsIndicatorModel::DdnsIndicatorModel(QObject *parent)
-    : QObject(parent), m_page(std::make_unique<DashboardPageState>(ScreenServices{}))
+DdnsIndicatorViewModel::DdnsIndicatorViewModel(QObject *parent)
+    : QObject(parent), m_page(std::make_unique<DashboardLogic>(ScreenServices{}))
 {
 }
 
-void DdnsIndicatorModel::classBegin()
+void DdnsIndicatorViewModel::classBegin()
 {
-    m_page = std::make_unique<DashboardPageState>(ScreenServices::of(this));
+    m_page = std::make_unique<DashboardLogic>(ScreenServices::of(this));
     m_page->onChanged = [this] { emit changed(); };
 }
 
-DdnsIndicatorModel::~DdnsIndicatorModel() = default;
+DdnsIndicatorViewModel::~DdnsIndicatorViewModel() = default;
 
-bool DdnsIndicatorModel::enabled() const
+bool DdnsIndicatorViewModel::enabled() const
 {
     return m_page->ddnsEnabled();
 }
 
-QColor DdnsIndicatorModel::color() const
+QColor DdnsIndicatorViewModel::color() const
 {
     return ddnsStatusColor(m_page->ddnsStatus());
 }
 
-void DdnsIndicatorModel::tap()
+void DdnsIndicatorViewModel::tap()
 {
     m_page->ddnsTapped();
 }

@@ -13,7 +13,7 @@
 
 #include "state/subscription.h"
 
-class DashboardPageState;
+class DashboardLogic;
 class PlanLoader;
 
 // The dashboard page for QML: layout, grid cards and columns, announcement strip, plan section,
@@ -82,14 +82,14 @@ signals:
     void planChanged();
 
 private:
-    std::unique_ptr<DashboardPageState> m_page;
+    std::unique_ptr<DashboardLogic> m_page;
     std::unique_ptr<PlanLoader> m_plan;
     state::Subscription m_vip;
 };
 
 // The DDNS indicator beside the title: whether the operator enables it, its colour, its tap. On its
 // engine's services from classBegin; before that on none.
-class DdnsIndicatorModel : public QObject, public QQmlParserStatus
+class DdnsIndicatorViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -98,8 +98,8 @@ class DdnsIndicatorModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QColor color READ color NOTIFY changed)
 
 public:
-    explicit DdnsIndicatorModel(QObject *parent = nullptr);
-    ~DdnsIndicatorModel() override;
+    explicit DdnsIndicatorViewModel(QObject *parent = nullptr);
+    ~DdnsIndicatorViewModel() override;
     void classBegin() override;
     void componentComplete() override {}
     bool enabled() const;
@@ -110,5 +110,5 @@ signals:
     void changed();
 
 private:
-    std::unique_ptr<DashboardPageState> m_page;
+    std::unique_ptr<DashboardLogic> m_page;
 };

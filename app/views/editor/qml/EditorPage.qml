@@ -162,7 +162,7 @@ CommonScaffold {
         }
     ]
 
-    EditorDocument {
+    EditorDocumentViewModel {
         id: doc
         languages: page.languages
         Component.onCompleted: load(page.content)

@@ -13,7 +13,7 @@ Rectangle {
     readonly property string regexLabel: ".*"
     objectName: "FindPanel"
 
-    required property FindController find
+    required property FindViewModel find
     property bool mobile: false
     // Height the editor keeps free above the text while the bar shows.
     readonly property real preferredHeight: find.active ? (mobile ? 112 : 60) : 0

@@ -15,7 +15,7 @@ CodeGutter::CodeGutter(QQuickItem *parent) : EditorViewportItem(parent)
 void CodeGutter::documentAttached()
 {
     if (document())
-        connect(document(), &EditorDocument::lineCountChanged, this, &CodeGutter::numbersWidthChanged,
+        connect(document(), &EditorDocumentViewModel::lineCountChanged, this, &CodeGutter::numbersWidthChanged,
                 Qt::UniqueConnection);
     emit numbersWidthChanged();
 }

@@ -113,7 +113,7 @@ CodeView::CodeView(QQuickItem *parent) : QQuickItem(parent)
     });
 }
 
-void CodeView::setDocument(EditorDocument *document)
+void CodeView::setDocument(EditorDocumentViewModel *document)
 {
     if (m_document == document)
         return;
@@ -137,8 +137,8 @@ void CodeView::setDocument(EditorDocument *document)
         });
         connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, &CodeView::refreshHeight);
         // A cursor at the insertion point travels to the end of an inserted text.
-        connect(m_document, &EditorDocument::loaded, this, [this] { setCursorPosition(0); });
-        connect(m_document, &EditorDocument::layoutChanged, this, [this] {
+        connect(m_document, &EditorDocumentViewModel::loaded, this, [this] { setCursorPosition(0); });
+        connect(m_document, &EditorDocumentViewModel::layoutChanged, this, [this] {
             refreshHeight();
             announce();
         });

@@ -8,18 +8,18 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-#include "editor_document.h"
+#include "editor_document_view_model.h"
 
 // The editing surface of the code editor: an item as tall as the document that takes the
 // keyboard, the mouse and the input method and keeps the cursor and the selection, editing the
-// EditorDocument's text through a QTextCursor (so undo and redo are the document's). It draws
+// EditorDocumentViewModel's text through a QTextCursor (so undo and redo are the document's). It draws
 // nothing itself: CodeText paints the rows in view with this item's cursor and selection.
 // Its properties follow Qt Quick's TextEdit where they mean the same.
 class CodeView : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(EditorDocument *document READ document WRITE setDocument NOTIFY documentChanged FINAL)
+    Q_PROPERTY(EditorDocumentViewModel *document READ document WRITE setDocument NOTIFY documentChanged FINAL)
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged FINAL)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY styleChanged FINAL)
     Q_PROPERTY(QColor selectionColor READ selectionColor WRITE setSelectionColor NOTIFY styleChanged FINAL)
@@ -39,8 +39,8 @@ class CodeView : public QQuickItem
 public:
     explicit CodeView(QQuickItem *parent = nullptr);
 
-    EditorDocument *document() const { return m_document; }
-    void setDocument(EditorDocument *document);
+    EditorDocumentViewModel *document() const { return m_document; }
+    void setDocument(EditorDocumentViewModel *document);
     QFont font() const { return m_font; }
     void setFont(const QFont &font);
     QColor color() const { return m_color; }
@@ -120,7 +120,7 @@ private:
     // Emits what changed since the last call.
     void announce();
 
-    QPointer<EditorDocument> m_document;
+    QPointer<EditorDocumentViewModel> m_document;
     QTextCursor m_cursor;
     QFont m_font;
     QColor m_color{0x38, 0x3A, 0x42};

@@ -5,7 +5,7 @@
 
 EditorViewportItem::EditorViewportItem(QQuickItem *parent) : QQuickPaintedItem(parent) {}
 
-void EditorViewportItem::setDocument(EditorDocument *document)
+void EditorViewportItem::setDocument(EditorDocumentViewModel *document)
 {
     if (m_document == document)
         return;
@@ -14,7 +14,7 @@ void EditorViewportItem::setDocument(EditorDocument *document)
     m_document = document;
     if (m_document) {
         auto repaint = [this] { refresh(); };
-        connect(m_document, &EditorDocument::layoutChanged, this, repaint);
+        connect(m_document, &EditorDocumentViewModel::layoutChanged, this, repaint);
         connect(m_document->document(), &QTextDocument::contentsChanged, this, repaint);
         QAbstractTextDocumentLayout *layout = m_document->document()->documentLayout();
         connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, repaint);

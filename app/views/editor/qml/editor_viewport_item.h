@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "editor_document.h"
+#include "editor_document_view_model.h"
 
 // A painted strip that follows the visible part of an editor's document: it stands at the
 // viewport (y = the scroll position) and paints only the blocks inside it, so its cost does not
@@ -18,15 +18,15 @@ class EditorViewportItem : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(EditorDocument *document READ document WRITE setDocument NOTIFY documentChanged FINAL)
+    Q_PROPERTY(EditorDocumentViewModel *document READ document WRITE setDocument NOTIFY documentChanged FINAL)
     Q_PROPERTY(qreal viewportY READ viewportY WRITE setViewportY NOTIFY viewportChanged FINAL)
     Q_PROPERTY(qreal textTop READ textTop WRITE setTextTop NOTIFY viewportChanged FINAL)
 
 public:
     explicit EditorViewportItem(QQuickItem *parent = nullptr);
 
-    EditorDocument *document() const { return m_document; }
-    void setDocument(EditorDocument *document);
+    EditorDocumentViewModel *document() const { return m_document; }
+    void setDocument(EditorDocumentViewModel *document);
     qreal viewportY() const { return m_viewportY; }
     void setViewportY(qreal y);
     qreal textTop() const { return m_textTop; }
@@ -52,7 +52,7 @@ protected:
     virtual bool paintsNothing() const { return false; }
 
 private:
-    QPointer<EditorDocument> m_document;
+    QPointer<EditorDocumentViewModel> m_document;
     qreal m_viewportY = 0;
     qreal m_textTop = 0;
     bool m_polishing = false;

@@ -9,7 +9,7 @@ MatchOverlay::MatchOverlay(QQuickItem *parent) : EditorViewportItem(parent) {}
 void MatchOverlay::documentAttached()
 {
     if (document())
-        connect(document()->find(), &FindController::resultChanged, this, &MatchOverlay::refresh, Qt::UniqueConnection);
+        connect(document()->find(), &FindViewModel::resultChanged, this, &MatchOverlay::refresh, Qt::UniqueConnection);
 }
 
 bool MatchOverlay::paintsNothing() const { return !document() || !document()->find()->hasResult(); }
@@ -42,10 +42,10 @@ void MatchOverlay::forVisibleMatches(Fn fn) const
     });
     if (first < 0)
         return;
-    const FindController *find = document()->find();
+    const FindViewModel *find = document()->find();
     const auto &matches = find->matches();
     auto it = std::lower_bound(matches.begin(), matches.end(), first,
-                               [](const FindController::Match &m, int pos) { return m.start + m.length < pos; });
+                               [](const FindViewModel::Match &m, int pos) { return m.start + m.length < pos; });
     for (; it != matches.end() && it->start < last; ++it) {
         const bool current = int(it - matches.begin()) == find->currentIndex();
         // A match over a line break is marked line by line.

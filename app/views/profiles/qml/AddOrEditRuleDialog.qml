@@ -35,7 +35,7 @@ CommonDialog {
                                         picked => { if (picked !== null && picked !== undefined) form.action = picked })
     }
 
-    RuleDialogModel {
+    RuleDialogViewModel {
         id: form
         Component.onCompleted: load(dialog.rule)
     }

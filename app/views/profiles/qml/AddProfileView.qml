@@ -31,7 +31,7 @@ Column {
         })
     }
 
-    AddProfileModel { id: adder }
+    AddProfileViewModel { id: adder }
 
     ListItem {
         objectName: "qrcodeRow"

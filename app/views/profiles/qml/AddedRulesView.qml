@@ -22,7 +22,7 @@ BaseScaffold {
                                                 result => { if (result) rules.put(result) })
     }
 
-    GlobalRulesModel { id: rules }
+    GlobalRulesViewModel { id: rules }
 
     actions: [
         CommonMinIconButtonTheme {

@@ -15,7 +15,7 @@ BaseScaffold {
 
     title: L10n.editGlobalRules
 
-    OverrideModel {
+    OverrideViewModel {
         id: override
         profileId: page.profileId
     }

@@ -68,7 +68,7 @@ Item {
         })
     }
 
-    EditProfileModel {
+    EditProfileViewModel {
         id: edit
         profileId: view.profileId
     }

@@ -41,11 +41,11 @@ CommonScaffold {
                                                 result => { if (result) rules.put(result) })
     }
 
-    OverrideModel {
+    OverrideViewModel {
         id: override
         profileId: page.profileId
     }
-    ProfileRulesModel {
+    ProfileRulesViewModel {
         id: rules
         profileId: page.profileId
     }

@@ -63,7 +63,7 @@ CommonScaffold {
         anchors.fill: parent
         active: ProfileServices.available()
         sourceComponent: Item {
-            ProfilesModel { id: profilesModel }
+            ProfilesViewModel { id: profilesModel }
             Component.onCompleted: page.model = profilesModel
 
             NullStatus {

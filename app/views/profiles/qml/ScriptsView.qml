@@ -78,7 +78,7 @@ CommonScaffold {
         })
     }
 
-    ScriptsModel { id: scripts }
+    ScriptsViewModel { id: scripts }
 
     actions: [
         CommonMinIconButtonTheme {

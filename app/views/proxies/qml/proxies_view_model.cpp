@@ -20,7 +20,7 @@ void ProxiesViewModel::classBegin()
 {
     const ProxiesEnvironment environment = ProxiesEnvironment::of(this);
     if (environment.valid()) {
-        m_screen = new ProxiesScreen(*environment.container, *environment.controller, *environment.runner, this);
+        m_screen = new ProxiesLogic(*environment.container, *environment.controller, *environment.runner, this);
         m_screen->fetchDdnsAfterDisplayed = environment.fetchDdnsAfterDisplayed;
     }
 }
@@ -41,5 +41,5 @@ void ProvidersViewModel::classBegin()
 {
     const ProxiesEnvironment environment = ProxiesEnvironment::of(this);
     if (environment.valid())
-        m_screen = new ProvidersScreen(*environment.container, *environment.controller, environment.providers, this);
+        m_screen = new ProvidersLogic(*environment.container, *environment.controller, environment.providers, this);
 }

@@ -5,16 +5,16 @@
 #include <QQmlParserStatus>
 #include <QtQml/qqml.h>
 
-#include "views/proxies/providers_screen.h"
+#include "views/proxies/providers_logic.h"
 #include "views/proxies/proxies_list_model.h"
-#include "views/proxies/proxies_screen.h"
+#include "views/proxies/proxies_logic.h"
 #include "views/proxies/proxy_grid_model.h"
 
 // The plain types as QML sees them (created in C++ only).
-struct ProxiesScreenForeign
+struct ProxiesLogicForeign
 {
     Q_GADGET
-    QML_FOREIGN(ProxiesScreen)
+    QML_FOREIGN(ProxiesLogic)
     QML_ANONYMOUS
 };
 struct ProxiesListModelForeign
@@ -41,10 +41,10 @@ struct ProxyGridModelForeign
     QML_FOREIGN(ProxyGridModel)
     QML_ANONYMOUS
 };
-struct ProvidersScreenForeign
+struct ProvidersLogicForeign
 {
     Q_GADGET
-    QML_FOREIGN(ProvidersScreen)
+    QML_FOREIGN(ProvidersLogic)
     QML_ANONYMOUS
 };
 
@@ -56,20 +56,20 @@ class ProxiesViewModel : public QObject, public QQmlParserStatus
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(ProxiesScreen *screen READ screen CONSTANT)
+    Q_PROPERTY(ProxiesLogic *screen READ screen CONSTANT)
 
 public:
     explicit ProxiesViewModel(QObject *parent = nullptr);
     void classBegin() override;
     void componentComplete() override {}
-    ProxiesScreen *screen() const { return m_screen; }
+    ProxiesLogic *screen() const { return m_screen; }
 
     // Process-wide scroll positions of the tab layout's grids, by profile and group.
     Q_INVOKABLE double storedScroll(const QString &key) const;
     Q_INVOKABLE void storeScroll(const QString &key, double position);
 
 private:
-    ProxiesScreen *m_screen = nullptr;
+    ProxiesLogic *m_screen = nullptr;
 };
 
 // The providers page's view-model, built as the proxies page's.
@@ -78,14 +78,14 @@ class ProvidersViewModel : public QObject, public QQmlParserStatus
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(ProvidersScreen *screen READ screen CONSTANT)
+    Q_PROPERTY(ProvidersLogic *screen READ screen CONSTANT)
 
 public:
     explicit ProvidersViewModel(QObject *parent = nullptr);
     void classBegin() override;
     void componentComplete() override {}
-    ProvidersScreen *screen() const { return m_screen; }
+    ProvidersLogic *screen() const { return m_screen; }
 
 private:
-    ProvidersScreen *m_screen = nullptr;
+    ProvidersLogic *m_screen = nullptr;
 };

@@ -40,8 +40,8 @@ CommonScaffold {
         }).join("")
     }
 
-    SettingField { id: localeField; section: "appSetting"; path: "/locale" }
-    SettingField { id: developerField; section: "appSetting"; path: "/developerMode" }
+    SettingFieldViewModel { id: localeField; section: "appSetting"; path: "/locale" }
+    SettingFieldViewModel { id: developerField; section: "appSetting"; path: "/developerMode" }
 
     Component.onCompleted: pageRoot.model.start()
 

@@ -9,7 +9,7 @@
 #include "cloud/cloud_version_update.h"
 #include "cloud/screens/installer_launcher.h"
 #include "cloud/screens/update/navigator_update_presenter.h"
-#include "cloud/screens/update/update_download_state.h"
+#include "cloud/screens/update/update_download_view_model.h"
 #include "cloud_screens_support.h"
 #include "controller/global_state.h"
 #include "screen_kit.h"
@@ -41,7 +41,7 @@ protected:
         Theme::instance()->setThemeMode("light");
         globalState().packageInfo.version = "6.6.1";
         CloudVersionUpdate::setArm64HostForTests(false);
-        UpdateDownloadState::instance()->resetForTests();
+        UpdateDownloadViewModel::instance()->resetForTests();
     }
     ~UpdateScreen() override
     {
@@ -49,7 +49,7 @@ protected:
         CloudVersionUpdate::setPresenter(nullptr);
         CloudVersionUpdate::setArm64HostForTests(std::nullopt);
         globalState().packageInfo.version = PackageInfo{}.version;
-        UpdateDownloadState::instance()->resetForTests();
+        UpdateDownloadViewModel::instance()->resetForTests();
     }
     void store(std::optional<Json> flag, std::string address)
     {
@@ -208,7 +208,7 @@ TEST_F(UpdateScreen, ADownloadFromTheStandinShowsItsBarAndCancels)
         scene.save(dir() + "/update-page-downloading-" + mode);
         press(main);
         cloud.origin(0).releaseHeld();
-        ASSERT_TRUE(waitUntil([] { return !UpdateDownloadState::instance()->downloading(); }));
+        ASSERT_TRUE(waitUntil([] { return !UpdateDownloadViewModel::instance()->downloading(); }));
         EXPECT_EQ(notice(), "已取消下载");
         EXPECT_TRUE(QDir(runTask(env.paths().updatePackagesDirPath())).entryList(QDir::Files).isEmpty());
         scene.settle();
@@ -218,8 +218,8 @@ TEST_F(UpdateScreen, ADownloadFromTheStandinShowsItsBarAndCancels)
         // A whole download: fetched, refused unsigned, never started.
         slow.hold = false;
         cloud.origin(0).setResponse("/download/setup.exe", slow);
-        UpdateDownloadState::instance()->downloadAndInstall(page, "Windows", address);
-        ASSERT_TRUE(waitUntil([] { return !UpdateDownloadState::instance()->downloading(); }));
+        UpdateDownloadViewModel::instance()->downloadAndInstall(page, "Windows", address);
+        ASSERT_TRUE(waitUntil([] { return !UpdateDownloadViewModel::instance()->downloading(); }));
         EXPECT_EQ(notice(), "下载失败，请稍后重试");
         back();
         runTask(std::move(opened));

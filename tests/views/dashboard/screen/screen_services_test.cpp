@@ -21,9 +21,9 @@ import Orvane.Dashboard
 import Orvane.CloudStore
 import Orvane.Tools
 Item {
-    property TrafficUsageModel traffic: TrafficUsageModel {}
-    property OutboundModeModel mode: OutboundModeModel {}
-    property CloudVipStore store: CloudVipStore {}
+    property TrafficUsageViewModel traffic: TrafficUsageViewModel {}
+    property OutboundModeViewModel mode: OutboundModeViewModel {}
+    property CloudVipStoreViewModel store: CloudVipStoreViewModel {}
     property ToolsViewModel tools: ToolsViewModel {}
 }
 )";

@@ -19,7 +19,7 @@
 #include "support/qt_printers.h"
 #include "theme/qml/theme.h"
 #include "views/editor/qml/code_highlighter.h"
-#include "views/editor/qml/editor_document.h"
+#include "views/editor/qml/editor_document_view_model.h"
 #include "widgets/qml/base_navigator.h"
 
 namespace {
@@ -107,9 +107,9 @@ protected:
         QQuickItem *page = editor(scene);
         return page ? page->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
     }
-    static EditorDocument *document(ScreenKit::Scene &scene)
+    static EditorDocumentViewModel *document(ScreenKit::Scene &scene)
     {
-        return qvariant_cast<EditorDocument *>(editor(scene)->property("document"));
+        return qvariant_cast<EditorDocumentViewModel *>(editor(scene)->property("document"));
     }
     static QString text(ScreenKit::Scene &scene) { return document(scene)->text(); }
     static BaseNavigator *nav(ScreenKit::Scene &scene)
@@ -296,7 +296,7 @@ TEST_F(EditorScreen, AnImportIsUndoneInOneStepAndTheSaveIconFollowsTheText)
     EXPECT_EQ(text(scene), original);
     EXPECT_FALSE(save->isEnabled());
 
-    EditorDocument *doc = document(scene);
+    EditorDocumentViewModel *doc = document(scene);
     QVariantList items = moreItems(scene);
     ASSERT_EQ(items.size(), 4) << "an editable page with import";
     const QVariantList sub = items.at(3).toMap().value("subItems").toList();
@@ -304,7 +304,7 @@ TEST_F(EditorScreen, AnImportIsUndoneInOneStepAndTheSaveIconFollowsTheText)
     EXPECT_EQ(sub.at(0).toMap().value("label").toString(), QStringLiteral("Import from URL"));
 
     // A file that is not UTF-8 changes nothing; a good one replaces everything.
-    QSignalSpy imported(doc, &EditorDocument::imported);
+    QSignalSpy imported(doc, &EditorDocumentViewModel::imported);
     sub.at(1).toMap().value("action").value<QJSValue>().call();
     ASSERT_TRUE(imported.wait(5000) || imported.size() == 1);
     EXPECT_FALSE(imported.last().at(0).toBool());

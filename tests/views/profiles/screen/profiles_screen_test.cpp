@@ -24,8 +24,8 @@
 #include "support/subscription_profile.h"
 #include "theme/material_icons.h"
 #include "theme/qml/theme.h"
-#include "views/editor/qml/editor_document.h"
-#include "views/profiles/qml/scripts_view_model.h"
+#include "views/editor/qml/editor_document_view_model.h"
+#include "views/profiles/qml/scripts_logic.h"
 #include "widgets/qml/base_navigator.h"
 
 namespace {
@@ -204,9 +204,9 @@ TEST_F(ProfilesScreen, EveryPageInBothThemesAndWidths)
             const auto rules = h.read(globalRulesProvider);
             return rules.valueOrNull() && rules.valueOrNull()->size() == 1;
         }));
-        ScriptsViewModel scripts(h.container(), appPath());
-        ASSERT_EQ(h.drive(scripts.save(std::nullopt, "Adds the office proxy", ScriptsViewModel::kDefaultScript)),
-                  ScriptsViewModel::SaveOutcome::Saved);
+        ScriptsLogic scripts(h.container(), appPath());
+        ASSERT_EQ(h.drive(scripts.save(std::nullopt, "Adds the office proxy", ScriptsLogic::kDefaultScript)),
+                  ScriptsLogic::SaveOutcome::Saved);
     }
     struct Page
     {
@@ -449,7 +449,7 @@ TEST_F(ProfilesScreen, EditFormAndTheEditorRoundTrip)
     click(scene.find(QStringLiteral("editFileChip")));
     ASSERT_TRUE(settleUntil(h, scene, [&] { return shown(scene, QStringLiteral("EditorPage")); }));
     QQuickItem *editor = scene.find(QStringLiteral("EditorPage"));
-    auto *document = qvariant_cast<EditorDocument *>(editor->property("document"));
+    auto *document = qvariant_cast<EditorDocumentViewModel *>(editor->property("document"));
     ASSERT_TRUE(document);
     EXPECT_EQ(document->text(), QString::fromLatin1(kDocument));
     EXPECT_FALSE(editor->property("readOnly").toBool());

@@ -9,7 +9,7 @@
 #include "providers/app_state_providers.h"
 #include "shell/qml/shell.h"
 #include "shell/qml/windowed_screen_host.h"
-#include "views/proxies/proxies_screen.h"
+#include "views/proxies/proxies_logic.h"
 #include "views/proxies/proxy_geometry.h"
 #include "proxies_page_scene.h"
 
@@ -372,11 +372,11 @@ TEST_F(ProxiesUpdateConfirmation, SubscriptionsUpdateOnlyAfterTheUserConfirms)
             SCOPED_TRACE(variant(mode, width).toStdString());
             ScreenKit::Scene scene(QSize(width, 700));
             ASSERT_TRUE(open(scene, width)) << scene.errors().join('\n').toStdString();
-            auto *screen = qobject_cast<ProxiesScreen *>(page(scene)->property("screen").value<QObject *>());
+            auto *screen = qobject_cast<ProxiesLogic *>(page(scene)->property("screen").value<QObject *>());
             ASSERT_TRUE(screen);
             // Whether an update was running, at every change of the page's state.
             std::vector<bool> updating;
-            QObject::connect(screen, &ProxiesScreen::pageChanged, scene.window(),
+            QObject::connect(screen, &ProxiesLogic::pageChanged, scene.window(),
                              [&] { updating.push_back(screen->updating()); });
 
             QQuickItem *button = scene.find(QStringLiteral("updateSubscriptions"));
