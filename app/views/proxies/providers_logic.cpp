@@ -16,7 +16,7 @@
 #include "views/proxies/provider_file.h"
 
 ProvidersLogic::ProvidersLogic(state::ProviderContainer &container, AppController &controller,
-                                 Dependencies dependencies, QObject *parent)
+                               Dependencies dependencies, QObject *parent)
     : QObject(parent), m_container(container), m_controller(controller), m_deps(std::move(dependencies))
 {
     m_providersSubscription = m_container.listen(providersProvider, [this](const std::vector<ExternalProvider> &providers) {

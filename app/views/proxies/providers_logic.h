@@ -46,7 +46,7 @@ public:
     };
 
     ProvidersLogic(state::ProviderContainer &container, AppController &controller, Dependencies dependencies,
-                    QObject *parent = nullptr);
+                   QObject *parent = nullptr);
     ~ProvidersLogic() override;
 
     QVariantList proxyProviders() const { return listOf("Proxy"); }

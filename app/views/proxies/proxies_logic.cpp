@@ -25,7 +25,7 @@ std::string text(const QString &value)
 } // namespace
 
 ProxiesLogic::ProxiesLogic(state::ProviderContainer &container, AppController &controller, DelayTestRunner &runner,
-                             QObject *parent)
+                           QObject *parent)
     : QObject(parent), m_container(container), m_controller(controller), m_runner(runner),
       m_listModel(new ProxiesListModel(m_snapshot, m_table, this)),
       m_listPlaces(new ProxiesListPlaces(*m_listModel, this))

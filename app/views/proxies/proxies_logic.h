@@ -49,7 +49,7 @@ class ProxiesLogic : public QObject
 
 public:
     ProxiesLogic(state::ProviderContainer &container, AppController &controller, DelayTestRunner &runner,
-                  QObject *parent = nullptr);
+                 QObject *parent = nullptr);
     ~ProxiesLogic() override;
 
     ProxiesListModel *listModel() { return m_listModel; }

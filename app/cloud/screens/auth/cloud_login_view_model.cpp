@@ -63,8 +63,8 @@ CloudLoginViewModel::CloudLoginViewModel(QObject *parent)
 }
 
 CloudLoginViewModel::CloudLoginViewModel(LoginState *loginState, CloudToast *toast,
-                                           const CloudVersionStorage *versionStorage, CloudRequest *cloud,
-                                           QObject *parent)
+                                         const CloudVersionStorage *versionStorage, CloudRequest *cloud,
+                                         QObject *parent)
     : QObject(parent), m_versionText(loadVersionText())
 {
     use(loginState, toast, versionStorage, cloud);
@@ -77,7 +77,7 @@ void CloudLoginViewModel::classBegin()
 }
 
 void CloudLoginViewModel::use(LoginState *loginState, CloudToast *toast, const CloudVersionStorage *versionStorage,
-                               CloudRequest *cloud)
+                              CloudRequest *cloud)
 {
     m_loginState = loginState;
     m_toast = toast;

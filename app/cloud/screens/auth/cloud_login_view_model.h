@@ -45,7 +45,7 @@ class CloudLoginViewModel : public QObject, public QQmlParserStatus
 public:
     explicit CloudLoginViewModel(QObject *parent = nullptr);
     CloudLoginViewModel(LoginState *loginState, CloudToast *toast, const CloudVersionStorage *versionStorage,
-                         CloudRequest *cloud, QObject *parent = nullptr);
+                        CloudRequest *cloud, QObject *parent = nullptr);
     void classBegin() override;
     void componentComplete() override {}
 

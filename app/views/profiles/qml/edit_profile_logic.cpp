@@ -30,7 +30,7 @@ constexpr Millis kUpdateAfterUrlChange{300};
 } // namespace
 
 EditProfileLogic::EditProfileLogic(AppController &controller, state::ProviderContainer &container,
-                                           Profile profile, QObject *parent)
+                                   Profile profile, QObject *parent)
     : QObject(parent)
     , m_controller(controller)
     , m_container(container)

@@ -45,7 +45,7 @@ public:
     static constexpr const char *kValidationTimedOut = "validation timed out";
 
     EditProfileLogic(AppController &controller, state::ProviderContainer &container, Profile profile,
-                         QObject *parent = nullptr);
+                     QObject *parent = nullptr);
     ~EditProfileLogic() override;
 
     QString label() const { return m_label; }

@@ -37,7 +37,7 @@ QString typeName(OverwriteType type)
 } // namespace
 
 OverrideLogic::OverrideLogic(AppController &controller, state::ProviderContainer &container,
-                                     std::int64_t profileId, QObject *parent)
+                             std::int64_t profileId, QObject *parent)
     : OverrideLogic(container, profileId, parent)
 {
     m_controller = &controller;

@@ -37,7 +37,7 @@ class OverrideLogic : public QObject
 
 public:
     OverrideLogic(AppController &controller, state::ProviderContainer &container, std::int64_t profileId,
-                      QObject *parent = nullptr);
+                  QObject *parent = nullptr);
     ~OverrideLogic() override;
 
     std::int64_t profileId() const { return m_profileId; }

@@ -113,7 +113,7 @@ QString ScriptsLogic::nameError(const QString &name, const QString &openedLabel)
 }
 
 QCoro::Task<ScriptsLogic::SaveOutcome> ScriptsLogic::save(std::optional<Script> opened, std::string label,
-                                                                  std::string text)
+                                                          std::string text)
 {
     if (label.empty())
         co_return SaveOutcome::NeedsName;
