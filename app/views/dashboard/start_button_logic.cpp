@@ -9,7 +9,7 @@
 #include "providers/tray_state_providers.h"
 #include "state/state.h"
 
-// The flag lives apart from the state: the debounced call reads it when its timer fires, which
+// The flag lives apart from the logic: the debounced call reads it when its timer fires, which
 // may be after the button went away.
 struct StartButtonLogic::Shared
 {

@@ -1,4 +1,4 @@
-// The editor's rules that are not a matter of drawing: the find controller over a real document,
+// The editor's rules that are not a matter of drawing: the find view-model over a real document,
 // the selection menu's entries, the fold markers, strict UTF-8 for imported files.
 #include <gtest/gtest.h>
 

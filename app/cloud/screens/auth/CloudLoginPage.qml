@@ -1,6 +1,6 @@
 // The sign-in page the root page shows while nobody is signed in: the wordmark, the website line,
 // e-mail and password, the sign-in button, the ways to sign-up and reset, the version footer, the
-// announcement entry and the support button. The controller does the work.
+// announcement entry and the support button. The view-model does the work.
 import QtQuick
 import Orvane.Theme
 import Orvane.Controls

@@ -19,12 +19,12 @@ class CloudRequest;
 class CloudVersionStorage;
 class LoginState;
 
-// The sign-in page's logic: the sign-in itself (single-flight, trimmed inputs, waiting for a
+// The sign-in page's view-model: the sign-in itself (single-flight, trimmed inputs, waiting for a
 // logout clean-up, storing the sign-in keys, flipping the sign-in state), the failure texts, the
 // website line and the announcement. The page object is the context of its notices: once it is
 // destroyed, answers that arrive are dropped.
 //
-// The remote configuration is the one loaded when the controller is created (the QML type: when
+// The remote configuration is the one loaded when the view-model is created (the QML type: when
 // QML begins it); a configuration that arrives later is picked up by the next page (after a
 // logout). The sign-in state it flips, the notices it shows, the remote configuration it reads and
 // the cloud client it signs in with are the ones given, or for the QML type those of its engine's

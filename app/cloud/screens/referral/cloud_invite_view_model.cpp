@@ -225,7 +225,7 @@ QCoro::Task<void> CloudInviteViewModel::transferTask()
                                QStringLiteral("确认将可提现佣金 ￥") + CloudReferralText::totalAmount(QString::number(amount))
                                    + QStringLiteral(" 转入账户余额？转化到余额之后可用来续费套餐。"));
     const std::optional<bool> yes = co_await asked;
-    // No answer may come from the controller's own destruction: stop before touching it.
+    // No answer may come from the view-model's own destruction: stop before touching it.
     if (yes != true || !self)
         co_return;
 

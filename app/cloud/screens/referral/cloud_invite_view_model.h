@@ -18,10 +18,10 @@
 
 class CloudRequest;
 
-// The referral page's logic: the figures and the invite code (shown from the cached last answer
+// The referral page's view-model: the figures and the invite code (shown from the cached last answer
 // at once, then from the service), the one request per page to create a code when the account has
 // none, the commission records, and the transfer of the commission into the account balance with
-// its confirmation. The controller lives as long as its page: answers that arrive after it has
+// its confirmation. The view-model lives as long as its page: answers that arrive after it has
 // gone change nothing and show nothing.
 class CloudInviteViewModel : public QObject
 {

@@ -169,7 +169,7 @@ QCoro::Task<void> CloudTicketDetailViewModel::closeTicketTask()
     const Future<std::optional<bool>> asked = m_confirmation.open();
     emit confirmationRequested(q(texts.cloudTicketClose()), q(texts.cloudTicketCloseConfirm()));
     const std::optional<bool> yes = co_await asked;
-    // No answer may come from the controller's own destruction: stop before touching it.
+    // No answer may come from the view-model's own destruction: stop before touching it.
     if (yes != true || !self || m_busy)
         co_return;
     setBusy(true);

@@ -24,7 +24,7 @@ QString q(const char *text)
     return QString::fromUtf8(text);
 }
 
-// The notices of the page's screens, looked up at each use: the state lives as long as the
+// The notices of the page's screens, looked up at each use: the view-model lives as long as the
 // process, the toast only as long as the services.
 CloudToastRef runningToast(const QObject *page)
 {

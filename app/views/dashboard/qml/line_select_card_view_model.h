@@ -38,6 +38,6 @@ signals:
     void changed();
 
 private:
-    CoalescedSignal m_changed; // declared first: the state's callbacks use it until the end
+    CoalescedSignal m_changed; // declared first: the logic's callbacks use it until the end
     std::unique_ptr<LineSelectCardLogic> m_state;
 };

@@ -46,7 +46,7 @@ signals:
     void changed();
 
 private:
-    CoalescedSignal m_changed; // declared first: the state's callbacks use it until the end
+    CoalescedSignal m_changed; // declared first: the logic's callbacks use it until the end
     bool m_simpleStyle = false;
     std::unique_ptr<StartButtonLogic> m_state;
 };

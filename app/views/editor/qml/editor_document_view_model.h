@@ -11,7 +11,7 @@
 #include "views/editor/qml/find_view_model.h"
 
 // The text behind one editor page: it owns the document (laid out line by line, see CodeLayout),
-// highlights it, owns its find controller, loads the initial text without an undo history,
+// highlights it, owns its find view-model, loads the initial text without an undo history,
 // replaces the whole text as one undoable step (imports), and says whether the text differs from
 // what the page was opened with.
 class EditorDocumentViewModel : public QObject

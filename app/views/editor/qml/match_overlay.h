@@ -4,7 +4,7 @@
 
 #include "editor_viewport_item.h"
 
-// Marks the find controller's matches that are in view (the current one stronger), behind the
+// Marks the find view-model's matches that are in view (the current one stronger), behind the
 // text.
 class MatchOverlay : public EditorViewportItem
 {

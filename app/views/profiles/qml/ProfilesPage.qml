@@ -56,19 +56,19 @@ CommonScaffold {
         onClicked: page.openAdd()
     }
 
-    // The loaded item reaches the page and the model by their ids.
+    // The loaded item reaches the page and the view-model by their ids.
     // qmllint disable unqualified
     Loader {
         id: loader
         anchors.fill: parent
         active: ProfileServices.available()
         sourceComponent: Item {
-            ProfilesViewModel { id: profilesModel }
-            Component.onCompleted: page.model = profilesModel
+            ProfilesViewModel { id: profilesViewModel }
+            Component.onCompleted: page.model = profilesViewModel
 
             NullStatus {
                 anchors.fill: parent
-                visible: profilesModel.profiles.length === 0
+                visible: profilesViewModel.profiles.length === 0
                 label: L10n.nullProfileDesc
                 illustration: "profile"
             }
@@ -76,8 +76,8 @@ CommonScaffold {
                 id: grid
                 objectName: "profilesGrid"
                 anchors.fill: parent
-                visible: profilesModel.profiles.length > 0
-                readonly property int columns: Math.max(1, profilesModel.columns)
+                visible: profilesViewModel.profiles.length > 0
+                readonly property int columns: Math.max(1, profilesViewModel.columns)
                 readonly property real cellWidth: (width - Theme.tokens.spaceXxxl - (columns - 1) * 14) / columns
                 contentHeight: flow.height + Theme.tokens.spaceXl + Theme.tokens.fabClearance
                 boundsBehavior: Flickable.StopAtBounds
@@ -88,12 +88,12 @@ CommonScaffold {
                     width: grid.width - Theme.tokens.spaceXxxl
                     spacing: 14
                     Repeater {
-                        model: profilesModel.profiles
+                        model: profilesViewModel.profiles
                         ProfileItem {
                             required property var modelData
                             width: grid.cellWidth
                             profile: modelData
-                            model: profilesModel
+                            model: profilesViewModel
                         }
                     }
                 }

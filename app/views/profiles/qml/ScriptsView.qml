@@ -38,7 +38,7 @@ CommonScaffold {
             })
         })
     }
-    // An empty name asks for one first; the model checks the name before it writes anything.
+    // An empty name asks for one first; the view-model checks the name before it writes anything.
     function save(editor, inputs, label, text) {
         const opened = inputs.script || null
         if (label.length === 0) {
