@@ -25,7 +25,7 @@ Rectangle {
 
     CloudPaySucceedViewModel {
         id: state
-        objectName: "cloudPaySucceedState"
+        objectName: "cloudPaySucceedViewModel"
         tradeNo: page.tradeNo
         onPopToFirst: {
             const navigator = page.BaseNavigator.navigator

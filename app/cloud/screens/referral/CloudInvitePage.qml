@@ -43,7 +43,7 @@ Rectangle {
 
     CloudInviteViewModel {
         id: controller
-        objectName: "cloudInviteController"
+        objectName: "cloudInviteViewModel"
         onConfirmationRequested: (title, text) => {
             // No navigator to ask on: the question has no answer.
             if (!page.BaseNavigator.openDialog(confirmDialog, {title: title, message: text},

@@ -19,7 +19,7 @@ AdaptiveSheetScaffold {
 
     CloudTicketCreateViewModel {
         id: controller
-        objectName: "cloudTicketCreateController"
+        objectName: "cloudTicketCreateViewModel"
         onCreated: sheet.BaseNavigator.pop(true)
     }
 

@@ -22,7 +22,7 @@ Rectangle {
 
     CloudTicketDetailViewModel {
         id: controller
-        objectName: "cloudTicketDetailController"
+        objectName: "cloudTicketDetailViewModel"
         ticketId: page.ticketId
         subject: page.subject
         onReplySent: reply.text = ""

@@ -32,7 +32,7 @@ Rectangle {
 
     CloudTicketListViewModel {
         id: controller
-        objectName: "cloudTicketListController"
+        objectName: "cloudTicketListViewModel"
     }
     Component.onCompleted: controller.load()
 

@@ -26,7 +26,7 @@ protected:
         QMetaObject::invokeMethod(nav, "push", Q_ARG(QVariant, url), Q_ARG(QVariantMap, properties));
         return scene.find("CloudInvitePage");
     }
-    static QObject *controller(ScreenKit::Scene &scene) { return scene.find("CloudInvitePage")->findChild<QObject *>("cloudInviteController"); }
+    static QObject *controller(ScreenKit::Scene &scene) { return scene.find("CloudInvitePage")->findChild<QObject *>("cloudInviteViewModel"); }
     static QString value(ScreenKit::Scene &scene, const char *figure) { return scene.find(figure)->property("value").toString(); }
 
 };

@@ -369,7 +369,7 @@ TEST_F(CloudShopScreen, APurchasePressedThroughToTheSucceededPage)
     plugin.views[0]->callback(pressPaymentButton(payPage, "success"));
     ASSERT_TRUE(waitForPage(nav, "CloudPaySucceedPage"));
     EXPECT_FALSE(plugin.views[0]->open);
-    QObject *result = controller(scene, "cloudPaySucceedState");
+    QObject *result = controller(scene, "cloudPaySucceedViewModel");
     if (result->property("refreshing").toBool()) {
         EXPECT_NE(scene.find("cloudPaySucceedTitle")->property("text").toString(), "Payment successful")
             << "success only once the server confirms";
@@ -391,7 +391,7 @@ TEST_F(CloudShopScreen, AnUnconfirmedPaymentShowsThePendingPageWithTheHint)
 {
     ScreenKit::Scene scene({1100, 760});
     ASSERT_TRUE(scene.loadSource(stack("CloudPaySucceedPage"))) << scene.errors().join('\n').toStdString();
-    QObject *result = controller(scene, "cloudPaySucceedState");
+    QObject *result = controller(scene, "cloudPaySucceedViewModel");
     // While the order is being confirmed the page waits: no success title, no check mark.
     ASSERT_TRUE(result->property("refreshing").toBool());
     EXPECT_EQ(scene.find("cloudPaySucceedTitle")->property("text").toString(), "支付确认中");

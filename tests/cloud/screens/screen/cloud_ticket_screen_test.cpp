@@ -77,7 +77,7 @@ TEST_F(CloudTicketScreen, TheListSheetAndConversationInBothBrightnessesNarrowAnd
         ScreenKit::Scene scene({420, 820});
         ASSERT_TRUE(scene.loadSource(kCloudPageStack)) << scene.errors().join('\n').toStdString();
         ASSERT_TRUE(open(scene));
-        ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketPage", "cloudTicketListController"); }));
+        ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketPage", "cloudTicketListViewModel"); }));
         for (const QSize size : {QSize(420, 820), QSize(1100, 760)}) {
             scene.resize(size);
             scene.settle();
@@ -112,7 +112,7 @@ TEST_F(CloudTicketScreen, TheListSheetAndConversationInBothBrightnessesNarrowAnd
         scene.settle();
 
         tap(scene, all(scene, "cloudTicketCard").value(0));
-        ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketDetailPage", "cloudTicketDetailController"); }));
+        ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketDetailPage", "cloudTicketDetailViewModel"); }));
         for (const QSize size : {QSize(420, 820), QSize(1100, 760)}) {
             scene.resize(size);
             scene.settle();
@@ -135,7 +135,7 @@ TEST_F(CloudTicketScreen, ATicketIsCreatedThroughTheSheet)
     ScreenKit::Scene scene({420, 820});
     ASSERT_TRUE(scene.loadSource(kCloudPageStack)) << scene.errors().join('\n').toStdString();
     ASSERT_TRUE(open(scene));
-    ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketPage", "cloudTicketListController"); }));
+    ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketPage", "cloudTicketListViewModel"); }));
     const int before = hits("/api/v1/user/ticket/fetch");
     tap(scene, scene.find("cloudTicketCreate"));
     ASSERT_TRUE(waitUntil([&] { return scene.find("CloudTicketCreateSheet") != nullptr; }));
@@ -154,7 +154,7 @@ TEST_F(CloudTicketScreen, ATicketIsCreatedThroughTheSheet)
 
     ASSERT_TRUE(waitUntil([&] { return scene.find("CloudTicketCreateSheet") == nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return all(scene, "cloudTicketCard").size() == 3
-                                       && loaded(scene, "CloudTicketPage", "cloudTicketListController"); }));
+                                       && loaded(scene, "CloudTicketPage", "cloudTicketListViewModel"); }));
     EXPECT_GT(hits("/api/v1/user/ticket/fetch"), before);
     EXPECT_EQ(notice(), "Feedback submitted");
     const QString prefix = CloudTicketText::subjectPrefix(globalState().packageInfo.version);
@@ -169,10 +169,10 @@ TEST_F(CloudTicketScreen, AReplyAndAConfirmedClose)
     ScreenKit::Scene scene({1000, 760});
     ASSERT_TRUE(scene.loadSource(kCloudPageStack)) << scene.errors().join('\n').toStdString();
     ASSERT_TRUE(open(scene));
-    ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketPage", "cloudTicketListController"); }));
+    ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketPage", "cloudTicketListViewModel"); }));
     scene.settle();
     tap(scene, all(scene, "cloudTicketCard").value(0));
-    ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketDetailPage", "cloudTicketDetailController"); }));
+    ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketDetailPage", "cloudTicketDetailViewModel"); }));
     scene.settle();
     EXPECT_EQ(scene.find("CloudTicketDetailPage")->findChild<QQuickItem *>("cloudAppBarTitle")->property("text").toString(),
               "【客户端-Windows】6.6.0 无法连接");
@@ -182,7 +182,7 @@ TEST_F(CloudTicketScreen, AReplyAndAConfirmedClose)
     tap(scene, scene.find("cloudTicketSend"));
     ASSERT_TRUE(waitUntil([&] { return all(scene, "cloudTicketBubble").size() == 3; }));
     EXPECT_EQ(input->property("text").toString(), "");
-    ASSERT_TRUE(waitUntil([&] { return !child(scene, "CloudTicketDetailPage", "cloudTicketDetailController")->property("busy").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return !child(scene, "CloudTicketDetailPage", "cloudTicketDetailViewModel")->property("busy").toBool(); }));
     scene.settle();
     scene.save(dir() + "/ticket-replied");
 
@@ -198,14 +198,14 @@ TEST_F(CloudTicketScreen, AReplyAndAConfirmedClose)
     // The page leaves by itself and the list loads again, showing the ticket closed.
     ASSERT_TRUE(waitUntil([&] { return scene.find("CloudTicketDetailPage") == nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return hits("/api/v1/user/ticket/fetch") >= listLoads + 2
-                                       && loaded(scene, "CloudTicketPage", "cloudTicketListController"); }));
+                                       && loaded(scene, "CloudTicketPage", "cloudTicketListViewModel"); }));
     scene.settle();
     EXPECT_TRUE(all(scene, "cloudTicketCard")[0]->findChild<QQuickItem *>("cloudTicketCardSubtitle")
                     ->property("text").toString().startsWith("Medium · Closed\n"));
 
     // A closed ticket's conversation is read-only.
     tap(scene, all(scene, "cloudTicketCard").value(0));
-    ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketDetailPage", "cloudTicketDetailController"); }));
+    ASSERT_TRUE(waitUntil([&] { return loaded(scene, "CloudTicketDetailPage", "cloudTicketDetailViewModel"); }));
     scene.settle();
     EXPECT_FALSE(scene.find("cloudTicketReplyRow")->isVisible());
     EXPECT_FALSE(scene.find("cloudTicketCloseButton")->isVisible());
