@@ -13,7 +13,7 @@ StatusNoticesViewModel::~StatusNoticesViewModel()
 }
 
 std::string StatusNoticesViewModel::message(const std::string &text, std::optional<std::string> actionLabel,
-                                   std::function<void()> action)
+                                            std::function<void()> action)
 {
     if (m_disposed)
         return {};

@@ -37,7 +37,7 @@ QCoro::Task<void> runJob(DeveloperToolsViewModel *owner, QString name, F job)
 DeveloperToolsViewModel::DeveloperToolsViewModel(QObject *parent) : DeveloperToolsViewModel(nullptr, nullptr, nullptr, parent) {}
 
 DeveloperToolsViewModel::DeveloperToolsViewModel(state::ProviderContainer *container, AppController *controller, AppPath *paths,
-                               QObject *parent)
+                                                 QObject *parent)
     : QObject(parent), m_container(container), m_controller(controller), m_paths(paths)
 {
 }

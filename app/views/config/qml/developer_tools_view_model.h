@@ -19,7 +19,7 @@ class DeveloperToolsViewModel : public QObject
 public:
     explicit DeveloperToolsViewModel(QObject *parent = nullptr);
     DeveloperToolsViewModel(state::ProviderContainer *container, AppController *controller, AppPath *paths,
-                   QObject *parent = nullptr);
+                            QObject *parent = nullptr);
 
     Q_INVOKABLE void messageTest();
     // 1000 test lines into the core-log list at once.

@@ -8,7 +8,7 @@
 SettingFieldViewModel::SettingFieldViewModel(QObject *parent) : QObject(parent) {}
 
 SettingFieldViewModel::SettingFieldViewModel(state::ProviderContainer *container, const QString &section, const QString &path,
-                           QObject *parent)
+                                             QObject *parent)
     : QObject(parent), m_container(container), m_section(section), m_path(path), m_complete(true)
 {
     bind();

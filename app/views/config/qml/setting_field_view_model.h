@@ -33,7 +33,7 @@ public:
     explicit SettingFieldViewModel(QObject *parent = nullptr);
     // For tests: a field of the given container (otherwise the global one).
     SettingFieldViewModel(state::ProviderContainer *container, const QString &section, const QString &path,
-                 QObject *parent = nullptr);
+                          QObject *parent = nullptr);
     ~SettingFieldViewModel() override;
 
     QString section() const { return m_section; }
