@@ -61,7 +61,6 @@ protected:
     }
     void TearDown() override
     {
-        ProfileScreens::setController(nullptr);
         globalState().setScreenHost(nullptr);
         setPicker(nullptr);
         QFile::remove(kept);
@@ -73,7 +72,6 @@ protected:
     {
         h.load();
         globalState().setScreenHost(&screen);
-        ProfileScreens::setController(&h.controller());
         h.start();
     }
     static Profile current(Harness &h) { return *h.read(currentProfileProvider); }

@@ -46,7 +46,7 @@ state::ProviderContainer &DeveloperToolsViewModel::container() const
 {
     if (m_container)
         return *m_container;
-    if (auto *container = state::ProviderContainer::global())
+    if (auto *container = ScreenServices::of(this).container)
         return *container;
     throw AppError("No provider container");
 }

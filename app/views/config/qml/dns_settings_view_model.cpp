@@ -1,23 +1,26 @@
 #include "dns_settings_view_model.h"
 
 #include "providers/settings_providers.h"
+#include "screen_services/screen_services.h"
 #include "state/provider_container.h"
 
 DnsSettingsViewModel::DnsSettingsViewModel(QObject *parent) : DnsSettingsViewModel(nullptr, parent) {}
 
-DnsSettingsViewModel::DnsSettingsViewModel(state::ProviderContainer *container, QObject *parent)
-    : QObject(parent), m_container(container)
+DnsSettingsViewModel::DnsSettingsViewModel(state::ProviderContainer *container, QObject *parent) : QObject(parent)
 {
-    if (!m_container && !state::ProviderContainer::global())
-        return;
-    m_config = this->container().listen(patchClashConfigProvider, [this](const ClashConfig &) { refresh(); });
-    m_flag = this->container().listen(overrideDnsProvider, [this](const bool &) { refresh(); });
-    refresh();
+    use(container);
 }
 
-state::ProviderContainer &DnsSettingsViewModel::container() const
+void DnsSettingsViewModel::classBegin() { use(ScreenServices::of(this).container); }
+
+void DnsSettingsViewModel::use(state::ProviderContainer *container)
 {
-    return m_container ? *m_container : *state::ProviderContainer::global();
+    m_container = container;
+    if (!m_container)
+        return;
+    m_config = m_container->listen(patchClashConfigProvider, [this](const ClashConfig &) { refresh(); });
+    m_flag = m_container->listen(overrideDnsProvider, [this](const bool &) { refresh(); });
+    refresh();
 }
 
 void DnsSettingsViewModel::refresh()
@@ -31,6 +34,8 @@ void DnsSettingsViewModel::refresh()
 
 void DnsSettingsViewModel::setOverride(bool on)
 {
+    if (!m_container)
+        return;
     container().notifier(patchClashConfigProvider).update([on](const ClashConfig &c) {
         ClashConfig next = c;
         next.dns.enable = on;
@@ -41,6 +46,8 @@ void DnsSettingsViewModel::setOverride(bool on)
 
 void DnsSettingsViewModel::resetDns()
 {
+    if (!m_container)
+        return;
     container().notifier(patchClashConfigProvider).update([](const ClashConfig &c) {
         ClashConfig next = c;
         next.dns = Dns{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 #include "state/subscription.h"
@@ -11,15 +12,21 @@ class ProviderContainer;
 
 // The DNS page's override switch (on exactly when the override flag and the DNS section's
 // enable are both on) and the reset of the DNS section.
-class DnsSettingsViewModel : public QObject
+class DnsSettingsViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool overrideOn READ overrideOn NOTIFY overrideOnChanged)
 
 public:
     explicit DnsSettingsViewModel(QObject *parent = nullptr);
+    // For tests: on the given container; the QML type takes its screens' (ScreenServices::of) when
+    // QML begins it.
     explicit DnsSettingsViewModel(state::ProviderContainer *container, QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     bool overrideOn() const { return m_overrideOn; }
 
@@ -32,7 +39,8 @@ signals:
     void overrideOnChanged();
 
 private:
-    state::ProviderContainer &container() const;
+    void use(state::ProviderContainer *container);
+    state::ProviderContainer &container() const { return *m_container; }
     void refresh();
 
     state::ProviderContainer *m_container = nullptr;

@@ -10,6 +10,7 @@
 #include "l10n/app_localizations.h"
 #include "manager/hot_key_manager.h"
 #include "providers/settings_providers.h"
+#include "screen_services/screen_services.h"
 #include "state/provider_container.h"
 #include "views/config/hot_key_rules.h"
 
@@ -25,9 +26,9 @@ HotKeyRecorderViewModel::~HotKeyRecorderViewModel()
     setActive(false);
 }
 
-state::ProviderContainer &HotKeyRecorderViewModel::container() const
+state::ProviderContainer *HotKeyRecorderViewModel::container() const
 {
-    return m_container ? *m_container : *state::ProviderContainer::global();
+    return m_container ? m_container : ScreenServices::of(this).container;
 }
 
 QString HotKeyRecorderViewModel::action() const
@@ -44,8 +45,8 @@ void HotKeyRecorderViewModel::setAction(const QString &action)
         return;
     }
     // The recording starts from the stored binding of the action.
-    if (m_container || state::ProviderContainer::global())
-        m_recorded = HotKeyRules::bindingOf(container().read(hotKeyActionsProvider), value);
+    if (state::ProviderContainer *stored = container())
+        m_recorded = HotKeyRules::bindingOf(stored->read(hotKeyActionsProvider), value);
     else
         m_recorded = HotKeyAction{value, std::nullopt, {}};
     emit actionChanged();
@@ -114,14 +115,18 @@ bool HotKeyRecorderViewModel::eventFilter(QObject *watched, QEvent *event)
 
 void HotKeyRecorderViewModel::store(const HotKeyAction &value)
 {
-    container().notifier(hotKeyActionsProvider).update([&](const std::vector<HotKeyAction> &list) {
-        return HotKeyRules::updateOrAdd(list, value);
-    });
+    if (state::ProviderContainer *stored = container())
+        stored->notifier(hotKeyActionsProvider).update([&](const std::vector<HotKeyAction> &list) {
+            return HotKeyRules::updateOrAdd(list, value);
+        });
 }
 
 QString HotKeyRecorderViewModel::confirm()
 {
-    switch (HotKeyRules::confirmOutcome(container().read(hotKeyActionsProvider), m_recorded)) {
+    state::ProviderContainer *stored = container();
+    if (!stored)
+        return QStringLiteral("invalid");
+    switch (HotKeyRules::confirmOutcome(stored->read(hotKeyActionsProvider), m_recorded)) {
     case HotKeyRules::ConfirmOutcome::invalid:
         return QStringLiteral("invalid");
     case HotKeyRules::ConfirmOutcome::conflict:

@@ -58,7 +58,8 @@ signals:
     void recordedChanged();
 
 private:
-    state::ProviderContainer &container() const;
+    // The given one, else the one of the view-model's screens (none: nothing is read or stored).
+    state::ProviderContainer *container() const;
     void store(const HotKeyAction &value);
 
     state::ProviderContainer *m_container = nullptr;

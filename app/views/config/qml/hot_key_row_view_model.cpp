@@ -3,6 +3,7 @@
 #include "enum/enum_traits.h"
 #include "l10n/app_localizations.h"
 #include "providers/navigation_state_providers.h"
+#include "screen_services/screen_services.h"
 #include "state/provider_container.h"
 #include "views/config/hot_key_rules.h"
 
@@ -31,7 +32,7 @@ QString HotKeyRowViewModel::title() const
 void HotKeyRowViewModel::bind()
 {
     m_subscription = {};
-    state::ProviderContainer *container = m_container ? m_container : state::ProviderContainer::global();
+    state::ProviderContainer *container = m_container ? m_container : ScreenServices::of(this).container;
     if (!container)
         return;
     HotAction action;

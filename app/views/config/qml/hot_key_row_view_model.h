@@ -21,6 +21,7 @@ class HotKeyRowViewModel : public QObject
 
 public:
     explicit HotKeyRowViewModel(QObject *parent = nullptr);
+    // For tests: a row of the given container (otherwise the one of the view-model's screens).
     HotKeyRowViewModel(state::ProviderContainer *container, const QString &action, QObject *parent = nullptr);
 
     QString action() const { return m_action; }

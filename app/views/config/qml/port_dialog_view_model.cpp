@@ -2,6 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "providers/settings_providers.h"
+#include "screen_services/screen_services.h"
+#include "state/provider_container.h"
 #include "views/config/port_form.h"
 
 namespace {
@@ -18,18 +20,20 @@ PortForm::Texts textsFrom(const QStringList &list)
 
 PortDialogViewModel::PortDialogViewModel(QObject *parent) : PortDialogViewModel(nullptr, parent) {}
 
-PortDialogViewModel::PortDialogViewModel(state::ProviderContainer *container, QObject *parent)
-    : QObject(parent), m_container(container)
+PortDialogViewModel::PortDialogViewModel(state::ProviderContainer *container, QObject *parent) : QObject(parent)
 {
-    if (!m_container && !state::ProviderContainer::global())
-        return;
-    for (const std::string &text : PortForm::textsOf(this->container().read(patchClashConfigProvider)))
-        m_initialTexts.push_back(QString::fromStdString(text));
+    use(container);
 }
 
-state::ProviderContainer &PortDialogViewModel::container() const
+void PortDialogViewModel::classBegin() { use(ScreenServices::of(this).container); }
+
+void PortDialogViewModel::use(state::ProviderContainer *container)
 {
-    return m_container ? *m_container : *state::ProviderContainer::global();
+    m_container = container;
+    if (!m_container)
+        return;
+    for (const std::string &text : PortForm::textsOf(m_container->read(patchClashConfigProvider)))
+        m_initialTexts.push_back(QString::fromStdString(text));
 }
 
 QStringList PortDialogViewModel::labels() const
@@ -55,7 +59,7 @@ int PortDialogViewModel::firstInvalid(const QStringList &texts) const
 bool PortDialogViewModel::submit(const QStringList &texts)
 {
     const PortForm::Texts form = textsFrom(texts);
-    if (PortForm::firstInvalid(form) >= 0)
+    if (PortForm::firstInvalid(form) >= 0 || !m_container)
         return false;
     container().notifier(patchClashConfigProvider).update([&](const ClashConfig &c) { return PortForm::applied(c, form); });
     return true;
@@ -63,5 +67,7 @@ bool PortDialogViewModel::submit(const QStringList &texts)
 
 void PortDialogViewModel::reset()
 {
+    if (!m_container)
+        return;
     container().notifier(patchClashConfigProvider).update([](const ClashConfig &c) { return PortForm::reset(c); });
 }

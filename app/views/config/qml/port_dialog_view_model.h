@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -10,16 +11,22 @@ class ProviderContainer;
 
 // The port dialog's rules over the five texts it holds (mixed, port, socks, redir, tproxy):
 // the texts come from the stored kernel settings when the dialog opens and are not watched after.
-class PortDialogViewModel : public QObject
+class PortDialogViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QStringList initialTexts READ initialTexts CONSTANT)
     Q_PROPERTY(QStringList labels READ labels CONSTANT)
 
 public:
     explicit PortDialogViewModel(QObject *parent = nullptr);
+    // For tests: on the given container; the QML type takes its screens' (ScreenServices::of) when
+    // QML begins it.
     explicit PortDialogViewModel(state::ProviderContainer *container, QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     QStringList initialTexts() const { return m_initialTexts; }
     QStringList labels() const;
@@ -34,7 +41,8 @@ public:
     Q_INVOKABLE void reset();
 
 private:
-    state::ProviderContainer &container() const;
+    void use(state::ProviderContainer *container);
+    state::ProviderContainer &container() const { return *m_container; }
 
     state::ProviderContainer *m_container = nullptr;
     QStringList m_initialTexts;

@@ -2,6 +2,7 @@
 
 #include "common/app_error.h"
 #include "common/common_print.h"
+#include "screen_services/screen_services.h"
 #include "state/provider_container.h"
 #include "state/variant_converter.h"
 
@@ -46,7 +47,7 @@ void SettingFieldViewModel::bind()
         return;
     m_subscription = {};
     m_access.reset();
-    state::ProviderContainer *container = m_container ? m_container : state::ProviderContainer::global();
+    state::ProviderContainer *container = m_container ? m_container : ScreenServices::of(this).container;
     if (!container || m_section.isEmpty())
         return;
     try {

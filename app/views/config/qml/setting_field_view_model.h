@@ -31,7 +31,8 @@ class SettingFieldViewModel : public QObject, public QQmlParserStatus
 
 public:
     explicit SettingFieldViewModel(QObject *parent = nullptr);
-    // For tests: a field of the given container (otherwise the global one).
+    // For tests: a field of the given container (otherwise the one of the view-model's screens,
+    // ScreenServices::of, once QML has completed it).
     SettingFieldViewModel(state::ProviderContainer *container, const QString &section, const QString &path,
                           QObject *parent = nullptr);
     ~SettingFieldViewModel() override;

@@ -3,22 +3,24 @@
 #include <QColor>
 
 #include "providers/settings_providers.h"
+#include "screen_services/screen_services.h"
 #include "state/provider_container.h"
 #include "views/config/theme_choices.h"
 
 ThemePreviewViewModel::ThemePreviewViewModel(QObject *parent) : ThemePreviewViewModel(nullptr, parent) {}
 
-ThemePreviewViewModel::ThemePreviewViewModel(state::ProviderContainer *container, QObject *parent)
-    : QObject(parent), m_container(container)
+ThemePreviewViewModel::ThemePreviewViewModel(state::ProviderContainer *container, QObject *parent) : QObject(parent)
 {
-    if (!m_container && !state::ProviderContainer::global())
-        return;
-    m_subscription = this->container().listen(themeSettingProvider, [this](const ThemeProps &) { emit changed(); });
+    use(container);
 }
 
-state::ProviderContainer &ThemePreviewViewModel::container() const
+void ThemePreviewViewModel::classBegin() { use(ScreenServices::of(this).container); }
+
+void ThemePreviewViewModel::use(state::ProviderContainer *container)
 {
-    return m_container ? *m_container : *state::ProviderContainer::global();
+    m_container = container;
+    if (m_container)
+        m_subscription = m_container->listen(themeSettingProvider, [this](const ThemeProps &) { emit changed(); });
 }
 
 QStringList ThemePreviewViewModel::chips() const
@@ -83,5 +85,7 @@ QString ThemePreviewViewModel::percent(double scale) const
 
 void ThemePreviewViewModel::reset()
 {
+    if (!m_container)
+        return;
     container().notifier(themeSettingProvider).setState(defaultThemeProps());
 }

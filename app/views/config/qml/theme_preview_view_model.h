@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -14,10 +15,11 @@ class ProviderContainer;
 
 // What the theme page shows of the whole theme record: the preview's chips and typography line,
 // whether it differs from the default (the reset button), and the presets with their selection.
-class ThemePreviewViewModel : public QObject
+class ThemePreviewViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QStringList chips READ chips NOTIFY changed)
     Q_PROPERTY(QString typographyName READ typographyName NOTIFY changed)
     Q_PROPERTY(bool isDefault READ isDefault NOTIFY changed)
@@ -25,7 +27,12 @@ class ThemePreviewViewModel : public QObject
 
 public:
     explicit ThemePreviewViewModel(QObject *parent = nullptr);
+    // For tests: on the given container; the QML type takes its screens' (ScreenServices::of) when
+    // QML begins it.
     explicit ThemePreviewViewModel(state::ProviderContainer *container, QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     QStringList chips() const;
     QString typographyName() const;
@@ -46,7 +53,8 @@ signals:
     void changed();
 
 private:
-    state::ProviderContainer &container() const;
+    void use(state::ProviderContainer *container);
+    state::ProviderContainer &container() const { return *m_container; }
 
     state::ProviderContainer *m_container = nullptr;
     state::Subscription m_subscription;

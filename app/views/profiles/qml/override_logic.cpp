@@ -38,14 +38,15 @@ QString typeName(OverwriteType type)
 
 OverrideLogic::OverrideLogic(AppController &controller, state::ProviderContainer &container,
                              std::int64_t profileId, QObject *parent)
-    : OverrideLogic(container, profileId, parent)
+    : OverrideLogic(profileId, parent)
 {
-    m_controller = &controller;
+    useController(&controller);
+    useContainer(&container);
 }
 
-OverrideLogic::OverrideLogic(state::ProviderContainer &container, std::int64_t profileId, QObject *parent)
-    : QObject(parent), m_container(container), m_profileId(profileId)
+void OverrideLogic::useContainer(state::ProviderContainer *container)
 {
+    m_container = container;
     watch();
 }
 
@@ -68,34 +69,36 @@ void OverrideLogic::setProfileId(std::int64_t id)
 void OverrideLogic::watch()
 {
     m_subs.clear();
-    m_subs.push_back(m_container.listen(profileProvider(m_profileId), [this](const std::optional<Profile> &profile) {
+    if (!m_container)
+        return;
+    m_subs.push_back(m_container->listen(profileProvider(m_profileId), [this](const std::optional<Profile> &profile) {
         takeProfile(profile);
         emit profileChanged();
     }));
-    m_subs.push_back(m_container.listen(overwriteTypeProvider(m_profileId), [this](const OverwriteType &type) {
+    m_subs.push_back(m_container->listen(overwriteTypeProvider(m_profileId), [this](const OverwriteType &type) {
         m_overwriteType = typeName(type);
         emit profileChanged();
     }));
-    m_subs.push_back(m_container.listen(scriptsProvider, [this](const notifiers::Scripts::Async &scripts) {
+    m_subs.push_back(m_container->listen(scriptsProvider, [this](const notifiers::Scripts::Async &scripts) {
         m_scripts = scriptEntries(scripts.valueOrNull() ? *scripts.valueOrNull() : std::vector<Script>{});
         emit scriptsChanged();
     }));
-    m_subs.push_back(m_container.listen(globalRulesProvider, [this](const notifiers::GlobalRules::Async &rules) {
+    m_subs.push_back(m_container->listen(globalRulesProvider, [this](const notifiers::GlobalRules::Async &rules) {
         m_globalRules = rules.valueOrNull() ? *rules.valueOrNull() : std::vector<Rule>{};
         emit globalRulesChanged();
     }));
-    m_subs.push_back(m_container.listen(profileDisabledRuleIdsProvider(m_profileId),
+    m_subs.push_back(m_container->listen(profileDisabledRuleIdsProvider(m_profileId),
                                         [this](const notifiers::ProfileDisabledRuleIds::Async &ids) {
                                             m_disabledRuleIds = ids.valueOrNull() ? *ids.valueOrNull()
                                                                                   : std::vector<std::int64_t>{};
                                             emit globalRulesChanged();
                                         }));
     // The values as they stand now; from here on the listeners keep them.
-    takeProfile(m_container.read(profileProvider(m_profileId)));
-    m_overwriteType = typeName(m_container.read(overwriteTypeProvider(m_profileId)));
-    m_scripts = scriptEntries(m_container.notifier(scriptsProvider).value());
-    m_globalRules = m_container.notifier(globalRulesProvider).value();
-    m_disabledRuleIds = m_container.notifier(profileDisabledRuleIdsProvider(m_profileId)).value();
+    takeProfile(m_container->read(profileProvider(m_profileId)));
+    m_overwriteType = typeName(m_container->read(overwriteTypeProvider(m_profileId)));
+    m_scripts = scriptEntries(m_container->notifier(scriptsProvider).value());
+    m_globalRules = m_container->notifier(globalRulesProvider).value();
+    m_disabledRuleIds = m_container->notifier(profileDisabledRuleIdsProvider(m_profileId)).value();
 }
 
 void OverrideLogic::takeProfile(const std::optional<Profile> &profile)
@@ -125,8 +128,10 @@ QVariantList OverrideLogic::globalRules() const
 
 void OverrideLogic::setType(const QString &type)
 {
+    if (!m_container)
+        return;
     const OverwriteType kind = type == QLatin1String("script") ? OverwriteType::script : OverwriteType::standard;
-    m_container.notifier(profilesProvider).updateProfile(m_profileId, [kind](const Profile &p) {
+    m_container->notifier(profilesProvider).updateProfile(m_profileId, [kind](const Profile &p) {
         Profile next = p;
         next.overwriteType = kind;
         return next;
@@ -136,9 +141,9 @@ void OverrideLogic::setType(const QString &type)
 void OverrideLogic::chooseScript(const QString &id)
 {
     const std::optional<std::int64_t> script = idOf(id);
-    if (!script)
+    if (!script || !m_container)
         return;
-    m_container.notifier(profilesProvider).updateProfile(m_profileId, [script](const Profile &p) {
+    m_container->notifier(profilesProvider).updateProfile(m_profileId, [script](const Profile &p) {
         Profile next = p;
         next.scriptId = p.scriptId == script ? std::nullopt : script;
         return next;
@@ -148,9 +153,9 @@ void OverrideLogic::chooseScript(const QString &id)
 void OverrideLogic::setGlobalRuleEnabled(const QString &ruleId, bool enabled)
 {
     const std::optional<std::int64_t> id = idOf(ruleId);
-    if (!id)
+    if (!id || !m_container)
         return;
-    auto &disabled = m_container.notifier(profileDisabledRuleIdsProvider(m_profileId));
+    auto &disabled = m_container->notifier(profileDisabledRuleIdsProvider(m_profileId));
     if (enabled)
         disabled.del(*id);
     else
@@ -167,7 +172,7 @@ QCoro::Task<std::optional<std::string>> OverrideLogic::previewText()
 
 void OverrideLogic::preview(const QJSValue &onText)
 {
-    const std::optional<Profile> profile = m_container.read(profileProvider(m_profileId));
+    const std::optional<Profile> profile = m_container ? m_container->read(profileProvider(m_profileId)) : std::nullopt;
     if (!profile)
         return;
     QCoro::connect(previewText(), this, [this, onText, label = QString::fromStdString(profile->realLabel())](std::optional<std::string> text) {

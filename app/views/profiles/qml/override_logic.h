@@ -63,8 +63,10 @@ signals:
     void globalRulesChanged();
 
 protected:
-    // The QML type's: the controller is handed over once QML has given the view-model its engine.
-    OverrideLogic(state::ProviderContainer &container, std::int64_t profileId, QObject *parent);
+    // The QML type's: the container and controller are handed over once QML has given the
+    // view-model its engine (without a container the page shows nothing and changes nothing).
+    OverrideLogic(std::int64_t profileId, QObject *parent) : QObject(parent), m_profileId(profileId) {}
+    void useContainer(state::ProviderContainer *container);
     void useController(AppController *controller) { m_controller = controller; }
 
 private:
@@ -76,7 +78,7 @@ private:
     // (a binding loop on every property that depends on these).
 
     AppController *m_controller = nullptr;
-    state::ProviderContainer &m_container;
+    state::ProviderContainer *m_container = nullptr;
     std::int64_t m_profileId;
     std::vector<state::Subscription> m_subs;
     QString m_overwriteType;

@@ -11,8 +11,6 @@
 #include "state/provider_container.h"
 
 namespace {
-AppController *g_controller = nullptr;
-
 std::optional<std::int64_t> idOf(const QString &text)
 {
     bool ok = false;
@@ -22,22 +20,15 @@ std::optional<std::int64_t> idOf(const QString &text)
 
 } // namespace
 
-AppController *ProfileScreens::controller(const QObject *viewModel)
-{
-    return g_controller ? g_controller : ScreenServices::of(viewModel).controller;
-}
+bool ProfileScreens::available(const QObject *viewModel) { return ScreenServices::of(viewModel).ready(); }
 
-bool ProfileScreens::available(const QObject *viewModel)
-{
-    return controller(viewModel) && state::ProviderContainer::global();
-}
+GlobalRulesViewModel::GlobalRulesViewModel(QObject *parent) : GlobalRulesLogic(parent) {}
 
-void ProfileScreens::setController(AppController *controller) { g_controller = controller; }
+void GlobalRulesViewModel::classBegin() { useContainer(ScreenServices::of(this).container); }
 
-GlobalRulesViewModel::GlobalRulesViewModel(QObject *parent) : GlobalRulesLogic(*state::ProviderContainer::global(), parent) {}
+ProfileRulesViewModel::ProfileRulesViewModel(QObject *parent) : ProfileRulesLogic(0, parent) {}
 
-ProfileRulesViewModel::ProfileRulesViewModel(QObject *parent) : ProfileRulesLogic(*state::ProviderContainer::global(), 0, parent)
-{}
+void ProfileRulesViewModel::classBegin() { useContainer(ScreenServices::of(this).container); }
 
 void ProfileRulesViewModel::setProfileIdText(const QString &id)
 {
@@ -48,23 +39,35 @@ void ProfileRulesViewModel::setProfileIdText(const QString &id)
     emit profileIdChanged();
 }
 
-ScriptsViewModel::ScriptsViewModel(QObject *parent) : ScriptsLogic(*state::ProviderContainer::global(), appPath(), parent) {}
+ScriptsViewModel::ScriptsViewModel(QObject *parent) : ScriptsLogic(appPath(), parent) {}
 
-ProfilesViewModel::ProfilesViewModel(QObject *parent) : ProfilesLogic(*state::ProviderContainer::global(), parent) {}
+void ScriptsViewModel::classBegin() { useContainer(ScreenServices::of(this).container); }
+
+ProfilesViewModel::ProfilesViewModel(QObject *parent) : ProfilesLogic(parent) {}
+
+void ProfilesViewModel::classBegin()
+{
+    const ScreenServices services = ScreenServices::of(this);
+    useContainer(services.container);
+    useController(services.controller);
+}
 
 void AddProfileViewModel::addFromUrl(const QString &url)
 {
-    QCoro::connect(ProfileScreens::controller(this)->profileList().addProfileFormURL(url.toStdString()), QCoreApplication::instance(), [] {});
+    if (AppController *controller = ScreenServices::of(this).controller)
+        QCoro::connect(controller->profileList().addProfileFormURL(url.toStdString()), QCoreApplication::instance(), [] {});
 }
 
 void AddProfileViewModel::addFromFile()
 {
-    QCoro::connect(ProfileScreens::controller(this)->profileList().addProfileFormFile(), QCoreApplication::instance(), [] {});
+    if (AppController *controller = ScreenServices::of(this).controller)
+        QCoro::connect(controller->profileList().addProfileFormFile(), QCoreApplication::instance(), [] {});
 }
 
 void AddProfileViewModel::addFromQrCode()
 {
-    QCoro::connect(ProfileScreens::controller(this)->profileList().addProfileFormQrCode(), QCoreApplication::instance(), [] {});
+    if (AppController *controller = ScreenServices::of(this).controller)
+        QCoro::connect(controller->profileList().addProfileFormQrCode(), QCoreApplication::instance(), [] {});
 }
 
 bool AddProfileViewModel::isUrl(const QString &text) const { return StringExtension::isUrl(text.toStdString()); }
@@ -74,19 +77,27 @@ void EditProfileViewModel::setProfileId(const QString &id)
     if (id == m_profileId)
         return;
     m_profileId = id;
-    state::ProviderContainer &container = *state::ProviderContainer::global();
+    const ScreenServices services = ScreenServices::of(this);
     const std::optional<std::int64_t> value = idOf(id);
-    const std::optional<Profile> profile = value ? container.read(profileProvider(*value)) : std::nullopt;
+    const std::optional<Profile> profile =
+        value && services.ready() ? services.container->read(profileProvider(*value)) : std::nullopt;
     m_form.reset();
     if (profile) {
-        m_form = std::make_unique<EditProfileLogic>(*ProfileScreens::controller(this), container, *profile);
+        m_form = std::make_unique<EditProfileLogic>(*services.controller, *services.container, *profile);
         QQmlEngine::setObjectOwnership(m_form.get(), QQmlEngine::CppOwnership);
         QCoro::connect(m_form->loadFileInfo(), m_form.get(), [] {});
     }
     emit formChanged();
 }
 
-OverrideViewModel::OverrideViewModel(QObject *parent) : OverrideLogic(*state::ProviderContainer::global(), 0, parent) {}
+OverrideViewModel::OverrideViewModel(QObject *parent) : OverrideLogic(0, parent) {}
+
+void OverrideViewModel::classBegin()
+{
+    const ScreenServices services = ScreenServices::of(this);
+    useContainer(services.container);
+    useController(services.controller);
+}
 
 void OverrideViewModel::setProfileIdText(const QString &id)
 {

@@ -9,47 +9,51 @@
 #include "views/profiles/qml/rule_list_logic.h"
 #include "views/profiles/qml/scripts_logic.h"
 
-class AppController;
-
-// The view-models as QML creates them: on the process's provider container, file locations and
-// controller (the one a test installs, or the one of the view-model's screens, ScreenServices::of;
-// a view-model QML creates has its screens once QML begins it, classBegin).
+// The view-models as QML creates them: on the process's file locations and the provider
+// container and controller of the view-model's screens (ScreenServices::of), taken once QML has
+// given the view-model its engine (classBegin) or, for one only used after it is created, at use.
 namespace ProfileScreens {
-// Null when there is none.
-AppController *controller(const QObject *viewModel);
-// Whether a controller and a provider container are there (a shell without services shows the
-// pages empty).
+// Whether the screens have a controller and a provider container (a shell without services shows
+// the pages empty).
 bool available(const QObject *viewModel);
-void setController(AppController *controller);
 } // namespace ProfileScreens
 
-class GlobalRulesViewModel : public GlobalRulesLogic
+class GlobalRulesViewModel : public GlobalRulesLogic, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 public:
     explicit GlobalRulesViewModel(QObject *parent = nullptr);
+    void classBegin() override;
+    void componentComplete() override {}
 };
 
-class ProfileRulesViewModel : public ProfileRulesLogic
+class ProfileRulesViewModel : public ProfileRulesLogic, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString profileId READ profileIdText WRITE setProfileIdText NOTIFY profileIdChanged FINAL)
 public:
     explicit ProfileRulesViewModel(QObject *parent = nullptr);
+    void classBegin() override;
+    void componentComplete() override {}
     QString profileIdText() const { return QString::number(profileId()); }
     void setProfileIdText(const QString &id);
 signals:
     void profileIdChanged();
 };
 
-class ScriptsViewModel : public ScriptsLogic
+class ScriptsViewModel : public ScriptsLogic, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 public:
     explicit ScriptsViewModel(QObject *parent = nullptr);
+    void classBegin() override;
+    void componentComplete() override {}
 };
 
 class ProfilesViewModel : public ProfilesLogic, public QQmlParserStatus
@@ -59,7 +63,7 @@ class ProfilesViewModel : public ProfilesLogic, public QQmlParserStatus
     QML_ELEMENT
 public:
     explicit ProfilesViewModel(QObject *parent = nullptr);
-    void classBegin() override { useController(ProfileScreens::controller(this)); }
+    void classBegin() override;
     void componentComplete() override {}
 };
 
@@ -103,7 +107,7 @@ class OverrideViewModel : public OverrideLogic, public QQmlParserStatus
     Q_PROPERTY(QString profileId READ profileIdText WRITE setProfileIdText NOTIFY profileChanged FINAL)
 public:
     explicit OverrideViewModel(QObject *parent = nullptr);
-    void classBegin() override { useController(ProfileScreens::controller(this)); }
+    void classBegin() override;
     void componentComplete() override {}
     QString profileIdText() const { return QString::number(profileId()); }
     void setProfileIdText(const QString &id);

@@ -60,27 +60,34 @@ QCoro::Task<bool> saveThroughPicker(QString suggestedName, QByteArray bytes)
 } // namespace
 
 ProfilesLogic::ProfilesLogic(AppController &controller, state::ProviderContainer &container, QObject *parent)
-    : ProfilesLogic(container, parent)
+    : ProfilesLogic(parent)
 {
-    m_controller = &controller;
+    useController(&controller);
+    useContainer(&container);
 }
 
-ProfilesLogic::ProfilesLogic(state::ProviderContainer &container, QObject *parent)
-    : QObject(parent), m_container(container), m_saveFile(saveThroughPicker)
+ProfilesLogic::ProfilesLogic(QObject *parent) : QObject(parent), m_saveFile(saveThroughPicker)
 {
-    m_state = m_container.read(profilesStateProvider);
-    m_loading = m_container.read(loadingProvider(LoadingTag::profiles));
-    m_profilesSub = m_container.listen(profilesStateProvider, [this](const ProfilesState &state) {
+    // The cards' age texts are in the language in force: a change of language words them anew.
+    connect(&LocaleEvents::instance(), &LocaleEvents::loaded, this, &ProfilesLogic::profilesChanged);
+}
+
+void ProfilesLogic::useContainer(state::ProviderContainer *container)
+{
+    m_container = container;
+    if (!m_container)
+        return;
+    m_state = m_container->read(profilesStateProvider);
+    m_loading = m_container->read(loadingProvider(LoadingTag::profiles));
+    m_profilesSub = m_container->listen(profilesStateProvider, [this](const ProfilesState &state) {
         m_state = state;
         watchUpdating();
         emit profilesChanged();
     });
-    m_loadingSub = m_container.listen(loadingProvider(LoadingTag::profiles), [this](bool loading) {
+    m_loadingSub = m_container->listen(loadingProvider(LoadingTag::profiles), [this](bool loading) {
         m_loading = loading;
         emit loadingChanged();
     });
-    // The cards' age texts are in the language in force: a change of language words them anew.
-    connect(&LocaleEvents::instance(), &LocaleEvents::loaded, this, &ProfilesLogic::profilesChanged);
     watchUpdating();
 }
 
@@ -92,9 +99,9 @@ void ProfilesLogic::watchUpdating()
     m_updating.clear();
     for (const Profile &profile : m_state.profiles) {
         const std::int64_t id = profile.id;
-        if (m_container.read(isUpdatingProvider(profile.updatingKey())))
+        if (m_container->read(isUpdatingProvider(profile.updatingKey())))
             m_updating.insert(id);
-        m_updatingSubs.push_back(m_container.listen(isUpdatingProvider(profile.updatingKey()), [this, id](bool updating) {
+        m_updatingSubs.push_back(m_container->listen(isUpdatingProvider(profile.updatingKey()), [this, id](bool updating) {
             if (updating)
                 m_updating.insert(id);
             else
@@ -134,8 +141,8 @@ QVariantList ProfilesLogic::profiles() const
 
 void ProfilesLogic::select(const QString &id)
 {
-    if (auto value = idOf(id))
-        m_container.notifier(currentProfileIdProvider).setState(*value);
+    if (auto value = idOf(id); value && m_container)
+        m_container->notifier(currentProfileIdProvider).setState(*value);
 }
 
 QCoro::Task<bool> ProfilesLogic::confirm(std::string message)

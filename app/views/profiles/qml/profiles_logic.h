@@ -87,13 +87,15 @@ signals:
     void updatingAllChanged();
 
 protected:
-    // The QML type's: the controller is handed over once QML has given the view-model its engine.
-    ProfilesLogic(state::ProviderContainer &container, QObject *parent);
+    // The QML type's: the container and controller are handed over once QML has given the
+    // view-model its engine (without a container the list stays empty).
+    explicit ProfilesLogic(QObject *parent);
+    void useContainer(state::ProviderContainer *container);
     void useController(AppController *controller) { m_controller = controller; }
     void call(const QJSValue &callback, const QVariantList &values);
 
     AppController *m_controller = nullptr;
-    state::ProviderContainer &m_container;
+    state::ProviderContainer *m_container = nullptr;
 
 private:
     QCoro::Task<bool> confirm(std::string message);

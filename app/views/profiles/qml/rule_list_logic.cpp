@@ -31,17 +31,24 @@ std::optional<Rule> ruleFromVariant(const QVariant &value)
     return rule;
 }
 
-RuleListLogic::RuleListLogic(state::ProviderContainer &container, QObject *parent)
-    : QObject(parent), m_container(container), m_pageKey(Utils::id())
-{
-    m_selectionSub = m_container.listen(selectedItemsProvider(m_pageKey),
-                                        [this](const std::set<std::string> &) { emit selectionChanged(); });
-}
+RuleListLogic::RuleListLogic(QObject *parent) : QObject(parent), m_pageKey(Utils::id()) {}
 
 RuleListLogic::~RuleListLogic() { *m_alive = false; }
 
+void RuleListLogic::useContainer(state::ProviderContainer *container)
+{
+    m_container = container;
+    if (!m_container)
+        return;
+    m_selectionSub = m_container->listen(selectedItemsProvider(m_pageKey),
+                                         [this](const std::set<std::string> &) { emit selectionChanged(); });
+    watch();
+}
+
 void RuleListLogic::watch()
 {
+    if (!m_container)
+        return;
     m_rulesSub = listenRules([this](std::vector<Rule> rules) {
         if (rules == m_rules)
             return;
@@ -61,7 +68,9 @@ QVariantList RuleListLogic::rules() const
 std::set<std::int64_t> RuleListLogic::selectedIds() const
 {
     std::set<std::int64_t> ids;
-    for (const std::string &id : m_container.read(selectedItemsProvider(m_pageKey)))
+    if (!m_container)
+        return ids;
+    for (const std::string &id : m_container->read(selectedItemsProvider(m_pageKey)))
         ids.insert(std::stoll(id));
     return ids;
 }
@@ -69,19 +78,25 @@ std::set<std::int64_t> RuleListLogic::selectedIds() const
 QStringList RuleListLogic::selection() const
 {
     QStringList ids;
-    for (const std::string &id : m_container.read(selectedItemsProvider(m_pageKey)))
+    if (!m_container)
+        return ids;
+    for (const std::string &id : m_container->read(selectedItemsProvider(m_pageKey)))
         ids.append(QString::fromStdString(id));
     return ids;
 }
 
 void RuleListLogic::setSelection(std::set<std::string> ids)
 {
-    m_container.notifier(selectedItemsProvider(m_pageKey)).setState(std::move(ids));
+    if (!m_container)
+        return;
+    m_container->notifier(selectedItemsProvider(m_pageKey)).setState(std::move(ids));
 }
 
 void RuleListLogic::toggle(const QString &id)
 {
-    std::set<std::string> ids = m_container.read(selectedItemsProvider(m_pageKey));
+    if (!m_container)
+        return;
+    std::set<std::string> ids = m_container->read(selectedItemsProvider(m_pageKey));
     const std::string key = id.toStdString();
     if (!ids.erase(key))
         ids.insert(key);
@@ -90,10 +105,12 @@ void RuleListLogic::toggle(const QString &id)
 
 void RuleListLogic::selectAll()
 {
+    if (!m_container)
+        return;
     std::set<std::string> all;
     for (const Rule &rule : m_rules)
         all.insert(std::to_string(rule.id));
-    const std::set<std::string> current = m_container.read(selectedItemsProvider(m_pageKey));
+    const std::set<std::string> current = m_container->read(selectedItemsProvider(m_pageKey));
     const bool containsAll = std::includes(current.begin(), current.end(), all.begin(), all.end());
     setSelection(containsAll ? std::set<std::string>{} : all);
 }
@@ -110,6 +127,8 @@ bool RuleListLogic::handleBack()
 
 void RuleListLogic::put(const QVariant &rule)
 {
+    if (!m_container)
+        return;
     if (auto parsed = ruleFromVariant(rule))
         storeRule(*parsed);
 }
@@ -140,15 +159,14 @@ QCoro::Task<bool> RuleListLogic::deleteSelectedTask()
 
 void RuleListLogic::deleteSelected() { QCoro::connect(deleteSelectedTask(), this, [](bool) {}); }
 
-GlobalRulesLogic::GlobalRulesLogic(state::ProviderContainer &container, QObject *parent)
-    : RuleListLogic(container, parent)
+GlobalRulesLogic::GlobalRulesLogic(state::ProviderContainer &container, QObject *parent) : RuleListLogic(parent)
 {
-    watch();
+    useContainer(&container);
 }
 
 state::Subscription GlobalRulesLogic::listenRules(std::function<void(std::vector<Rule>)> onRules)
 {
-    return m_container.listen(
+    return m_container->listen(
         globalRulesProvider,
         [onRules](const notifiers::GlobalRules::Async &value) {
             onRules(value.valueOrNull() ? *value.valueOrNull() : std::vector<Rule>{});
@@ -156,20 +174,20 @@ state::Subscription GlobalRulesLogic::listenRules(std::function<void(std::vector
         true);
 }
 
-void GlobalRulesLogic::storeRule(const Rule &rule) { m_container.notifier(globalRulesProvider).put(rule); }
+void GlobalRulesLogic::storeRule(const Rule &rule) { m_container->notifier(globalRulesProvider).put(rule); }
 void GlobalRulesLogic::deleteRules(const std::set<std::int64_t> &ids)
 {
-    m_container.notifier(globalRulesProvider).delAll(ids);
+    m_container->notifier(globalRulesProvider).delAll(ids);
 }
 void GlobalRulesLogic::orderRules(int oldIndex, int newIndex)
 {
-    m_container.notifier(globalRulesProvider).order(oldIndex, newIndex);
+    m_container->notifier(globalRulesProvider).order(oldIndex, newIndex);
 }
 
 ProfileRulesLogic::ProfileRulesLogic(state::ProviderContainer &container, std::int64_t profileId, QObject *parent)
-    : RuleListLogic(container, parent), m_profileId(profileId)
+    : ProfileRulesLogic(profileId, parent)
 {
-    watch();
+    useContainer(&container);
 }
 
 void ProfileRulesLogic::setProfileId(std::int64_t profileId)
@@ -183,7 +201,7 @@ void ProfileRulesLogic::setProfileId(std::int64_t profileId)
 
 state::Subscription ProfileRulesLogic::listenRules(std::function<void(std::vector<Rule>)> onRules)
 {
-    return m_container.listen(
+    return m_container->listen(
         profileAddedRulesProvider(m_profileId),
         [onRules](const notifiers::ProfileAddedRules::Async &value) {
             onRules(value.valueOrNull() ? *value.valueOrNull() : std::vector<Rule>{});
@@ -193,13 +211,13 @@ state::Subscription ProfileRulesLogic::listenRules(std::function<void(std::vecto
 
 void ProfileRulesLogic::storeRule(const Rule &rule)
 {
-    m_container.notifier(profileAddedRulesProvider(m_profileId)).put(rule);
+    m_container->notifier(profileAddedRulesProvider(m_profileId)).put(rule);
 }
 void ProfileRulesLogic::deleteRules(const std::set<std::int64_t> &ids)
 {
-    m_container.notifier(profileAddedRulesProvider(m_profileId)).delAll(ids);
+    m_container->notifier(profileAddedRulesProvider(m_profileId)).delAll(ids);
 }
 void ProfileRulesLogic::orderRules(int oldIndex, int newIndex)
 {
-    m_container.notifier(profileAddedRulesProvider(m_profileId)).order(oldIndex, newIndex);
+    m_container->notifier(profileAddedRulesProvider(m_profileId)).order(oldIndex, newIndex);
 }

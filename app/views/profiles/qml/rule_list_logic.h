@@ -35,7 +35,6 @@ class RuleListLogic : public QObject
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged FINAL)
 
 public:
-    RuleListLogic(state::ProviderContainer &container, QObject *parent = nullptr);
     ~RuleListLogic() override;
 
     QVariantList rules() const;
@@ -65,14 +64,18 @@ signals:
     void selectionChanged();
 
 protected:
-    // Called by the subclass's constructor once its list is known.
+    explicit RuleListLogic(QObject *parent);
+    // The list follows the container's rules from here on (none: the list stays empty). The
+    // subclass calls it once its list is known: from its constructor, or for a view-model QML
+    // creates once QML has given it its engine (classBegin).
+    void useContainer(state::ProviderContainer *container);
     void watch();
     virtual state::Subscription listenRules(std::function<void(std::vector<Rule>)> onRules) = 0;
     virtual void storeRule(const Rule &rule) = 0;
     virtual void deleteRules(const std::set<std::int64_t> &ids) = 0;
     virtual void orderRules(int oldIndex, int newIndex) = 0;
 
-    state::ProviderContainer &m_container;
+    state::ProviderContainer *m_container = nullptr;
 
 private:
     void setSelection(std::set<std::string> ids);
@@ -92,6 +95,7 @@ public:
     explicit GlobalRulesLogic(state::ProviderContainer &container, QObject *parent = nullptr);
 
 protected:
+    explicit GlobalRulesLogic(QObject *parent) : RuleListLogic(parent) {}
     state::Subscription listenRules(std::function<void(std::vector<Rule>)> onRules) override;
     void storeRule(const Rule &rule) override;
     void deleteRules(const std::set<std::int64_t> &ids) override;
@@ -109,6 +113,7 @@ public:
     void setProfileId(std::int64_t profileId);
 
 protected:
+    ProfileRulesLogic(std::int64_t profileId, QObject *parent) : RuleListLogic(parent), m_profileId(profileId) {}
     state::Subscription listenRules(std::function<void(std::vector<Rule>)> onRules) override;
     void storeRule(const Rule &rule) override;
     void deleteRules(const std::set<std::int64_t> &ids) override;

@@ -29,9 +29,19 @@ std::optional<std::int64_t> idOf(const QString &text)
 } // namespace
 
 ScriptsLogic::ScriptsLogic(state::ProviderContainer &container, AppPath &paths, QObject *parent)
-    : QObject(parent), m_container(container), m_paths(paths), m_pageKey(Utils::id())
+    : ScriptsLogic(paths, parent)
 {
-    m_scriptsSub = m_container.listen(
+    useContainer(&container);
+}
+
+ScriptsLogic::ScriptsLogic(AppPath &paths, QObject *parent) : QObject(parent), m_paths(paths), m_pageKey(Utils::id()) {}
+
+void ScriptsLogic::useContainer(state::ProviderContainer *container)
+{
+    m_container = container;
+    if (!m_container)
+        return;
+    m_scriptsSub = m_container->listen(
         scriptsProvider,
         [this](const notifiers::Scripts::Async &value) {
             std::vector<Script> scripts = value.valueOrNull() ? *value.valueOrNull() : std::vector<Script>{};
@@ -41,8 +51,8 @@ ScriptsLogic::ScriptsLogic(state::ProviderContainer &container, AppPath &paths, 
             }
         },
         true);
-    m_selectionSub = m_container.listen(selectedItemProvider(m_pageKey),
-                                        [this](const std::optional<std::string> &) { emit selectionChanged(); });
+    m_selectionSub = m_container->listen(selectedItemProvider(m_pageKey),
+                                         [this](const std::optional<std::string> &) { emit selectionChanged(); });
 }
 
 ScriptsLogic::~ScriptsLogic() { *m_alive = false; }
@@ -57,7 +67,9 @@ QVariantList ScriptsLogic::scripts() const
 
 QString ScriptsLogic::selectedId() const
 {
-    const std::optional<std::string> id = m_container.read(selectedItemProvider(m_pageKey));
+    if (!m_container)
+        return {};
+    const std::optional<std::string> id = m_container->read(selectedItemProvider(m_pageKey));
     return id ? QString::fromStdString(*id) : QString();
 }
 
@@ -65,11 +77,17 @@ std::optional<std::int64_t> ScriptsLogic::selected() const { return idOf(selecte
 
 void ScriptsLogic::select(const QString &id)
 {
-    auto &notifier = m_container.notifier(selectedItemProvider(m_pageKey));
+    if (!m_container)
+        return;
+    auto &notifier = m_container->notifier(selectedItemProvider(m_pageKey));
     notifier.setState(selectedId() == id ? std::nullopt : std::optional(id.toStdString()));
 }
 
-void ScriptsLogic::clearSelection() { m_container.notifier(selectedItemProvider(m_pageKey)).setState(std::nullopt); }
+void ScriptsLogic::clearSelection()
+{
+    if (m_container)
+        m_container->notifier(selectedItemProvider(m_pageKey)).setState(std::nullopt);
+}
 
 bool ScriptsLogic::handleBack()
 {
@@ -84,8 +102,8 @@ QCoro::Task<QString> ScriptsLogic::scriptsFolder() { co_return co_await m_paths.
 QCoro::Task<ScriptsLogic::EditorInputs> ScriptsLogic::editorInputs(std::optional<std::int64_t> id)
 {
     EditorInputs inputs;
-    if (id)
-        for (const Script &script : m_container.notifier(scriptsProvider).value())
+    if (id && m_container)
+        for (const Script &script : m_container->notifier(scriptsProvider).value())
             if (script.id == *id)
                 inputs.script = script;
     std::optional<std::string> text;
@@ -107,7 +125,7 @@ QString ScriptsLogic::nameError(const QString &name, const QString &openedLabel)
     const AppLocalizations &texts = appLocalizations();
     if (name.isEmpty())
         return QString::fromStdString(texts.emptyTip(texts.name()));
-    if (name != openedLabel && m_container.notifier(scriptsProvider).isExits(name.toStdString()))
+    if (name != openedLabel && m_container && m_container->notifier(scriptsProvider).isExits(name.toStdString()))
         return QString::fromStdString(texts.existsTip(texts.name()));
     return {};
 }
@@ -117,8 +135,10 @@ QCoro::Task<ScriptsLogic::SaveOutcome> ScriptsLogic::save(std::optional<Script> 
 {
     if (label.empty())
         co_return SaveOutcome::NeedsName;
+    if (!m_container)
+        co_return SaveOutcome::Failed;
     const std::string openedLabel = opened ? opened->label : std::string();
-    auto &scripts = m_container.notifier(scriptsProvider);
+    auto &scripts = m_container->notifier(scriptsProvider);
     // The name is checked before anything is written: a refused save changes no file.
     if (label != openedLabel && scripts.isExits(label)) {
         const AppLocalizations &texts = appLocalizations();
@@ -148,7 +168,7 @@ QCoro::Task<bool> ScriptsLogic::deleteSelected()
     const std::optional<bool> answer = co_await globalState().showMessage(texts.deleteTip(texts.script()), texts.tip());
     if (alive.expired() || answer != true)
         co_return false;
-    m_container.notifier(scriptsProvider).del(*id);
+    m_container->notifier(scriptsProvider).del(*id);
     clearSelection();
     const QString path = co_await m_paths.getScriptPath(QString::number(*id));
     if (QFile::exists(path))

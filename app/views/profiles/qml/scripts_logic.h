@@ -76,11 +76,17 @@ signals:
     void scriptsChanged();
     void selectionChanged();
 
+protected:
+    ScriptsLogic(AppPath &paths, QObject *parent);
+    // The lists follow the container's from here on (none: the page stays empty); for a
+    // view-model QML creates, once QML has given it its engine (classBegin).
+    void useContainer(state::ProviderContainer *container);
+
 private:
     QCoro::Task<QString> scriptsFolder();
     void call(const QJSValue &callback, const QVariant &value);
 
-    state::ProviderContainer &m_container;
+    state::ProviderContainer *m_container = nullptr;
     AppPath &m_paths;
     std::string m_pageKey;
     std::vector<Script> m_scripts;

@@ -58,7 +58,7 @@ ToolsViewModel::ToolsViewModel(QObject *parent) : ToolsViewModel(nullptr, {}, nu
 ToolsViewModel::ToolsViewModel(state::ProviderContainer *container, Hooks hooks, LoginState *loginState,
                                CloudToast *toast, CloudVersionStorage *versionStorage, CloudRequest *cloud,
                                QObject *parent)
-    : QObject(parent), m_container(container), m_hooks(std::move(hooks))
+    : QObject(parent), m_hooks(std::move(hooks))
 {
     use(loginState, toast, versionStorage, cloud);
     // Asked at once when the load starts; the client is the one in use then.
@@ -70,8 +70,7 @@ ToolsViewModel::ToolsViewModel(state::ProviderContainer *container, Hooks hooks,
             co_return info.version;
         };
     }
-    if (state::ProviderContainer *c = this->container())
-        m_vip = c->listen(vipProvider, [this](const VipModel &) { emit accountChanged(); });
+    useContainer(container);
 }
 
 ToolsViewModel::~ToolsViewModel() = default;
@@ -79,6 +78,7 @@ ToolsViewModel::~ToolsViewModel() = default;
 void ToolsViewModel::classBegin()
 {
     const ScreenServices services = ScreenServices::of(this);
+    useContainer(services.container);
     use(services.loginState, services.cloudToast, services.cloudVersionStorage, services.cloudRequest);
 }
 
@@ -93,15 +93,17 @@ void ToolsViewModel::use(LoginState *loginState, CloudToast *toast, CloudVersion
     m_signedIn = m_loginState && m_loginState->value();
 }
 
-state::ProviderContainer *ToolsViewModel::container() const
+void ToolsViewModel::useContainer(state::ProviderContainer *container)
 {
-    return m_container ? m_container : state::ProviderContainer::global();
+    m_container = container;
+    if (m_container)
+        m_vip = m_container->listen(vipProvider, [this](const VipModel &) { emit accountChanged(); });
 }
 
 QString ToolsViewModel::email() const
 {
     std::string text;
-    if (state::ProviderContainer *c = container())
+    if (state::ProviderContainer *c = m_container)
         text = c->read(vipProvider).email;
     // Before the plan's first load the stored sign-in names the account.
     if (text.empty() && m_loginState)
@@ -117,13 +119,13 @@ QString ToolsViewModel::shownEmail() const
 
 QString ToolsViewModel::expiryText() const
 {
-    state::ProviderContainer *c = container();
+    state::ProviderContainer *c = m_container;
     return c ? qs(c->read(vipProvider).expiryText) : QString();
 }
 
 QString ToolsViewModel::planName() const
 {
-    state::ProviderContainer *c = container();
+    state::ProviderContainer *c = m_container;
     return c ? qs(c->read(vipProvider).planName) : QString();
 }
 

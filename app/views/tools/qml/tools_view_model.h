@@ -50,11 +50,10 @@ public:
         std::function<QCoro::Task<std::string>()> loadVersion;
     };
 
-    // The QML type: the running program's container, and the sign-in state, cloud notices, remote
-    // configuration and cloud client of its engine's screens (ScreenServices::of), taken in
-    // classBegin.
+    // The QML type: the container, sign-in state, cloud notices, remote configuration and cloud
+    // client of its engine's screens (ScreenServices::of), taken in classBegin.
     explicit ToolsViewModel(QObject *parent = nullptr);
-    // The global container when `container` is null; signed out without a sign-in state, no
+    // No account rows without a container; signed out without a sign-in state, no
     // notices without a toast, no remote configuration without a storage, and the cloud rows fail
     // without a client.
     ToolsViewModel(state::ProviderContainer *container, Hooks hooks, LoginState *loginState, CloudToast *toast,
@@ -110,7 +109,7 @@ signals:
 
 private:
     void use(LoginState *loginState, CloudToast *toast, CloudVersionStorage *versionStorage, CloudRequest *cloud);
-    state::ProviderContainer *container() const;
+    void useContainer(state::ProviderContainer *container);
     QCoro::Task<void> loadVersionInfo();
     QCoro::Task<void> runBalance();
 

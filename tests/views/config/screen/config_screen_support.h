@@ -15,6 +15,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/settings_providers.h"
 #include "screen_kit.h"
+#include "screen_services/screen_services.h"
 #include "state/provider_container.h"
 #include "support/async_test.h"
 #include "support/qt_printers.h"
@@ -35,20 +36,22 @@ inline void prepare(const QString &locale = QStringLiteral("en"), const QString 
     theme->setThemeMode(mode);
 }
 
-// A test of these pages over a container of its own, the global one while it runs: any QML warning
-// fails it, and the English light look is back afterwards.
+// A test of these pages over a container of its own, the screens' one while it runs (installed):
+// any QML warning fails it, and the English light look is back afterwards.
 class ConfigScreenTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         prepare();
-        state::ProviderContainer::setGlobal(&container);
+        ScreenServices services;
+        services.container = &container;
+        ScreenServices::install(services);
     }
     void TearDown() override
     {
         EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
-        state::ProviderContainer::setGlobal(nullptr);
+        ScreenServices::install(std::nullopt);
         prepare();
     }
     ClashConfig kernel() { return container.read(patchClashConfigProvider); }

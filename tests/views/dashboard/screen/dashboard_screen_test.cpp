@@ -324,12 +324,8 @@ TEST_F(DashboardScene, TheModeSheetIsABottomSheetOnEveryLayoutWithASemiBoldTitle
 
 TEST_F(DashboardScene, TheQuickOptionSheetsHoldTheNetworkSettingsItems)
 {
-    // The items are the network settings' own rows, bound to the settings of the running app.
-    struct GlobalContainer
-    {
-        explicit GlobalContainer(state::ProviderContainer *c) { state::ProviderContainer::setGlobal(c); }
-        ~GlobalContainer() { state::ProviderContainer::setGlobal(nullptr); }
-    } global(world->container.get());
+    // The items are the network settings' own rows, bound to the settings of the running app (the
+    // installed services').
     world->container->notifier(patchClashConfigProvider).update([](ClashConfig config) {
         config.tun.stack = TunStack::system;
         return config;

@@ -49,6 +49,19 @@ struct Application
     DashboardWorld &world;
 };
 
+// The settings and profile pages' view-models: a field that binds when QML completes it, a dialog
+// that reads its texts when QML begins it, and the profiles list that subscribes then.
+constexpr const char *kPages = R"(
+import QtQuick
+import Orvane.Config
+import Orvane.Profiles
+Item {
+    property SettingFieldViewModel port: SettingFieldViewModel { section: "patchClashConfig"; path: "/mixed-port" }
+    property PortDialogViewModel ports: PortDialogViewModel {}
+    property ProfilesViewModel profiles: ProfilesViewModel {}
+}
+)";
+
 QObject *model(const ScreenKit::Scene &scene, const char *name)
 {
     return qvariant_cast<QObject *>(scene.page()->property(name));
@@ -96,6 +109,75 @@ TEST(ScreenServicesEngines, EachEnginesViewModelsRunOnThatEnginesServices)
     EXPECT_EQ(first.container->read(patchClashConfigProvider).mode, Mode::global);
     EXPECT_EQ(model(b, "mode")->property("mode").toString(), "rule");
     EXPECT_EQ(model(a, "mode")->property("mode").toString(), "global");
+    EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
+}
+
+QStringList profileLabels(QObject *profiles)
+{
+    QStringList labels;
+    for (const QVariant &card : profiles->property("profiles").toList())
+        labels.append(card.toMap().value(QStringLiteral("label")).toString());
+    return labels;
+}
+
+TEST(ScreenServicesEngines, TheSettingsAndProfilePagesRunOnTheirEnginesServices)
+{
+    ScreenKit::WarningTrap trap;
+    DashboardScreen::prepare(QStringLiteral("light"));
+    DashboardWorld first(Profile::normal("First"));
+    QTemporaryDir secondRoot;
+    AppPath secondPaths(std::make_shared<TempAppPathPlatform>(secondRoot.path()));
+    DashboardWorld second(Profile::normal("Second"), &secondPaths);
+    for (auto [world, port] : {std::pair{&first, 7001}, std::pair{&second, 7002}}) {
+        world->container->notifier(patchClashConfigProvider).update([port](const ClashConfig &old) {
+            ClashConfig next = old;
+            next.mixedPort = port;
+            return next;
+        });
+        world->container->flush();
+    }
+    // The process-wide container is the last application's, as the running program leaves it:
+    // a view-model that took that one would show the second application on both engines.
+    struct LastGlobal
+    {
+        explicit LastGlobal(state::ProviderContainer *c) { state::ProviderContainer::setGlobal(c); }
+        ~LastGlobal() { state::ProviderContainer::setGlobal(nullptr); }
+    } last(second.container.get());
+
+    ScreenKit::Scene a({400, 300});
+    ScreenKit::Scene b({400, 300});
+    ScreenKit::Scene bare({400, 300});
+    ScreenServices::attach(a.engine(), [&] { return first.services; });
+    ScreenServices::attach(b.engine(), [&] { return second.services; });
+    for (ScreenKit::Scene *scene : {&a, &b, &bare})
+        ASSERT_TRUE(scene->loadSource(kPages)) << scene->errors().join('\n').toStdString();
+
+    EXPECT_EQ(model(a, "port")->property("value").toInt(), 7001);
+    EXPECT_EQ(model(b, "port")->property("value").toInt(), 7002);
+    EXPECT_EQ(model(a, "ports")->property("initialTexts").toStringList().value(0), "7001");
+    EXPECT_EQ(model(b, "ports")->property("initialTexts").toStringList().value(0), "7002");
+    EXPECT_EQ(profileLabels(model(a, "profiles")), QStringList{"First"});
+    EXPECT_EQ(profileLabels(model(b, "profiles")), QStringList{"Second"});
+
+    // A change of one application's setting reaches only its own engine's field, and a field
+    // stores into its own application.
+    second.container->notifier(patchClashConfigProvider).update([](const ClashConfig &old) {
+        ClashConfig next = old;
+        next.mixedPort = 7003;
+        return next;
+    });
+    second.container->flush();
+    EXPECT_EQ(model(a, "port")->property("value").toInt(), 7001);
+    EXPECT_EQ(model(b, "port")->property("value").toInt(), 7003);
+    QMetaObject::invokeMethod(model(a, "port"), "set", Q_ARG(QVariant, 7004));
+    first.container->flush();
+    EXPECT_EQ(first.container->read(patchClashConfigProvider).mixedPort, 7004);
+    EXPECT_EQ(second.container->read(patchClashConfigProvider).mixedPort, 7003);
+
+    // Without services of its own an engine's pages are empty.
+    EXPECT_FALSE(model(bare, "port")->property("value").isValid());
+    EXPECT_TRUE(model(bare, "ports")->property("initialTexts").toStringList().isEmpty());
+    EXPECT_TRUE(profileLabels(model(bare, "profiles")).isEmpty());
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
 }
 

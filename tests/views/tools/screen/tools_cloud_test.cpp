@@ -8,6 +8,7 @@
 #include "cloud_test_support.h"
 #include "controller/global_state.h"
 #include "providers/settings_providers.h"
+#include "screen_services/screen_services.h"
 #include "state/provider_container.h"
 #include "views/config/screen/config_screen_support.h"
 #include "views/tools/screen/tools_page_support.h"
@@ -42,7 +43,9 @@ protected:
     ToolsCloud()
     {
         prepare();
-        state::ProviderContainer::setGlobal(&container);
+        ScreenServices services;
+        services.container = &container;
+        ScreenServices::install(services);
         signInDemo();
         login.setValue(true);
         login.setAccountEmail(CloudOperatorApi::kDemoEmail);
@@ -58,7 +61,7 @@ protected:
         CloudVersionUpdate::setPresenter(nullptr);
         CloudVersionUpdate::setArm64HostForTests(std::nullopt);
         globalState().packageInfo.version = PackageInfo{}.version;
-        state::ProviderContainer::setGlobal(nullptr);
+        ScreenServices::install(std::nullopt);
     }
     // The page with the running program's view-model on this container, sign-in, notices, remote
     // configuration (the client's) and cloud client.
