@@ -211,6 +211,10 @@ PAYMENT_LINKS = {"success": 0, "later": 1, "unconfirmed": 2, "fail": 3}
 _LINK_TOP, _LINK_STEP, _LINK_HEIGHT = 140, 80, 60
 # The web-view window's own title bar above the page.
 _WINDOW_TITLE_BAR = 40
+# How long the payment window's web engine may take to ask for its page: its first start in a
+# fresh home (the engine's profile, its zygote and renderer processes) has taken over a minute on
+# a machine running the whole suite beside it.
+PAYMENT_PAGE_WAIT = 120
 
 
 def pay_in_payment_window(s, trade_no, outcome):
@@ -232,7 +236,7 @@ def pay_in_payment_window(s, trade_no, outcome):
         return None
 
     window_id = wait_until(window, 90, "the payment window on the screen", interval=0.5)
-    wait_until(lambda: f"GET /pay/{trade_no}" in s.requests(), 60, "the payment page to be asked for")
+    wait_until(lambda: f"GET /pay/{trade_no}" in s.requests(), PAYMENT_PAGE_WAIT, "the payment page to be asked for")
     geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window_id], env=s.env(),
                               capture_output=True, text=True).stdout
     place = dict(line.split("=", 1) for line in geometry.split() if "=" in line)

@@ -4,7 +4,7 @@ operator never confirms the payment, so the result page never shows success; bac
 the order still waits and is cancelled, once."""
 from orvane_journey.session import JourneyFailure, wait_until
 
-from .common import (SHOPPER_EMAIL, SHOPPER_PASSWORD, open_dashboard, open_tools_row, operator_view,
+from .common import (PAYMENT_PAGE_WAIT, SHOPPER_EMAIL, SHOPPER_PASSWORD, open_dashboard, open_tools_row, operator_view,
                      pay_in_payment_window, request_count, sign_in_by_tool)
 
 WAITING = "2024100500030003"
@@ -60,7 +60,7 @@ def run(new_session):
         screen.find("radio button", "支付宝").press()
         wait_until(lambda: screen.find("radio button", "支付宝").is_checked(), 10, "the chosen method to be selected")
         screen.find("push button", "去支付").press()
-        wait_until(lambda: f"GET /pay/{WAITING}" in s.requests(), 60, "the payment page to be asked for")
+        wait_until(lambda: f"GET /pay/{WAITING}" in s.requests(), PAYMENT_PAGE_WAIT, "the payment page to be asked for")
         if operator_view(s, SHOPPER_EMAIL, SHOPPER_PASSWORD, "order/detail", {"trade_no": WAITING})["payment_id"] != 1:
             raise JourneyFailure("the checkout did not name the chosen payment method")
 

@@ -10,8 +10,8 @@ import sqlite3
 
 from orvane_journey.session import JourneyFailure, wait_until
 
-from .common import (NEWCOMER_EMAIL, NEWCOMER_PASSWORD, fetch_through_proxy, go_to, open_dashboard, open_tools_row,
-                     operator_get, operator_view, pay_in_payment_window, sign_in_by_tool, tab_chosen)
+from .common import (NEWCOMER_EMAIL, NEWCOMER_PASSWORD, PAYMENT_PAGE_WAIT, fetch_through_proxy, go_to, open_dashboard,
+                     open_tools_row, operator_get, operator_view, pay_in_payment_window, sign_in_by_tool, tab_chosen)
 
 PLAN = "高级套餐"
 SUCCESS = "Payment successful"
@@ -97,7 +97,7 @@ def run(new_session):
             raise JourneyFailure(f"the operator holds other orders than the one confirmed: {orders}")
         trade_no = orders[0]["trade_no"]
         screen.find("push button", "Pay now").press()
-        wait_until(lambda: f"GET /pay/{trade_no}" in s.requests(), 60, "the payment page to be asked for")
+        wait_until(lambda: f"GET /pay/{trade_no}" in s.requests(), PAYMENT_PAGE_WAIT, "the payment page to be asked for")
         details_before = s.requests().count(DETAIL)
         pay_in_payment_window(s, trade_no, "later")
 
