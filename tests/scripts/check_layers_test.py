@@ -11,7 +11,8 @@ import tempfile
 
 SCRIPT = pathlib.Path(sys.argv[1]) / "scripts" / "check-layers.py"
 
-# (file that includes, what it includes, refused?)
+# (file that includes, what it includes, refused?); the included file lives at that path below
+# app/ unless a fourth entry names where (a layer header found through its layer's include root).
 CASES = [
     ("profile/a.h", "controller/b.h", True),           # a lower folder reaching up
     ("cloud/c.h", "cloud/screens/auth/d.h", True),     # the client reaching into its screens
@@ -22,16 +23,14 @@ CASES = [
     ("views/proxies/m.h", "screen_services/n.h", False),  # downwards
     ("cloud/screens/orders/o.h", "cloud/screens/kit/p.h", False),  # the screens' shared kit
     ("shell/q.h", "views/dashboard/r.h", False),
-    ("controller/s.h", "common/t.h", False),            # a layer header through its include root
+    ("controller/s.h", "common/t.h", False, "base/common/t.h"),  # through a layer's include root
 ]
 
 
-def run(including: str, included: str) -> subprocess.CompletedProcess:
+def run(including: str, included: str, on_disk: str) -> subprocess.CompletedProcess:
     with tempfile.TemporaryDirectory() as home:
         app = pathlib.Path(home) / "app"
-        target = app / included
-        if included == "common/t.h":
-            target = app / "base" / included
+        target = app / on_disk
         target.parent.mkdir(parents=True, exist_ok=True)
         target.write_text("#pragma once\n")
         source = app / including
@@ -42,8 +41,8 @@ def run(including: str, included: str) -> subprocess.CompletedProcess:
 
 def main() -> int:
     failures = 0
-    for including, included, refused in CASES:
-        result = run(including, included)
+    for including, included, refused, *on_disk in CASES:
+        result = run(including, included, on_disk[0] if on_disk else included)
         if (result.returncode != 0) != refused or (refused and including not in result.stderr):
             failures += 1
             print(f"{including} -> {included}: expected {'refusal' if refused else 'pass'}, "
