@@ -1,9 +1,15 @@
-// Cold start of the main window and its idle memory, each beside a bare Qt Quick window that
-// shows one rectangle, in the same run (run it under xvfb-run so both draw real frames):
+// Start of the main window and its idle memory, each beside a bare Qt Quick window that shows
+// one rectangle, in the same run (run it under xvfb-run so both draw real frames):
 //   1. time from the start of the process to the first frame of the visible main window (the
-//      application runs its whole start-up: settings, database, core, attach), median of N runs;
-//   2. resident memory (VmRSS) 60 s after the first frame, the application on its home page
-//      (a signed-in private home) and the bare window idle.
+//      application runs its whole start-up: settings, database, core, attach), median of N runs,
+//      for a first start (each program in a fresh home: no shader caches yet, so the software
+//      renderer compiles every shader) and for a later start (each again in its own home, as
+//      every start after the first is);
+//   2. resident memory (VmRSS) 60 s after the first frame of a later start, the application on
+//      its home page (a signed-in private home) and the bare window idle.
+// Both programs always run in private homes of their own: the graphics driver and Qt keep their
+// compiled shaders under the home's cache folder, so a baseline run in the user's own home would
+// start with the caches a fresh home lacks.
 // Usage: window_startup_bench [--runs N] [--idle SECONDS]
 #include <algorithm>
 #include <chrono>
@@ -103,6 +109,46 @@ bool seedSignIn(const QString &home)
            && store->setString("accountEmail", "bench@orvane.test");
 }
 
+// Median first-frame times of one program's first and later starts.
+struct Starts
+{
+    std::vector<double> first, later;
+};
+
+// One first start in a fresh home, then one later start in the same home (-1: no first frame).
+void startTwice(Starts &starts, const QString &program, const QStringList &arguments, const QString &exitVariable)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = privateHome(home.path());
+    if (!exitVariable.isEmpty())
+        env.insert(exitVariable, QStringLiteral("1"));
+    for (std::vector<double> *times : {&starts.first, &starts.later}) {
+        QProcess process;
+        times->push_back(startUntilFirstFrame(process, program, arguments, env));
+        process.waitForFinished(30000);
+        stop(process);
+    }
+}
+
+// A later start in the given home, left running: the first start before it fills the caches.
+double startWarm(QProcess &process, const QString &program, const QStringList &arguments, const QString &exitArgument,
+                 const QProcessEnvironment &env, const QString &exitVariable)
+{
+    {
+        QProcess first;
+        QProcessEnvironment firstEnv = env;
+        if (!exitVariable.isEmpty())
+            firstEnv.insert(exitVariable, QStringLiteral("1"));
+        QStringList firstArguments = arguments;
+        if (!exitArgument.isEmpty())
+            firstArguments << exitArgument;
+        startUntilFirstFrame(first, program, firstArguments, firstEnv);
+        first.waitForFinished(30000);
+        stop(first);
+    }
+    return startUntilFirstFrame(process, program, arguments, env);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -119,39 +165,33 @@ int main(int argc, char **argv)
     }
     const QString orvane = programDir() + QStringLiteral("/orvane");
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/orvane-bare-window");
+    const QString appExit = QStringLiteral("ORVANE_EXIT_AFTER_FIRST_FRAME");
 
-    std::vector<double> appTimes, bareTimes;
+    Starts appStarts, bareStarts;
     for (int run = 0; run < runs; ++run) {
-        {
-            QProcess process;
-            QTemporaryDir home;
-            QProcessEnvironment env = privateHome(home.path());
-            env.insert(QStringLiteral("ORVANE_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
-            appTimes.push_back(startUntilFirstFrame(process, orvane, {QStringLiteral("--no-system-proxy")}, env));
-            process.waitForFinished(30000);
-            stop(process);
-        }
-        {
-            QProcess process;
-            bareTimes.push_back(startUntilFirstFrame(process, bare, {QStringLiteral("--exit")},
-                                                     QProcessEnvironment::systemEnvironment()));
-            stop(process);
-        }
-        std::printf("run %d: app %.1f ms, bare window %.1f ms\n", run + 1, appTimes.back(), bareTimes.back());
+        startTwice(appStarts, orvane, {QStringLiteral("--no-system-proxy")}, appExit);
+        startTwice(bareStarts, bare, {QStringLiteral("--exit")}, {});
+        std::printf("run %d: first start app %.1f ms, bare window %.1f ms; later start app %.1f ms, bare window %.1f ms\n",
+                    run + 1, appStarts.first.back(), bareStarts.first.back(), appStarts.later.back(),
+                    bareStarts.later.back());
         std::fflush(stdout);
     }
-    const double appFirst = median(appTimes), bareFirst = median(bareTimes);
-    std::printf("first frame: app %.1f ms, bare window %.1f ms, ratio %.2f (goal <= 2)\n", appFirst, bareFirst,
-                appFirst / bareFirst);
+    const double appFirst = median(appStarts.first), bareFirst = median(bareStarts.first);
+    const double appLater = median(appStarts.later), bareLater = median(bareStarts.later);
+    std::printf("first frame, first start: app %.1f ms, bare window %.1f ms, ratio %.2f (goal <= 2)\n", appFirst,
+                bareFirst, appFirst / bareFirst);
+    std::printf("first frame, later start: app %.1f ms, bare window %.1f ms, ratio %.2f (goal <= 2)\n", appLater,
+                bareLater, appLater / bareLater);
 
-    QTemporaryDir idleHome;
+    QTemporaryDir idleHome, bareHome;
     if (!seedSignIn(idleHome.path())) {
         std::printf("idle memory: the signed-in home could not be prepared\n");
         return 1;
     }
     QProcess appProcess, bareProcess;
-    const double a = startUntilFirstFrame(appProcess, orvane, {QStringLiteral("--no-system-proxy")}, privateHome(idleHome.path()));
-    const double b = startUntilFirstFrame(bareProcess, bare, {}, QProcessEnvironment::systemEnvironment());
+    const double a = startWarm(appProcess, orvane, {QStringLiteral("--no-system-proxy")}, {},
+                               privateHome(idleHome.path()), appExit);
+    const double b = startWarm(bareProcess, bare, {}, QStringLiteral("--exit"), privateHome(bareHome.path()), {});
     if (a < 0 || b < 0) {
         std::printf("idle memory: a window never drew its first frame\n");
         stop(appProcess);
