@@ -109,44 +109,47 @@ bool seedSignIn(const QString &home)
            && store->setString("accountEmail", "bench@orvane.test");
 }
 
-// Median first-frame times of one program's first and later starts.
+// A program to start, and how to make a start of it end after its first frame.
+struct Program
+{
+    QString path;
+    QStringList arguments;
+    QStringList exitArguments;
+    QString exitVariable;
+};
+
+// The first-frame times of one program's first and later starts, one of each per run.
 struct Starts
 {
     std::vector<double> first, later;
 };
 
-// One first start in a fresh home, then one later start in the same home (-1: no first frame).
-void startTwice(Starts &starts, const QString &program, const QStringList &arguments, const QString &exitVariable)
+// A start that ends after its first frame; the milliseconds to that frame (-1: never).
+double startAndEnd(const Program &program, QProcessEnvironment env)
 {
-    QTemporaryDir home;
-    QProcessEnvironment env = privateHome(home.path());
-    if (!exitVariable.isEmpty())
-        env.insert(exitVariable, QStringLiteral("1"));
-    for (std::vector<double> *times : {&starts.first, &starts.later}) {
-        QProcess process;
-        times->push_back(startUntilFirstFrame(process, program, arguments, env));
-        process.waitForFinished(30000);
-        stop(process);
-    }
+    if (!program.exitVariable.isEmpty())
+        env.insert(program.exitVariable, QStringLiteral("1"));
+    QProcess process;
+    const double ms = startUntilFirstFrame(process, program.path, program.arguments + program.exitArguments, env);
+    process.waitForFinished(30000);
+    stop(process);
+    return ms;
 }
 
-// A later start in the given home, left running: the first start before it fills the caches.
-double startWarm(QProcess &process, const QString &program, const QStringList &arguments, const QString &exitArgument,
-                 const QProcessEnvironment &env, const QString &exitVariable)
+// One first start in a fresh home, then one later start in the same home.
+void startTwice(Starts &starts, const Program &program)
 {
-    {
-        QProcess first;
-        QProcessEnvironment firstEnv = env;
-        if (!exitVariable.isEmpty())
-            firstEnv.insert(exitVariable, QStringLiteral("1"));
-        QStringList firstArguments = arguments;
-        if (!exitArgument.isEmpty())
-            firstArguments << exitArgument;
-        startUntilFirstFrame(first, program, firstArguments, firstEnv);
-        first.waitForFinished(30000);
-        stop(first);
-    }
-    return startUntilFirstFrame(process, program, arguments, env);
+    QTemporaryDir home;
+    const QProcessEnvironment env = privateHome(home.path());
+    starts.first.push_back(startAndEnd(program, env));
+    starts.later.push_back(startAndEnd(program, env));
+}
+
+// A later start in the given home, left running: a first start before it fills the caches.
+double startWarm(QProcess &process, const Program &program, const QProcessEnvironment &env)
+{
+    startAndEnd(program, env);
+    return startUntilFirstFrame(process, program.path, program.arguments, env);
 }
 
 } // namespace
@@ -163,14 +166,15 @@ int main(int argc, char **argv)
         else if (option == "--idle")
             idleSeconds = std::max(0, std::atoi(argv[i + 1]));
     }
-    const QString orvane = programDir() + QStringLiteral("/orvane");
-    const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/orvane-bare-window");
-    const QString appExit = QStringLiteral("ORVANE_EXIT_AFTER_FIRST_FRAME");
+    const Program orvane{programDir() + QStringLiteral("/orvane"), {QStringLiteral("--no-system-proxy")}, {},
+                         QStringLiteral("ORVANE_EXIT_AFTER_FIRST_FRAME")};
+    const Program bare{QCoreApplication::applicationDirPath() + QStringLiteral("/orvane-bare-window"), {},
+                       {QStringLiteral("--exit")}, {}};
 
     Starts appStarts, bareStarts;
     for (int run = 0; run < runs; ++run) {
-        startTwice(appStarts, orvane, {QStringLiteral("--no-system-proxy")}, appExit);
-        startTwice(bareStarts, bare, {QStringLiteral("--exit")}, {});
+        startTwice(appStarts, orvane);
+        startTwice(bareStarts, bare);
         std::printf("run %d: first start app %.1f ms, bare window %.1f ms; later start app %.1f ms, bare window %.1f ms\n",
                     run + 1, appStarts.first.back(), bareStarts.first.back(), appStarts.later.back(),
                     bareStarts.later.back());
@@ -189,9 +193,8 @@ int main(int argc, char **argv)
         return 1;
     }
     QProcess appProcess, bareProcess;
-    const double a = startWarm(appProcess, orvane, {QStringLiteral("--no-system-proxy")}, {},
-                               privateHome(idleHome.path()), appExit);
-    const double b = startWarm(bareProcess, bare, {}, QStringLiteral("--exit"), privateHome(bareHome.path()), {});
+    const double a = startWarm(appProcess, orvane, privateHome(idleHome.path()));
+    const double b = startWarm(bareProcess, bare, privateHome(bareHome.path()));
     if (a < 0 || b < 0) {
         std::printf("idle memory: a window never drew its first frame\n");
         stop(appProcess);
