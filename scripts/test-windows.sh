@@ -37,17 +37,8 @@ if [ "$build_step" -eq 1 ]; then
   if grep -Eq '(-I|-isystem ?)/usr/include' "$build/build.ninja"; then
     die "/usr/include is on the Windows include path"
   fi
-  # The application's Win32 sources that need no Qt (registry, service queries, elevated start):
-  # compiled for Windows here; their Qt callers build with the Windows Qt.
-  mkdir -p "$build/app-win"
-  plugins=app/platform/plugins
-  for src in $plugins/windows/win_registry_store.cpp $plugins/windows/win_service_commands.cpp \
-             $plugins/windows/win_hot_keys.cpp $plugins/hot_key_codes.cpp; do
-    x86_64-w64-mingw32-g++-posix -std=c++20 -Wall -Wextra -Werror -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DUNICODE \
-      -Iapp/platform -c "$src" -o "$build/app-win/$(basename "$src" .cpp).o" || die "compile $src"
-  done
 fi
-for exe in $service.exe VantorCore.exe helper_smoke.exe orvane_host.exe host_smoke.exe; do
+for exe in $service.exe VantorCore.exe helper_smoke.exe orvane_host.exe host_smoke.exe platform_smoke.exe; do
   [ -f "$bin/$exe" ] || die "missing $exe"
 done
 [ "$build_step" -eq 0 ] || log "compile check passed"
@@ -93,6 +84,13 @@ timeout 60 wine "$bin/host_smoke.exe" --auto-run "été" >"$out" 2>&1
 host_smoke=$(tr -d '\r' < "$out")
 log "$host_smoke"
 case "$host_smoke" in *"host smoke: ok"*) ;; *) fail "host smoke" ;; esac
+
+# The application's Win32 pieces that need no Qt: the registry store, the service commands
+# ("sc query"), the hot keys and the key codes.
+timeout 120 wine "$bin/platform_smoke.exe" >"$out" 2>&1
+platform_smoke=$(tr -d '\r' < "$out")
+log "$platform_smoke"
+grep -Eq '^[0-9]+ passed, 0 failed' <<<"$platform_smoke" || fail "platform smoke"
 
 # Outside the service manager the program only reports the failed dispatcher connection.
 timeout 60 wine "$bin/$service.exe" >"$out" 2>&1
