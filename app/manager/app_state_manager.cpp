@@ -1,8 +1,10 @@
 #include "app_state_manager.h"
 
+#include "common/debouncer.h"
 #include "common/render.h"
 #include "common/scheduler.h"
 #include "controller/app_controller.h"
+#include "plugins/auto_launch.h"
 #include "providers/group_state_providers.h"
 #include "providers/network_detection.h"
 #include "providers/settings_providers.h"
@@ -31,6 +33,18 @@ AppStateManager::AppStateManager(Dependencies deps) : m_deps(std::move(deps))
                                                    m_groups = next;
                                                    controller->proxyGroups().updateGroupsDebounce();
                                                }));
+    // The tray and the settings page change only the wish; the desktop's entry follows it here,
+    // once a burst of toggles has settled, so only the last value is applied.
+    m_autoLaunch = container.read(appSettingProvider).autoLaunch;
+    m_subscriptions.push_back(container.listen(appSettingProvider, [this](const AppSettingProps &next) {
+        if (m_autoLaunch == next.autoLaunch)
+            return;
+        m_autoLaunch = next.autoLaunch;
+        debouncer().call(FunctionTag::autoLaunch, [wanted = next.autoLaunch]() -> QCoro::Task<void> {
+            if (auto *launch = autoLaunch())
+                co_await launch->updateStatus(wanted);
+        });
+    }));
     // Watched so it stays computed for the window; a change needs no action on this desktop.
     if (m_deps.hasWindow)
         m_subscriptions.push_back(container.listen(autoSetSystemDnsStateProvider, [](const VM2<bool, bool> &) {}));

@@ -15,9 +15,9 @@ enum class AppLifecycle { resumed, inactive, hidden, paused, detached };
 
 // Keeps the application's state in step with its lifecycle and its derived states: the settings
 // document is saved (debounced) after every change, the proxy groups are refreshed when the
-// proxies page needs it, the public-address check starts when the dashboard shows it, rendering
-// resumes on return and on pointer activity, and a return from the background checks the address
-// again and runs the resume callback.
+// proxies page needs it, the public-address check starts when the dashboard shows it, launch at
+// login follows its setting (debounced), rendering resumes on return and on pointer activity, and
+// a return from the background checks the address again and runs the resume callback.
 class AppStateManager
 {
 public:
@@ -49,6 +49,7 @@ private:
     bool m_wasHidden = false;
     std::optional<VM3<bool, std::int64_t, bool>> m_checkIp;
     std::optional<VM3<bool, std::int64_t, ProxiesSortType>> m_groups;
+    bool m_autoLaunch = false;
     TimerHandle m_resumeTimer;
     std::vector<state::Subscription> m_subscriptions;
 };

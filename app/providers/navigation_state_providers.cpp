@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/screen_metrics.h"
 #include "providers/app_state_providers.h"
 #include "providers/database_providers.h"
 #include "providers/family_providers.h"
@@ -13,8 +14,6 @@ using state::Lifetime;
 using state::Ref;
 
 namespace {
-constexpr double kHeaderHeight = 40;
-
 bool hasMode(const NavigationItem &item, NavigationItemMode mode)
 {
     return std::find(item.modes.begin(), item.modes.end(), mode) != item.modes.end();
@@ -29,7 +28,7 @@ const state::Provider<double> contentWidthProvider("contentWidthProvider", [](Re
 });
 
 const state::Provider<double> overlayTopOffsetProvider("overlayTopOffsetProvider",
-                                                       [](Ref &) { return kHeaderHeight + 56; });
+                                                       [](Ref &) { return kOverlayTopOffset; });
 
 const state::Provider<NavigationItemsState> navigationItemsStateProvider("navigationItemsStateProvider", [](Ref &ref) {
     const bool hasProfiles = ref.watch(profilesProvider, [](const std::vector<Profile> &p) { return !p.empty(); });

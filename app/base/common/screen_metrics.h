@@ -41,6 +41,9 @@ inline double getWidgetHeight(double rows, double textScale)
 
 // Height of the window title bar in logical pixels.
 constexpr double kHeaderHeight = 40;
+// Where overlays over the pages (the status notices) begin: below the title bar and a page's app
+// bar (56), so they never cover the window's buttons or the page's title.
+constexpr double kOverlayTopOffset = kHeaderHeight + 56;
 
 // The fixed alphas (0 to 255) of the colour opacity variants. 10 % is 15, not 26.
 namespace ColorOpacity {

@@ -16,7 +16,7 @@ Manager {
         objectName: "statusBand"
         z: 100
         x: Theme.tokens.spaceLg
-        y: Theme.tokens.spaceMd
+        y: Shell.notices.topOffset + Theme.tokens.spaceMd
         width: manager.width - Theme.tokens.spaceXxl
         height: card.visible ? card.height : 0
         Behavior on height { NumberAnimation { duration: 100 } }

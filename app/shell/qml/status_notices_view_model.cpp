@@ -3,9 +3,15 @@
 #include <QPointer>
 
 #include "common/common_print.h"
+#include "common/screen_metrics.h"
 #include "common/utils.h"
 
 StatusNoticesViewModel::StatusNoticesViewModel(QObject *parent) : QObject(parent) {}
+
+double StatusNoticesViewModel::topOffset() const
+{
+    return kOverlayTopOffset;
+}
 
 StatusNoticesViewModel::~StatusNoticesViewModel()
 {

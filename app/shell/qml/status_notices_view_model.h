@@ -23,6 +23,8 @@ class StatusNoticesViewModel : public QObject
     QML_UNCREATABLE("The shell owns the notices")
     Q_PROPERTY(QVariantList shown READ shown NOTIFY shownChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY shownChanged)
+    // The band's top, from the window's top: the notices sit below the title bar and the app bar.
+    Q_PROPERTY(double topOffset READ topOffset CONSTANT)
 
 public:
     static constexpr Millis kDuration{3000};
@@ -50,6 +52,7 @@ public:
     // Each entry: id, text, actionLabel (empty when none). At most one.
     QVariantList shown() const;
     bool busy() const { return m_busy; }
+    double topOffset() const;
     std::size_t queued() const { return m_queue.size(); }
     std::optional<std::string> shownText() const;
     // Nothing shows afterwards and no timer fires.

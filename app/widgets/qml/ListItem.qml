@@ -136,6 +136,8 @@ T.ItemDelegate {
             objectName: "switch"
             visible: row.delegateKind === "switch"
             checked: row.switchChecked
+            // A screen reader names the switch after its row; alone it would be an unnamed box.
+            Accessible.name: row.title
             // The switch reports like a tap on the row: the negated value, once.
             onToggled: { checked = Qt.binding(() => row.switchChecked); row.changed(!row.switchChecked) }
         }

@@ -74,6 +74,8 @@ StatusManager {
     ASSERT_TRUE(card && card->isVisible());
     EXPECT_LE(card->width(), 500);
     EXPECT_NEAR(card->mapToScene(QPointF(card->width(), 0)).x(), 900 - 12, 1.0);
+    // Below the title bar (40) and the page's app bar (56), so the window's buttons stay free.
+    EXPECT_NEAR(card->mapToScene(QPointF(0, 0)).y(), 40 + 56 + 8, 1.0);
     EXPECT_EQ(scene.find(QStringLiteral("statusNoticeText"))->property("lineCount").toInt(), 3);
     EXPECT_TRUE(shown(scene, QStringLiteral("statusNoticeAction")));
     scene.save(screenshotDir() + QStringLiteral("/notice"));
