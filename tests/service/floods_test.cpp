@@ -20,17 +20,23 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Threads that each open a connection and close it again at once, until the count or the time is
-// used up: half of them reset it, half write the start of a request first and close it plainly.
+// Threads that each open a connection and close it again at once, until stopped or the count or
+// the time is used up. Most reset it (nothing is left behind in TIME_WAIT), some after writing the
+// start of a request; a quarter write and close plainly, at most kPlainCloses times each, so the
+// closed connections waiting out TIME_WAIT stay far fewer than the local ports.
 class ConnectionFlood
 {
+    enum class Ending { reset, writeThenReset, writeThenClose };
+
 public:
     ConnectionFlood(int port, int threads, int maxConnections, std::chrono::milliseconds limit)
         : deadline_(std::chrono::steady_clock::now() + limit)
         , left_(maxConnections)
     {
-        for (int i = 0; i < threads; ++i)
-            threads_.emplace_back([this, port, reset = i % 2 == 0] { run(port, reset); });
+        for (int i = 0; i < threads; ++i) {
+            const Ending ending = i % 4 == 3 ? Ending::writeThenClose : i % 2 == 1 ? Ending::writeThenReset : Ending::reset;
+            threads_.emplace_back([this, port, ending] { run(port, ending); });
+        }
     }
     ~ConnectionFlood() { stop(); }
     void stop()
@@ -41,16 +47,21 @@ public:
         threads_.clear();
     }
     int made() const { return made_; }
+    bool finished() const { return finished_ == int(threads_.size()); }
 
 private:
-    void run(int port, bool reset)
+    static constexpr int kPlainCloses = 5000;
+
+    void run(int port, Ending ending)
     {
+        int plainCloses = 0;
         const std::string partial = "GET /ping HTTP/1.1\r\n";
         sockaddr_in helper{};
         helper.sin_family = AF_INET;
         helper.sin_port = htons(uint16_t(port));
         helper.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        while (!stop_ && left_-- > 0 && std::chrono::steady_clock::now() < deadline_) {
+        while (!stop_ && left_-- > 0 && std::chrono::steady_clock::now() < deadline_
+               && (ending != Ending::writeThenClose || plainCloses++ < kPlainCloses)) {
             // A connection not set up at once is given up rather than waited for through a SYN
             // retry: the flood does not slow down with the helper.
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -60,21 +71,23 @@ private:
             if ((::connect(fd, reinterpret_cast<const sockaddr *>(&helper), sizeof helper) == 0 || errno == EINPROGRESS)
                 && ::poll(&connecting, 1, 100) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
                 ++made_;
-                if (reset) {
+                if (ending == Ending::writeThenReset || ending == Ending::writeThenClose)
+                    ::send(fd, partial.data(), partial.size(), MSG_NOSIGNAL);
+                if (ending != Ending::writeThenClose) {
                     const linger abort{1, 0};
                     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-                } else {
-                    ::send(fd, partial.data(), partial.size(), MSG_NOSIGNAL);
                 }
             }
             ::close(fd);
         }
+        ++finished_;
     }
 
     std::chrono::steady_clock::time_point deadline_;
     std::atomic<int> left_;
     std::atomic<bool> stop_{false};
     std::atomic<int> made_{0};
+    std::atomic<int> finished_{0};
     std::vector<std::thread> threads_;
 };
 
@@ -89,10 +102,12 @@ public:
         for (int i = 0; i < threads; ++i)
             threads_.emplace_back([this, port] { run(port); });
     }
-    ~HeaderFlood()
+    ~HeaderFlood() { join(); }
+    void join()
     {
         for (auto &thread : threads_)
             thread.join();
+        threads_.clear();
     }
     long long sentBytes() const { return sent_; }
 
@@ -131,7 +146,7 @@ TEST(Floods, HostPingIsAnsweredWithinASecondDuringAndAfterAConnectionFlood)
     ASSERT_GT(helper.port(), 0) << helper.errorOutput();
     const std::string expected = "200 " + sha256OfFile(coreExecutable()) + "\n";
 
-    ConnectionFlood flood(helper.port(), 8, 30000, 6s);
+    ConnectionFlood flood(helper.port(), 8, 300000, 10s);
     std::this_thread::sleep_for(1s);
     // Timed from the client's connection: starting a program on a loaded machine is no part of
     // the helper's answer.
@@ -141,6 +156,7 @@ TEST(Floods, HostPingIsAnsweredWithinASecondDuringAndAfterAConnectionFlood)
         EXPECT_GE(client.answerMs, 0);
         EXPECT_LT(client.answerMs, 1000) << "ping " << i << " during the flood";
     }
+    EXPECT_FALSE(flood.finished()) << "the pings came after the flood";
     flood.stop();
     EXPECT_GT(flood.made(), 1000) << "the flood never got going";
     const ClientRun after = runAsClient(install.host(), helper.port());
@@ -154,9 +170,13 @@ TEST(Floods, EndlessHeaderLinesAreCutOffAnd431KeepsTheHelperSmall)
     // Every connection is read (caller check off), as the host program's would be.
     HelperProcess helper;
     ASSERT_GT(helper.port(), 0);
+    long long flooded = 0;
     {
         HeaderFlood flood(helper.port(), 8, 2s);
+        flood.join();
+        flooded = flood.sentBytes();
     }
+    EXPECT_GT(flooded, 16LL * 1024 * 1024) << "the flood never got going";
     const long long peak = peakResidentBytes(helper.pid());
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, 64LL * 1024 * 1024) << "resident peak during the flood";
