@@ -1,6 +1,7 @@
 #include "deadline_stream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #ifndef _WIN32
@@ -103,7 +104,12 @@ ssize_t DeadlineStream::read(char *ptr, size_t size)
             return n;
         filled_ = std::size_t(n);
     }
-    const std::size_t count = std::min(size, filled_ - offset_);
+    std::size_t count = std::min(size, filled_ - offset_);
+    if (headLimited_ && !headEnded_) {
+        count = takeHead(buffer_.data() + offset_, count);
+        if (count == 0)
+            return -1;
+    }
     std::memcpy(ptr, buffer_.data() + offset_, count);
     offset_ += count;
     return ssize_t(count);
@@ -130,9 +136,57 @@ void DeadlineStream::get_local_ip_and_port(std::string &ip, int &port) const
     endpointOf(sock_, false, ip, port);
 }
 
+void DeadlineStream::limitHead(std::size_t maxLines, std::size_t maxBytes)
+{
+    headLimited_ = true;
+    maxHeadLines_ = maxLines;
+    maxHeadBytes_ = maxBytes;
+}
+
+// The head ends at the first line that is a bare CR LF, as the server library reads it. A line is
+// counted (and refused past the limit) at its line feed, before the library sees the line whole.
+std::size_t DeadlineStream::takeHead(const char *data, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        const bool endsLine = c == '\n';
+        if (endsLine && lineBytes_ == 1 && previous_ == '\r') {
+            headEnded_ = true;
+            return size;
+        }
+        if (headBytes_ == maxHeadBytes_ || (endsLine && headLines_ == maxHeadLines_)) {
+            headTooLarge_ = true;
+            return i;
+        }
+        ++headBytes_;
+        previous_ = c;
+        if (endsLine) {
+            ++headLines_;
+            lineBytes_ = 0;
+        } else {
+            ++lineBytes_;
+        }
+    }
+    return size;
+}
+
 bool DeadlineStream::waitReadable(socket_t sock, std::chrono::milliseconds limit)
 {
     return waitFor(sock, POLLIN, limit);
+}
+
+bool DeadlineStream::peerHasClosed(socket_t sock)
+{
+    if (!waitFor(sock, POLLIN, std::chrono::milliseconds(0)))
+        return false;
+    char byte = 0;
+#ifdef _WIN32
+    const int n = ::recv(sock, &byte, 1, MSG_PEEK);
+    return n == 0 || (n < 0 && WSAGetLastError() != WSAEWOULDBLOCK && WSAGetLastError() != WSAEINTR);
+#else
+    const ssize_t n = ::recv(sock, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+#endif
 }
 
 void DeadlineStream::shutdownAndClose(socket_t sock)

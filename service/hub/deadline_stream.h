@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstddef>
 #include <vector>
 
 namespace hub {
@@ -25,8 +26,15 @@ public:
     void get_local_ip_and_port(std::string &ip, int &port) const override;
     socket_t socket() const override { return sock_; }
 
+    // From now on the request head (request line, header lines and the blank line after them)
+    // may hold at most this many lines and bytes: past either, reads fail and headTooLarge() says why.
+    void limitHead(std::size_t maxLines, std::size_t maxBytes);
+    bool headTooLarge() const { return headTooLarge_; }
+
     // Whether data (or the end of the stream) arrives on the socket within the limit.
     static bool waitReadable(socket_t sock, std::chrono::milliseconds limit);
+    // Whether the other end has already closed the connection without sending anything (or reset it).
+    static bool peerHasClosed(socket_t sock);
     static void shutdownAndClose(socket_t sock);
 
 private:
@@ -36,6 +44,18 @@ private:
     std::vector<char> buffer_;
     std::size_t offset_ = 0;
     std::size_t filled_ = 0;
+
+    // How many of the next bytes still belong to the head within its limits (0 once it is over).
+    std::size_t takeHead(const char *data, std::size_t size);
+    bool headLimited_ = false;
+    bool headEnded_ = false;
+    bool headTooLarge_ = false;
+    std::size_t maxHeadLines_ = 0;
+    std::size_t maxHeadBytes_ = 0;
+    std::size_t headLines_ = 0;
+    std::size_t headBytes_ = 0;
+    std::size_t lineBytes_ = 0;
+    char previous_ = 0;
 };
 
 } // namespace hub

@@ -16,6 +16,9 @@ namespace hub {
 
 namespace {
 
+// The stream of the request this worker is reading, for the answer to a head the stream cut off.
+thread_local const DeadlineStream *t_servedStream = nullptr;
+
 // The library's connection loop with the helper's limits: a caller that is not the host program
 // is dropped before anything is read from it, a request must arrive whole within a short time of
 // its first byte, and an idle connection is closed soon. So a few slow or idle connections hold
@@ -25,6 +28,15 @@ class GuardedServer final : public httplib::Server
 public:
     std::function<bool(socket_t)> admit;
 
+    // Debian's compiled library listens with a backlog of 5. Listening again on the bound socket
+    // only sets the backlog.
+    void widenBacklog()
+    {
+#ifndef _WIN32
+        ::listen(svr_sock_, HelperServer::kListenBacklog);
+#endif
+    }
+
 private:
     bool process_and_close_socket(socket_t sock) override
     {
@@ -33,9 +45,13 @@ private:
             std::size_t count = keep_alive_max_count_;
             while (svr_sock_ != INVALID_SOCKET && count > 0 && DeadlineStream::waitReadable(sock, HelperServer::kIdleLimit)) {
                 DeadlineStream stream(sock, DeadlineStream::Clock::now() + HelperServer::kRequestReadLimit, HelperServer::kWriteLimit);
+                stream.limitHead(HelperServer::kMaxHeaderLines, HelperServer::kMaxHeadBytes);
                 bool closed = false;
+                t_servedStream = &stream;
                 ok = process_request(stream, count == 1, closed, nullptr);
-                if (!ok || closed)
+                t_servedStream = nullptr;
+                // The rest of an oversized head is no next request.
+                if (!ok || closed || stream.headTooLarge())
                     break;
                 --count;
             }
@@ -65,12 +81,14 @@ struct HelperServer::Impl
         int peerPort = 0, localPort = 0;
         stream.get_remote_ip_and_port(peerAddress, peerPort);
         stream.get_local_ip_and_port(localAddress, localPort);
-        // Right after the accept, some systems (wine) do not name the connecting process yet (no
-        // owner, or process id 0, which no program has); a process that is named is judged at once.
+        // A caller that has already hung up is dropped without a look (a flood of such
+        // connections costs next to nothing); one the system cannot name yet is asked about again.
         for (int attempt = 0; attempt < kOwnerLookups; ++attempt) {
-            const std::vector<long> owners = peerProcessIds(peerAddress, peerPort, localAddress, localPort);
-            if (!owners.empty() && std::find(owners.begin(), owners.end(), 0L) == owners.end())
-                return isHostProgramPeer(peerAddress, peerPort, localAddress, localPort);
+            if (DeadlineStream::peerHasClosed(sock))
+                return false;
+            const PeerVerdict verdict = judgePeer(peerAddress, peerPort, localAddress, localPort);
+            if (verdict != PeerVerdict::unnamed)
+                return verdict == PeerVerdict::host;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
@@ -131,10 +149,20 @@ struct HelperServer::Impl
     }
 
     static std::string tooLargeText() { return "Request body larger than " + std::to_string(kMaxBodyBytes) + " bytes"; }
+    static std::string headTooLargeText()
+    {
+        return "Request header fields larger than " + std::to_string(kMaxHeadBytes) + " bytes or more than "
+            + std::to_string(kMaxHeaderLines) + " lines";
+    }
 
     // Answers the server library produces on its own (before any route ran) get texts too.
     httplib::Server::HandlerResponse explainOwnRefusal(const httplib::Request &req, httplib::Response &res) const
     {
+        if (t_servedStream && t_servedStream->headTooLarge()) {
+            res.status = 431;
+            res.set_content(headTooLargeText(), kTextUtf8);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (!res.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;
         if (res.status == 413) {
@@ -208,6 +236,8 @@ int HelperServer::bind()
         impl_->boundPort = impl_->server.bind_to_port("127.0.0.1", port) ? port : -1;
     if (impl_->boundPort <= 0)
         impl_->boundPort = -1;
+    else
+        impl_->server.widenBacklog();
     return impl_->boundPort;
 }
 

@@ -14,6 +14,17 @@ class HelperServer
 {
 public:
     static constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+    // A request's head (request line and header lines) is cut off past these and answered 431.
+    // With the body's limit and the fixed worker count they bound what all connections together
+    // hold: at most workerCount() requests are read at a time, each holding at most these bytes
+    // (plus the library's bookkeeping for each of these lines) and one body.
+    static constexpr std::size_t kMaxHeaderLines = 64;
+    static constexpr std::size_t kMaxHeadBytes = 32 * 1024;
+    // The backlog the Linux build listens with (the Windows build's is set where httplib is
+    // compiled): the kernel caps it at net.core.somaxconn. A local process can open connections
+    // faster than a loaded machine schedules the accepting thread; once the backlog is full a
+    // connecting caller waits a whole SYN retry (1 s or more).
+    static constexpr int kListenBacklog = 4096;
     // A connection may stay idle this long before (and between) requests (the library's own
     // keep-alive time; the spare workers below, not this limit, keep idle callers harmless)...
     static constexpr std::chrono::milliseconds kIdleLimit{5000};

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -125,39 +127,87 @@ unsigned long ipv4SocketInode(const std::string &localAddress, int localPort, co
     return 0;
 }
 
+namespace {
+
+std::vector<long> processIds()
+{
+    std::vector<long> pids;
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return pids;
+    while (dirent *entry = ::readdir(proc)) {
+        const std::string pid = entry->d_name;
+        if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos)
+            pids.push_back(std::stol(pid));
+    }
+    ::closedir(proc);
+    return pids;
+}
+
+} // namespace
+
 bool processHoldsSocket(long pid, unsigned long inode)
 {
+    return !socketDescriptors(pid, inode).empty();
+}
+
+std::vector<int> socketDescriptors(long pid, unsigned long inode)
+{
+    std::vector<int> found;
     const std::string target = "socket:[" + std::to_string(inode) + "]";
     const std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";
     DIR *fds = ::opendir(fdDir.c_str());
     if (!fds)
-        return false;
-    bool holds = false;
+        return found;
     while (dirent *fd = ::readdir(fds)) {
-        if (fd->d_name[0] != '.' && readLink(fdDir + "/" + fd->d_name) == target) {
-            holds = true;
-            break;
-        }
+        if (fd->d_name[0] != '.' && readLink(fdDir + "/" + fd->d_name) == target)
+            found.push_back(std::atoi(fd->d_name));
     }
     ::closedir(fds);
-    return holds;
+    return found;
+}
+
+bool isCloseOnExec(long pid, int fd)
+{
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd));
+    std::string name;
+    while (info >> name) {
+        if (name == "flags:") {
+            unsigned long flags = 0;
+            return bool(info >> std::oct >> flags) && (flags & O_CLOEXEC) != 0;
+        }
+    }
+    return false;
 }
 
 std::vector<long> socketHolders(unsigned long inode)
 {
     std::vector<long> holders;
-    DIR *proc = ::opendir("/proc");
-    if (!proc)
-        return holders;
-    while (dirent *entry = ::readdir(proc)) {
-        const std::string pid = entry->d_name;
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        if (processHoldsSocket(std::stol(pid), inode))
-            holders.push_back(std::stol(pid));
+    for (long pid : processIds()) {
+        if (processHoldsSocket(pid, inode))
+            holders.push_back(pid);
     }
-    ::closedir(proc);
     return holders;
+}
+
+std::vector<long> processesRunning(const std::string &executable)
+{
+    std::vector<long> running;
+    for (long pid : processIds()) {
+        if (processExecutable(pid) == executable)
+            running.push_back(pid);
+    }
+    return running;
+}
+
+void awaitExec(long pid)
+{
+    // The kernel takes this lock (exec_update_lock) before a new program's memory replaces the old
+    // and releases it only after the close-on-exec descriptors are gone; opening "environ" takes it
+    // too, whether or not the open is then allowed.
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/environ").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 std::string readLink(const std::string &path)

@@ -34,8 +34,23 @@ unsigned long ipv4SocketInode(const std::string &localAddress, int localPort, co
 // read it).
 bool processHoldsSocket(long pid, unsigned long inode);
 
+// The descriptors through which the process holds the socket with this inode (none when we may not
+// read its table).
+std::vector<int> socketDescriptors(long pid, unsigned long inode);
+
+// Whether the process's descriptor is close-on-exec (the "flags" of /proc/<pid>/fdinfo/<fd>);
+// false when that cannot be read.
+bool isCloseOnExec(long pid, int fd);
+
 // The processes whose descriptor tables hold the socket with this inode (only those we may read).
 std::vector<long> socketHolders(unsigned long inode);
+
+// The processes running this executable (by "/proc/<pid>/exe", only those we may read).
+std::vector<long> processesRunning(const std::string &executable);
+
+// Returns once an exec the process may be in the middle of has finished (its descriptors marked
+// close-on-exec are closed by then): opening its memory-backed files waits for the exec's lock.
+void awaitExec(long pid);
 
 // The target of a symbolic link; empty when it cannot be read.
 std::string readLink(const std::string &path);

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <iphlpapi.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace hub {
@@ -71,17 +72,19 @@ std::vector<long> peerProcessIds(const std::string &peerAddress, int peerPort, c
     return owners;
 }
 
-bool isHostProgramPeer(const std::string &peerAddress, int peerPort, const std::string &localAddress, int localPort)
+PeerVerdict judgePeer(const std::string &peerAddress, int peerPort, const std::string &localAddress, int localPort)
 {
+    // Right after the accept, some systems (wine) do not name the connecting process yet (no
+    // owner, or process id 0, which no program has): the server asks again shortly.
     const std::vector<long> owners = peerProcessIds(peerAddress, peerPort, localAddress, localPort);
+    if (owners.empty() || std::find(owners.begin(), owners.end(), 0L) != owners.end())
+        return PeerVerdict::unnamed;
     const std::wstring host = widen(hostProgramPath());
-    if (owners.empty())
-        return false;
     for (long pid : owners) {
         if (!samePath(processImage(DWORD(pid)), host))
-            return false;
+            return PeerVerdict::other;
     }
-    return true;
+    return PeerVerdict::host;
 }
 
 } // namespace hub

@@ -59,20 +59,6 @@ void copyExecutable(const std::filesystem::path &from, const std::filesystem::pa
     std::filesystem::permissions(to, std::filesystem::perms::owner_all);
 }
 
-int connectTo(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(uint16_t(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Connections that send a request one byte at a time, far too slowly, and connect again whenever
 // the helper drops them.
 class Dribblers
@@ -220,22 +206,15 @@ TEST(SlowCallers, PingAnswersWithinTwoSecondsWhileEightConnectionsDribble)
 
     // With the caller check on, the same connections from a foreign program are dropped before
     // anything is read, and the host program's ping gets through.
-    TempDir install;
-    const auto helperCopy = install.path() / "VantorHelperService";
-    const auto host = install.path() / "orvane";
-    copyExecutable(helperExecutable(), helperCopy);
-    copyExecutable("/proc/self/exe", host);
-    HelperProcess::Options options;
-    options.args = {};
-    options.executable = helperCopy;
-    HelperProcess guarded(options);
+    HostInstall install;
+    HelperProcess guarded(install.options());
     ASSERT_GT(guarded.port(), 0) << guarded.errorOutput();
     Dribblers dribblers(guarded.port(), 8);
     EXPECT_TRUE(waitFor([&] { return dribblers.dropped() >= 8; })) << "foreign connections must be dropped";
     for (int i = 0; i < 3; ++i) {
         // Timed from the client's connection: starting a program on a loaded machine is no part
         // of the helper's answer.
-        const ClientRun client = runAsClient(host, guarded.port());
+        const ClientRun client = runAsClient(install.host(), guarded.port());
         EXPECT_EQ(client.output, "200 " + digest + "\n");
         EXPECT_GE(client.answerMs, 0) << "ping " << i;
         EXPECT_LT(client.answerMs, 2000) << "ping " << i;

@@ -1,6 +1,8 @@
 // The service tests' main. Started under another name with SERVICE_TEST_CLIENT_PORT set, the same
-// executable acts as a plain client of the helper instead (it stands in for the host program);
-// with SERVICE_TEST_MARKER set it only creates that file (it stands in for foreign code).
+// executable acts as a plain client of the helper instead (it stands in for the host program): it
+// pings, or posts SERVICE_TEST_CLIENT_START to /start, prints the answer and then stays alive
+// SERVICE_TEST_CLIENT_LINGER_MS more; with SERVICE_TEST_MARKER set it only creates that file (it
+// stands in for foreign code).
 #include "support/service_test_support.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 
 int main(int argc, char **argv)
 {
@@ -23,13 +26,18 @@ int main(int argc, char **argv)
         // this process is no part of it.
         const auto begin = std::chrono::steady_clock::now();
         try {
-            const servicetest::HttpResponse response = servicetest::exchange(std::atoi(port), {"GET", "/ping"});
+            const char *start = std::getenv("SERVICE_TEST_CLIENT_START");
+            const servicetest::HttpResponse response = start ? servicetest::postStart(std::atoi(port), start)
+                                                             : servicetest::exchange(std::atoi(port), {"GET", "/ping"});
             std::printf("%d %s\n", response.status, response.body.c_str());
         } catch (const std::exception &) {
             std::printf("no answer\n");
         }
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
         std::fprintf(stderr, "%lld\n", static_cast<long long>(took.count()));
+        std::fflush(stdout);
+        if (const char *linger = std::getenv("SERVICE_TEST_CLIENT_LINGER_MS"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(linger)));
         return 0;
     }
     ::testing::InitGoogleTest(&argc, argv);

@@ -296,6 +296,37 @@ std::string HelperProcess::errorOutput() const
     return readFile(dir_.path() / "stderr");
 }
 
+HostInstall::HostInstall()
+{
+    for (const auto &[from, to] : {std::pair{helperExecutable(), helper()}, std::pair{std::filesystem::path("/proc/self/exe"), host()},
+                                   std::pair{coreExecutable(), core()}}) {
+        std::filesystem::copy_file(from, to);
+        std::filesystem::permissions(to, std::filesystem::perms::owner_all);
+    }
+}
+
+HelperProcess::Options HostInstall::options() const
+{
+    HelperProcess::Options options;
+    options.args = {};
+    options.executable = helper();
+    return options;
+}
+
+long long peakResidentBytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string name;
+    long long kib = -1;
+    while (status >> name) {
+        if (name == "VmHWM:") {
+            status >> kib;
+            break;
+        }
+    }
+    return kib < 0 ? -1 : kib * 1024;
+}
+
 ControlListener::ControlListener()
 {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -353,12 +384,32 @@ bool ControlListener::isOpen(int connection)
     }
 }
 
+std::string clientEnvironment(int port, const std::string &startBody, int lingerMs)
+{
+    std::string words = "SERVICE_TEST_CLIENT_PORT=" + std::to_string(port) + " ";
+    if (!startBody.empty())
+        words += "SERVICE_TEST_CLIENT_START='" + startBody + "' ";
+    if (lingerMs > 0)
+        words += "SERVICE_TEST_CLIENT_LINGER_MS=" + std::to_string(lingerMs) + " ";
+    return words;
+}
+
+int connectTo(int port, bool inheritable)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | (inheritable ? 0 : SOCK_CLOEXEC), 0);
+    const sockaddr_in addr = loopback(port);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 ClientRun runAsClient(const std::filesystem::path &program, int port)
 {
     TempDir scratch;
     const auto timing = scratch.path() / "answer-ms";
-    const std::string command = "SERVICE_TEST_CLIENT_PORT=" + std::to_string(port) + " '" + program.string() + "' 2>'"
-        + timing.string() + "'";
+    const std::string command = clientEnvironment(port) + "'" + program.string() + "' 2>'" + timing.string() + "'";
     ClientRun run;
     if (FILE *pipe = ::popen(command.c_str(), "r")) {
         char buffer[256];

@@ -77,6 +77,14 @@ struct ClientRun
     long long answerMs = -1;
 };
 ClientRun runAsClient(const std::filesystem::path &program, int port);
+// The environment that makes this program act as that client (a start instead of the ping when
+// `startBody` is given, and staying alive `lingerMs` after the answer), as "NAME=value " words for
+// a shell command line.
+std::string clientEnvironment(int port, const std::string &startBody = {}, int lingerMs = 0);
+
+// The loopback connection to the port as a descriptor (-1 when refused): close-on-exec unless
+// `inheritable`.
+int connectTo(int port, bool inheritable = false);
 
 // The helper program running in the foreground on a free port.
 class HelperProcess
@@ -108,6 +116,26 @@ private:
     int port_ = -1;
     std::optional<int> exitCode_;
 };
+
+// A helper installed in a folder of its own, the way the application installs it: its caller check
+// on, the host program "orvane" beside it (this test program under that name, a plain client when
+// run through runAsClient) and the core beside it too.
+class HostInstall
+{
+public:
+    HostInstall();
+    const std::filesystem::path &folder() const { return dir_.path(); }
+    std::filesystem::path helper() const { return folder() / "VantorHelperService"; }
+    std::filesystem::path host() const { return folder() / "orvane"; }
+    std::filesystem::path core() const { return folder() / "VantorCore"; }
+    HelperProcess::Options options() const;
+
+private:
+    TempDir dir_;
+};
+
+// The helper's resident memory, its peak so far ("VmHWM" of /proc/<pid>/status) in bytes.
+long long peakResidentBytes(pid_t pid);
 
 // A control port for the stand-in core: it connects here and lives until the connection closes.
 class ControlListener
