@@ -40,7 +40,8 @@ QCoro::Task<Profile> update(Profile profile, bool applyServerReplacement, CloudV
                             CoreClient &core)
 {
     const HttpResponse response = co_await request().getFileResponseForUrl(QString::fromStdString(profile.url));
-    const auto disposition = response.singleHeader("content-disposition");
+    // A file name may hold a comma only inside its quotes.
+    const auto disposition = response.singleCommaFreeHeader("content-disposition");
     const auto userinfo = response.singleCommaFreeHeader("subscription-userinfo");
 
     std::optional<std::string> current = profile.label;

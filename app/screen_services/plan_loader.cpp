@@ -28,13 +28,24 @@ double number(const CloudRecord::Num &value)
     return value->get<double>();
 }
 
+// A cloud timestamp in whole seconds. One past the year 9999 is no expiry (a date cannot show it,
+// nor can its milliseconds be counted); one before 1970 is long past like 0.
 std::optional<std::int64_t> seconds(const CloudRecord::Num &value)
 {
     if (!value || !value->is_number())
         return std::nullopt;
-    if (value->is_number_integer())
-        return value->get<std::int64_t>();
-    return static_cast<std::int64_t>(std::floor(value->get<double>()));
+    const double number = std::floor(value->get<double>());
+    if (!std::isfinite(number) || number > double(SubscriptionInfo::kLatestExpire))
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::max(0.0, number));
+}
+
+// Whether an expiry (Unix seconds) lies before now: seconds times 1000 against the milliseconds,
+// without multiplying.
+bool isPast(std::int64_t secs, qint64 nowMs)
+{
+    const qint64 nowSecs = nowMs / 1000;
+    return secs < nowSecs || (secs == nowSecs && nowMs % 1000 > 0);
 }
 
 // The address with its path, query and user information removed: they hold the account's token.
@@ -85,9 +96,9 @@ void PlanLoader::registerWithLoginState()
 
 std::string PlanLoader::expireText(std::optional<std::int64_t> secs, qint64 nowMs)
 {
-    if (!secs)
+    if (!secs || *secs > SubscriptionInfo::kLatestExpire)
         return kUnlimited;
-    if (*secs * 1000 < nowMs)
+    if (isPast(*secs, nowMs))
         return kExpired;
     // "HH": the 12-hour field would show 15:00 as 03:00 with nothing to tell them apart.
     return QDateTime::fromSecsSinceEpoch(*secs).toLocalTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
@@ -119,11 +130,12 @@ VipModel PlanLoader::modelFromAnswer(const CloudSubscribeModel &answer, qint64 n
     const double total = data ? number(data->transfer_enable) : 0;
     model.usedRatio = total > 0 ? std::clamp(used / total, 0.0, 1.0) : 0.0;
     const auto expiredAt = data ? seconds(data->expired_at) : std::nullopt;
-    const bool expired = expiredAt && *expiredAt * 1000 < nowMs;
+    const bool expired = expiredAt && isPast(*expiredAt, nowMs);
     const bool hasPlan = data && data->plan_id && !data->plan_id->is_null();
     model.state = !data || !hasPlan || expired || used >= total ? VipState::abnormal : VipState::normal;
+    // The plan's name comes from the server, and reads as a label.
     if (data && data->plan && data->plan->name)
-        model.planName = *data->plan->name;
+        model.planName = StringExtension::withoutControlCharacters(*data->plan->name);
     model.expiryText = expireText(expiredAt, nowMs);
     model.usedTrafficText = transferText(used);
     model.totalTrafficText = transferText(total);
@@ -137,7 +149,7 @@ std::optional<VipModel> PlanLoader::modelFromProfile(const Profile &profile, qin
     if (!profile.subscriptionInfo || profile.subscriptionInfo->total <= 0)
         return std::nullopt;
     const auto &info = *profile.subscriptionInfo;
-    const bool expired = info.expire >= 1 && info.expire * 1000 < nowMs;
+    const bool expired = info.expire >= 1 && isPast(info.expire, nowMs);
     const double used = double(info.upload) + double(info.download);
     VipModel model;
     model.state = !expired && used < double(info.total) ? VipState::normal : VipState::abnormal;

@@ -33,15 +33,25 @@ INSTANTIATE_TEST_SUITE_P(
                     HeaderCase{"upload=7=8; total", {7, 0, 0, 0}},
                     HeaderCase{"", {0, 0, 0, 0}},
                     HeaderCase{"total=9223372036854775808", {0, 0, 0, 0}},
-                    HeaderCase{"upload=-3; expire=+1700000000", {-3, 0, 0, 1700000000}},
+                    HeaderCase{"upload=-3; expire=+1700000000", {0, 0, 0, 1700000000}},
+                    // Out of range is no figure: negative amounts, an expiry past the year 9999.
+                    HeaderCase{"upload=-1; download=-5000; total=-9223372036854775808; expire=9300000000000000",
+                               {0, 0, 0, 0}},
+                    HeaderCase{"total=9223372036854775807; expire=253402300799", {0, 0, 9223372036854775807, 253402300799}},
+                    HeaderCase{"expire=253402300800", {0, 0, 0, 0}},
+                    HeaderCase{"expire=-1", {0, 0, 0, 0}},
                     HeaderCase{"total=107374182400; expire=0; upload=1x", {0, 0, 107374182400, 0}}));
 
 TEST(SubscriptionInfoJson, HeaderAbsentGivesZerosAndJsonTruncatesNumbers)
 {
     EXPECT_EQ(SubscriptionInfo::formHString(std::nullopt), SubscriptionInfo{});
 
-    auto info = fromJson<SubscriptionInfo>(Json::parse(R"({"upload": 1.9, "total": null, "expire": -2.5})"));
-    EXPECT_EQ(info, (SubscriptionInfo{1, 0, 0, -2}));
+    auto info = fromJson<SubscriptionInfo>(Json::parse(R"({"upload": 1.9, "total": null, "expire": 2.5})"));
+    EXPECT_EQ(info, (SubscriptionInfo{1, 0, 0, 2}));
+    // A record stored before figures were checked reads back within range.
+    info = fromJson<SubscriptionInfo>(
+        Json::parse(R"({"upload": -1, "download": -5000, "total": 100, "expire": 9300000000000000})"));
+    EXPECT_EQ(info, (SubscriptionInfo{0, 0, 100, 0}));
     EXPECT_EQ(toJson(SubscriptionInfo{1, 2, 3, 4}).dump(), R"({"upload":1,"download":2,"total":3,"expire":4})");
     EXPECT_THROW(fromJson<SubscriptionInfo>(Json::parse(R"({"upload": "1"})")), AppError);
 }
@@ -51,6 +61,8 @@ TEST(SubscriptionInfoJson, CoreFormUsesCapitalisedKeys)
     EXPECT_EQ(subscriptionInfoFormCore(Json(nullptr)), std::nullopt);
     EXPECT_EQ(subscriptionInfoFormCore(Json::parse(R"({"Total": 100})")), (SubscriptionInfo{0, 0, 100, 0}));
     EXPECT_EQ(subscriptionInfoFormCore(Json::parse(R"({"upload": 5, "Download": 2.7})")), (SubscriptionInfo{0, 2, 0, 0}));
+    EXPECT_EQ(subscriptionInfoFormCore(Json::parse(R"({"Upload": -5, "Total": 9, "Expire": 9300000000000000})")),
+              (SubscriptionInfo{0, 0, 9, 0}));
     EXPECT_THROW(subscriptionInfoFormCore(Json::parse(R"({"Upload": "5"})")), AppError);
 }
 

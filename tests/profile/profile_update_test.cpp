@@ -119,29 +119,55 @@ TEST_F(ProfileUpdateTest, MissingHeadersGiveZeroFiguresAndTheIdAsLabel)
     EXPECT_EQ(after.label, std::to_string(profile.id));
 }
 
-TEST_F(ProfileUpdateTest, ARepeatedUsageHeaderFailsTheUpdate)
+TEST_F(ProfileUpdateTest, ARepeatedUsageOrFileNameHeaderFailsTheUpdate)
 {
     // Qt hands a repeated header over as one value joined with ", ".
-    const std::vector<std::pair<std::string, std::string>> repeats = {
-        {"upload=1; download=2; total=3; expire=4", "upload=1; download=2; total=3; expire=4"},
-        {"upload=1; download=2; total=3; expire=4", "upload=9; download=9; total=9; expire=9"},
-        {"upload=1", ""},
+    const struct
+    {
+        std::string header;
+        std::string first;
+        std::string second;
+    } repeats[] = {
+        {"subscription-userinfo", "upload=1; download=2; total=3; expire=4", "upload=1; download=2; total=3; expire=4"},
+        {"subscription-userinfo", "upload=1; download=2; total=3; expire=4", "upload=9; download=9; total=9; expire=9"},
+        {"subscription-userinfo", "upload=1", ""},
+        {"content-disposition", "attachment; filename=one.yaml", "attachment"},
+        {"content-disposition", "attachment; filename=\"one, two.yaml\"", "attachment; filename=three.yaml"},
+        // A quoted name left open swallows the comma that joined the two.
+        {"content-disposition", "attachment; filename=\"one.yaml", "attachment"},
     };
-    for (const auto &[first, second] : repeats) {
-        SCOPED_TRACE(first + " | " + second);
+    for (const auto &[header, first, second] : repeats) {
+        SCOPED_TRACE(header + ": " + first + " | " + second);
         StandinResponse doc = answer(kDocument);
-        doc.userinfo = first;
-        doc.extraHeaders.emplace_back("subscription-userinfo", second);
+        if (header == "subscription-userinfo")
+            doc.userinfo = first;
+        else
+            doc.contentDisposition = first;
+        doc.extraHeaders.emplace_back(header, second);
         subscriptions.setResponse("/twice", doc);
-        const Profile profile = profileAt("/twice", "mine");
+        const Profile profile = profileAt("/twice", "");
         try {
             runTask(ProfileUpdate::update(profile, true, &cloud, *controller));
             ADD_FAILURE() << "a repeated header was accepted";
         } catch (const AppError &error) {
-            EXPECT_EQ(error.message(), "\"subscription-userinfo\" header has more than one value");
+            EXPECT_EQ(error.message(), "\"" + header + "\" header has more than one value");
         }
         EXPECT_FALSE(QFileInfo::exists(storedPath(profile)));
     }
+}
+
+// Figures out of range are no figures: never negative, no expiry past the year 9999.
+TEST_F(ProfileUpdateTest, UsageFiguresOutOfRangeAreStoredAsNone)
+{
+    StandinResponse doc = answer(kDocument);
+    doc.userinfo = "upload=-1; download=-5000; total=-9223372036854775808; expire=9300000000000000";
+    subscriptions.setResponse("/far", doc);
+    EXPECT_EQ(runTask(ProfileUpdate::update(profileAt("/far"), true, &cloud, *controller)).subscriptionInfo,
+              SubscriptionInfo{});
+    doc.userinfo = "upload=5; download=-1; total=100; expire=253402300799";
+    subscriptions.setResponse("/far", doc);
+    EXPECT_EQ(runTask(ProfileUpdate::update(profileAt("/far"), true, &cloud, *controller)).subscriptionInfo,
+              (SubscriptionInfo{5, 0, 100, 253402300799}));
 }
 
 TEST_F(ProfileUpdateTest, CheckAndUpdateOnlyDownloadsAMissingDocument)
@@ -187,6 +213,10 @@ TEST_F(ProfileUpdateTest, HostileFileNamesNeverFailTheUpdateNorReachTheLabel)
     } cases[] = {
         {"attachment; filename*=UTF-8''bad%zz.yaml; filename=plain.yaml", "plain.yaml"},
         {"attachment; filename*=UTF-8''Lines%0D%0A%1B%5B31mred%1B%5B0m.yaml", "Lines[31mred[0m.yaml"},
+        // Bidirectional overrides and isolates would show "gpj.exe" reversed, as a picture.
+        {"attachment; filename*=UTF-8''%E2%80%AEgpj.exe%E2%81%A6x%E2%80%AA%E2%80%AB%E2%80%AC%E2%80%AD%E2%81%A7%E2%81%A8%E2%81%A9",
+         "gpj.exex"},
+        {"attachment; filename=\"a, b.yaml\"", "a, b.yaml"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.disposition);

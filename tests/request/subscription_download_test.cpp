@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 #include <QDir>
@@ -313,20 +315,31 @@ TEST_F(SubscriptionDownloadTest, TheSizeCapEndsLargeAndEndlessAnswers)
         {"streamed body just over the cap", streamedOver, -1},
         {"exactly the cap", answer(std::string(kCap, 'z')), kCap},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = "/big" + std::to_string(&c - cases);
-        origin.setResponse(path, c.response);
-        auto outcome = start(request.getFileResponseForUrl(at(path)));
-        ASSERT_TRUE(waitUntil([&] { return outcome->done; }, std::chrono::seconds(60)));
-        if (c.expectedSize < 0) {
-            EXPECT_EQ(outcome->errorText(), "The subscription is larger than 1 MiB and was not downloaded");
-            EXPECT_EQ(origin.hitCount(path), 1) << "a refused size is not tried again";
-        } else {
-            ASSERT_TRUE(outcome->value) << outcome->errorText();
-            EXPECT_EQ(outcome->value->body.size(), c.expectedSize);
+    // The editor's import from an address takes a document under the same cap.
+    const struct
+    {
+        const char *name;
+        std::function<QCoro::Task<HttpResponse>(QString)> get;
+    } entries[] = {
+        {"subscription", [this](QString url) { return request.getFileResponseForUrl(std::move(url)); }},
+        {"editor import", [this](QString url) { return request.getTextResponseForUrl(std::move(url)); }},
+    };
+    for (const auto &entry : entries) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(entry.name) + ": " + c.name);
+            const std::string path = std::string("/big") + (&entry == entries ? "" : "-text") + std::to_string(&c - cases);
+            origin.setResponse(path, c.response);
+            auto outcome = start(entry.get(at(path)));
+            ASSERT_TRUE(waitUntil([&] { return outcome->done; }, std::chrono::seconds(60)));
+            if (c.expectedSize < 0) {
+                EXPECT_EQ(outcome->errorText(), "The subscription is larger than 1 MiB and was not downloaded");
+                EXPECT_EQ(origin.hitCount(path), 1) << "a refused size is not tried again";
+            } else {
+                ASSERT_TRUE(outcome->value) << outcome->errorText();
+                EXPECT_EQ(outcome->value->body.size(), c.expectedSize);
+            }
+            EXPECT_EQ(leftovers(), QStringList()) << "nothing of the download stays behind";
         }
-        EXPECT_EQ(leftovers(), QStringList()) << "nothing of the download stays behind";
     }
 }
 
@@ -359,41 +372,53 @@ TEST_F(SubscriptionDownloadTest, TheBodyArrivesInAPrivateFileThatIsGoneAfterward
 }
 
 // A server that sends a little now and then, never silent long enough for the receive time-out,
-// is cut off by the overall deadline, and no further route is tried after it.
+// is cut off by the overall deadline, and no further route is tried after it; the editor's import
+// from an address has the same deadline.
 TEST_F(SubscriptionDownloadTest, ATricklingServerIsCutOffByTheDeadline)
 {
     ScopedVirtualScheduler clock;
     ScopedOverrides overrides(false, 0);
     StandinResponse trickle = streamed(1);
     trickle.streamInterval = std::chrono::milliseconds(5);
-    origin.setResponse("/trickle", trickle);
-
-    const qint64 begin = clock->monotonicMs();
-    auto outcome = start(request.getFileResponseForUrl(at("/trickle")));
-    // A quarter of a virtual second each time the client has taken more (the download file
-    // grows): the receive time-out (20 s of silence) never fires, the deadline does. The client's
-    // side counts, not the server's, so a slow client on a loaded machine never makes silence out
-    // of bytes in flight. The step is small because Qt reports progress, which re-arms the receive
-    // time-out, at most every 100 ms of real time: many pieces can land between two reports.
-    auto received = [&] {
-        const QStringList files = leftovers();
-        return files.isEmpty() ? qint64(0) : QFileInfo(paths.home() + "/tmp/" + files.front()).size();
+    const struct
+    {
+        const char *name;
+        std::function<QCoro::Task<HttpResponse>(QString)> get;
+    } entries[] = {
+        {"subscription", [this](QString url) { return request.getFileResponseForUrl(std::move(url)); }},
+        {"editor import", [this](QString url) { return request.getTextResponseForUrl(std::move(url)); }},
     };
-    qint64 seen = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (const qint64 now = received(); now > seen) {
-                seen = now;
-                clock->advance(Millis(250));
-            }
-            return outcome->done;
-        },
-        std::chrono::seconds(240)));
-    EXPECT_EQ(httpErrorKind(*outcome), HttpErrorKind::receiveTimeout);
-    EXPECT_GE(clock->monotonicMs() - begin, Request::kSubscriptionDeadline.count());
-    EXPECT_LE(clock->monotonicMs() - begin, Request::kSubscriptionDeadline.count() + 2000);
-    EXPECT_EQ(origin.hitCount("/trickle"), 1);
-    EXPECT_EQ(leftovers(), QStringList());
+    for (const auto &entry : entries) {
+        SCOPED_TRACE(entry.name);
+        const std::string path = "/trickle" + std::to_string(&entry - entries);
+        origin.setResponse(path, trickle);
+        const qint64 begin = clock->monotonicMs();
+        auto outcome = start(entry.get(at(path)));
+        // A quarter of a virtual second each time the client has taken more (the download file
+        // grows): the receive time-out (20 s of silence) never fires, the deadline does. The client's
+        // side counts, not the server's, so a slow client on a loaded machine never makes silence out
+        // of bytes in flight. The step is small because Qt reports progress, which re-arms the receive
+        // time-out, at most every 100 ms of real time: many pieces can land between two reports.
+        auto received = [&] {
+            const QStringList files = leftovers();
+            return files.isEmpty() ? qint64(0) : QFileInfo(paths.home() + "/tmp/" + files.front()).size();
+        };
+        qint64 seen = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (const qint64 now = received(); now > seen) {
+                    seen = now;
+                    clock->advance(Millis(250));
+                }
+                return outcome->done;
+            },
+            std::chrono::seconds(240)));
+        EXPECT_EQ(httpErrorKind(*outcome), HttpErrorKind::receiveTimeout);
+        EXPECT_GE(clock->monotonicMs() - begin, Request::kSubscriptionDeadline.count());
+        EXPECT_LE(clock->monotonicMs() - begin, Request::kSubscriptionDeadline.count() + 2000);
+        EXPECT_EQ(origin.hitCount(path), 1);
+        EXPECT_EQ(leftovers(), QStringList());
+    }
 }
 
 // A redirect loop and a redirect to plain HTTP are told apart from an unknown network error.

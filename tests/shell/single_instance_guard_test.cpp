@@ -4,10 +4,14 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
 
 #include "shell/startup/single_instance_guard.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +66,44 @@ TEST(SingleInstanceGuard, ALiveHoldersLockIsNeverRemovedEvenWhenItReadsAsAbandon
         EXPECT_FALSE(guard.tryAcquire());
         EXPECT_TRUE(QFile::exists(probe.lockPath()));
     }
+}
+
+// The guard's folder is one only the user can enter: made 0700 when missing; one of another
+// user, one opened to others, a link, or one whose socket name would not fit is passed over.
+TEST(SingleInstanceGuard, TakesTheFirstFolderOnlyTheUserCanEnter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    const QByteArray open = QFile::encodeName(root + "/open");
+    ASSERT_EQ(::mkdir(open.constData(), 0700), 0);
+    ASSERT_EQ(::chmod(open.constData(), 0755), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(root + "/made").constData(), QFile::encodeName(root + "/link").constData()), 0);
+    const QString tooLong = root + "/" + QString(100, QLatin1Char('d'));
+    QStringList candidates{root + "/open", root + "/link", tooLong};
+    if (::geteuid() == 0) {
+        const QByteArray others = QFile::encodeName(root + "/others");
+        ASSERT_EQ(::mkdir(others.constData(), 0700), 0);
+        ASSERT_EQ(::chown(others.constData(), 65534, 65534), 0);
+        candidates.prepend(root + "/others");
+    }
+    EXPECT_EQ(SingleInstanceGuard::chooseFolder(candidates), QString());
+    EXPECT_FALSE(QFileInfo::exists(tooLong));
+
+    EXPECT_EQ(SingleInstanceGuard::chooseFolder(candidates + QStringList{root + "/made/guard"}), root + "/made/guard");
+    struct stat made{};
+    ASSERT_EQ(::lstat(QFile::encodeName(root + "/made/guard").constData(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0700u);
+    EXPECT_EQ(made.st_uid, ::geteuid());
+    // What was found is left as it was.
+    struct stat found{};
+    ASSERT_EQ(::lstat(open.constData(), &found), 0);
+    EXPECT_EQ(found.st_mode & 0777, 0755u);
+
+    // A guard given no folder of the user's own never keeps a start out, and takes nothing.
+    SingleInstanceGuard unguarded({root + "/open", 1, 10});
+    EXPECT_TRUE(unguarded.tryAcquire());
+    EXPECT_FALSE(QFileInfo::exists(root + "/open/" + QFileInfo(unguarded.lockPath()).fileName()));
 }
 
 } // namespace

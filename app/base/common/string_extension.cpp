@@ -147,6 +147,13 @@ bool isAsciiBlank(std::string_view text)
     return trimAsciiWhitespaceView(text).empty();
 }
 
+namespace {
+bool isBidiOverride(char16_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+} // namespace
+
 std::string withoutControlCharacters(const std::string &text)
 {
     const QString decoded = QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -155,7 +162,7 @@ std::string withoutControlCharacters(const std::string &text)
     for (const QChar c : decoded) {
         const auto category = c.category();
         if (category == QChar::Other_Control || category == QChar::Separator_Line
-            || category == QChar::Separator_Paragraph)
+            || category == QChar::Separator_Paragraph || isBidiOverride(c.unicode()))
             continue;
         kept.append(c);
     }

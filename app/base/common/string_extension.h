@@ -35,7 +35,9 @@ std::string trimSpacesOrEmpty(const std::optional<std::string> &text);
 std::string trimUnicodeWhitespaceOrEmpty(const std::optional<std::string> &text);
 // Empty or only the C locale's white space (the blanks trimAsciiWhitespace removes).
 bool isAsciiBlank(std::string_view text);
-// The text without control characters (C0, DEL, C1, line and paragraph separators); bytes that
+// The text without control characters (C0, DEL, C1, line and paragraph separators) and without
+// the bidirectional embedding, override and isolate marks (U+202A to U+202E, U+2066 to U+2069),
+// which make a name read otherwise than it is ("\u202Egpj.exe" shows as "exe.jpg"); bytes that
 // are not UTF-8 become U+FFFD. For anything from outside that reaches a label or a terminal.
 std::string withoutControlCharacters(const std::string &text);
 // ASCII letters in upper or lower case; other bytes stay as they are.

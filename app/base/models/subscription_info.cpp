@@ -52,7 +52,13 @@ SubscriptionInfo SubscriptionInfo::formHString(const std::optional<std::string> 
         auto it = figures.find(key);
         return it == figures.end() ? 0 : it->second.value_or(0);
     };
-    return {figure("upload"), figure("download"), figure("total"), figure("expire")};
+    return SubscriptionInfo{figure("upload"), figure("download"), figure("total"), figure("expire")}.withinRange();
+}
+
+SubscriptionInfo SubscriptionInfo::withinRange() const
+{
+    auto amount = [](std::int64_t value) { return value < 0 ? 0 : value; };
+    return {amount(upload), amount(download), amount(total), expire < 0 || expire > kLatestExpire ? 0 : expire};
 }
 
 Json toJson(const SubscriptionInfo &info)
@@ -71,7 +77,7 @@ SubscriptionInfo readFigures(const Json &json, const char *upload, const char *d
     JsonRead::get(object, download, info.download);
     JsonRead::get(object, total, info.total);
     JsonRead::get(object, expire, info.expire);
-    return info;
+    return info.withinRange();
 }
 
 } // namespace

@@ -41,10 +41,29 @@ std::optional<std::string> HttpResponse::singleHeader(std::string_view name) con
     return values.front();
 }
 
+namespace {
+// A comma outside the value's quoted strings (RFC 9110: a backslash escapes the next character
+// inside one), or one anywhere when a quoted string never closes.
+bool hasListComma(std::string_view value)
+{
+    bool quoted = false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (quoted && c == '\\')
+            ++i;
+        else if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            return true;
+    }
+    return quoted && value.find(',') != std::string_view::npos;
+}
+} // namespace
+
 std::optional<std::string> HttpResponse::singleCommaFreeHeader(std::string_view name) const
 {
     auto value = singleHeader(name);
-    if (value && value->find(',') != std::string::npos)
+    if (value && hasListComma(*value))
         throwRepeated(name);
     return value;
 }

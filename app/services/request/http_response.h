@@ -23,7 +23,8 @@ struct HttpResponse
     // The value of a header that occurs at most once: none when absent; throws AppError when the
     // header occurs more than once.
     std::optional<std::string> singleHeader(std::string_view name) const;
-    // The same for a header whose own value never holds a comma: Qt joins the values of a header
-    // that came more than once with ", " into one, so a comma there means the header repeated.
+    // The same for a header whose own value holds no comma outside a quoted string: Qt joins the
+    // values of a header that came more than once with ", " into one, so such a comma means the
+    // header repeated (a quoted string left open counts as a repeat too).
     std::optional<std::string> singleCommaFreeHeader(std::string_view name) const;
 };

@@ -137,6 +137,11 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QString url)
         co_return response;
 
     commonPrint().log("getFileResponseForUrl error " + describeException(failure));
+    throwDownloadError(failure);
+}
+
+void Request::throwDownloadError(std::exception_ptr failure)
+{
     try {
         std::rethrow_exception(failure);
     } catch (const HttpError &error) {
@@ -205,33 +210,9 @@ QCoro::Task<HttpResponse> Request::downloadSubscription(QString url, CancelToken
 
     const qint64 deadline = scheduler().monotonicMs() + kSubscriptionDeadline.count();
     for (std::size_t i = 0; i < routes.size(); ++i) {
-        HttpRequestOptions options;
-        options.url = QUrl(url);
-        const std::string ua = subscriptionUserAgent();
-        if (!ua.empty())
-            options.headers.emplace_back("User-Agent", ua);
-        // Asked for in encodings inflated on the worker below: the network layer decompresses
-        // the encodings it asks for itself on the event loop, a body of megabytes in one turn.
-        options.headers.emplace_back("Accept-Encoding", ContentDecoding::kAcceptedEncodings);
-        options.receiveTimeout = kSubscriptionReceiveTimeout;
-        options.connectTimeout = kSubscriptionConnectTimeout;
-        options.totalTimeout = Millis(std::max<qint64>(0, deadline - scheduler().monotonicMs()));
-        options.maxBodyBytes = subscriptionMaxBytes();
-        options.cancelToken = cancel;
-        PrivateFiles::ensurePrivateDir(co_await appPath().tempPath());
-        options.bodyFile = co_await appPath().tempFilePath();
         try {
-            auto get = routes[i].client->get(QUrl(url), options);
-            HttpResponse response = co_await std::move(get);
-            // Read back (megabytes) and inflated on a worker, not on the event loop; the cap
-            // counts the inflated bytes as it counted the received ones.
-            auto reading = runInBackground([path = options.bodyFile,
-                                            encoding = response.singleHeader("content-encoding").value_or(""),
-                                            limit = options.maxBodyBytes] {
-                return ContentDecoding::decode(takeDownloadedFile(path), encoding, limit);
-            });
-            response.body = co_await std::move(reading);
-            co_return response;
+            auto get = cappedGet(*routes[i].client, url, deadline, cancel);
+            co_return co_await std::move(get);
         } catch (const HttpError &error) {
             const auto status = error.statusCode();
             commonPrint().log(std::string("Subscription download failed via ") + routes[i].name + ": " +
@@ -246,9 +227,49 @@ QCoro::Task<HttpResponse> Request::downloadSubscription(QString url, CancelToken
     throw AppError("no download route");
 }
 
+QCoro::Task<HttpResponse> Request::cappedGet(HttpClient &client, QString url, qint64 deadline, CancelToken cancel)
+{
+    HttpRequestOptions options;
+    options.url = QUrl(url);
+    const std::string ua = subscriptionUserAgent();
+    if (!ua.empty())
+        options.headers.emplace_back("User-Agent", ua);
+    // Asked for in encodings inflated on the worker below: the network layer decompresses
+    // the encodings it asks for itself on the event loop, a body of megabytes in one turn.
+    options.headers.emplace_back("Accept-Encoding", ContentDecoding::kAcceptedEncodings);
+    options.receiveTimeout = kSubscriptionReceiveTimeout;
+    options.connectTimeout = kSubscriptionConnectTimeout;
+    options.totalTimeout = Millis(std::max<qint64>(0, deadline - scheduler().monotonicMs()));
+    options.maxBodyBytes = subscriptionMaxBytes();
+    options.cancelToken = cancel;
+    PrivateFiles::ensurePrivateDir(co_await appPath().tempPath());
+    options.bodyFile = co_await appPath().tempFilePath();
+    auto get = client.get(QUrl(url), options);
+    HttpResponse response = co_await std::move(get);
+    // Read back (megabytes) and inflated on a worker, not on the event loop; the cap
+    // counts the inflated bytes as it counted the received ones.
+    auto reading = runInBackground([path = options.bodyFile,
+                                    encoding = response.singleHeader("content-encoding").value_or(""),
+                                    limit = options.maxBodyBytes] {
+        return ContentDecoding::decode(takeDownloadedFile(path), encoding, limit);
+    });
+    response.body = co_await std::move(reading);
+    co_return response;
+}
+
 QCoro::Task<HttpResponse> Request::getTextResponseForUrl(QString url)
 {
-    co_return co_await m_clashDio->get(QUrl(url));
+    // Whatever a document server sends, the import takes no more, and no longer, than a
+    // subscription download would.
+    std::exception_ptr failure;
+    try {
+        auto get = cappedGet(*m_clashDio, url, scheduler().monotonicMs() + kSubscriptionDeadline.count(), CancelToken());
+        co_return co_await std::move(get);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    commonPrint().log("getTextResponseForUrl error " + describeException(failure));
+    throwDownloadError(failure);
 }
 
 bool shouldRetrySubscriptionViaAlternateRoute(const HttpError &error)

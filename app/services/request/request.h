@@ -49,7 +49,8 @@ public:
     // Ends every subscription download in flight or queued now (they fail as cancelled); later
     // ones run as usual. The exit sequence calls it so that no download holds it.
     void cancelSubscriptionDownloads();
-    // A plain GET through the local-proxy-aware client (the editor's import from an address).
+    // A GET through the local-proxy-aware client (the editor's import from an address), with the
+    // subscription download's size cap, time-outs and deadline, and its errors.
     QCoro::Task<HttpResponse> getTextResponseForUrl(QString url);
 
     // --- Helper service (plain HTTP on 127.0.0.1:47890, one path per operation) ---
@@ -89,6 +90,12 @@ public:
 private:
     QCoro::Task<HttpResponse> queueSubscriptionDownload(QString url);
     QCoro::Task<HttpResponse> downloadSubscription(QString url, CancelToken cancel);
+    // One GET of a document: the body streams into a private file, refused beyond
+    // subscriptionMaxBytes(), and the request ends at the deadline (monotonic milliseconds).
+    QCoro::Task<HttpResponse> cappedGet(HttpClient &client, QString url, qint64 deadline, CancelToken cancel);
+    // The failure of a download as its callers see it: a localized text for the failures a user
+    // cannot act on by kind, the HTTP client's error for the others.
+    [[noreturn]] static void throwDownloadError(std::exception_ptr failure);
     QCoro::Task<std::optional<HttpResponse>> sendToHelper(HttpRequestOptions options);
 
     std::unique_ptr<HttpClient> m_directDio;

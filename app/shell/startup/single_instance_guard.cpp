@@ -3,14 +3,56 @@
 #include <thread>
 
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
+#include <QStandardPaths>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "host_launch.h"
 
+namespace {
+
+// The longest name a local socket can have (the socket address holds 108 bytes with the ending
+// zero); a longer one cannot listen, and a later start would wait for an answer that never comes.
+constexpr qsizetype kMaxSocketPathBytes = 107;
+
+QString socketPathIn(const QString &folder)
+{
+    return folder + QLatin1Char('/') + QLatin1String(HostLaunch::kGuardName);
+}
+
+// Whether only this user can enter the folder: made 0700 when it is missing, and otherwise a real
+// folder (not a link) of this user that nobody else may enter. A folder found is never changed:
+// one of another user's, or one opened to others, is not taken for ours.
+bool isPrivateFolder(const QString &path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return true;
+#else
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st{};
+    if (::lstat(native.constData(), &st) != 0) {
+        const QString parent = QFileInfo(path).path();
+        if (!QFileInfo::exists(parent))
+            QDir().mkpath(parent);
+        ::mkdir(native.constData(), 0700);
+        if (::lstat(native.constData(), &st) != 0)
+            return false;
+    }
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+#endif
+}
+
+} // namespace
+
 SingleInstanceGuard::SingleInstanceGuard(Options options) : m_options(std::move(options))
 {
-    if (m_options.folder.isEmpty())
-        m_options.folder = defaultFolder();
+    m_options.folder = chooseFolder(m_options.folder.isEmpty() ? defaultFolders() : QStringList{m_options.folder});
 }
 
 SingleInstanceGuard::~SingleInstanceGuard()
@@ -19,10 +61,35 @@ SingleInstanceGuard::~SingleInstanceGuard()
         m_server->close();
 }
 
-QString SingleInstanceGuard::defaultFolder()
+QStringList SingleInstanceGuard::defaultFolders()
 {
+#ifdef Q_OS_WIN
+    // The temporary folder is the user's own there.
+    return {QDir::tempPath()};
+#else
+    QStringList folders;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+    if (!runtime.isEmpty())
+        folders << runtime;
+    // The shared temporary folder only through a folder named after the user, which anyone could
+    // have made first; the user's cache folder then.
+    folders << QDir::tempPath() + QStringLiteral("/orvane-%1").arg(::geteuid());
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty())
+        folders << cache + QStringLiteral("/orvane-instance");
+    return folders;
+#endif
+}
+
+QString SingleInstanceGuard::chooseFolder(const QStringList &candidates)
+{
+    for (const QString &folder : candidates) {
+        if (folder.isEmpty() || QFile::encodeName(socketPathIn(folder)).size() > kMaxSocketPathBytes)
+            continue;
+        if (isPrivateFolder(folder))
+            return folder;
+    }
+    return {};
 }
 
 QString SingleInstanceGuard::lockPath() const
@@ -32,12 +99,14 @@ QString SingleInstanceGuard::lockPath() const
 
 QString SingleInstanceGuard::socketPath() const
 {
-    return m_options.folder + QLatin1Char('/') + QLatin1String(HostLaunch::kGuardName);
+    return socketPathIn(m_options.folder);
 }
 
 bool SingleInstanceGuard::takeLock()
 {
-    QDir().mkpath(m_options.folder);
+    // No folder of our own: the start goes on unguarded rather than trust another user's files.
+    if (m_options.folder.isEmpty())
+        return true;
     m_lock = std::make_unique<QLockFile>(lockPath());
     m_lock->setStaleLockTime(0);
     // A lock that cannot be made at all never blocks a start.
@@ -59,6 +128,8 @@ bool SingleInstanceGuard::takeLock()
 
 void SingleInstanceGuard::listen()
 {
+    if (m_options.folder.isEmpty())
+        return;
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(socketPath());
@@ -103,6 +174,8 @@ bool SingleInstanceGuard::tryAcquire()
 
 bool SingleInstanceGuard::askRunningInstance()
 {
+    if (m_options.folder.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(m_options.intervalMs))

@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLockFile>
 #include <QString>
+#include <QStringList>
 
 // Only one instance per user session: the first start holds a lock file and listens on a local
 // socket, both named after the guard; a later start asks it to show and raise its window and
@@ -18,7 +19,9 @@ public:
 
     struct Options
     {
-        // Where the lock file and the socket live (the user's runtime folder).
+        // Where the lock file and the socket live; the first of defaultFolders() that is the
+        // user's alone when empty. A folder that is not the user's alone (or whose socket name
+        // would be too long) is not used: the start then goes on without a guard.
         QString folder;
         int tries = 50;
         int intervalMs = 200;
@@ -27,8 +30,12 @@ public:
     explicit SingleInstanceGuard(Options options);
     ~SingleInstanceGuard();
 
-    // The default folder: XDG_RUNTIME_DIR, else the temporary folder.
-    static QString defaultFolder();
+    // The folders tried in order: XDG_RUNTIME_DIR, "orvane-" and the user id in the temporary
+    // folder, "orvane-instance" in the user's cache folder.
+    static QStringList defaultFolders();
+    // The first candidate that is a folder only this user can enter (made 0700 when missing);
+    // empty when none is.
+    static QString chooseFolder(const QStringList &candidates);
 
     // First: this process continues (and listens); Activated: the running instance showed its
     // window; NoAnswer: it never answered within the tries (the caller tells the user).

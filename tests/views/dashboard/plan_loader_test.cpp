@@ -86,6 +86,14 @@ TEST_F(PlanSection, EachPlanStateShowsItsTexts)
          VipState::abnormal, "Gold", PlanLoader::kUnlimited, "1.00GB", "1.00GB", 1},
         {"no plan", {{"plan_id", nullptr}, {"u", 0}, {"d", 0}, {"transfer_enable", 0}},
          VipState::abnormal, "", PlanLoader::kUnlimited, "0.00MB", "0.00MB", 0},
+        // An expiry whose milliseconds do not fit in 64 bits is no expiry, not a past one; the
+        // plan's name loses the marks that would show it reversed.
+        {"far expiry", {{"plan_id", 1}, {"expired_at", 9300000000000000}, {"u", 0}, {"d", 0}, {"transfer_enable", kGiB},
+                        {"plan", {{"id", 1}, {"name", "\u202eGold\u2066"}}}},
+         VipState::normal, "Gold", PlanLoader::kUnlimited, "0.00MB", "1.00GB", 0},
+        {"float expiry past every date", {{"plan_id", 1}, {"expired_at", 1e300}, {"u", 0}, {"d", 0}, {"transfer_enable", kGiB},
+                                          {"plan", {{"id", 1}, {"name", "Gold"}}}},
+         VipState::normal, "Gold", PlanLoader::kUnlimited, "0.00MB", "1.00GB", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,6 +206,11 @@ TEST(PlanTexts, SizesAndExpiry)
     EXPECT_NEAR(cached->usedRatio, 0.5, 1e-9);
     profile.subscriptionInfo->expire = 1'700'000'000;
     EXPECT_EQ(PlanLoader::modelFromProfile(profile, now)->state, VipState::abnormal);
+    // Seconds whose milliseconds would overflow: never counted as past.
+    EXPECT_EQ(PlanLoader::expireText(9'300'000'000'000'000, now), "不限时长");
+    EXPECT_EQ(PlanLoader::expireText(SubscriptionInfo::kLatestExpire, now), QDateTime::fromSecsSinceEpoch(SubscriptionInfo::kLatestExpire).toLocalTime().toString("yyyy-MM-dd HH:mm:ss").toStdString());
+    EXPECT_EQ(PlanLoader::expireText(1'800'000'000, now + 1), "套餐已过期，请重新购买");
+    EXPECT_NE(PlanLoader::expireText(1'800'000'000, now), "套餐已过期，请重新购买");
 }
 
 } // namespace
