@@ -1,5 +1,6 @@
 // The windowed host as a user meets it: one instance per session (a second start shows the
-// running window and ends with 0), the guard's message when the first never answers, and the
+// running window and ends with 0; beside a run without screens it says why no window opens), the
+// guard's message when the first never answers, and the
 // exit sequence on SIGTERM that leaves no core behind.
 #include <csignal>
 
@@ -48,6 +49,26 @@ TEST_F(WindowedHost, AFirstInstanceThatNeverAnswersGetsTheGuardsMessage)
     const QString errors = QString::fromUtf8(m_second.readAllStandardError());
     EXPECT_TRUE(errors.contains(QLatin1String(HostLaunch::kGuardMessage))) << errors.toStdString();
     EXPECT_TRUE(coresOfHome(m_home.path()).isEmpty());
+}
+
+TEST_F(WindowedHost, AStartWithAWindowBesideARunWithoutOneSaysWhyItDoesNotOpen)
+{
+    // The run without screens holds the user's instance and has no window to show.
+    start(m_first, {QStringLiteral("--headless")});
+    ASSERT_TRUE(printed(m_first, m_firstOut, QStringLiteral("started=")))
+        << m_firstOut.toStdString() << m_first.readAllStandardError().toStdString();
+    start(m_second);
+    ASSERT_TRUE(m_second.waitForFinished(60000));
+    EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(m_second.exitCode(), 0);
+    const QString errors = QString::fromUtf8(m_second.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QLatin1String(HostLaunch::kWindowlessMessage))) << errors.toStdString();
+    m_firstOut += QString::fromUtf8(m_first.readAllStandardOutput());
+    EXPECT_FALSE(m_firstOut.contains(QStringLiteral("shown"))) << m_firstOut.toStdString();
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+    signalProcess(m_first, SIGTERM);
+    ASSERT_TRUE(m_first.waitForFinished(30000));
+    EXPECT_EQ(m_first.exitCode(), 0);
 }
 
 TEST_F(WindowedHost, DevelopmentLaunchesSkipTheGuard)

@@ -28,6 +28,10 @@ inline constexpr const char *kGuardMessage =
 inline constexpr const char *kRunningMessage =
     "Another instance of the app is running for this user; it keeps the settings and the database until it ends.";
 
+// A start with a window while a run without screens holds the user's instance.
+inline constexpr const char *kWindowlessMessage =
+    "The app is already running without a window for this user (orvane --headless); end it to open the window.";
+
 // The UI engine's switch variables (a count, then one variable per switch, numbered from 1)
 // and the switches that mark a development launch.
 inline constexpr const char *kSwitchCountVariable = "ORVANE_ENGINE_SWITCHES";

@@ -140,8 +140,12 @@ void SingleInstanceGuard::listen()
                 const QByteArray request = peer->readAll();
                 if (!request.startsWith("show"))
                     return;
-                if (m_onActivate)
-                    m_onActivate();
+                if (!m_onActivate) {
+                    peer->write("windowless\n");
+                    peer->flush();
+                    return;
+                }
+                m_onActivate();
                 peer->write("shown\n");
                 peer->flush();
             });
@@ -157,8 +161,8 @@ SingleInstanceGuard::Outcome SingleInstanceGuard::acquire()
         return Outcome::First;
     }
     for (int i = 0; i < m_options.tries; ++i) {
-        if (askRunningInstance())
-            return Outcome::Activated;
+        if (const auto answer = askRunningInstance())
+            return *answer;
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.intervalMs));
     }
     return Outcome::NoAnswer;
@@ -172,22 +176,26 @@ bool SingleInstanceGuard::tryAcquire()
     return true;
 }
 
-bool SingleInstanceGuard::askRunningInstance()
+std::optional<SingleInstanceGuard::Outcome> SingleInstanceGuard::askRunningInstance()
 {
     if (m_options.folder.isEmpty())
-        return false;
+        return std::nullopt;
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(m_options.intervalMs))
-        return false;
+        return std::nullopt;
     socket.write("show\n");
     if (!socket.waitForBytesWritten(m_options.intervalMs))
-        return false;
+        return std::nullopt;
     // The first instance answers once its window was asked to show; a window that does not exist
     // yet is shown by that instance as soon as it does.
+    QByteArray answer;
     while (socket.waitForReadyRead(m_options.intervalMs * 5)) {
-        if (socket.readAll().contains("shown"))
-            return true;
+        answer += socket.readAll();
+        if (answer.contains("windowless"))
+            return Outcome::Windowless;
+        if (answer.contains("shown"))
+            return Outcome::Activated;
     }
-    return false;
+    return std::nullopt;
 }

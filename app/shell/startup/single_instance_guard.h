@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QLocalServer>
 #include <QLockFile>
@@ -15,7 +16,7 @@
 class SingleInstanceGuard
 {
 public:
-    enum class Outcome { First, Activated, NoAnswer };
+    enum class Outcome { First, Activated, Windowless, NoAnswer };
 
     struct Options
     {
@@ -38,12 +39,14 @@ public:
     static QString chooseFolder(const QStringList &candidates);
 
     // First: this process continues (and listens); Activated: the running instance showed its
-    // window; NoAnswer: it never answered within the tries (the caller tells the user).
+    // window; Windowless: it runs without screens and has no window to show; NoAnswer: it never
+    // answered within the tries (the caller tells the user of both).
     Outcome acquire();
     // Takes the guard when nobody holds it (and answers later starts), without asking a running
     // instance for anything: false when another instance holds it. Runs without screens use it.
     bool tryAcquire();
-    // Called on the event loop when a later start asks for the window.
+    // Called on the event loop when a later start asks for the window. Without one the instance
+    // answers that it has no window (a run without screens).
     void setActivateHandler(std::function<void()> handler) { m_onActivate = std::move(handler); }
 
     QString lockPath() const;
@@ -53,7 +56,7 @@ private:
     // Takes the lock; true also when no lock can be made at all (that never blocks a start).
     bool takeLock();
     void listen();
-    bool askRunningInstance();
+    std::optional<Outcome> askRunningInstance();
 
     Options m_options;
     std::unique_ptr<QLockFile> m_lock;

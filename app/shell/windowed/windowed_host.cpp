@@ -553,6 +553,10 @@ int runHost(int argc, char **argv)
         const auto outcome = guard->acquire();
         if (outcome == SingleInstanceGuard::Outcome::Activated)
             return 0;
+        if (outcome == SingleInstanceGuard::Outcome::Windowless) {
+            std::fprintf(stderr, "OV: %s\n", HostLaunch::kWindowlessMessage);
+            return 1;
+        }
         if (outcome == SingleInstanceGuard::Outcome::NoAnswer) {
             std::fprintf(stderr, "OV: %s\n", HostLaunch::kGuardMessage);
             return 0;
