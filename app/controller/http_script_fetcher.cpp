@@ -109,7 +109,7 @@ ScriptFetcher httpClientScriptFetcher(HttpClient &client, ScriptFetchFence fence
             options.url = target;
             options.headers = request.headers;
             if (target != url && !options.hasHeader("Host"))
-                options.headers.emplace_back("Host", url.authority(QUrl::FullyEncoded).toStdString());
+                options.headers.emplace_back("Host", url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toStdString());
             if (body)
                 options.body = QByteArray::fromStdString(*body);
             // Every hop is checked here before it is sent.

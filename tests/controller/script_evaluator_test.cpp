@@ -47,6 +47,9 @@ public:
             response.status = 302;
             response.set_header("Location", request.get_param_value("target"));
         });
+        m_server.Get("/host", [](const httplib::Request &request, httplib::Response &response) {
+            response.set_content(request.get_header_value("Host"), "text/plain");
+        });
         m_server.Get("/ping", [this](const httplib::Request &, httplib::Response &response) {
             ++m_hits;
             response.set_content("pong", "text/plain");
@@ -460,10 +463,13 @@ TEST(ScriptEvaluator, RequestsToTheApplicationsOwnPortsAreRefused)
           const moved = await fetch(')" + other.url("/to?target=%2Fping") + R"(');
           c.moved = await moved.text();
           c.movedUrl = moved.url;
+          c.host = await (await fetch('http://localhost:)" + std::to_string(other.port()) + R"(/host')).text();
           return c;
         })", ordered_json::object()));
     EXPECT_EQ(result["direct"], "pong");
     EXPECT_EQ(result["moved"], "pong");
     EXPECT_EQ(result["movedUrl"], other.url("/ping"));
+    // Sent to the address that was checked, under the name the script gave.
+    EXPECT_EQ(result["host"], "localhost:" + std::to_string(other.port()));
     EXPECT_EQ(other.hits(), 2);
 }
