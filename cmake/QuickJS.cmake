@@ -51,10 +51,55 @@ endif()
 file(READ ${QJS_SRC_DIR}/VERSION QJS_VERSION)
 string(STRIP "${QJS_VERSION}" QJS_VERSION)
 
+# The regular-expression matcher of this release never consults the runtime's interrupt handler:
+# a pattern that backtracks without end would keep the engine's thread busy long after its script
+# was stopped. The build compiles patched copies of two files, in which the matcher asks the handler
+# every few thousand steps and fails the match when it says stop. Each insertion names the text it
+# goes next to; when that text is missing the sources are not the expected ones and the configure
+# stops rather than build a matcher that cannot be stopped.
+set(QJS_PATCHED_DIR ${CMAKE_BINARY_DIR}/quickjs_patched)
+
+function(_qjs_insert content_var file anchor insertion where)
+  string(FIND "${${content_var}}" "${anchor}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "QuickJS: cannot add the interrupt check to ${file}: the text '${anchor}' was not found; these are not the QuickJS 2021-03-27 sources the patch was written for")
+  endif()
+  if(where STREQUAL "BEFORE")
+    string(REPLACE "${anchor}" "${insertion}${anchor}" patched "${${content_var}}")
+  else()
+    string(REPLACE "${anchor}" "${anchor}${insertion}" patched "${${content_var}}")
+  endif()
+  set(${content_var} "${patched}" PARENT_SCOPE)
+endfunction()
+
+function(_qjs_write_patched file content)
+  file(WRITE ${QJS_PATCHED_DIR}/${file}.new "${content}")
+  file(COPY_FILE ${QJS_PATCHED_DIR}/${file}.new ${QJS_PATCHED_DIR}/${file} ONLY_IF_DIFFERENT)
+  file(REMOVE ${QJS_PATCHED_DIR}/${file}.new)
+endfunction()
+
+file(READ ${QJS_SRC_DIR}/libregexp.c qjs_regexp)
+_qjs_insert(qjs_regexp libregexp.c
+  "static intptr_t lre_exec_backtrack(REExecContext *s, uint8_t **capture,"
+  "/* Added by the build: defined in quickjs.c, asks the runtime's interrupt handler. */\nint lre_check_timeout(void *opaque);\n#define LRE_POLL_INTERVAL 10000\nstatic __thread int lre_poll_countdown;\n\n"
+  BEFORE)
+_qjs_insert(qjs_regexp libregexp.c
+  "        opcode = *pc++;"
+  "\n        if (--lre_poll_countdown <= 0) {\n            lre_poll_countdown = LRE_POLL_INTERVAL;\n            if (lre_check_timeout(s->opaque))\n                return -1;\n        }"
+  AFTER)
+file(READ ${QJS_SRC_DIR}/quickjs.c qjs_main)
+_qjs_insert(qjs_main quickjs.c
+  "BOOL lre_check_stack_overflow(void *opaque, size_t alloca_size)"
+  "/* Added by the build: lets the regular-expression matcher be interrupted. */\nint lre_check_timeout(void *opaque)\n{\n    JSContext *ctx = opaque;\n    JSRuntime *rt = ctx->rt;\n    return rt->interrupt_handler && rt->interrupt_handler(rt, rt->interrupt_opaque);\n}\n\n"
+  BEFORE)
+_qjs_write_patched(libregexp.c "${qjs_regexp}")
+_qjs_write_patched(quickjs.c "${qjs_main}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QJS_SRC_DIR}/libregexp.c ${QJS_SRC_DIR}/quickjs.c)
+
 # quickjs-libc.c stays out: scripts get no file or process access.
 add_library(quickjs STATIC
-  ${QJS_SRC_DIR}/quickjs.c
-  ${QJS_SRC_DIR}/libregexp.c
+  ${QJS_PATCHED_DIR}/quickjs.c
+  ${QJS_PATCHED_DIR}/libregexp.c
   ${QJS_SRC_DIR}/libunicode.c
   ${QJS_SRC_DIR}/cutils.c
   ${QJS_SRC_DIR}/libbf.c)

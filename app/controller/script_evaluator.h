@@ -51,8 +51,9 @@ struct ScriptLimits
 
 // Runs a user's override script on a kernel configuration: the script defines `main`, which gets
 // the configuration and returns it changed (directly or through a promise). Every evaluation gets a
-// fresh engine with its own memory, stack and run-time limits, so a broken script cannot take the
-// application down or freeze it.
+// fresh engine with its own memory, stack and run-time limits, on a thread of its own, so a broken
+// script can neither take the application down nor freeze it: the evaluation ends at its time
+// limit even while the engine is still busy in native code.
 class ScriptEvaluator
 {
 public:
@@ -61,19 +62,19 @@ public:
     explicit ScriptEvaluator(ScriptFetcher fetcher = {}, Limits limits = Limits{});
 
     // The changed configuration. Fails with the engine's error text when the script throws or
-    // rejects, and with a type error when the result is not an object.
+    // rejects, with a type error when the result is not an object, and with "Script stopped: ..."
+    // when it ran out of time or memory or the application stops.
     QCoro::Task<nlohmann::ordered_json> evaluate(std::string script, nlohmann::ordered_json config) const;
 
     // A fetcher on an HTTP client of its own without any proxy; the application passes its own
     // client. `timeout` bounds the silence while waiting for the answer.
     static ScriptFetcher directFetcher(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-    // Ends every evaluation running now (the application is stopping): a script computing stops
-    // at its next check, one waiting for a request at once, each failing with "Script stopped".
-    // Event loop only.
+    // Ends every evaluation running now (the application is stopping): each fails at once with
+    // "Script stopped", and its engine stops at its next check. Event loop only.
     static void stopRunning();
-    // The part of stopRunning that a signal handler may do: computing scripts stop; waiting ones
-    // need stopRunning from the event loop.
+    // The part of stopRunning that a signal handler may do: the engines stop; the evaluations
+    // waiting for them need stopRunning from the event loop.
     static void stopRunningFromSignal();
 
 private:

@@ -243,7 +243,7 @@ void AppServices::wireGlobalState()
     auto &global = globalState();
     global.beforeInit = false;
     global.setCore(&coreChannel());
-    global.setScriptFetcher(httpClientScriptFetcher(request().defaultDio()));
+    global.setScriptFetcher(httpClientScriptFetcher(request().defaultDio(), scriptFetchFence()));
     global.setErrorHandler([](std::exception_ptr error) {
         commonPrint().log("Update loop failed: " + describeException(error));
     });
@@ -269,6 +269,29 @@ void AppServices::wireGlobalState()
         [c] { return static_cast<int>(c->read(patchClashConfigProvider).mixedPort); },
         [this, defaultUA] { return m_controller ? m_controller->ua() : defaultUA; },
     }));
+}
+
+ScriptFetchFence AppServices::scriptFetchFence()
+{
+    state::ProviderContainer *c = m_container.get();
+    ScriptFetchFence fence;
+    // The controller's port counts whether or not it is open now: the core may still run with
+    // the configuration that opened it.
+    fence.ownPorts = [c] {
+        std::set<int> ports{Request::kHelperPort};
+        const std::string controller(externalControllerText(ExternalControllerStatus::open));
+        ports.insert(std::stoi(controller.substr(controller.rfind(':') + 1)));
+        const ClashConfig patch = c->read(patchClashConfigProvider);
+        for (const auto port : {patch.mixedPort, patch.port, patch.socksPort, patch.redirPort, patch.tproxyPort})
+            if (port > 0 && port < 65536)
+                ports.insert(static_cast<int>(port));
+        return ports;
+    };
+    fence.viaLocalProxy = [](const QUrl &url) {
+        const auto overrides = VantorHttpOverrides::current();
+        return overrides && overrides->handleFindProxy(url) != "DIRECT";
+    };
+    return fence;
 }
 
 std::string AppServices::defaultUserAgent()

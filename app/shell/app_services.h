@@ -11,6 +11,7 @@
 #include "cloud/cloud_toast.h"
 #include "cloud/login_state.h"
 #include "common/completer.h"
+#include "controller/http_script_fetcher.h"
 #include "models/config.h"
 #include "remote_config/cloud_version_storage.h"
 #include "screen_services/screen_services.h"
@@ -129,6 +130,8 @@ private:
     // Ends a core of an earlier run that still holds one of the kernel settings' ports.
     void endStaleCores();
     void wireGlobalState();
+    // Where override scripts may not send requests: the application's own ports.
+    ScriptFetchFence scriptFetchFence();
     void buildController();
     void startDdnsSmartDetection();
     static std::string defaultUserAgent();

@@ -20,7 +20,7 @@ int g_signalPipe[2] = {-1, -1};
 extern "C" void onStopSignal(int)
 {
     const int saved = errno;
-    // A script computing holds the event loop: it stops here, the loop then does the rest.
+    // Running scripts' engines stop here at their next check; the loop then does the rest.
     ScriptEvaluator::stopRunningFromSignal();
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);

@@ -1,12 +1,18 @@
 #include <atomic>
 #include <thread>
 
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include "common/app_error.h"
 #include "common/completer.h"
+#include "controller/http_script_fetcher.h"
 #include "controller/script_evaluator.h"
+#include "request/http_client.h"
 #include "support/async_test.h"
 #include "support/peak_resident.h"
 #include "support/task_outcome.h"
@@ -36,6 +42,18 @@ public:
             response.set_header("X-Seen-Agent", request.get_header_value("User-Agent"));
             response.set_content(R"({"extra":"DOMAIN,example.org,DIRECT"})", "application/json");
         });
+        // Sends the client on to the address named by the query.
+        m_server.Get("/to", [](const httplib::Request &request, httplib::Response &response) {
+            response.status = 302;
+            response.set_header("Location", request.get_param_value("target"));
+        });
+        m_server.Get("/host", [](const httplib::Request &request, httplib::Response &response) {
+            response.set_content(request.get_header_value("Host"), "text/plain");
+        });
+        m_server.Get("/ping", [this](const httplib::Request &, httplib::Response &response) {
+            ++m_hits;
+            response.set_content("pong", "text/plain");
+        });
         m_server.Post("/echo", [](const httplib::Request &request, httplib::Response &response) {
             response.status = 201;
             response.set_content(request.body, "text/plain");
@@ -62,10 +80,13 @@ public:
         m_thread.join();
     }
     std::string url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    int port() const { return m_port; }
+    int hits() const { return m_hits; }
 
 private:
     httplib::Server m_server;
     int m_port = 0;
+    std::atomic<int> m_hits{0};
     std::thread m_thread;
 };
 
@@ -117,11 +138,20 @@ TEST(ScriptEvaluator, FailuresCarryTheEngineMessage)
         {"var notMain = 1;", "ReferenceError: 'main' is not defined"},
         {"function main(c) { for (;;) {} }", "Script stopped: it ran longer than 300 ms"},
         {"function main(c) { return main(c); }", "InternalError: stack overflow"},
-        {"function main(c) { var a = []; for (;;) a.push('x'.repeat(1 << 20)); }", "InternalError: out of memory"},
         {"async function main(c) { return await fetch('file:///etc/passwd'); }", "TypeError: Only http and https addresses can be fetched"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(failureOf(evaluator, c.script), c.expected) << c.script;
+}
+
+// A script that fills the engine's memory is told as such, not by whatever the engine managed to
+// throw (often null, when even its error could not be made).
+TEST(ScriptEvaluator, RunningOutOfMemoryIsNamed)
+{
+    const ScriptEvaluator evaluator({}, {.memoryBytes = 32u * 1024 * 1024, .stackBytes = 256u * 1024});
+    for (const char *script : {"function main(c) { var a = []; for (;;) a.push('x'.repeat(1 << 20)); }",
+                               "async function main(c) { var a = []; for (;;) a.push(new Array(1 << 16).fill(c)); }"})
+        EXPECT_EQ(failureOf(evaluator, script), "Script stopped: it ran out of memory") << script;
 }
 
 TEST(ScriptEvaluator, ConfigurationIsDataNotScriptText)
@@ -290,4 +320,156 @@ TEST(ScriptEvaluator, AScriptsRequestTakesNoMoreThanItsCap)
     if (kPeakResidentMeaningful) {
         EXPECT_LT(grown, 64LL * 1024 * 1024);
     }
+}
+
+namespace {
+
+int threadCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Each thread's name and state, for a failure message.
+std::string threadStates()
+{
+    std::string out;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (stat.open(QIODevice::ReadOnly))
+            out += stat.readAll().split(' ').mid(1, 2).join(' ').toStdString() + "; ";
+    }
+    return out;
+}
+
+} // namespace
+
+// Whatever keeps the engine busy, native code included, the evaluation ends at its time limit and
+// the event loop turns all the while. An engine stopped inside the regular-expression matcher or
+// in script code leaves it, so its thread ends soon after; one inside a long native string call
+// is left to finish that call on its own.
+TEST(ScriptEvaluator, HostileScriptsEndAtTheLimitWhileTheLoopTurns)
+{
+    const ScriptLimits limits{.runDeadline = 800ms};
+    const ScriptEvaluator evaluator({}, limits);
+    struct Case
+    {
+        const char *name;
+        const char *script;
+        bool engineLeavesAtOnce;
+    };
+    const Case cases[] = {
+        {"backtracking regular expression", "function main(c) { c.m = /(a+)+$/.test('a'.repeat(40) + 'b'); return c; }", true},
+        {"backtracking replace", "function main(c) { c.m = ('x'.repeat(30) + 'y').replace(/(x+x+)+z/g, ''); return c; }", true},
+        {"recursion that catches its stack overflow",
+         "function main(c) { function dive() { try { dive(); } catch (e) { dive(); } } dive(); return c; }", true},
+        {"busy loop", "function main(c) { for (;;) {} }", true},
+        {"huge strings", "function main(c) { const s = 'ab'.repeat(1 << 24); for (;;) c.n = s.lastIndexOf('c'); }", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int threadsBefore = threadCount();
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(10);
+        auto outcome = start(evaluator.evaluate(c.script, ordered_json::object()));
+        ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 30s)) << "the evaluation did not end";
+        EXPECT_EQ(outcome->errorText(), "Script stopped: it ran longer than 800 ms");
+        EXPECT_GE(ticks, 5) << "the event loop stood still while the script ran";
+        if (c.engineLeavesAtOnce) {
+            EXPECT_TRUE(waitUntil([&] { return threadCount() <= threadsBefore; }, 10s))
+                << threadStates() << threadsBefore << " before";
+        }
+    }
+}
+
+TEST(ScriptEvaluator, AStopEndsAnEngineBusyInsideTheMatcher)
+{
+    const ScriptEvaluator evaluator;
+    auto outcome = start(evaluator.evaluate("function main(c) { c.m = /(a+)+$/.test('a'.repeat(40) + 'b'); return c; }",
+                                            ordered_json::object()));
+    waitUntil([] { return false; }, 200ms);
+    ASSERT_FALSE(outcome->done);
+    ScriptEvaluator::stopRunning();
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 2s));
+    EXPECT_EQ(outcome->errorText(), "Script stopped: the application is stopping");
+}
+
+// The result leaves the engine as text of bounded size: one past the cap is refused before it is
+// copied out, and the refusal says why.
+TEST(ScriptEvaluator, AResultPastTheCapIsRefused)
+{
+    const ScriptEvaluator evaluator;
+    ASSERT_TRUE(PeakResident::reset());
+    const qint64 before = PeakResident::currentBytes();
+    EXPECT_EQ(failureOf(evaluator, "function main(c) { c.big = 'x'.repeat(40 * 1024 * 1024); return c; }"),
+              "The script's result is larger than 32 MiB");
+    if (kPeakResidentMeaningful) {
+        EXPECT_LT(PeakResident::peakBytes() - before, 300LL * 1024 * 1024);
+    }
+    // Just below the cap it comes through whole.
+    const auto result = runTask(evaluator.evaluate("function main(c) { c.big = 'x'.repeat(30 * 1024 * 1024); return c; }",
+                                                   ordered_json::object()));
+    EXPECT_EQ(result["big"].get_ref<const std::string &>().size(), 30u * 1024 * 1024);
+}
+
+// A script's requests never reach the application's own ports on this machine, however the
+// address is spelled or wherever a redirect points; other ports on loopback stay reachable.
+TEST(ScriptEvaluator, RequestsToTheApplicationsOwnPortsAreRefused)
+{
+    LoopbackServer own;
+    LoopbackServer other;
+    HttpClient client(HttpClient::Options{});
+    ScriptFetchFence fence;
+    fence.ownPorts = [&own] { return std::set<int>{own.port()}; };
+    const ScriptEvaluator evaluator(httpClientScriptFetcher(client, fence));
+    const std::string port = std::to_string(own.port());
+    const std::vector<std::string> spellings = {
+        "http://127.0.0.1:" + port + "/ping",
+        "http://127.1:" + port + "/ping",
+        "http://2130706433:" + port + "/ping",
+        "http://0x7f000001:" + port + "/ping",
+        "http://0.0.0.0:" + port + "/ping",
+        "http://localhost:" + port + "/ping",
+        "http://localhost.:" + port + "/ping",
+        "http://LOCALHOST:" + port + "/ping",
+        "http://[::1]:" + port + "/ping",
+        "http://[::ffff:127.0.0.1]:" + port + "/ping",
+        "https://127.0.0.1:" + port + "/ping",
+        other.url("/to?target=http%3A%2F%2F127.0.0.1%3A" + port + "%2Fping"),
+        other.url("/to?target=http%3A%2F%2Flocalhost%3A" + port + "%2Fping"),
+    };
+    for (const std::string &address : spellings) {
+        SCOPED_TRACE(address);
+        const auto result = runTask(evaluator.evaluate(R"(
+            async function main(c) {
+              try { const r = await fetch(')" + address + R"('); c.status = r.status; }
+              catch (e) { c.error = String(e.message); }
+              return c;
+            })", ordered_json::object()));
+        const std::string error = result.value("error", "");
+        // A name with the root's dot resolves only where the resolver takes it; where it does not,
+        // nothing is sent either.
+        if (address.find("localhost.:") != std::string::npos && error.starts_with("Failed host lookup"))
+            continue;
+        EXPECT_EQ(error, "This address belongs to the app itself and cannot be fetched by a script") << result.dump();
+    }
+    EXPECT_EQ(own.hits(), 0);
+
+    // Another port on loopback, directly and through a redirect, answers as before.
+    const auto result = runTask(evaluator.evaluate(R"(
+        async function main(c) {
+          c.direct = await (await fetch(')" + other.url("/ping") + R"(')).text();
+          const moved = await fetch(')" + other.url("/to?target=%2Fping") + R"(');
+          c.moved = await moved.text();
+          c.movedUrl = moved.url;
+          c.host = await (await fetch('http://localhost:)" + std::to_string(other.port()) + R"(/host')).text();
+          return c;
+        })", ordered_json::object()));
+    EXPECT_EQ(result["direct"], "pong");
+    EXPECT_EQ(result["moved"], "pong");
+    EXPECT_EQ(result["movedUrl"], other.url("/ping"));
+    // Sent to the address that was checked, under the name the script gave.
+    EXPECT_EQ(result["host"], "localhost:" + std::to_string(other.port()));
+    EXPECT_EQ(other.hits(), 2);
 }

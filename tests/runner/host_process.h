@@ -4,6 +4,7 @@
 // that belong to a test's private home.
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -22,6 +23,13 @@ inline void signalProcess(const QProcess &process, int signal)
     const qint64 pid = process.processId();
     if (pid > 0 && process.state() != QProcess::NotRunning)
         ::kill(static_cast<pid_t>(pid), signal);
+}
+
+// The first file of this name anywhere under the folder; empty when there is none.
+inline QString findUnder(const QString &folder, const QString &name)
+{
+    QDirIterator it(folder, {name}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
 }
 
 inline QString binDir()

@@ -29,12 +29,6 @@ namespace {
 constexpr int kKills = 100;
 constexpr int kCheckEvery = 20;
 
-QString findUnder(const QString &folder, const QString &name)
-{
-    QDirIterator it(folder, {name}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
-}
-
 class KillNineDurability : public ::testing::Test
 {
 protected:

@@ -19,12 +19,6 @@
 
 namespace {
 
-QString findUnder(const QString &folder, const QString &name)
-{
-    QDirIterator it(folder, {name}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile file(path);

@@ -47,6 +47,9 @@ struct HttpRequestOptions
     // again by itself when the connection closes before the answer, after the server may have
     // carried it out. Such a lost answer fails as a closed connection.
     bool sendOnce = false;
+    // False: a redirect answer comes back as the response (with its Location) instead of being
+    // followed, for callers that check every address they send to.
+    bool followRedirects = true;
     // Values that travel with the request but are never sent.
     std::map<std::string, bool> extra;
 
