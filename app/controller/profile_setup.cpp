@@ -190,8 +190,7 @@ QCoro::Task<Json> ProfileSetup::getProfile(ClashConfig patch, SetupState state)
     input.appendSystemDns = network.appendSystemDns;
     input.addedRules = std::move(addedRules);
     input.defaultUA = m_deps.defaultUA;
-    if (input.realPatchConfig.externalController == ExternalControllerStatus::open)
-        input.externalControllerSecret = ExternalControllerSecret::get();
+    input.externalControllerSecret = ExternalControllerSecret::get();
     auto merge = makeRealProfileTask(std::move(input));
     co_return co_await std::move(merge);
 }

@@ -170,22 +170,6 @@ std::optional<std::size_t> YamlTextEditor::scalarEnd(std::size_t start, bool flo
     }
     while (i > start && isBlank(m_text[i - 1]))
         --i;
-    // A plain scalar that continues on the next line cannot be replaced by its first line.
-    const std::size_t after = nextLineStart(i);
-    if (!flow && after < m_text.size()) {
-        const std::size_t line = lineStart(start);
-        std::size_t indent = 0;
-        while (line + indent < m_text.size() && m_text[line + indent] == ' ')
-            ++indent;
-        std::size_t nextIndent = 0;
-        while (after + nextIndent < m_text.size() && m_text[after + nextIndent] == ' ')
-            ++nextIndent;
-        const char next = after + nextIndent < m_text.size() ? m_text[after + nextIndent] : '\n';
-        const std::size_t valueColumn = start - line;
-        if (nextIndent > indent && nextIndent <= valueColumn && next != '\n' && next != '#' && next != '-' &&
-            m_text.find(':', after) > nextLineStart(after))
-            return std::nullopt;
-    }
     return i;
 }
 
@@ -221,6 +205,13 @@ bool YamlTextEditor::replaceScalarText(const YAML::Node &scalar, std::string rep
     const std::size_t start = positionOf(scalar);
     auto end = scalarEnd(start, flow);
     if (!end)
+        return false;
+    // A plain scalar may go on over the following lines (a colon without a blank after it is
+    // text, and a continuation line may sit at any depth below its key), where a scan of the text
+    // cannot tell its end from the start of what follows. The parser's value can: a scalar whose
+    // first line is not all of it is left alone rather than cut after that line (found by fuzzing).
+    const char first = m_text[start];
+    if (first != '"' && first != '\'' && m_text.compare(start, *end - start, scalar.Scalar()) != 0)
         return false;
     m_edits.push_back({start, *end, std::move(replacement)});
     return true;

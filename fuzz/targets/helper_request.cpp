@@ -3,6 +3,7 @@
 // as raw bytes on a new connection ("@PORT@" stands for the bound port, so inputs can name the
 // right Host); the server must answer with HTTP or close, within a few seconds.
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -30,6 +31,39 @@ struct Server
     std::thread thread;
 };
 
+// libFuzzer's alarm signal (every half of the time-out) interrupts the calls of this program; an
+// interrupted call is the fuzzer's doing, not the server's, so it is made again. An interrupted
+// connect goes on in the background: its outcome is waited for rather than asked for twice.
+bool connectTo(int sock, int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(sock, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+        return true;
+    if (errno != EINTR)
+        return false;
+    pollfd fd{sock, POLLOUT, 0};
+    int ready;
+    do
+        ready = ::poll(&fd, 1, -1);
+    while (ready < 0 && errno == EINTR);
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ready > 0 && ::getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+template <typename Call>
+ssize_t retryInterrupted(Call call)
+{
+    ssize_t n;
+    do
+        n = call();
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
 std::string withPort(std::string text, int port)
 {
     const std::string placeholder = "@PORT@";
@@ -48,13 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
     FUZZ_CHECK(sock >= 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(std::uint16_t(server->port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    FUZZ_CHECK(::connect(sock, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    FUZZ_CHECK(connectTo(sock, server->port));
     for (std::size_t sent = 0; sent < request.size();) {
-        const ssize_t n = ::send(sock, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n =
+            retryInterrupted([&] { return ::send(sock, request.data() + sent, request.size() - sent, MSG_NOSIGNAL); });
         if (n <= 0)
             break; // the server may close early (a refused or oversized request)
         sent += std::size_t(n);
@@ -70,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (::poll(&fd, 1, int(left.count())) <= 0)
             continue;
         char buffer[4096];
-        const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
+        const ssize_t n = retryInterrupted([&] { return ::recv(sock, buffer, sizeof buffer, 0); });
         if (n <= 0)
             break;
         answer.append(buffer, std::size_t(n));

@@ -69,9 +69,10 @@ TEST(AppControllerSetup, ConfigFileLivesOnlyWhileTheCoreReadsIt)
     }
 }
 
-// An opened external controller is written with the secret from the secure store (made once, the
-// same for every setup); a store that cannot be used still gives a random secret, never none.
-TEST(AppControllerSetup, AnOpenedExternalControllerAlwaysCarriesASecret)
+// The external controller is written with the secret from the secure store (made once, the same
+// for every setup), also while it is closed, as opening it later keeps the file's secret; a store
+// that cannot be used still gives a random secret, never none.
+TEST(AppControllerSetup, TheExternalControllerAlwaysCarriesASecret)
 {
     for (const bool storeBroken : {false, true}) {
         ControllerFixture f;
@@ -84,11 +85,12 @@ TEST(AppControllerSetup, AnOpenedExternalControllerAlwaysCarriesASecret)
         }
         ASSERT_EQ(f.core->seenConfigs.size(), 3u);
         const std::regex secretLine(R"re(\nsecret: "([0-9a-f]{64})"\n)re");
-        std::smatch first, second;
+        std::smatch first, second, closed;
         ASSERT_TRUE(std::regex_search(f.core->seenConfigs[0], first, secretLine)) << f.core->seenConfigs[0];
         ASSERT_TRUE(std::regex_search(f.core->seenConfigs[1], second, secretLine));
         EXPECT_EQ(first[1].str(), second[1].str()) << "one secret, not one per setup";
-        EXPECT_EQ(f.core->seenConfigs[2].find("secret"), std::string::npos) << "closed: nothing to protect";
+        ASSERT_TRUE(std::regex_search(f.core->seenConfigs[2], closed, secretLine)) << f.core->seenConfigs[2];
+        EXPECT_EQ(first[1].str(), closed[1].str());
         secure.store.setBroken(false);
         const auto stored = secure.store.read(ExternalControllerSecret::kItem);
         EXPECT_EQ(stored.has_value(), !storeBroken);

@@ -161,17 +161,123 @@ TEST(RealProfile, ProviderPathsStayInsideTheProfilesProvidersFolder)
     EXPECT_EQ(config["rule-providers"]["r"]["path"], "/data/profiles/providers/42/rules/" + StringExtension::toMd5("https://sub.example/r"));
 }
 
-TEST(RealProfile, ExternalControllerGetsASecretOnlyWhenOpen)
+// The app's secret is written whether the controller is open or not: opening it later reaches
+// the kernel as a live update that keeps the file's secret.
+TEST(RealProfile, ExternalControllerAlwaysCarriesTheAppsSecret)
 {
-    auto input = inputFor(Json::object());
+    auto input = inputFor(Json{{"secret", ""}});
     input.externalControllerSecret = "s3cret";
-    EXPECT_FALSE(makeRealProfile(input).contains("secret"));
+    EXPECT_EQ(makeRealProfile(input)["secret"], "s3cret");
     EXPECT_EQ(makeRealProfile(input)["external-controller"], "");
     input.realPatchConfig.externalController = ExternalControllerStatus::open;
     const auto config = makeRealProfile(input);
     EXPECT_EQ(config["external-controller"], "127.0.0.1:9090");
     EXPECT_EQ(config["secret"], "s3cret");
+    EXPECT_EQ(keysOf(config)[0], "secret");
 }
+
+// What a subscription may open beyond the ports of the settings: its controllers never, its
+// listeners, tunnels and inbound servers on the loopback address unless the LAN is allowed.
+TEST(RealProfile, ProfileListenersStayLocalAndControllersNeedTheSecret)
+{
+    const char *fourKeys = R"({
+        "listeners": [{"name": "open", "type": "mixed", "port": 7001, "listen": "0.0.0.0"},
+                      {"name": "default", "type": "socks", "port": 7002},
+                      {"name": "v6", "type": "http", "port": 7003, "listen": "::"},
+                      {"name": "local", "type": "http", "port": 7004, "listen": "::1"},
+                      {"name": "named", "type": "http", "port": 7005, "listen": "LOCALHOST"}],
+        "tunnels": ["tcp/udp,0.0.0.0:6553,1.1.1.1:53,proxy", "tcp, :6554 ,t.example:80",
+                    {"network": ["tcp"], "address": "[::]:7777", "target": "t.example:80"},
+                    "tcp,nowhere,t.example:80", {"network": ["udp"], "target": "t.example:53"}, "tcp"],
+        "external-controller-tls": "0.0.0.0:9443",
+        "external-controller-unix": "mihomo.sock",
+        "secret": ""})";
+    const char *otherKeys = R"({
+        "external-controller": "0.0.0.0:9090",
+        "external-controller-pipe": "\\.\\pipe\\mihomo",
+        "external-doh-server": "/dns-query",
+        "external-controller-cors": {"allow-origins": ["*"], "allow-private-network": true},
+        "bind-address": "*",
+        "tuic-server": {"enable": true, "listen": "0.0.0.0:10443"},
+        "ss-config": "ss://aes-128-gcm:pass@:23456",
+        "vmess-config": "vmess://1:7f4ad2ec-5dbc-4f68-a8b9-2e4a8f2d2d3a@:12345"})";
+    const char *absent = nullptr;
+    struct Case
+    {
+        const char *profile;
+        bool allowLan;
+        ExternalControllerStatus controller;
+        const char *secret;
+        std::vector<std::pair<const char *, const char *>> expected; // JSON pointer, JSON text or absent
+    };
+    const auto open = ExternalControllerStatus::open;
+    const auto closed = ExternalControllerStatus::close;
+    const Case cases[] = {
+        {fourKeys, false, closed, "s3cret",
+         {{"/listeners/0/listen", R"("127.0.0.1")"},
+          {"/listeners/1/listen", R"("127.0.0.1")"},
+          {"/listeners/2/listen", R"("127.0.0.1")"},
+          {"/listeners/3/listen", R"("::1")"},
+          {"/listeners/4/listen", R"("LOCALHOST")"},
+          {"/tunnels", R"(["tcp/udp,127.0.0.1:6553,1.1.1.1:53,proxy", "tcp,127.0.0.1:6554,t.example:80",
+                         {"network": ["tcp"], "address": "127.0.0.1:7777", "target": "t.example:80"}])"},
+          {"/external-controller-tls", absent},
+          {"/external-controller-unix", absent},
+          {"/external-controller", R"("")"},
+          {"/secret", R"("s3cret")"}}},
+        {fourKeys, true, open, "s3cret",
+         {{"/listeners/0/listen", R"("0.0.0.0")"},
+          {"/listeners/1/listen", absent},
+          {"/tunnels/0", R"("tcp/udp,0.0.0.0:6553,1.1.1.1:53,proxy")"},
+          {"/tunnels/5", R"("tcp")"},
+          {"/external-controller-tls", absent},
+          {"/external-controller-unix", absent},
+          {"/external-controller", R"("127.0.0.1:9090")"},
+          {"/secret", R"("s3cret")"}}},
+        // No secret to ask for: the controller stays closed whatever the switch says.
+        {fourKeys, false, open, "", {{"/external-controller", R"("")"}, {"/external-controller-tls", absent}}},
+        {otherKeys, false, closed, "s3cret",
+         {{"/external-controller", R"("")"},
+          {"/external-controller-pipe", absent},
+          {"/external-doh-server", absent},
+          {"/external-controller-cors/allow-origins", R"(["*"])"},
+          {"/bind-address", R"("*")"},
+          {"/tuic-server/listen", R"("127.0.0.1:10443")"},
+          {"/ss-config", absent},
+          {"/vmess-config", absent}}},
+        {otherKeys, true, open, "s3cret",
+         {{"/external-controller", R"("127.0.0.1:9090")"},
+          {"/external-controller-pipe", absent},
+          {"/external-doh-server", absent},
+          {"/tuic-server/listen", R"("0.0.0.0:10443")"},
+          {"/ss-config", R"("ss://aes-128-gcm:pass@:23456")"},
+          {"/vmess-config", R"("vmess://1:7f4ad2ec-5dbc-4f68-a8b9-2e4a8f2d2d3a@:12345")"}}},
+        // A TUIC server whose address names no port cannot be moved: it is left out.
+        {R"({"tuic-server": {"enable": true, "listen": "0.0.0.0"}})", false, closed, "s3cret", {{"/tuic-server", absent}}},
+        {R"({"tuic-server": {"enable": true}})", false, closed, "s3cret", {{"/tuic-server", absent}}},
+    };
+    for (const auto &c : cases) {
+        auto input = inputFor(Json::parse(c.profile));
+        input.realPatchConfig.allowLan = c.allowLan;
+        input.realPatchConfig.externalController = c.controller;
+        input.externalControllerSecret = c.secret;
+        const auto merged = makeRealProfile(input);
+        for (const auto &[pointer, value] : c.expected) {
+            SCOPED_TRACE(std::string(pointer) + (c.allowLan ? " lan" : "") + " in " + c.profile);
+            const Json::json_pointer at(pointer);
+            if (!value) {
+                EXPECT_FALSE(merged.contains(at));
+            } else {
+                ASSERT_TRUE(merged.contains(at));
+                EXPECT_EQ(merged.at(at), Json::parse(value));
+            }
+        }
+        // The ports of the settings keep what the settings say.
+        EXPECT_EQ(merged["mixed-port"], input.realPatchConfig.mixedPort);
+        EXPECT_EQ(merged["allow-lan"], c.allowLan);
+    }
+}
+
 // Without LAN access the DNS listener is reachable from this machine only: the configured port
 // on the loopback address, whether the address comes from the settings or the profile.
 TEST(RealProfile, DnsListensOnLoopbackUnlessTheLanIsAllowed)

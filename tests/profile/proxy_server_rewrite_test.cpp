@@ -324,6 +324,46 @@ TEST(ProxyServerRewriteTest, FormsThatCannotBeChangedInPlaceLeaveTheDocumentAsIt
     EXPECT_TRUE(reported.changedNames.empty());
 }
 
+// A plain server or port that goes on over the next lines (after a colon without a blank, which
+// is text, or at any depth below its key) is replaced whole or not at all: cutting it after its
+// first line left the rest as a broken line (found by fuzzing). One that ends on its line is still
+// replaced, whatever the lines after it look like.
+TEST(ProxyServerRewriteTest, PlainScalarsOverSeveralLinesAreNotCutAfterTheirFirstLine)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        std::string expected; // empty: the text as it was
+    };
+    const Case cases[] = {
+        {"continued by a colon and text", "proxies:\n  - server: a\n     :t\n    sni: t\n", ""},
+        {"continued by key-like text", "proxies:\n  - server: a\n      b:c\n    sni: t\n", ""},
+        {"continued past the value's column",
+         "proxies:\n  - server: node.example.com\n                 .backup\n    sni: t\n", ""},
+        {"continued after a blank line", "proxies:\n  - server: a\n\n      b\n    sni: t\n", ""},
+        {"a colon inside one line", "proxies:\n  - server: a:b\n    sni: t\n",
+         "proxies:\n  - server: \"n1.example\"\n    sni: t\n"},
+        {"the next key right below", "proxies:\n  - server: a\n    sni: t:x\n",
+         "proxies:\n  - server: \"n1.example\"\n    sni: t:x\n"},
+        {"a comment below", "proxies:\n  - server: a\n      # a\n    sni: t\n",
+         "proxies:\n  - server: \"n1.example\"\n      # a\n    sni: t\n"},
+        {"a quoted value over two lines", "proxies:\n  - server: \"a\n      b\"\n    sni: t\n",
+         "proxies:\n  - server: \"n1.example\"\n    sni: t\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = replaceAllProxyServer(c.text, {"n1.example", "n2.example"}, {});
+        EXPECT_EQ(out, c.expected.empty() ? c.text : c.expected);
+        EXPECT_NO_THROW(YAML::Load(out));
+    }
+
+    // A port over two lines: the domain map's rewrite leaves the whole document alone.
+    DdnsState state;
+    const std::string port = "proxies:\n  - name: a\n    type: ss\n    server: s.example\n    port: 44\n      3\n";
+    EXPECT_EQ(rewrite(port, {{"s.example", "1.2.3.4:8443"}}, state), port);
+}
+
 TEST(ProxyServerRewriteTest, EffectiveServersAndEndpointChanges)
 {
     const TextMap map{{"ignored-key", "[\"1.2.3.4:80\", \"5.6.7.8\"]"}};

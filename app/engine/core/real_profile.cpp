@@ -7,6 +7,7 @@
 #include "common/common_print.h"
 #include "common/string_extension.h"
 #include "enum/enum_traits.h"
+#include "kernel_listeners.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -62,22 +63,6 @@ void placeProviders(Json &config, const char *key, const std::filesystem::path &
     *it = std::move(kept);
 }
 
-// The DNS listener's address for a machine that keeps its LAN out: the configured port on the
-// loopback address, whatever host the setting or the profile names (0.0.0.0 by default).
-// An address without a port, or none at all, stays as it is (there is nothing to move).
-std::optional<std::string> loopbackListen(const std::string &listen)
-{
-    const auto colon = listen.rfind(':');
-    if (colon == std::string::npos || colon + 1 >= listen.size())
-        return std::nullopt;
-    std::string host = listen.substr(0, colon);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    if (host == "::1" || host == "localhost" || host.rfind("127.", 0) == 0)
-        return std::nullopt;
-    return "127.0.0.1:" + listen.substr(colon + 1);
-}
-
 void applyDns(Json &config, const RealProfileInput &input)
 {
     const ClashConfig &patch = input.realPatchConfig;
@@ -94,9 +79,12 @@ void applyDns(Json &config, const RealProfileInput &input)
             policy[domain] = splitHostsValue(servers);
         dns["nameserver-policy"] = std::move(policy);
     }
+    // A machine that keeps its LAN out answers DNS to itself only: the configured port on the
+    // loopback address, whatever host the setting or the profile names (0.0.0.0 by default). An
+    // address without a port stays as it is: there is nothing to move.
     if (!patch.allowLan) {
         if (auto listen = dns.find("listen"); listen != dns.end() && listen->is_string()) {
-            if (auto local = loopbackListen(listen->get<std::string>()))
+            if (auto local = KernelListeners::loopbackAddress(listen->get<std::string>()))
                 *listen = *local;
         }
     }
@@ -175,9 +163,7 @@ Json makeRealProfile(const RealProfileInput &input)
     const ClashConfig &patch = input.realPatchConfig;
     Json config = input.rawConfig.is_object() ? input.rawConfig : Json::object();
 
-    config["external-controller"] = std::string(externalControllerText(patch.externalController));
-    if (patch.externalController == ExternalControllerStatus::open && !input.externalControllerSecret.empty())
-        config["secret"] = input.externalControllerSecret;
+    KernelListeners::guardControllers(config, patch.externalController, input.externalControllerSecret);
     config["external-ui"] = "";
     config["interface-name"] = "";
     config["external-ui-url"] = "";
@@ -196,6 +182,7 @@ Json makeRealProfile(const RealProfileInput &input)
     config["tproxy-port"] = patch.tproxyPort;
     config["find-process-mode"] = std::string(enumName(patch.findProcessMode));
     config["allow-lan"] = patch.allowLan;
+    KernelListeners::keepOnLoopback(config, patch.allowLan);
     config["mode"] = std::string(enumName(patch.mode));
 
     Json &tun = objectAt(config, "tun");

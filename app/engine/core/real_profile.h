@@ -21,8 +21,8 @@ struct RealProfileInput
     bool appendSystemDns = false;
     std::vector<Rule> addedRules;
     std::string defaultUA;
-    // Written under "secret" when the external controller is open, so no other local program can
-    // drive the kernel through it.
+    // Written under "secret" whether the external controller is open or not, so no other local
+    // program can drive the kernel through it; without one the controller stays closed.
     std::string externalControllerSecret;
 };
 
