@@ -33,6 +33,12 @@ FocusScope {
     signal textEdited()
     signal accepted()
 
+    function moveFocus(forward) {
+        const next = area.nextItemInFocusChain(forward)
+        if (next && next !== area)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     implicitWidth: Theme.tokens.controlMinWidth
     implicitHeight: frame.labelRoom + visibleLines * lineHeight + 2 * verticalPadding
 
@@ -91,7 +97,18 @@ FocusScope {
             selectedTextColor: Theme.onSurface
             selectByMouse: true
 
-            onTextChanged: if (activeFocus) control.textEdited()
+            onTextChanged: {
+                // One value on soft-wrapped lines: a control character (a pasted tab or line
+                // break) would be stored without showing, so it never stays in the text. Removing
+                // it changes the text again, which edits on the next one.
+                const stray = area.text.search(/[\x00-\x1f\x7f]/)
+                if (stray >= 0) {
+                    area.remove(stray, stray + 1)
+                    return
+                }
+                if (area.activeFocus)
+                    control.textEdited()
+            }
             onCursorRectangleChanged: {
                 const top = cursorRectangle.y
                 const bottom = top + cursorRectangle.height
@@ -100,6 +117,9 @@ FocusScope {
                 else if (bottom > scroller.contentY + scroller.height)
                     scroller.contentY = bottom - scroller.height
             }
+            // Tab moves the focus, as in a one-line field, instead of typing a tab.
+            Keys.onTabPressed: event => { event.accepted = true; control.moveFocus(true) }
+            Keys.onBacktabPressed: event => { event.accepted = true; control.moveFocus(false) }
             Keys.onReturnPressed: event => { event.accepted = true; control.accepted() }
             Keys.onEnterPressed: event => { event.accepted = true; control.accepted() }
         }
