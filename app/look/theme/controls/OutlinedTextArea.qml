@@ -98,16 +98,18 @@ FocusScope {
             selectByMouse: true
 
             onTextChanged: {
-                // One value on soft-wrapped lines: a control character (a pasted tab or line
-                // break) would be stored without showing, so it never stays in the text. Removing
-                // it changes the text again, which edits on the next one.
+                if (!area.activeFocus)
+                    return
+                // One value on soft-wrapped lines: a control character the user types or pastes
+                // (a tab, a line break) would be stored without showing, so it never stays.
+                // Removing it changes the text again, which takes the next one. A starting value
+                // shows as it is given.
                 const stray = area.text.search(/[\x00-\x1f\x7f]/)
                 if (stray >= 0) {
                     area.remove(stray, stray + 1)
                     return
                 }
-                if (area.activeFocus)
-                    control.textEdited()
+                control.textEdited()
             }
             onCursorRectangleChanged: {
                 const top = cursorRectangle.y
