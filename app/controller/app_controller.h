@@ -220,7 +220,9 @@ private:
     void reportError(const std::string &text, bool silence, const std::optional<std::string> &title);
 
     QCoro::Task<void> init();
-    QCoro::Task<void> handleFailedPreference();
+    // False when the start-up ends here: the store was unreadable and the question about it
+    // ended the application, or the exit sequence began while it was asked.
+    QCoro::Task<bool> handleFailedPreference();
     QCoro::Task<void> initStatus();
 
     Dependencies m_deps;
@@ -232,6 +234,8 @@ private:
     ProfileList m_profiles;
     bool m_attachStarted = false;
     bool m_attached = false;
+    // The exit sequence has begun: a start-up still under way takes no further step.
+    bool m_exitStarted = false;
     // Starts proxying; when the core's listener could not open, says why in a notice.
     QCoro::Task<void> startListening(std::vector<ControllerGlobal::UpdateTask> tasks);
 };

@@ -51,28 +51,38 @@ QCoro::Task<void> AppController::init()
         detached(launch->updateStatus(app.autoLaunch), "Launch at login");
     if (auto *w = window())
         detached(app.silentLaunch ? w->hide() : w->show(), "Window");
-    co_await handleFailedPreference();
+    if (!co_await handleFailedPreference())
+        co_return;
     co_await m_lifecycle.restoreTunStateBeforeCoreStart();
-    if (co_await m_lifecycle.connectCore()) {
-        if (co_await m_lifecycle.initCore())
+    // A stop signal during any step ends the start-up there: no core is started for an
+    // application on its way out.
+    if (m_exitStarted)
+        co_return;
+    if (co_await m_lifecycle.connectCore() && !m_exitStarted) {
+        if (co_await m_lifecycle.initCore() && !m_exitStarted)
             co_await initStatus();
     }
     m_deps.store->setInit(true);
 }
 
-QCoro::Task<void> AppController::handleFailedPreference()
+QCoro::Task<bool> AppController::handleFailedPreference()
 {
     auto readable = m_deps.preferencesReadable ? m_deps.preferencesReadable() : preferences().isIntact();
     if (co_await std::move(readable))
-        co_return;
+        co_return true;
     auto dialog = m_deps.global->showMessage(appLocalizations().tip(), appLocalizations().cacheCorrupt());
     const auto answer = co_await std::move(dialog);
+    // Ended meanwhile (a stop signal while the question was open, which closes it unanswered):
+    // the exit sequence already runs, and an unanswered question clears nothing.
+    if (m_exitStarted)
+        co_return false;
     if (answer == true) {
         const QString path = co_await appPath().sharedPreferencesPath();
         if (QFile::exists(path))
             QFile::remove(path);
     }
     co_await handleExit();
+    co_return false;
 }
 
 QCoro::Task<void> AppController::initStatus()

@@ -51,6 +51,7 @@ QCoro::Task<void> clearProxyAndTray()
 
 QCoro::Task<void> AppController::handleExit()
 {
+    m_exitStarted = true;
     auto exited = std::make_shared<bool>(false);
     auto exitOnce = [exited, core = m_deps.core] {
         if (*exited)

@@ -120,6 +120,7 @@ TEST(AppControllerAttach, AnAutoRunWhoseFirstSetupFailedStartsWithTheNextSetup)
     }
 }
 
+// The question about an unreadable store ends the application whatever the answer.
 TEST(AppControllerAttach, UnreadablePreferencesAskAndEnd)
 {
     for (const bool confirmed : {true, false}) {
@@ -134,5 +135,8 @@ TEST(AppControllerAttach, UnreadablePreferencesAskAndEnd)
         EXPECT_EQ(f.global->messages, std::vector<std::string>{"tip: " + appLocalizations().cacheCorrupt()});
         EXPECT_EQ(QFile::exists(store), !confirmed);
         EXPECT_EQ(exits, std::vector<std::string>{"exit"});
+        // The start-up ends with the question: no core is brought up for an application that is
+        // on its way out.
+        EXPECT_EQ(f.core->count("preload") + f.core->count("getIsInit") + f.core->count("init"), 0) << confirmed;
     }
 }

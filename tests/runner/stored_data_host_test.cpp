@@ -8,7 +8,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <SQLiteCpp/Database.h>
 
@@ -164,6 +166,57 @@ TEST_F(StoredDataHost, ADamagedSettingsFileIsKeptBesideItAndAskedAbout)
     EXPECT_EQ(code, 0) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("The cache is corrupt"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("started: core connected"))) << output.toStdString();
+}
+
+// What in a host's output means a screen is broken: a QML or Qt warning.
+bool hasWarnings(const QString &output)
+{
+    static const QRegularExpression warning(QStringLiteral(
+        "Cannot assign|is not defined|TypeError|ReferenceError|Binding loop|could not be loaded|QQmlComponent|"
+        "Cannot read property|Unable to assign|\\.qml:\\d+|corrupted|double free"));
+    return warning.match(output).hasMatch();
+}
+
+// The desktop's sign-out (SIGTERM) while the windowed start-up asks about a damaged settings
+// file: the question is still open when the loop ends. Each of three runs ends by itself with 0.
+TEST_F(StoredDataHost, AStopSignalWhileTheWindowAsksAboutDamagedSettingsEndsCleanly)
+{
+    int code = -1;
+    QString output = runFor1s({}, code);
+    ASSERT_EQ(code, 0) << output.toStdString();
+    const QString preferences = findUnder(m_home.path(), QStringLiteral("shared_preferences.json"));
+    ASSERT_FALSE(preferences.isEmpty());
+    const QByteArray sound = readAll(preferences);
+    makeRuntimeFolder(m_home.path());
+
+    for (int run = 1; run <= 3; ++run) {
+        writeAll(preferences, sound.left(sound.size() - 1));
+        QProcess window;
+        window.setProcessEnvironment(hostEnvironment(m_home.path()));
+        window.setProcessChannelMode(QProcess::MergedChannels);
+        window.setProgram(binDir() + QStringLiteral("/orvane"));
+        window.setArguments({QStringLiteral("--no-system-proxy"), QStringLiteral("--mixed-port"),
+                             QString::number(freePort())});
+        window.start();
+        ASSERT_TRUE(window.waitForStarted());
+        // The question shows a few seconds into the start; the stop comes once it is open and
+        // the start has settled around it.
+        output.clear();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                output += QString::fromUtf8(window.readAll());
+                return output.contains(QStringLiteral("window: first frame"));
+            },
+            std::chrono::seconds(60)))
+            << output.toStdString();
+        QThread::sleep(10);
+        signalProcess(window, SIGTERM);
+        ASSERT_TRUE(window.waitForFinished(60000)) << run;
+        output += QString::fromUtf8(window.readAll());
+        EXPECT_EQ(window.exitStatus(), QProcess::NormalExit) << run << output.toStdString();
+        EXPECT_EQ(window.exitCode(), 0) << run << output.toStdString();
+        EXPECT_FALSE(hasWarnings(output)) << run << output.toStdString();
+    }
 }
 
 // The home on a small file system of its own that is then filled: adding a subscription says the

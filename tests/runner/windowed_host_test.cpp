@@ -85,4 +85,23 @@ TEST_F(WindowedHost, DevelopmentLaunchesSkipTheGuard)
     EXPECT_TRUE(waitUntil([&] { return coresOfHome(m_home.path()).isEmpty(); }));
 }
 
+// The web view's title-bar words with an id that is no integer are not a title-bar process: the
+// application starts as usual and ends after its seconds, as any start with that option does.
+TEST_F(WindowedHost, ATitleBarCommandLineWithoutAnIntegerIdStartsTheApplication)
+{
+    m_first.setProcessEnvironment(hostEnvironment(m_home.path()));
+    m_first.setProcessChannelMode(QProcess::MergedChannels);
+    m_first.setProgram(binDir() + QStringLiteral("/orvane"));
+    m_first.setArguments({QStringLiteral("web_view_title_bar"), QStringLiteral("x"), QStringLiteral("--no-system-proxy"),
+                          QStringLiteral("--mixed-port"), QString::number(freePort()), QStringLiteral("--seconds"),
+                          QStringLiteral("3")});
+    m_first.start();
+    ASSERT_TRUE(m_first.waitForFinished(90000));
+    const QString output = QString::fromUtf8(m_first.readAll());
+    EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(m_first.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("unexpected argument"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("bootstrap: ready"))) << output.toStdString();
+}
+
 } // namespace

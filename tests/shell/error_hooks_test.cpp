@@ -44,4 +44,27 @@ TEST(ErrorHooks, TitleBarModeNeedsAnIntegerId)
     EXPECT_FALSE(ErrorHooks::titleBarRequest(Args{"--auto-run", "12"}));
 }
 
+// A title-bar command line that is no request starts the application: its words are set aside,
+// the host's own options after them are kept.
+TEST(ErrorHooks, TitleBarWordsOfANormalStartAreSetAside)
+{
+    using Args = std::vector<std::string>;
+    const struct
+    {
+        Args arguments;
+        std::size_t words;
+    } cases[] = {
+        {{"web_view_title_bar", "x"}, 2},
+        {{"web_view_title_bar", "x", "30", "--auto-run"}, 3},
+        {{"web_view_title_bar", "x", "--auto-run"}, 2},
+        {{"web_view_title_bar"}, 1},
+        {{"web_view_title_bar", "--auto-run"}, 1},
+        {{"web_view_title_bar", "12"}, 0}, // a request: the title bar alone runs
+        {{"--auto-run", "web_view_title_bar", "x"}, 0},
+        {{}, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ErrorHooks::titleBarWordCount(c.arguments), c.words) << ::testing::PrintToString(c.arguments);
+}
+
 } // namespace

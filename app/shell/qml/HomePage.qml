@@ -45,10 +45,6 @@ Item {
         sequence: "Alt+Left"
         onActivated: home.handleBack()
     }
-    Shortcut {
-        sequence: "Ctrl+W"
-        onActivated: Shell.backOrExit()
-    }
 
     Rectangle {
         anchors.fill: parent

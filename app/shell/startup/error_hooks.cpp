@@ -111,4 +111,14 @@ std::optional<TitleBarRequest> titleBarRequest(const std::vector<std::string> &a
     return request;
 }
 
+std::size_t titleBarWordCount(const std::vector<std::string> &arguments)
+{
+    if (arguments.empty() || arguments[0] != "web_view_title_bar" || titleBarRequest(arguments))
+        return 0;
+    std::size_t count = 1;
+    while (count < 3 && count < arguments.size() && arguments[count].rfind("-", 0) != 0)
+        ++count;
+    return count;
+}
+
 } // namespace ErrorHooks

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,5 +34,9 @@ struct TitleBarRequest
     int topInset = 0;
 };
 std::optional<TitleBarRequest> titleBarRequest(const std::vector<std::string> &arguments);
+// How many leading arguments are the plug-in's words of a title-bar command line that is not a
+// request (its id no integer): "web_view_title_bar" and up to two words after it that are not
+// options. Such a command line starts the application normally, without those words.
+std::size_t titleBarWordCount(const std::vector<std::string> &arguments);
 
 } // namespace ErrorHooks

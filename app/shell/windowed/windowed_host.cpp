@@ -434,6 +434,13 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     BackBlock::instance()->setSink({});
     Shell::instance()->setHooks({});
     CloudVersionUpdate::setPresenter(nullptr);
+    m_automation.reset();
+    QObject::disconnect(shell, nullptr, &bootstrap, nullptr);
+    // A dialog or sheet still open when the loop ended (a stop signal while the start-up asked
+    // about a damaged store) answers its waiter as dismissed now, while the services that waiter
+    // runs on still exist; left to the engine's teardown below, it answered into a controller
+    // already destroyed.
+    screens.popToRoot();
     Shell::instance()->setBootstrap(nullptr);
     m_services.reset();
     globalState().setInitializer({});
@@ -442,7 +449,6 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     setProxyPlatform(nullptr);
     setAutoLaunch(nullptr);
     setSystemFacade(nullptr);
-    m_automation.reset();
     return code;
 }
 
@@ -532,7 +538,9 @@ int runHost(int argc, char **argv)
         return 0;
     std::vector<char *> rest{argv[0]};
     bool headless = false;
-    for (int i = 1; i < argc; ++i) {
+    // A title-bar command line with no integer id is a normal start; its words are no options.
+    const int skipped = static_cast<int>(ErrorHooks::titleBarWordCount(arguments));
+    for (int i = 1 + skipped; i < argc; ++i) {
         if (std::string(argv[i]) == "--headless")
             headless = true;
         else

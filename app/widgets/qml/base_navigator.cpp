@@ -124,6 +124,8 @@ BaseNavigator::BaseNavigator(QQuickItem *parent) : QQuickItem(parent)
 
 BaseNavigator::~BaseNavigator()
 {
+    if (m_filteredWindow)
+        m_filteredWindow->removeEventFilter(this);
     for (PageRoute *route : m_routes) {
         route->releaseContent();
         delete route->frame();
@@ -449,23 +451,68 @@ bool BaseNavigator::back()
     return closeRoute(top);
 }
 
-void BaseNavigator::keyPressEvent(QKeyEvent *event)
+void BaseNavigator::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    // Esc from inside the open dialog, sheet or popup is the back action on it: it closes unless
-    // it was opened as not dismissible or its content keeps it (unsaved edits ask first).
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        PageRoute *top = nullptr;
-        for (auto it = m_routes.rbegin(); it != m_routes.rend() && !top; ++it) {
-            if (!(*it)->closing())
-                top = *it;
-        }
-        if (top && isModalKind(top->kind()) && top->frame() && top->frame()->hasActiveFocus()) {
-            back();
-            event->accept();
+    QQuickItem::itemChange(change, value);
+    if (change != ItemSceneChange)
+        return;
+    if (m_filteredWindow)
+        m_filteredWindow->removeEventFilter(this);
+    m_filteredWindow = value.window;
+    if (m_filteredWindow)
+        m_filteredWindow->installEventFilter(this);
+}
+
+PageRoute *BaseNavigator::topModalRoute() const
+{
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
+        if ((*it)->closing())
+            continue;
+        return isModalKind((*it)->kind()) && (*it)->frame() ? *it : nullptr;
+    }
+    return nullptr;
+}
+
+void BaseNavigator::cycleFocus(QQuickItem *frame, QQuickItem *from, bool forward)
+{
+    // The window's focus chain runs through every control in order and comes round again, so
+    // walking it from the focused control reaches the frame's next one, or after the frame's
+    // last its first.
+    QQuickItem *item = from;
+    for (int steps = 0; steps < 10000; ++steps) {
+        item = item->nextItemInFocusChain(forward);
+        if (!item || item == from)
+            return;
+        if (frame->isAncestorOf(item) && item->isVisible() && item->isEnabled()) {
+            item->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return;
         }
     }
-    QQuickItem::keyPressEvent(event);
+}
+
+bool BaseNavigator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || watched != m_filteredWindow)
+        return QQuickItem::eventFilter(watched, event);
+    PageRoute *top = topModalRoute();
+    QQuickItem *focused = m_filteredWindow->activeFocusItem();
+    if (!top || !focused || (focused != top->frame() && !top->frame()->isAncestorOf(focused)))
+        return false;
+    // A modal dialog, sheet or popup keeps the keyboard until it closes: Tab and Shift+Tab go
+    // round its own controls, never to those behind the barrier, and Esc is the back action on
+    // it (it closes unless opened as not dismissible or its content keeps it).
+    auto *key = static_cast<QKeyEvent *>(event);
+    const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        back();
+        return true;
+    }
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+        const bool forward = key->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
+        cycleFocus(top->frame(), focused, forward);
+        return true;
+    }
+    return false;
 }
 
 void BaseNavigator::popToRoot()

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -151,7 +152,10 @@ signals:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    // Tab, Shift+Tab and Esc while the keyboard is inside the open dialog, sheet or popup: seen
+    // on the window before the focused control, which would otherwise move the focus by itself.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     PageRoute *addRoute(PageRoute::Kind kind, Page page, QVariantMap options, QJSValue onResult, bool animate);
@@ -160,6 +164,11 @@ private:
     void removeRoute(PageRoute *route);
     void closeWith(PageRoute *route, std::optional<QVariant> result);
     void updateStack();
+    // The top route when it is a dialog, sheet or popup (not on its way out), else null.
+    PageRoute *topModalRoute() const;
+    // Moves the focus to the next (or previous) control of `frame`'s, round from its last to its
+    // first, so the keyboard never leaves it for what lies behind the barrier.
+    static void cycleFocus(QQuickItem *frame, QQuickItem *from, bool forward);
     PageRoute *sheetRoute(Page page, const QVariantMap &options, QJSValue onResult);
     PageRoute *extendRoute(Page page, const QVariantMap &options, QJSValue onResult);
 
@@ -169,4 +178,5 @@ private:
     bool m_animated = true;
     bool m_mobile = false;
     bool m_complete = false;
+    QPointer<QQuickWindow> m_filteredWindow;
 };

@@ -280,3 +280,18 @@ def open_profiles_as_test_account(s):
     screen = open_dashboard(s)
     go_to(screen, "Profiles")
     return screen
+
+
+def ink_in(s, element, name, height=36):
+    """How many pixels of the top `height` pixels of a text box (`element`, its text entry) differ
+    from the box's own colour, on a screenshot saved as NAME.png: letters drawn in it make
+    hundreds, an empty-looking box none (a caret at most a few dozen)."""
+    x, y, w, _h = element.extents()
+    path = s.screenshot(name)
+    crop = f"{max(w - 12, 1)}x{height}+{x + 2}+{y + 2}"
+    done = subprocess.run(["convert", path, "-crop", crop, "+repage", "-format", "%c", "histogram:info:-"],
+                          capture_output=True, text=True, timeout=30)
+    counts = [int(line.split(":", 1)[0]) for line in done.stdout.splitlines() if ":" in line]
+    if not counts:
+        raise JourneyFailure(f"no pixels read from {path} at {crop}: {done.stderr}")
+    return sum(counts) - max(counts)

@@ -1,6 +1,7 @@
 """The language chosen on the tools page applies at once: Japanese renames the navigation, the open
-page and a dialog opened afterwards; Russian shows the profile's age with the plural form its count
-takes; Simplified Chinese and English follow; after a restart the last choice holds."""
+page, the dashboard's outbound mode card and a dialog opened afterwards; Russian shows the
+profile's age with the plural form its count takes; Simplified Chinese and English follow; after a
+restart the last choice holds."""
 import os
 import sqlite3
 import subprocess
@@ -22,6 +23,9 @@ LANGUAGES = {
     "en": {"tabs": ["Dashboard", "Proxies", "Profiles", "Mine"], "language": "Language", "self": "English",
            "settings": "Settings"},
 }
+# The outbound mode card of the dashboard: its name and the current mode (rule) in each language.
+MODE_CARD = {"ja": ("接続モード", "ルール"), "ru": ("Режим работы", "Правила"), "zh_CN": ("出站模式", "规则"),
+             "en": ("Outbound mode", "Rule")}
 # The option names as English shows them, to leave English.
 ENGLISH_OPTION = {"ja": "Japanese", "ru": "Russian", "zh_CN": "Simplified Chinese", "en": "English"}
 # The profile was last updated 21 days ago: Russian takes the "one" form for 21 ("21 день назад"),
@@ -74,6 +78,18 @@ def expect_language(s, screen, lang):
                f"the language {lang} to be stored")
 
 
+def expect_mode_card(screen, lang):
+    """The dashboard, built before the language changed, names its outbound mode card and the
+    current mode in `lang`; the tools page is open again afterwards."""
+    names = LANGUAGES[lang]
+    go_to(screen, names["tabs"][0])
+    title, mode = MODE_CARD[lang]
+    wait_until(lambda: any(card.description == mode for card in screen.all("push button", title)), 20,
+               f"the outbound mode card to read {title}: {mode} (it reads "
+               f"{[(c.name, c.description) for c in screen.all('push button') if c.description in ('Rule', mode)]})")
+    go_to(screen, names["tabs"][3])
+
+
 def stored_locale(s):
     return stored_config(s).get("appSettingProps", {}).get("locale")
 
@@ -111,6 +127,7 @@ def run(new_session):
         # Japanese: the navigation and the tools page at once, then a dialog opened afterwards.
         choose_language(screen, "en", "ja")
         expect_language(s, screen, "ja")
+        expect_mode_card(screen, "ja")
         screen.find("list item", "言語").press()
         screen.find("dialog", "言語", timeout=20)
         screen.find("list item", "デフォルト", timeout=10)
@@ -125,6 +142,7 @@ def run(new_session):
 
         choose_language(screen, "ru", "zh_CN")
         expect_language(s, screen, "zh_CN")
+        expect_mode_card(screen, "zh_CN")
         go_to(screen, "配置")
         screen.find("label", AGE["zh_CN"], timeout=20)
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
+#include <QTest>
 
 #include <algorithm>
 #include <optional>
@@ -197,6 +198,49 @@ Rectangle {
         EXPECT_NEAR(c->first - b->first, lineHeight, 1);
         ASSERT_TRUE(scene.save(shotPath(QStringLiteral("line-height-%1").arg(QLatin1String(mode)))));
     }
+}
+
+// Fields of one value take no control characters from the user: Tab in the multi-line field moves
+// the focus (Shift+Tab back) instead of typing, and a pasted tab or line break is dropped in both
+// fields, so the value is what the field shows.
+TEST_F(TextFieldsScreen, OneValueFieldsTakeNoControlCharactersAndTabMovesTheFocus)
+{
+    ScreenKit::Scene scene({700, 400});
+    ASSERT_TRUE(scene.loadSource(R"(
+import QtQuick
+import Orvane.Controls
+Column {
+    OutlinedTextArea { objectName: "area"; width: 400; focus: true }
+    OutlinedTextField { objectName: "line"; width: 400 }
+}
+)"))
+        << scene.errors().join('\n').toStdString();
+    QQuickItem *area = findBelow(scene.page(), QStringLiteral("area"));
+    QQuickItem *line = findBelow(scene.page(), QStringLiteral("line"));
+    ASSERT_TRUE(area && line);
+    QQuickItem *text = findBelow(area, QStringLiteral("textArea"));
+    ASSERT_TRUE(text);
+    text->forceActiveFocus();
+    ASSERT_TRUE(text->hasActiveFocus());
+
+    for (const QChar ch : QStringLiteral("0.0.0.0:1053"))
+        QTest::keyClick(scene.window(), ch.toLatin1());
+    QTest::keyClick(scene.window(), Qt::Key_Tab);
+    EXPECT_EQ(text->property("text").toString(), QStringLiteral("0.0.0.0:1053"));
+    EXPECT_TRUE(line->hasActiveFocus()) << "Tab moves on to the next field";
+    QTest::keyClick(scene.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(text->hasActiveFocus()) << "Shift+Tab comes back";
+
+    for (QQuickItem *field : {text, line}) {
+        field->forceActiveFocus();
+        QMetaObject::invokeMethod(field, "insert", Q_ARG(int, 0), Q_ARG(QString, QStringLiteral("\t\t\t")));
+        QMetaObject::invokeMethod(field, "insert", Q_ARG(int, field->property("length").toInt()),
+                                  Q_ARG(QString, QStringLiteral("\r\n\t\x7f")));
+    }
+    EXPECT_EQ(text->property("text").toString(), QStringLiteral("0.0.0.0:1053"));
+    EXPECT_EQ(line->property("text").toString(), QString());
+    QMetaObject::invokeMethod(line, "insert", Q_ARG(int, 0), Q_ARG(QString, QStringLiteral("a\tb")));
+    EXPECT_EQ(line->property("text").toString(), QStringLiteral("ab"));
 }
 
 } // namespace

@@ -56,7 +56,7 @@ Column {
             anchors.fill: parent
             anchors.leftMargin: prefixText.visible ? prefixText.x + prefixText.width + 2 : 0
             contentWidth: width
-            contentHeight: area.implicitHeight
+            contentHeight: area.height
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
@@ -65,6 +65,11 @@ Column {
                 objectName: "input"
                 Accessible.name: box.caption.length > 0 ? box.caption : box.hint
                 width: scroller.width
+                // The template leaves its size to the style, and the text and the hint draw only
+                // inside it: as tall as what it holds, and at least the whole box, so a click
+                // anywhere in the box lands in it.
+                implicitHeight: contentHeight + topPadding + bottomPadding
+                height: Math.max(implicitHeight, scroller.height)
                 leftPadding: prefixText.visible ? 0 : 12
                 rightPadding: Theme.tokens.spaceLg
                 topPadding: Theme.tokens.spaceMdLg

@@ -33,6 +33,12 @@ FocusScope {
     signal textEdited()
     signal accepted()
 
+    function moveFocus(forward) {
+        const next = area.nextItemInFocusChain(forward)
+        if (next && next !== area)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     implicitWidth: Theme.tokens.controlMinWidth
     implicitHeight: frame.labelRoom + visibleLines * lineHeight + 2 * verticalPadding
 
@@ -91,7 +97,20 @@ FocusScope {
             selectedTextColor: Theme.onSurface
             selectByMouse: true
 
-            onTextChanged: if (activeFocus) control.textEdited()
+            onTextChanged: {
+                if (!area.activeFocus)
+                    return
+                // One value on soft-wrapped lines: a control character the user types or pastes
+                // (a tab, a line break) would be stored without showing, so it never stays.
+                // Removing it changes the text again, which takes the next one. A starting value
+                // shows as it is given.
+                const stray = area.text.search(/[\x00-\x1f\x7f]/)
+                if (stray >= 0) {
+                    area.remove(stray, stray + 1)
+                    return
+                }
+                control.textEdited()
+            }
             onCursorRectangleChanged: {
                 const top = cursorRectangle.y
                 const bottom = top + cursorRectangle.height
@@ -100,6 +119,9 @@ FocusScope {
                 else if (bottom > scroller.contentY + scroller.height)
                     scroller.contentY = bottom - scroller.height
             }
+            // Tab moves the focus, as in a one-line field, instead of typing a tab.
+            Keys.onTabPressed: event => { event.accepted = true; control.moveFocus(true) }
+            Keys.onBacktabPressed: event => { event.accepted = true; control.moveFocus(false) }
             Keys.onReturnPressed: event => { event.accepted = true; control.accepted() }
             Keys.onEnterPressed: event => { event.accepted = true; control.accepted() }
         }

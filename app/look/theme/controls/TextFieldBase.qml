@@ -28,6 +28,19 @@ T.TextField {
     // The hint shows only while the label floats out of its way.
     placeholderTextColor: floating || label.length === 0 ? Theme.tokens.inputHint.color : "transparent"
     verticalAlignment: TextInput.AlignVCenter
+    // A control character the user pastes (a tab, a line break) would be stored without showing:
+    // it never stays in the text. Removing it changes the text again, which takes the next one.
+    // Connected apart, so a field's own onTextChanged does not replace it.
+    Connections {
+        target: control
+        function onTextChanged() {
+            if (!control.activeFocus)
+                return
+            const stray = control.text.search(/[\x00-\x1f\x7f]/)
+            if (stray >= 0)
+                control.remove(stray, stray + 1)
+        }
+    }
 
     // The template only holds the hint's text and colour; the field draws it.
     Text {

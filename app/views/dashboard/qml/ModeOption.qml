@@ -12,11 +12,14 @@ Rectangle {
     property bool selected: false
     property string icon
     property string descriptionKey
+    // Read through localeName, so a language chosen while it shows re-labels it.
+    readonly property string label: L10n.localeName.length >= 0 ? L10n.text(mode) : mode
+    readonly property string description: L10n.localeName.length >= 0 ? L10n.text(descriptionKey) : descriptionKey
     signal picked()
 
     Accessible.role: Accessible.RadioButton
-    Accessible.name: L10n.text(option.mode)
-    Accessible.description: L10n.text(option.descriptionKey)
+    Accessible.name: option.label
+    Accessible.description: option.description
     Accessible.checkable: true
     Accessible.checked: option.selected
     Accessible.onPressAction: option.picked()
@@ -46,7 +49,7 @@ Rectangle {
         Text {
             textFormat: Text.PlainText
             width: parent.width
-            text: L10n.text(option.mode)
+            text: option.label
             font.family: Theme.titleSmall.family
             font.pixelSize: Theme.titleSmall.pixelSize
             font.weight: Font.DemiBold
@@ -55,7 +58,7 @@ Rectangle {
         Text {
             textFormat: Text.PlainText
             width: parent.width
-            text: L10n.text(option.descriptionKey)
+            text: option.description
             wrapMode: Text.Wrap
             lineHeight: 1.35
             font: Theme.bodySmall.font

@@ -11,6 +11,8 @@ Item {
 
     property string mode
     property bool checked: false
+    // Read through localeName, so a language chosen while it shows re-labels it.
+    readonly property string label: L10n.localeName.length >= 0 ? L10n.text(mode) : mode
     signal chosen()
 
     MouseArea {
@@ -31,7 +33,7 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 16 * Dashboard.spacing() / 14
         anchors.verticalCenter: parent.verticalCenter
-        text: L10n.text(row.mode)
+        text: row.label
         elide: Text.ElideRight
         font.family: Theme.bodyMedium.family
         font.pixelSize: Theme.bodyMedium.pixelSize

@@ -13,7 +13,9 @@ CommonCard {
     readonly property alias model: vm
     implicitHeight: Dashboard.widgetHeight(1)
     accessibleName: L10n.outboundMode
-    Accessible.description: L10n.text(vm.mode)
+    // Read through localeName, so a language chosen while it shows re-labels it.
+    readonly property string modeLabel: L10n.localeName.length >= 0 ? L10n.text(vm.mode) : vm.mode
+    Accessible.description: card.modeLabel
 
     OutboundModeViewModel { id: vm }
 
@@ -66,7 +68,7 @@ CommonCard {
             objectName: "modeLabel"
             textFormat: Text.PlainText
             width: parent.width
-            text: L10n.text(vm.mode)
+            text: card.modeLabel
             elide: Text.ElideRight
             font.family: Theme.titleMedium.family
             font.pixelSize: Theme.titleMedium.pixelSize

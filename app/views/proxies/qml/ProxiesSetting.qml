@@ -19,6 +19,11 @@ Flickable {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
 
+    // A catalog text read through localeName, so the options re-label with the language.
+    function label(key) {
+        return L10n.localeName.length >= 0 ? L10n.text(key) : key
+    }
+
     component OptionRow: Flickable {
         id: row
         property string field: ""
@@ -87,8 +92,8 @@ Flickable {
             current: setting.style
             field: "type"
             withIcon: true
-            options: [{ value: "tab", label: L10n.text("tab"), icon: "view_carousel" },
-                      { value: "list", label: L10n.text("list"), icon: "view_list" }]
+            options: [{ value: "tab", label: setting.label("tab"), icon: "view_carousel" },
+                      { value: "list", label: setting.label("list"), icon: "view_list" }]
         }
         ListHeader { width: parent.width; title: L10n.sort }
         OptionRow {
@@ -116,8 +121,8 @@ Flickable {
             screen: setting.screen
             current: setting.style
             field: "cardType"
-            options: [{ value: "expand", label: L10n.text("expand") }, { value: "shrink", label: L10n.text("shrink") },
-                      { value: "min", label: L10n.text("min") }]
+            options: [{ value: "expand", label: setting.label("expand") }, { value: "shrink", label: setting.label("shrink") },
+                      { value: "min", label: setting.label("min") }]
         }
         Item {
             objectName: "iconStyleSection"
