@@ -173,12 +173,13 @@ Item {
                     strip.x = -shownIndex * pageView.width
                 }
 
-                Row {
+                // Side by side by their own x, not in a Row: a Row closes the gap of a hidden page.
+                Item {
                     id: strip
                     height: pageView.height
                     Behavior on x {
                         enabled: pageView.animate
-                        NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
+                        NumberAnimation { id: slide; duration: 300; easing.type: Easing.OutCubic }
                     }
                     Repeater {
                         id: pages
@@ -187,8 +188,12 @@ Item {
                         delegate: PageSlot {
                             id: pageSlot
                             required property int index
+                            x: index * pageView.width
                             width: pageView.width
                             height: pageView.height
+                            // Only the page on the screen (and the one sliding out) is shown: a screen
+                            // reader would otherwise read every page kept beside it.
+                            visible: pageSlot.current || slide.running
                             title: home.labelText(pageSlot.label)
                             mobile: home.isMobile
                             current: index === home.currentIndex

@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include "cloud/cloud_request.h"
+#include "look/theme/controls/accessible_enabled_state.h"
 #include "cloud/cloud_version_update.h"
 #include "cloud/login_state.h"
 #include "cloud/screens/detached.h"
@@ -384,6 +385,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
         std::fprintf(stderr, "orvane: the main window could not be opened\n");
         return 1;
     }
+    installAccessibleEnabledState();
     quickWindow->setGeometry(HostLaunch::kWindowX, HostLaunch::kWindowY, HostLaunch::kWindowWidth,
                              HostLaunch::kWindowHeight);
     QtWindow windowFacade(quickWindow);

@@ -70,6 +70,7 @@ CommonScaffold {
                 rightPadding: Theme.tokens.spaceXxs
                 IconButton {
                     objectName: "deleteButton"
+                    text: L10n.delete
                     visible: page.selecting
                     tonal: true
                     iconName: "delete"
@@ -77,6 +78,7 @@ CommonScaffold {
                 }
                 IconButton {
                     objectName: "resetButton"
+                    text: L10n.reset
                     visible: !page.selecting && editState.changed
                     tonal: true
                     iconName: "replay"

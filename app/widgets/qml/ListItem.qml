@@ -19,13 +19,15 @@ T.ItemDelegate {
     objectName: "ListItem"
     // Its title names it to a screen reader, and a press opens it as a click does.
     Accessible.name: row.title
-    Accessible.description: row.subtitle
+    Accessible.description: row.accessibleSubtitle
     Accessible.onPressAction: if (row.enabled) row.clicked()
 
     property string title: ""
     property string subtitle: ""
     // Plain unless the row builds its subtitle as markup from escaped parts.
     property int subtitleFormat: Text.PlainText
+    // What a screen reader reads of the subtitle: its words without the markup of a styled one.
+    property string accessibleSubtitle: subtitleFormat === Text.PlainText ? subtitle : ""
     property string delegateKind: "plain"
     property Component leading: null
     property Component trailing: null
@@ -99,6 +101,7 @@ T.ItemDelegate {
             objectName: "radio"
             visible: row.delegateKind === "radio"
             checked: row.radioChecked
+            Accessible.name: row.title
             onClicked: row.tapped()
         }
         Loader {

@@ -5,6 +5,7 @@ import QtQuick
 import Orvane.Widgets
 import Orvane.Theme
 import Orvane.Controls
+import Orvane.L10n
 
 Item {
     id: level
@@ -65,6 +66,7 @@ Item {
             spacing: Theme.tokens.spaceXs
             IconButton {
                 objectName: "subMenuBack"
+                text: L10n.back
                 iconName: "arrow_back"
                 iconSize: Theme.tokens.iconSizeMd
                 implicitWidth: 34

@@ -36,6 +36,7 @@ Item {
         }
         IconButton {
             objectName: "cloudOrderConfirmClose"
+            text: L10n.close
             anchors.right: parent.right
             anchors.rightMargin: Theme.tokens.spaceMd
             anchors.verticalCenter: parent.verticalCenter

@@ -17,6 +17,7 @@ BaseScaffold {
     actions: [
         IconButton {
             objectName: "dnsResetButton"
+            text: L10n.reset
             iconName: "replay"
             onClicked: pageRoot.BaseNavigator.openDialog(Routes.ConfirmDialog, {
                 title: L10n.reset, message: L10n.resetTip, confirmText: L10n.confirm, cancelText: L10n.cancel

@@ -120,6 +120,7 @@ CommonDialog {
             height: Theme.tokens.controlHeightSmall
             IconButton {
                 objectName: "moreButton"
+                text: L10n.more
                 anchors.left: parent.left
                 anchors.leftMargin: Theme.tokens.spaceMd
                 anchors.verticalCenter: parent.verticalCenter

@@ -57,6 +57,7 @@ BaseScaffold {
                         width: visible ? implicitWidth : 0
                         IconButton {
                             objectName: "themeResetButton"
+                            text: L10n.reset
                             tonal: true
                             iconName: "replay"
                             onClicked: pageRoot.handleReset()
@@ -310,6 +311,7 @@ BaseScaffold {
                     GappedSlider {
                         id: slider
                         objectName: "textScaleSlider"
+                        Accessible.name: L10n.textScale
                         width: parent.width
                         from: 0.8
                         to: 1.4

@@ -42,6 +42,7 @@ Item {
 
         IconButton {
             objectName: "coreConnected"
+            text: L10n.connected
             anchors.centerIn: parent
             visible: chip.status === "connected"
             iconName: "check"

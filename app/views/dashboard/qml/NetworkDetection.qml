@@ -15,6 +15,7 @@ CommonCard {
 
     readonly property alias model: vm
     interactive: false
+    accessibleName: L10n.networkDetection
     implicitHeight: Dashboard.widgetHeight(1)
 
     NetworkDetectionViewModel { id: vm }

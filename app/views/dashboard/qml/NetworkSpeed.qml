@@ -14,6 +14,7 @@ CommonCard {
     readonly property alias model: vm
     interactive: false
     headerLabel: compact ? "" : L10n.networkSpeed
+    accessibleName: L10n.networkSpeed
     headerIcon: compact ? "" : "speed"
     implicitHeight: Dashboard.widgetHeight(compact ? 1 : 2)
 

@@ -136,6 +136,7 @@ Rectangle {
             spacing: Theme.tokens.spaceXxs
             IconButton {
                 objectName: "previousMatch"
+                text: L10n.previous
                 iconName: "arrow_upward"
                 iconSize: Theme.tokens.iconSizeSm
                 enabled: panel.find.hasResult
@@ -143,6 +144,7 @@ Rectangle {
             }
             IconButton {
                 objectName: "nextMatch"
+                text: L10n.next
                 iconName: "arrow_downward"
                 iconSize: Theme.tokens.iconSizeSm
                 enabled: panel.find.hasResult
@@ -150,6 +152,7 @@ Rectangle {
             }
             IconButton {
                 objectName: "closeFind"
+                text: L10n.close
                 iconName: "close"
                 iconSize: Theme.tokens.iconSizeSm
                 tonal: true

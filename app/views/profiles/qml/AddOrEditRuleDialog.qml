@@ -88,6 +88,7 @@ CommonDialog {
                 items: dialog.targetNames.map(t => ({ label: t, action: () => { form.target = t } }))
                 IconButton {
                     objectName: "targetMenuButton"
+                    text: L10n.more
                     iconName: "arrow_drop_down"
                     iconSize: Theme.tokens.iconSizeMd
                     onClicked: targetBox.open()

@@ -29,6 +29,7 @@ BaseScaffold {
             visible: rules.hasSelection
             IconButton {
                 objectName: "deleteButton"
+                text: L10n.delete
                 tonal: true
                 iconName: "delete"
                 onClicked: rules.deleteSelected()

@@ -140,6 +140,7 @@ CommonScaffold {
                             visible: rules.hasSelection
                             IconButton {
                                 objectName: "deleteButton"
+                                text: L10n.delete
                                 tonal: true
                                 iconName: "delete"
                                 onClicked: rules.deleteSelected()

@@ -41,6 +41,7 @@ AdaptiveSheetScaffold {
     actions: [
         IconButton {
             objectName: "saveOrderButton"
+            text: L10n.save
             iconName: "check"
             iconSize: sheet.sheetType === "bottomSheet" ? Theme.tokens.iconSizeLg : Theme.tokens.iconSize
             tonal: true

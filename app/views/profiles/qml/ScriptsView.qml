@@ -87,6 +87,7 @@ CommonScaffold {
                 rightPadding: Theme.tokens.spaceXxs
                 IconButton {
                     objectName: "deleteButton"
+                    text: L10n.delete
                     tonal: true
                     iconName: "delete"
                     onClicked: scripts.deleteSelectedScript()

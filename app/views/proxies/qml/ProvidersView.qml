@@ -19,6 +19,7 @@ AdaptiveSheetScaffold {
     actions: [
         IconButton {
             objectName: "updateAllProviders"
+            text: L10n.update
             iconName: "sync"
             onClicked: if (page.screen) page.screen.updateAll()
         }

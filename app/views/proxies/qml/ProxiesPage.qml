@@ -81,6 +81,7 @@ CommonScaffold {
         },
         IconButton {
             objectName: "locateButton"
+            text: L10n.locate
             visible: page.tabLayout
             iconName: "adjust"
             onClicked: page.locate()

@@ -145,6 +145,7 @@ Item {
             }
             IconButton {
                 objectName: "moreGroupsButton"
+                text: L10n.proxyGroup
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: BaseNavigator.navigator && BaseNavigator.navigator.mobile ? "expand_more" : "chevron_right"

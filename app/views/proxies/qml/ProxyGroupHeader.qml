@@ -114,6 +114,7 @@ CommonCard {
             spacing: 0
             IconButton {
                 objectName: "locateButton"
+                text: L10n.locate
                 visible: header.unfolded
                 iconName: "adjust"
                 iconSize: 19

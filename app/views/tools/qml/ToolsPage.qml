@@ -274,6 +274,7 @@ CommonScaffold {
                 title: L10n.checkUpdate
                 subtitle: pageRoot.versionLine()
                 subtitleFormat: Text.StyledText
+                accessibleSubtitle: pageRoot.model.versionParts.map(part => part.text).join("")
                 onTapped: pageRoot.model.checkUpdate()
             }
             ToolsRow {
