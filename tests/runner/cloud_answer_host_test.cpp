@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cloud/cloud_request.h"
+#include "support/peak_resident.h"
 #include "windowed_host_fixture.h"
 
 namespace {
@@ -126,18 +127,6 @@ private:
     std::thread m_acceptor;
 };
 
-qint64 statusBytes(qint64 pid, const char *field)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
 using CloudAnswerHost = WindowedHostTest;
 
 } // namespace
@@ -165,14 +154,14 @@ TEST_F(CloudAnswerHost, AnEndlessAnswerWithoutALengthIsRefusedAsItArrives)
     // within the client's 15 s receive time-out).
     printed(m_first, m_firstOut, QStringLiteral("bootstrap: ready"));
     waitUntil([] { return false; }, std::chrono::seconds(1));
-    const qint64 before = statusBytes(pid, "VmHWM");
+    const qint64 before = PeakResident::peakBytesOf(pid);
     mirror.letGo();
 
     // The answers asked for end, each taken no further than the cap (with what the sockets hold
     // on the way), and the program's peak grows by little more.
     ASSERT_TRUE(waitUntil([&] { return mirror.finished() >= 2; }, std::chrono::seconds(90)))
         << mirror.finished() << " of " << mirror.connections() << " answers ended";
-    const qint64 peak = statusBytes(pid, "VmHWM");
+    const qint64 peak = PeakResident::peakBytesOf(pid);
     // Taken up to the cap (so the size refused it), and not much further.
     EXPECT_GT(mirror.mostSent(), CloudRequest::kMaxAnswerBytes) << (mirror.mostSent() >> 20) << " MiB taken of one answer";
     EXPECT_LT(mirror.mostSent(), 64LL * 1024 * 1024) << (mirror.mostSent() >> 20) << " MiB taken of one answer";

@@ -21,6 +21,7 @@
 
 #include "host_process.h"
 #include "support/async_test.h"
+#include "support/peak_resident.h"
 
 namespace {
 
@@ -73,18 +74,6 @@ private:
     std::mutex m_mutex;
     std::string m_report;
 };
-
-// VmHWM of a running process: the most resident memory it ever held.
-qint64 peakResidentBytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
 
 class OverrideScriptHost : public ::testing::Test
 {
@@ -208,7 +197,7 @@ TEST_F(OverrideScriptHost, AHugeResultIsRefusedWithoutGrowingTheProgram)
     startHost({QStringLiteral("--seconds"), QStringLiteral("30")});
     const qint64 pid = m_host.processId();
     ASSERT_TRUE(printed(QStringLiteral("notice: The script's result is larger than 32 MiB"))) << m_output.toStdString();
-    const qint64 peak = peakResidentBytes(pid);
+    const qint64 peak = PeakResident::peakBytesOf(pid);
     ASSERT_GT(peak, 0);
     EXPECT_LT(peak, 400LL * 1024 * 1024);
     signalProcess(m_host, SIGTERM);

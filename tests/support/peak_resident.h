@@ -3,13 +3,14 @@
 #include <QFile>
 #include <QtGlobal>
 
-// The resident memory of this test process (Linux /proc): the peak since the last reset, so a
-// case can bound what one hostile input made the process hold.
+// The resident memory of this test process, or of a program it started (Linux /proc): the peak
+// since the last reset, so a case can bound what one hostile input made the process hold.
 namespace PeakResident {
 
-inline qint64 statusBytes(const char *field)
+// A size field of /proc/<process>/status in bytes ("self" or a process id); -1 when unreadable.
+inline qint64 statusBytes(const QString &process, const char *field)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray prefix = QByteArray(field) + ':';
@@ -28,12 +29,18 @@ inline bool reset()
 
 inline qint64 peakBytes()
 {
-    return statusBytes("VmHWM");
+    return statusBytes(QStringLiteral("self"), "VmHWM");
 }
 
 inline qint64 currentBytes()
 {
-    return statusBytes("VmRSS");
+    return statusBytes(QStringLiteral("self"), "VmRSS");
+}
+
+// The most resident memory a started program has held so far.
+inline qint64 peakBytesOf(qint64 pid)
+{
+    return statusBytes(QString::number(pid), "VmHWM");
 }
 
 } // namespace PeakResident

@@ -5,7 +5,7 @@ import os
 
 from orvane_journey.session import JourneyFailure, wait_until
 
-from .common import find_scrolled, go_to, open_dashboard, place_window, sign_in_by_tool, stored_config
+from .common import find_scrolled, go_to, start_signed_in, stored_config
 
 
 def entry(s):
@@ -14,10 +14,7 @@ def entry(s):
 
 def run(new_session):
     with new_session(screen=(1400, 1000)) as s:
-        sign_in_by_tool(s)
-        s.start_app()
-        screen = open_dashboard(s)
-        place_window(screen, 1200, 960)
+        screen = start_signed_in(s)
         if os.path.exists(entry(s)):
             raise JourneyFailure("an autostart entry exists before the switch was turned on")
 

@@ -28,6 +28,16 @@ def open_dashboard(s):
     return screen
 
 
+def start_signed_in(s, width=1200, height=960):
+    """Signs the demo account in, starts the program and waits for its dashboard, with the window
+    at the screen's top left in this size."""
+    sign_in_by_tool(s)
+    s.start_app()
+    screen = open_dashboard(s)
+    place_window(screen, width, height)
+    return screen
+
+
 def tab_chosen(screen, page):
     # Read afresh each time: signing in rebuilds the navigation with new tab objects.
     return any(tab.is_checked() for tab in screen.all("page tab", page))

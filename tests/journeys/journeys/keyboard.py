@@ -5,7 +5,7 @@ tab, and what is stored is exactly what the field shows; the dialog's one field 
 each time it opens; Ctrl+W ends the program as closing the window does (no tray to keep it)."""
 from orvane_journey.session import JourneyFailure, wait_until
 
-from .common import dialog_button, find_scrolled, go_to, open_dashboard, place_window, sign_in_by_tool, stored_config
+from .common import dialog_button, find_scrolled, go_to, start_signed_in, stored_config
 
 LISTEN = "0.0.0.0:1253"
 
@@ -46,10 +46,7 @@ def expect_focus_inside(screen, title, what):
 
 def run(new_session):
     with new_session(screen=(1400, 1000)) as s:
-        sign_in_by_tool(s)
-        s.start_app()
-        screen = open_dashboard(s)
-        place_window(screen, 1200, 960)
+        screen = start_signed_in(s)
 
         # A question: Tab and Shift+Tab go round its two buttons, Space answers it.
         go_to(screen, "Mine")

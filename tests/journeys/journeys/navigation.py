@@ -2,7 +2,7 @@
 the window narrows to the mobile width (500 px) and widens again; leaving it then stores them."""
 from orvane_journey.session import JourneyFailure, wait_until
 
-from .common import go_to, open_dashboard, place_window, sign_in_by_tool, stored_config
+from .common import go_to, place_window, start_signed_in, stored_config
 
 HOST = "journey.example"
 ADDRESS = "127.0.0.9"
@@ -10,10 +10,7 @@ ADDRESS = "127.0.0.9"
 
 def run(new_session):
     with new_session(screen=(1400, 1000)) as s:
-        sign_in_by_tool(s)
-        s.start_app()
-        screen = open_dashboard(s)
-        place_window(screen, 1200, 800)
+        screen = start_signed_in(s, 1200, 800)
         go_to(screen, "Mine")
         screen.find("list item", "Basic configuration", timeout=30).press()
         screen.find("list item", "Hosts", timeout=30).press()

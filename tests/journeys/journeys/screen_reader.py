@@ -6,7 +6,7 @@ import re
 
 from orvane_journey.session import JourneyFailure, wait_until
 
-from .common import find_scrolled, go_to, open_dashboard, place_window, sign_in_by_tool
+from .common import find_scrolled, go_to, start_signed_in
 
 # Roles (as the bridge names them) of the controls a person presses.
 PRESSABLE = {"push button", "check box", "radio button", "toggle button", "menu item", "page tab", "switch"}
@@ -80,10 +80,7 @@ def check(screen, where, others):
 
 def run(new_session):
     with new_session(screen=(1400, 1000)) as s:
-        sign_in_by_tool(s)
-        s.start_app()
-        screen = open_dashboard(s)
-        place_window(screen, 1200, 900)
+        screen = start_signed_in(s, 1200, 900)
         found = []
         found += check(screen, "Dashboard", [PAGE_MARK["Mine"]])
         go_to(screen, "Proxies")

@@ -9,7 +9,8 @@ import sqlite3
 
 from orvane_journey.session import JourneyFailure, wait_until
 
-from .common import fetch_through_proxy, find_scrolled, go_to, open_dashboard, place_window, sign_in_by_tool, stored_config
+from .common import (fetch_through_proxy, find_scrolled, go_to, open_dashboard, place_window, start_signed_in,
+                     stored_config)
 
 DNS_LISTEN = "0.0.0.0:1153"
 
@@ -61,10 +62,7 @@ def global_rules(s):
 
 def run(new_session):
     with new_session(screen=(1400, 1000)) as s:
-        sign_in_by_tool(s)
-        s.start_app()
-        screen = open_dashboard(s)
-        place_window(screen, 1200, 960)
+        screen = start_signed_in(s)
         # Proxying on: the core listens on the mixed port.
         screen.find("push button", "Start", timeout=30).press()
         screen.find("push button", "Stop", timeout=60)
