@@ -16,6 +16,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <SQLiteCpp/Database.h>
 
@@ -221,16 +222,29 @@ TEST_F(OverrideScriptHost, AScriptReachesNoneOfTheApplicationsOwnPorts)
     m_helper.setProgram(helperCopy);
     m_helper.setArguments({QStringLiteral("--port"), QString::number(kHelperPort)});
     m_helper.setProcessChannelMode(QProcess::MergedChannels);
-    m_helper.start();
-    ASSERT_TRUE(m_helper.waitForStarted());
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, kHelperPort);
-            return probe.waitForConnected(200) || m_helper.state() == QProcess::NotRunning;
-        },
-        std::chrono::seconds(10)));
-    ASSERT_EQ(m_helper.state(), QProcess::Running) << "the helper's port is taken: " << m_helper.readAll().toStdString();
+    // The port lies in the system's ephemeral range: while other tests run, a client socket of
+    // theirs may hold it for a moment. The helper then ends at once; it is started again.
+    bool listening = false;
+    QString refusals;
+    for (int attempt = 0; attempt < 60 && !listening; ++attempt) {
+        if (attempt > 0)
+            QThread::sleep(1);
+        m_helper.start();
+        ASSERT_TRUE(m_helper.waitForStarted());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, kHelperPort);
+                return probe.waitForConnected(200) || m_helper.state() == QProcess::NotRunning;
+            },
+            std::chrono::seconds(10)));
+        listening = m_helper.state() == QProcess::Running;
+        if (!listening) {
+            m_helper.waitForFinished();
+            refusals = QString::fromUtf8(m_helper.readAll());
+        }
+    }
+    ASSERT_TRUE(listening) << "the helper's port stayed taken: " << refusals.toStdString();
 
     const std::string startBody = R"({\"path\":\")" + (binDir() + QStringLiteral("/VantorCore")).toStdString() + R"(\",\"arg\":\"1\"})";
 

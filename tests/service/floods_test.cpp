@@ -20,6 +20,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Under AddressSanitizer the helper is several times slower and its allocator's quarantine and
+// shadow memory dwarf what it holds: the time and memory bounds are checked in the optimised build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBoundsMeaningful = false;
+#else
+constexpr bool kBoundsMeaningful = true;
+#endif
+
 // Threads that each open a connection and close it again at once, until stopped or the count or
 // the time is used up. Most reset it (nothing is left behind in TIME_WAIT), some after writing the
 // start of a request; a quarter write and close plainly, at most kPlainCloses times each, so the
@@ -141,6 +149,8 @@ private:
 
 TEST(Floods, HostPingIsAnsweredWithinASecondDuringAndAfterAConnectionFlood)
 {
+    if (!kBoundsMeaningful)
+        GTEST_SKIP() << "time and memory bounds are checked in the optimised build";
     HostInstall install;
     HelperProcess helper(install.options());
     ASSERT_GT(helper.port(), 0) << helper.errorOutput();
@@ -167,6 +177,8 @@ TEST(Floods, HostPingIsAnsweredWithinASecondDuringAndAfterAConnectionFlood)
 
 TEST(Floods, EndlessHeaderLinesAreCutOffAnd431KeepsTheHelperSmall)
 {
+    if (!kBoundsMeaningful)
+        GTEST_SKIP() << "time and memory bounds are checked in the optimised build";
     // Every connection is read (caller check off), as the host program's would be.
     HelperProcess helper;
     ASSERT_GT(helper.port(), 0);

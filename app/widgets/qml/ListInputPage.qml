@@ -70,7 +70,7 @@ CommonScaffold {
                 rightPadding: Theme.tokens.spaceXxs
                 IconButton {
                     objectName: "deleteButton"
-                    text: L10n.delete
+                    text: L10n.delete_
                     visible: page.selecting
                     tonal: true
                     iconName: "delete"

@@ -29,7 +29,7 @@ BaseScaffold {
             visible: rules.hasSelection
             IconButton {
                 objectName: "deleteButton"
-                text: L10n.delete
+                text: L10n.delete_
                 tonal: true
                 iconName: "delete"
                 onClicked: rules.deleteSelected()

@@ -140,7 +140,7 @@ CommonScaffold {
                             visible: rules.hasSelection
                             IconButton {
                                 objectName: "deleteButton"
-                                text: L10n.delete
+                                text: L10n.delete_
                                 tonal: true
                                 iconName: "delete"
                                 onClicked: rules.deleteSelected()

@@ -87,7 +87,7 @@ CommonScaffold {
                 rightPadding: Theme.tokens.spaceXxs
                 IconButton {
                     objectName: "deleteButton"
-                    text: L10n.delete
+                    text: L10n.delete_
                     tonal: true
                     iconName: "delete"
                     onClicked: scripts.deleteSelectedScript()

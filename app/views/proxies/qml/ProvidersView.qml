@@ -19,7 +19,8 @@ AdaptiveSheetScaffold {
     actions: [
         IconButton {
             objectName: "updateAllProviders"
-            text: L10n.update
+            // "update" has no accessor of its own: looked up by key, again on every language change.
+            text: L10n.localeName.length >= 0 ? L10n.text("update") : ""
             iconName: "sync"
             onClicked: if (page.screen) page.screen.updateAll()
         }
