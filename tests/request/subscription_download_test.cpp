@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -91,6 +92,19 @@ protected:
     CloudStandin origin{"127.0.0.2"};
     CloudStandin localProxy;
     Request request;
+
+    // The downloads that share the subscription's cap and deadline: the subscription itself and
+    // the editor's import from an address.
+    struct CappedDownload
+    {
+        const char *name;
+        std::function<QCoro::Task<HttpResponse>(QString)> get;
+    };
+    std::vector<CappedDownload> cappedDownloads()
+    {
+        return {{"subscription", [this](QString url) { return request.getFileResponseForUrl(std::move(url)); }},
+                {"editor import", [this](QString url) { return request.getTextResponseForUrl(std::move(url)); }}};
+    }
 };
 
 TEST_F(SubscriptionDownloadTest, ReturnsBodyAndHeadersWithTheSubscriptionUserAgent)
@@ -316,18 +330,11 @@ TEST_F(SubscriptionDownloadTest, TheSizeCapEndsLargeAndEndlessAnswers)
         {"exactly the cap", answer(std::string(kCap, 'z')), kCap},
     };
     // The editor's import from an address takes a document under the same cap.
-    const struct
-    {
-        const char *name;
-        std::function<QCoro::Task<HttpResponse>(QString)> get;
-    } entries[] = {
-        {"subscription", [this](QString url) { return request.getFileResponseForUrl(std::move(url)); }},
-        {"editor import", [this](QString url) { return request.getTextResponseForUrl(std::move(url)); }},
-    };
+    const auto entries = cappedDownloads();
     for (const auto &entry : entries) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(entry.name) + ": " + c.name);
-            const std::string path = std::string("/big") + (&entry == entries ? "" : "-text") + std::to_string(&c - cases);
+            const std::string path = std::string("/big") + (&entry == &entries.front() ? "" : "-text") + std::to_string(&c - cases);
             origin.setResponse(path, c.response);
             auto outcome = start(entry.get(at(path)));
             ASSERT_TRUE(waitUntil([&] { return outcome->done; }, std::chrono::seconds(60)));
@@ -380,17 +387,10 @@ TEST_F(SubscriptionDownloadTest, ATricklingServerIsCutOffByTheDeadline)
     ScopedOverrides overrides(false, 0);
     StandinResponse trickle = streamed(1);
     trickle.streamInterval = std::chrono::milliseconds(5);
-    const struct
-    {
-        const char *name;
-        std::function<QCoro::Task<HttpResponse>(QString)> get;
-    } entries[] = {
-        {"subscription", [this](QString url) { return request.getFileResponseForUrl(std::move(url)); }},
-        {"editor import", [this](QString url) { return request.getTextResponseForUrl(std::move(url)); }},
-    };
+    const auto entries = cappedDownloads();
     for (const auto &entry : entries) {
         SCOPED_TRACE(entry.name);
-        const std::string path = "/trickle" + std::to_string(&entry - entries);
+        const std::string path = "/trickle" + std::to_string(&entry - entries.data());
         origin.setResponse(path, trickle);
         const qint64 begin = clock->monotonicMs();
         auto outcome = start(entry.get(at(path)));

@@ -83,6 +83,15 @@ inline QString startSampleCloud(QProcess &cloud)
     return QStringLiteral("http://127.0.0.1:%1").arg(QString::fromUtf8(cloud.readLine()).trimmed());
 }
 
+// Ends a process a test left running, at once (a failed case's tear-down).
+inline void killProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.kill();
+    process.waitForFinished();
+}
+
 inline void stopProcess(QProcess &process)
 {
     process.terminate();

@@ -75,10 +75,7 @@ protected:
     void TearDown() override
     {
         for (QProcess *p : {&m_first, &m_second})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished();
-            }
+            killProcess(*p);
     }
 
     static void start(QProcess &process, const QProcessEnvironment &env, const QStringList &arguments)

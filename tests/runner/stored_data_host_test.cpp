@@ -40,10 +40,7 @@ protected:
     void TearDown() override
     {
         for (QProcess *p : {&m_first, &m_second})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished();
-            }
+            killProcess(*p);
     }
 
     void startHeadless(QProcess &process, const QStringList &arguments)

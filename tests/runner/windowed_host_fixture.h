@@ -24,10 +24,7 @@ protected:
     void TearDown() override
     {
         for (QProcess *p : {&m_first, &m_second})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished();
-            }
+            killProcess(*p);
     }
     QString runtimeDir() const { return m_home.path() + QStringLiteral("/runtime"); }
 
