@@ -12,6 +12,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -156,7 +157,10 @@ TEST(Floods, HostPingIsAnsweredWithinASecondDuringAndAfterAConnectionFlood)
     ASSERT_GT(helper.port(), 0) << helper.errorOutput();
     const std::string expected = "200 " + sha256OfFile(coreExecutable()) + "\n";
 
-    ConnectionFlood flood(helper.port(), 8, 300000, 10s);
+    // As many flooding threads as leave the helper and the client half of the processors: more
+    // only measures how the scheduler shares a saturated machine, not the helper.
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 4);
+    ConnectionFlood flood(helper.port(), threads, 300000, 10s);
     std::this_thread::sleep_for(1s);
     // Timed from the client's connection: starting a program on a loaded machine is no part of
     // the helper's answer.
