@@ -7,6 +7,7 @@
 #include "cloud/login_state.h"
 #include "common/app_path.h"
 #include "common/common_print.h"
+#include "models/listening_port.h"
 #include "common/debouncer.h"
 #include "common/preferences.h"
 #include "common/private_files.h"
@@ -131,7 +132,7 @@ void AppServices::endStaleCores()
     const ClashConfig patch = m_container->read(patchClashConfigProvider);
     std::vector<quint16> ports;
     for (const auto port : {patch.mixedPort, patch.port, patch.socksPort})
-        if (port > 0 && port < 65536)
+        if (ListeningPort::isTcpPort(port))
             ports.push_back(static_cast<quint16>(port));
     CoreProcessGuard::endStaleCores(m_paths->bundledCorePath(), ports);
 }
@@ -283,7 +284,7 @@ ScriptFetchFence AppServices::scriptFetchFence()
         ports.insert(std::stoi(controller.substr(controller.rfind(':') + 1)));
         const ClashConfig patch = c->read(patchClashConfigProvider);
         for (const auto port : {patch.mixedPort, patch.port, patch.socksPort, patch.redirPort, patch.tproxyPort})
-            if (port > 0 && port < 65536)
+            if (ListeningPort::isTcpPort(port))
                 ports.insert(static_cast<int>(port));
         return ports;
     };

@@ -14,6 +14,7 @@
 #include "controller/app_controller.h"
 #include "enum/enum_traits.h"
 #include "models/copy_with.h"
+#include "models/listening_port.h"
 #include "plugins/auto_launch.h"
 #include "plugins/file_auto_launch.h"
 #include "plugins/local_system.h"
@@ -98,8 +99,9 @@ std::optional<HeadlessHost::Options> HeadlessHost::parse(const QStringList &argu
     }
     if (parser.isSet(mixedPort)) {
         const int port = parser.value(mixedPort).toInt(&ok);
-        if (!ok || port < 1 || port > 65535) {
-            std::fprintf(stderr, "--mixed-port needs a port number from 1 to 65535\n");
+        if (!ok || !ListeningPort::isTcpPort(port)) {
+            std::fprintf(stderr, "--mixed-port needs a port number from %lld to %lld\n",
+                         static_cast<long long>(ListeningPort::kAnyMin), static_cast<long long>(ListeningPort::kAnyMax));
             exitCode = 2;
             return std::nullopt;
         }

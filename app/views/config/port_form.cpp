@@ -66,7 +66,7 @@ std::string validate(const Texts &texts, int index)
         return l10n.numberTip(label(index));
     if (index > 0 && *value == 0)
         return {};
-    if (*value < kMinPort || *value > kMaxPort)
+    if (!ListeningPort::isChosenPort(*value))
         return l10n.portTip(label(index));
     for (int other = 0; other < kFieldCount; ++other) {
         if (other != index && activeNumber(texts, other) == value)

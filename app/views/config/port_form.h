@@ -6,14 +6,13 @@
 #include <string>
 
 #include "models/clash_config.h"
+#include "models/listening_port.h"
 
 // The five listening ports of the kernel settings as the port dialog edits them: the mixed port,
 // then port, socks, redir and tproxy. Texts are what the user typed.
 namespace PortForm {
 
 constexpr int kFieldCount = 5;
-constexpr std::int64_t kMinPort = 1024;
-constexpr std::int64_t kMaxPort = 49151;
 constexpr std::int64_t kDefaultMixedPort = 7890;
 
 using Texts = std::array<std::string, kFieldCount>;
@@ -26,7 +25,7 @@ std::optional<std::int64_t> parse(const std::string &text);
 
 // The message under field `index`, or "" when the field is valid. Rules in order: empty text;
 // not a number; for the four optional ports 0 means "off" and is valid as such; outside
-// 1024..49151; the same number as another field (compared as numbers, so 7890 and 07890 clash;
+// ListeningPort's chosen range; the same number as another field (compared as numbers, so 7890 and 07890 clash;
 // fields that are off or not numbers take no part).
 std::string validate(const Texts &texts, int index);
 
