@@ -6,6 +6,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include "support/async_test.h"
 #include "cloud/cloud_request.h"
 #include "remote_config/cloud_version_storage.h"
 #include "common/preference_file_store.h"
@@ -148,7 +149,7 @@ struct DdnsFixture : DdnsCloud, ControllerFixture
     void advance(Millis total, Millis step = Millis(50))
     {
         for (Millis done{0}; done < total; done += step) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+            waitForEvents(std::chrono::milliseconds(1));
             time->advance(step);
         }
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/async_test.h"
 #include "controller/channel_core_gateway.h"
 #include "controller/provider_controller_store.h"
 #include "core/core_client.h"
@@ -37,7 +38,7 @@ struct CoreGroupsFixture : CoreAppFixture
         return driveTask(std::move(task), [&] {
             if (real.elapsed() > 20000)
                 throw std::runtime_error("task did not finish");
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            waitForEvents(std::chrono::milliseconds(5));
             if (service->pendingRequestCount() == 0)
                 time->advance(Millis(2));
         });
@@ -231,7 +232,7 @@ TEST(AppControllerGroupsOnTheCore, TheSilentDelayTestMeasuresOnTheCoreAndRescues
     f.time->advance(Millis(1));
     ASSERT_TRUE(waitUntil(
         [&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            waitForEvents(std::chrono::milliseconds(5));
             f.time->advance(Millis(2));
             return f.controller->ddns().ddnsRescueCount() == 1;
         },

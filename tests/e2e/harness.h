@@ -371,7 +371,7 @@ private:
 
     void turn(Millis step)
     {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        waitForEvents(std::chrono::milliseconds(5));
         if (!m_time)
             return;
         if (realPartyBusy()) {

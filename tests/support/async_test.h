@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -44,13 +45,22 @@ T driveTask(QCoro::Task<T> &&task, const std::function<void()> &turn)
         return std::move(*value);
 }
 
+// One turn of the event loop that sleeps until an event comes, at most `limit`.
+// QCoreApplication::processEvents(flags, ms) drops WaitForMoreEvents, so a loop around it kept a
+// processor busy for the whole of every wait.
+inline void waitForEvents(std::chrono::milliseconds limit)
+{
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(limit);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 // Runs a task to completion on a nested event loop (real sockets and processes keep working).
 template<typename T>
 T runTask(QCoro::Task<T> &&task)
 {
-    return driveTask(std::move(task), [] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    });
+    return driveTask(std::move(task), [] { waitForEvents(std::chrono::milliseconds(50)); });
 }
 
 // Calls `turn` until the condition holds or the real-time limit passes; returns the condition's

@@ -107,7 +107,7 @@ struct DashboardWorld
     // because a loaded machine needed some real milliseconds.
     void turn(Millis step)
     {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 2);
+        waitForEvents(std::chrono::milliseconds(2));
         container->flush();
         const bool working = HttpClient::requestsInFlight() > 0 || db->jobsInFlight() > 0
                              || QThreadPool::globalInstance()->activeThreadCount() > 0;

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "support/async_test.h"
 #include "common/debouncer.h"
 #include "controller/core_app_fixture.h"
 #include "controller/channel_core_gateway.h"
@@ -156,7 +157,7 @@ struct CoreFixture : CoreAppFixture
         return driveTask(std::move(task), [&] {
             if (real.elapsed() > 90000)
                 throw std::runtime_error("task did not finish");
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            waitForEvents(std::chrono::milliseconds(5));
             followRealTime(real, last);
         });
     }
@@ -170,7 +171,7 @@ struct CoreFixture : CoreAppFixture
         for (;;) {
             if (real.elapsed() > limitMs)
                 return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            waitForEvents(std::chrono::milliseconds(5));
             // Checked before the clock moves: a timer started in this turn is due in full.
             if (condition())
                 return true;
