@@ -66,8 +66,12 @@ TEST_F(CloudAnswerHost, AnEndlessAnswerWithoutALengthIsRefusedAsItArrives)
         // hold on the way), and the program's peak grows by little more.
         ASSERT_TRUE(waitUntil([&] { return mirror.finished() >= 2; }, std::chrono::seconds(90)))
             << mirror.finished() << " of " << mirror.connections() << " answers ended";
-        EXPECT_TRUE(printed(host, output, QStringLiteral("The answer is larger than 16 MiB: ")))
-            << output.toStdString();
+        // The refusal is the cap's, in the client's log.
+        QString log;
+        EXPECT_TRUE(waitUntil([&] {
+            log += QString::fromUtf8(host.readAllStandardError());
+            return log.contains(QStringLiteral("The answer is larger than 16 MiB: "));
+        })) << log.right(4000).toStdString();
         const qint64 peak = PeakResident::peakBytesOf(pid);
         // Taken up to the cap (so the size refused it), and not much further.
         EXPECT_GT(mirror.mostSent(), CloudRequest::kMaxAnswerBytes) << (mirror.mostSent() >> 20) << " MiB taken of one answer";
