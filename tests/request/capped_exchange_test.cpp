@@ -266,7 +266,7 @@ TEST(CappedExchangeTest, EveryFramingIsReadAndCountedAsItArrives)
 }
 
 // The request as it goes out: method, body, the caller's headers, Host, the client's User-Agent,
-// the encodings it decodes, and one request per connection.
+// and the encodings it decodes.
 TEST(CappedExchangeTest, TheRequestCarriesWhatTheCallerGave)
 {
     ScriptedServer server([](const std::string &) { return sends("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"); });
@@ -284,7 +284,7 @@ TEST(CappedExchangeTest, TheRequestCarriesWhatTheCallerGave)
     EXPECT_EQ(request.substr(0, request.find("\r\n")), "POST /post?q=1 HTTP/1.1");
     for (const std::string &line : {"Host: 127.0.0.1:" + std::to_string(server.port()), std::string("X-Mine: yes"),
                                     std::string("User-Agent: TestAgent/1"), std::string("Accept-Encoding: gzip, deflate"),
-                                    std::string("Content-Length: 7"), std::string("Connection: close")})
+                                    std::string("Content-Length: 7")})
         EXPECT_NE(request.find("\r\n" + line + "\r\n"), std::string::npos) << line << " in\n" << request;
 }
 

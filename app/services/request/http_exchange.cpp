@@ -132,9 +132,6 @@ void HttpExchange::sendRequest()
                              m_request.method == "PATCH";
     if (carriesBody && !hasHeader(headers, "Content-Length"))
         head += "Content-Length: " + QByteArray::number(m_request.body.size()) + "\r\n";
-    // One request per connection: the answer ends at the latest when the server closes.
-    if (!hasHeader(headers, "Connection"))
-        head += "Connection: close\r\n";
     head += "\r\n";
     m_socket->write(head + m_request.body);
 }

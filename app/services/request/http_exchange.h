@@ -16,10 +16,10 @@
 
 class QTcpSocket;
 
-// One HTTP/1.1 request and its answer on a connection of its own (closed afterwards), read as the
-// bytes arrive. Qt's access manager reads a chunk of a chunked answer whole in its network thread
-// before handing any of it on, so a server sending one endless chunk grows the process however the
-// caller caps the answer; here every piece reaches the handlers as it is read from the socket.
+// One HTTP/1.1 request and its answer on a connection of its own, read as the bytes arrive. Qt's
+// access manager reads a chunk of a chunked answer whole in its network thread before handing any
+// of it on, so a server sending one endless chunk grows the process however the caller caps the
+// answer; here every piece reaches the handlers as it is read from the socket.
 // Failures are reported in the terms of Qt's replies so both paths share one mapping to HttpError.
 //
 // Through an HTTP proxy a plain http request goes in absolute form to the proxy, an https one
@@ -34,7 +34,9 @@ public:
     {
         QByteArray method = "GET";
         QUrl url;
-        // Sent as given; Host, Content-Length and Connection are added unless present.
+        // Sent as given; Host and Content-Length are added unless present. No "Connection: close"
+        // unless given: this side closes once the answer is read, as Qt's access manager does when
+        // it ends, so the server does not keep the closed connection's port.
         std::vector<std::pair<QByteArray, QByteArray>> headers;
         QByteArray body;
         QNetworkProxy proxy = QNetworkProxy(QNetworkProxy::NoProxy);
