@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QNetworkProxy>
 #include <QTemporaryDir>
 
 #include "request/http_client.h"
@@ -378,6 +379,42 @@ TEST(CappedExchangeTest, TheBodyGoesIntoAPrivateFile)
     over.bodyFile = folder.filePath("over");
     EXPECT_EQ(send(over).kind, HttpErrorKind::tooLarge);
     EXPECT_FALSE(QFile::exists(over.bodyFile));
+}
+
+// Through an HTTP proxy: a plain request goes to it in absolute form, an https one asks it for a
+// tunnel first (refused here, which names the proxy).
+TEST(CappedExchangeTest, AnHttpProxyGetsPlainRequestsWholeAndTunnelsTheOthers)
+{
+    ScriptedServer proxy([](const std::string &line) {
+        if (line.rfind("CONNECT ", 0) == 0)
+            return sends("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+        return sends("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nproxied");
+    });
+    HttpClient::Options through;
+    through.proxyPolicy = HttpClient::ProxyPolicy::chooser;
+    through.proxyChooser = [&proxy](const QUrl &) {
+        return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(proxy.port()));
+    };
+    HttpClient viaProxy(through);
+
+    auto plain = start(viaProxy.send(capped(QStringLiteral("http://origin.invalid/page?x=1"))));
+    ASSERT_TRUE(waitUntil([&] { return plain->done; }));
+    ASSERT_TRUE(plain->value) << plain->errorText();
+    EXPECT_EQ(plain->value->body, "proxied");
+
+    auto tunnelled = start(viaProxy.send(capped(QStringLiteral("https://origin.invalid/page"))));
+    ASSERT_TRUE(waitUntil([&] { return tunnelled->done; }));
+    try {
+        std::rethrow_exception(tunnelled->error);
+    } catch (const HttpError &error) {
+        EXPECT_EQ(error.kind(), HttpErrorKind::connectionError) << error.what();
+        EXPECT_TRUE(error.socketError);
+        EXPECT_EQ(error.socketAddress, "127.0.0.1");
+    }
+    const auto requests = proxy.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), "GET http://origin.invalid/page?x=1 HTTP/1.1");
+    EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")), "CONNECT origin.invalid:443 HTTP/1.1");
 }
 
 // A send-once request whose connection closes before any answer fails as a closed connection and
