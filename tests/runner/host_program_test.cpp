@@ -18,12 +18,14 @@
 #include <QUrl>
 
 #include "core/core_process_guard.h"
+#include "endless_chunked_server.h"
 #include "host_process.h"
 #include "models/copy_with.h"
 #include "providers/settings_providers.h"
 #include "shell/headless_host.h"
 #include "state/provider_container.h"
 #include "support/async_test.h"
+#include "support/peak_resident.h"
 
 namespace {
 
@@ -245,6 +247,30 @@ TEST_F(HostProgram, AnAddWhoseServerDripsEndsAtItsSeconds)
     EXPECT_TRUE(m_output.contains(QStringLiteral("\ndialog: "))) << m_output.toStdString();
     EXPECT_FALSE(m_output.contains(QStringLiteral("profile added")));
     EXPECT_TRUE(m_output.contains(QStringLiteral("\nstopped\n"))) << m_output.toStdString();
+}
+
+// The subscription's server sends one chunk announced as 1 GiB, as fast as the host takes it: the
+// download is refused with the cap's text once 32 MiB arrived, and the host stays small.
+TEST_F(HostProgram, AnEndlessSubscriptionIsRefusedAsItArrives)
+{
+    EndlessChunkedServer server(EndlessChunkedServer::Framing::oneEndlessChunk, "text/plain");
+    server.letGo();
+    startHost({QStringLiteral("--add-subscription"), QStringLiteral("http://127.0.0.1:%1/sub").arg(server.port()),
+               QStringLiteral("--no-system-proxy"), QStringLiteral("--mixed-port"), QString::number(freePort()),
+               QStringLiteral("--seconds"), QStringLiteral("120")});
+    const qint64 pid = m_host.processId();
+    ASSERT_TRUE(printed(QStringLiteral("The subscription is larger than 32 MiB and was not downloaded")))
+        << m_output.toStdString();
+    const qint64 peak = PeakResident::peakBytesOf(pid);
+    EXPECT_GT(server.mostSent(), 32LL * 1024 * 1024) << (server.mostSent() >> 20) << " MiB taken";
+    EXPECT_LT(server.mostSent(), 64LL * 1024 * 1024) << (server.mostSent() >> 20) << " MiB taken";
+    ASSERT_GT(peak, 0);
+    if (kPeakResidentMeaningful) {
+        EXPECT_LT(peak, 100LL * 1024 * 1024) << "peak " << (peak >> 20) << " MiB";
+    }
+    EXPECT_FALSE(m_output.contains(QStringLiteral("profile added")));
+    signalProcess(m_host, SIGTERM);
+    ASSERT_TRUE(m_host.waitForFinished(30000));
 }
 
 TEST_F(HostProgram, AFailedAddThatWasTheWholeErrandEndsWithAnError)

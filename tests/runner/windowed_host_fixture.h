@@ -32,7 +32,13 @@ protected:
     // extra variables choose another.
     void start(QProcess &process, const QStringList &arguments = {}, const QList<QPair<QString, QString>> &extra = {})
     {
-        QProcessEnvironment env = hostEnvironment(m_home.path());
+        startIn(m_home.path(), process, arguments, extra);
+    }
+    // The same in another home (its runtime folder made), for a case that starts afresh.
+    void startIn(const QString &home, QProcess &process, const QStringList &arguments = {},
+                 const QList<QPair<QString, QString>> &extra = {})
+    {
+        QProcessEnvironment env = hostEnvironment(home);
         for (const auto &[name, value] : extra)
             env.insert(name, value);
         process.setProcessEnvironment(env);

@@ -1,12 +1,10 @@
 #include "http_client.h"
 
-#include <cerrno>
-
-#include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
+#include <QNetworkProxyQuery>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -15,8 +13,12 @@
 #include "common/app_error.h"
 #include "common/common_print.h"
 #include "common/completer.h"
-#include "common/private_files.h"
+#include "request/body_sink.h"
+#include "request/content_decoding.h"
+#include "request/http_exchange.h"
+#include "request/http_failure.h"
 #include "request/one_shot_body.h"
+#include "request/transfer_watch.h"
 #include "request/redact_url.h"
 #include "request/reply_abortable.h"
 #include "request/vantor_http_overrides.h"
@@ -29,85 +31,6 @@ using StringExtension::toLowerAscii;
 constexpr int kMaxRedirects = 5;
 // What Qt buffers of an answer we read piece by piece (capped or into a file).
 constexpr qint64 kReadChunk = 256 * 1024;
-
-// Marker words of the socket-level causes, the same whatever Qt's own texts say.
-const char *causeText(HttpErrorCause cause)
-{
-    switch (cause) {
-    case HttpErrorCause::hostLookup: return " (Failed host lookup)";
-    case HttpErrorCause::refused: return " (SocketException: Connection refused)";
-    case HttpErrorCause::closed: return " (SocketException: Connection closed)";
-    case HttpErrorCause::proxy: return " (SocketException: proxy connection failed)";
-    case HttpErrorCause::tls: return " (HandshakeException: CERTIFICATE_VERIFY_FAILED, TLS handshake failed)";
-    case HttpErrorCause::none: return "";
-    }
-    return "";
-}
-
-HttpErrorCause causeOf(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::HostNotFoundError: return HttpErrorCause::hostLookup;
-    case QNetworkReply::ConnectionRefusedError: return HttpErrorCause::refused;
-    case QNetworkReply::RemoteHostClosedError: return HttpErrorCause::closed;
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::UnknownProxyError:
-    case QNetworkReply::ProxyAuthenticationRequiredError: return HttpErrorCause::proxy;
-    case QNetworkReply::SslHandshakeFailedError: return HttpErrorCause::tls;
-    default: return HttpErrorCause::none;
-    }
-}
-
-std::string kindText(HttpErrorKind kind, const QUrl &url)
-{
-    const std::string where = redactUrl(url);
-    switch (kind) {
-    case HttpErrorKind::connectionTimeout: return "Connection timed out: " + where;
-    case HttpErrorKind::sendTimeout: return "Sending the request timed out: " + where;
-    case HttpErrorKind::receiveTimeout: return "Receiving the answer timed out: " + where;
-    case HttpErrorKind::badCertificate: return "The server's certificate was refused: " + where;
-    case HttpErrorKind::badResponse: return "Bad response: " + where;
-    case HttpErrorKind::cancel: return "The request was cancelled: " + where;
-    case HttpErrorKind::connectionError: return "Connection error: " + where;
-    case HttpErrorKind::tooLarge: return "The answer is too large: " + where;
-    case HttpErrorKind::unknown: return "Request failed: " + where;
-    }
-    return "Request failed: " + where;
-}
-
-// Every connection error of Qt that the socket itself reported; the proxy kinds name the proxy.
-bool isSocketLevel(QNetworkReply::NetworkError error, bool &viaProxy)
-{
-    viaProxy = false;
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-        return true;
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::UnknownProxyError:
-        viaProxy = true;
-        return true;
-    default:
-        return false;
-    }
-}
-
-std::string resolvedAddress(const QString &host)
-{
-    if (host.compare("localhost", Qt::CaseInsensitive) == 0)
-        return "127.0.0.1";
-    return host.toStdString();
-}
 
 class ChooserFactory final : public QNetworkProxyFactory
 {
@@ -215,9 +138,45 @@ int HttpClient::requestsInFlight()
     return g_requestsInFlight;
 }
 
+QNetworkProxy HttpClient::proxyFor(const QUrl &url) const
+{
+    // The manager's own factory, so both ways of reading an answer take the same decision and
+    // record it for the failure's address.
+    const QList<QNetworkProxy> proxies = m_manager->proxyFactory()->queryProxy(QNetworkProxyQuery(url));
+    return proxies.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : proxies.front();
+}
+
+std::string HttpClient::userAgent() const
+{
+    return m_options.userAgentProvider ? m_options.userAgentProvider() : m_options.baseUserAgent;
+}
+
 QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
 {
     const InFlight counted;
+    if (options.cancelToken && options.cancelToken->isCancelled())
+        throw HttpError(HttpErrorKind::cancel, HttpFailure::kindText(HttpErrorKind::cancel, options.url));
+    // Only web addresses go out. Qt answers any other (an empty one included) with an error it
+    // reports on a later turn of the event loop, even after a cancel in between has already ended
+    // the reply, and then complains of a second error.
+    const QString scheme = options.url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        throw HttpError(HttpErrorKind::unknown, HttpFailure::kindText(HttpErrorKind::unknown, options.url));
+    // Forget the proxy decision once nothing else is waiting for this address.
+    struct ForgetDecision
+    {
+        std::shared_ptr<std::map<QString, QNetworkProxy>> decisions;
+        QString key;
+        ~ForgetDecision() { decisions->erase(key); }
+    } forget{m_decisions, options.url.toString()};
+    // A capped answer is read by our own exchange, which counts it as its bytes arrive.
+    if (options.maxBodyBytes)
+        co_return co_await sendCapped(std::move(options));
+    co_return co_await sendViaManager(std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::sendViaManager(HttpRequestOptions options)
+{
     QNetworkRequest request(options.url);
     if (options.followRedirects) {
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -228,52 +187,13 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
     for (const auto &[name, value] : options.headers)
         request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     if (!options.hasHeader("User-Agent")) {
-        std::string ua = m_options.userAgentProvider ? m_options.userAgentProvider() : m_options.baseUserAgent;
+        const std::string ua = userAgent();
         if (!ua.empty())
             request.setRawHeader("User-Agent", QByteArray::fromStdString(ua));
     }
 
-    if (options.cancelToken && options.cancelToken->isCancelled())
-        throw HttpError(HttpErrorKind::cancel, kindText(HttpErrorKind::cancel, options.url));
-    // Only web addresses go out. Qt answers any other (an empty one included) with an error it
-    // reports on a later turn of the event loop, even after a cancel in between has already ended
-    // the reply, and then complains of a second error.
-    const QString scheme = options.url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        throw HttpError(HttpErrorKind::unknown, kindText(HttpErrorKind::unknown, options.url));
-
-    // The body is taken as it arrives, into memory or the private file, and counted against the cap.
-    struct BodySink
-    {
-        QByteArray memory;
-        std::unique_ptr<QFile> file;
-        qint64 size = 0;
-        // Set once the body was refused (too large, or the file could not take it).
-        std::optional<HttpErrorKind> failure;
-        // The file could not take it because the disk is full.
-        bool noSpace = false;
-    };
-    auto sink = std::make_shared<BodySink>();
-    if (!options.bodyFile.isEmpty()) {
-        PrivateFiles::createNewFile(options.bodyFile);
-        sink->file = std::make_unique<QFile>(options.bodyFile);
-        // Unbuffered: the file holds what has arrived, not what a buffer will write later.
-        if (!sink->file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-            PrivateFiles::safeDelete(options.bodyFile);
-            throw AppError("Cannot write the download file");
-        }
-    }
-    // Whatever happens below, a failed request leaves no partial file.
-    struct RemoveUnlessKept
-    {
-        QString path;
-        bool keep = false;
-        ~RemoveUnlessKept()
-        {
-            if (!keep && !path.isEmpty())
-                PrivateFiles::safeDelete(path);
-        }
-    } partialFile{options.bodyFile};
+    // The body is taken as it arrives, into memory or the private file.
+    auto sink = std::make_shared<BodySink>(options.bodyFile, std::nullopt);
 
     QNetworkReply *reply = nullptr;
     if (options.sendOnce) {
@@ -289,7 +209,7 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
         reply = m_manager->sendCustomRequest(request, options.method, options.body);
     }
     QPointer<QNetworkReply> guard(reply);
-    if (options.maxBodyBytes || sink->file)
+    if (sink->toFile())
         reply->setReadBufferSize(kReadChunk);
 
     Completer<void> finished;
@@ -314,179 +234,253 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
 
     QObject::connect(reply, &QNetworkReply::finished, reply, [finished]() mutable { finished.safeComplete(); });
 
-    auto connectTimer = std::make_shared<TimerHandle>();
-    auto receiveTimer = std::make_shared<TimerHandle>();
-    TimerHandle totalTimer;
-    auto armReceive = [receiveTimer, abortWith, limit = options.receiveTimeout]() {
-        receiveTimer->cancel();
-        if (limit)
-            *receiveTimer = scheduler().singleShot(*limit, [abortWith]() { abortWith(HttpErrorKind::receiveTimeout); });
-    };
-    if (options.connectTimeout)
-        *connectTimer = scheduler().singleShot(*options.connectTimeout,
-                                               [abortWith]() { abortWith(HttpErrorKind::connectionTimeout); });
-    if (options.totalTimeout)
-        totalTimer = scheduler().singleShot(*options.totalTimeout,
-                                            [abortWith]() { abortWith(HttpErrorKind::receiveTimeout); });
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [connectTimer, armReceive]() {
-        connectTimer->cancel();
-        armReceive();
+    auto watch = std::make_shared<TransferWatch>(options, abortWith);
+    const std::weak_ptr<TransferWatch> watching = watch;
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [watching]() {
+        if (auto w = watching.lock())
+            w->progressed();
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [connectTimer, armReceive]() {
-        connectTimer->cancel();
-        armReceive();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [watching]() {
+        if (auto w = watching.lock())
+            w->progressed();
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [armReceive, progress = options.onReceiveProgress](qint64 received, qint64 total) {
-                         armReceive();
+                     [watching, progress = options.onReceiveProgress](qint64 received, qint64 total) {
+                         if (auto w = watching.lock())
+                             w->progressed();
                          if (progress)
                              progress(received, total);
                      });
 
-    // Taking the body: the announced length is checked first, every piece counts; too much ends
-    // the request.
-    const auto limit = options.maxBodyBytes;
-    auto takeBody = [guard, sink, limit, abortWith]() {
-        if (!guard || sink->failure)
+    // Held by this request alone, so a failed one leaves no file even while its reply waits for
+    // deletion.
+    auto takeBody = [guard, sinking = std::weak_ptr<BodySink>(sink), abortWith]() {
+        const auto body = sinking.lock();
+        if (!guard || !body || body->failure())
             return;
-        const QByteArray piece = guard->readAll();
-        sink->size += piece.size();
-        if (limit && sink->size > *limit)
-            sink->failure = HttpErrorKind::tooLarge;
-        else if (!sink->file)
-            sink->memory.append(piece);
-        else if (sink->file->write(piece) != piece.size()) {
-            sink->failure = HttpErrorKind::unknown;
-            sink->noSpace = sink->file->error() == QFileDevice::ResourceError || DiskFullError::isNoSpace(errno);
-        }
-        if (sink->failure)
-            abortWith(*sink->failure);
+        if (!body->take(guard->readAll()))
+            abortWith(*body->failure());
     };
-    if (limit) {
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [guard, sink, limit, abortWith]() {
-            if (!guard || sink->failure)
-                return;
-            // A redirect's own length says nothing about the answer.
-            const int status = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const QVariant length = guard->header(QNetworkRequest::ContentLengthHeader);
-            if ((status < 300 || status > 399) && length.isValid() && length.toLongLong() > *limit) {
-                sink->failure = HttpErrorKind::tooLarge;
-                abortWith(HttpErrorKind::tooLarge);
-            }
-        });
-    }
     QObject::connect(reply, &QNetworkReply::readyRead, reply, takeBody);
-
-    std::uint64_t cancelSubscription = 0;
-    if (options.cancelToken)
-        cancelSubscription = options.cancelToken->subscribe([abortWith]() { abortWith(HttpErrorKind::cancel); });
 
     co_await finished.future();
 
-    connectTimer->cancel();
-    receiveTimer->cancel();
-    totalTimer.cancel();
-    if (options.cancelToken)
-        options.cancelToken->unsubscribe(cancelSubscription);
+    watch->stop();
     if (guard)
         guard->deleteLater();
 
     const QUrl &url = options.url;
-    // Forget the decision once nothing else is waiting for this address.
-    struct ForgetDecision
-    {
-        std::shared_ptr<std::map<QString, QNetworkProxy>> decisions;
-        QString key;
-        ~ForgetDecision() { decisions->erase(key); }
-    } forget{m_decisions, url.toString()};
     // A body the disk could not take is no network failure.
-    if (sink->noSpace)
+    if (sink->noSpace())
         throw DiskFullError();
-    // A refused size names the limit.
-    auto failureText = [&url, limit](HttpErrorKind kind) {
-        if (kind == HttpErrorKind::tooLarge && limit)
-            return "The answer is larger than " + byteLimitText(*limit) + ": " + redactUrl(url);
-        return kindText(kind, url);
-    };
     if (*abortKind)
-        throw HttpError(**abortKind, failureText(**abortKind));
+        throw HttpError(**abortKind, HttpFailure::failureText(**abortKind, url, std::nullopt));
 
     takeBody();
-    if (sink->file && !sink->failure) {
-        if (!sink->file->flush()) {
-            sink->failure = HttpErrorKind::unknown;
-            sink->noSpace = sink->file->error() == QFileDevice::ResourceError || DiskFullError::isNoSpace(errno);
-        }
-        sink->file->close();
-    }
-    if (sink->noSpace)
+    sink->finish();
+    if (sink->noSpace())
         throw DiskFullError();
-    if (sink->failure)
-        throw HttpError(*sink->failure, failureText(*sink->failure));
+    if (sink->failure())
+        throw HttpError(*sink->failure(), HttpFailure::failureText(*sink->failure(), url, std::nullopt));
 
-    HttpResponse response;
+    HttpFailure::Ended ended;
+    ended.error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    response.statusCode = status.isValid() ? status.toInt() : 0;
-    response.body = std::move(sink->memory);
-    response.url = reply->url();
+    if (status.isValid())
+        ended.status = status.toInt();
+    ended.response.statusCode = status.isValid() ? status.toInt() : 0;
+    ended.response.body = sink->takeMemory();
+    ended.response.url = reply->url();
     for (const auto &[name, value] : reply->rawHeaderPairs())
-        response.headers.emplace_back(toLowerAscii(name.toStdString()), value.toStdString());
+        ended.response.headers.emplace_back(toLowerAscii(name.toStdString()), value.toStdString());
+    HttpResponse response = HttpFailure::conclude(std::move(ended), url, *m_decisions);
+    sink->keep();
+    co_return response;
+}
 
-    const auto error = reply->error();
-    if (error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError) {
-        HttpError failure(HttpErrorKind::unknown, kindText(HttpErrorKind::unknown, url) + " (redirects)");
-        failure.redirect = error == QNetworkReply::TooManyRedirectsError ? HttpError::Redirect::tooMany
-                                                                          : HttpError::Redirect::insecure;
-        throw failure;
-    }
-    if (status.isValid() && (response.statusCode < 200 || response.statusCode > 299)) {
-        HttpError bad(HttpErrorKind::badResponse,
-                      "Bad response " + std::to_string(response.statusCode) + ": " + redactUrl(url));
-        bad.response = std::move(response);
-        throw bad;
-    }
-    if (error == QNetworkReply::NoError) {
-        partialFile.keep = true;
-        co_return response;
-    }
+namespace {
 
-    const HttpErrorCause cause = causeOf(error);
-    if (error == QNetworkReply::SslHandshakeFailedError) {
-        HttpError failure(HttpErrorKind::badCertificate, kindText(HttpErrorKind::badCertificate, url) + causeText(cause));
-        failure.cause = cause;
-        throw failure;
+bool isFollowedRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
+}
+
+QByteArray headerOf(const HttpResponseParser &answer, const char *name)
+{
+    for (const auto &[key, value] : answer.headers())
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+// Ends an exchange that may still be reporting: it is deleted once control is back in the loop.
+struct LaterDeleter
+{
+    void operator()(HttpExchange *exchange) const
+    {
+        exchange->abort();
+        exchange->deleteLater();
     }
-    if (error == QNetworkReply::ContentReSendError) {
-        // Only a send-once request ends so: its connection closed before the answer and Qt would
-        // have sent it again.
-        HttpError failure(HttpErrorKind::connectionError,
-                          kindText(HttpErrorKind::connectionError, url) + causeText(HttpErrorCause::closed));
-        failure.cause = HttpErrorCause::closed;
-        throw failure;
+};
+
+} // namespace
+
+QCoro::Task<HttpResponse> HttpClient::sendCapped(HttpRequestOptions options)
+{
+    const std::optional<qint64> limit = options.maxBodyBytes;
+    BodySink sink(options.bodyFile, limit);
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    for (const auto &[name, value] : options.headers)
+        headers.emplace_back(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    if (!options.hasHeader("User-Agent")) {
+        const std::string ua = userAgent();
+        if (!ua.empty())
+            headers.emplace_back("User-Agent", QByteArray::fromStdString(ua));
     }
-    if (error == QNetworkReply::OperationCanceledError)
-        throw HttpError(HttpErrorKind::cancel, kindText(HttpErrorKind::cancel, url));
-    if (error == QNetworkReply::TimeoutError)
-        throw HttpError(HttpErrorKind::receiveTimeout, kindText(HttpErrorKind::receiveTimeout, url));
-    bool viaProxy = false;
-    if (isSocketLevel(error, viaProxy)) {
-        HttpError failure(HttpErrorKind::connectionError, kindText(HttpErrorKind::connectionError, url) + causeText(cause));
-        failure.cause = cause;
-        // A failed name lookup never reached any address.
-        if (error != QNetworkReply::HostNotFoundError && error != QNetworkReply::ProxyNotFoundError) {
-            failure.socketError = true;
-            // Qt reports a refused HTTP proxy as a refused connection: the decision taken for this
-            // address tells which socket it was.
-            const QNetworkProxy proxy = m_decisions->count(url.toString()) ? m_decisions->at(url.toString())
-                                                                            : QNetworkProxy(QNetworkProxy::NoProxy);
-            viaProxy = viaProxy || proxy.type() == QNetworkProxy::HttpProxy;
-            failure.socketAddress = viaProxy ? resolvedAddress(proxy.hostName()) : resolvedAddress(url.host());
+    // An answer kept in memory comes decoded, as from Qt's access manager (which asks for these
+    // encodings by itself); its decoded size is capped too. A caller that names the encodings it
+    // takes decodes the body itself.
+    const bool decode = !options.hasHeader("Accept-Encoding") && !sink.toFile();
+    if (!options.hasHeader("Accept-Encoding"))
+        headers.emplace_back("Accept-Encoding", decode ? QByteArray(ContentDecoding::kAcceptedEncodings) : "identity");
+
+    // Why we ended it early, when it was us; and how to end the exchange running now.
+    auto abortKind = std::make_shared<std::optional<HttpErrorKind>>();
+    auto stopRunning = std::make_shared<std::function<void()>>();
+    TransferWatch watch(options, [abortKind, stopRunning](HttpErrorKind kind) {
+        if (*abortKind || !*stopRunning)
+            return;
+        *abortKind = kind;
+        // A copy: stopping resumes the request, which replaces the function.
+        const std::function<void()> stop = *stopRunning;
+        stop();
+    });
+
+    QUrl url = options.url;
+    QByteArray method = options.method;
+    QByteArray body = options.body;
+    HttpFailure::Ended ended;
+    for (int redirects = 0;; ++redirects) {
+        Completer<void> done;
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        QByteArray location;
+        HttpExchange *running = nullptr;
+        HttpExchange::Handlers handlers;
+        handlers.onSent = [&watch] { watch.progressed(); };
+        handlers.onHead = [&] {
+            watch.progressed();
+            const HttpResponseParser &answer = running->answer();
+            const int status = answer.statusCode();
+            if (options.followRedirects && isFollowedRedirect(status)) {
+                location = headerOf(answer, "location");
+                if (!location.isEmpty())
+                    return false;
+            }
+            // A redirect's own length says nothing about the answer.
+            if ((status < 300 || status > 399) && limit && answer.contentLength() > *limit) {
+                sink.refuse(HttpErrorKind::tooLarge);
+                return false;
+            }
+            return true;
+        };
+        handlers.onBody = [&](QByteArrayView piece) {
+            watch.progressed();
+            const bool taken = sink.take(piece);
+            if (taken && options.onReceiveProgress)
+                options.onReceiveProgress(sink.size(), running->answer().contentLength());
+            return taken;
+        };
+        handlers.onEnd = [&error, done](QNetworkReply::NetworkError end) mutable {
+            error = end;
+            done.safeComplete();
+        };
+        const std::unique_ptr<HttpExchange, LaterDeleter> exchange(
+            new HttpExchange(HttpExchange::Request{method, url, headers, body, proxyFor(url)}, std::move(handlers)));
+        running = exchange.get();
+        *stopRunning = [running, done]() mutable {
+            running->abort();
+            done.safeComplete();
+        };
+        exchange->start();
+        co_await done.future();
+        *stopRunning = nullptr;
+
+        if (*abortKind || sink.failure())
+            break;
+        const HttpResponseParser &answer = exchange->answer();
+        if (error == QNetworkReply::NoError && !location.isEmpty()) {
+            const QUrl next = url.resolved(QUrl::fromEncoded(location));
+            const QString scheme = next.scheme().toLower();
+            if (redirects >= kMaxRedirects) {
+                ended.error = QNetworkReply::TooManyRedirectsError;
+                break;
+            }
+            if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+                ended.error = QNetworkReply::ProtocolUnknownError;
+                break;
+            }
+            // Never from https to plain http.
+            if (url.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http")) {
+                ended.error = QNetworkReply::InsecureRedirectError;
+                break;
+            }
+            const int status = answer.statusCode();
+            if (status == 303 ? method != "HEAD" : ((status == 301 || status == 302) && method == "POST")) {
+                method = "GET";
+                body.clear();
+            }
+            // The Host given for the first address does not name the next one.
+            std::erase_if(headers, [](const auto &header) { return header.first.compare("Host", Qt::CaseInsensitive) == 0; });
+            url = next;
+            continue;
         }
-        throw failure;
+        // A connection that closed before any answer may have carried the request out: a
+        // send-once request says so, as through Qt's access manager.
+        ended.error = options.sendOnce && error == QNetworkReply::RemoteHostClosedError && !answer.started()
+                          ? QNetworkReply::ContentReSendError
+                          : error;
+        if (answer.headComplete()) {
+            ended.status = answer.statusCode();
+            ended.response.statusCode = answer.statusCode();
+            for (const auto &[name, value] : answer.headers())
+                ended.response.headers.emplace_back(toLowerAscii(name.toStdString()), value.toStdString());
+        }
+        break;
     }
-    HttpError failure(HttpErrorKind::unknown, kindText(HttpErrorKind::unknown, url) + causeText(cause));
-    failure.cause = cause;
-    throw failure;
+    watch.stop();
+
+    const QUrl &requested = options.url;
+    if (sink.noSpace())
+        throw DiskFullError();
+    if (*abortKind)
+        throw HttpError(**abortKind, HttpFailure::failureText(**abortKind, requested, limit));
+    sink.finish();
+    if (sink.noSpace())
+        throw DiskFullError();
+    if (sink.failure())
+        throw HttpError(*sink.failure(), HttpFailure::failureText(*sink.failure(), requested, limit));
+
+    ended.response.url = url;
+    ended.response.body = sink.takeMemory();
+    if (decode && ended.error == QNetworkReply::NoError) {
+        const auto encoding = ended.response.singleHeader("content-encoding");
+        if (encoding && !ended.response.body.isEmpty()) {
+            try {
+                ended.response.body = ContentDecoding::decode(std::move(ended.response.body), *encoding, limit);
+            } catch (const HttpError &error) {
+                if (error.kind() != HttpErrorKind::tooLarge)
+                    throw;
+                throw HttpError(HttpErrorKind::tooLarge, HttpFailure::failureText(HttpErrorKind::tooLarge, requested, limit));
+            }
+            // What the headers said of the encoded body no longer holds.
+            std::erase_if(ended.response.headers, [](const auto &header) {
+                return header.first == "content-encoding" || header.first == "content-length";
+            });
+        }
+    }
+    HttpResponse response = HttpFailure::conclude(std::move(ended), requested, *m_decisions);
+    sink.keep();
+    co_return response;
 }
 
 bool isLoopbackHost(const QString &host)

@@ -56,7 +56,8 @@ struct HttpRequestOptions
     bool hasHeader(std::string_view name) const;
 };
 
-// One HTTP client on its own QNetworkAccessManager. Its proxy decision is always explicit: either
+// One HTTP client on its own QNetworkAccessManager; answers with a size cap are read by an
+// HttpExchange of its own instead, with the same proxy decision, redirects, time-outs and errors. Its proxy decision is always explicit: either
 // always direct, or asked of VantorHttpOverrides for every request. Redirects are followed (at
 // most 5, never from https to http). Statuses outside 200..299 fail with a bad response.
 class HttpClient
@@ -99,6 +100,13 @@ public:
 
 private:
     QCoro::Task<HttpResponse> sendOnce(HttpRequestOptions request);
+    // Through Qt's access manager.
+    QCoro::Task<HttpResponse> sendViaManager(HttpRequestOptions request);
+    // Through an exchange of our own that counts the answer against the cap as its bytes arrive,
+    // whatever its framing.
+    QCoro::Task<HttpResponse> sendCapped(HttpRequestOptions request);
+    QNetworkProxy proxyFor(const QUrl &url) const;
+    std::string userAgent() const;
 
     Options m_options;
     std::unique_ptr<QNetworkAccessManager> m_manager;
