@@ -25,7 +25,7 @@ public:
     using Result = std::optional<ActionResult>;
     static constexpr Millis kLateCleanup{300};
     // How long after the last sign of an arriving answer the deadlines count again.
-    static constexpr Millis kArrivalGrace{2000};
+    static constexpr Millis kArrivalGrace{5000};
 
     PendingCalls();
     ~PendingCalls();
