@@ -10,6 +10,7 @@
 #include "common/background.h"
 #include "common/common_print.h"
 #include "common/debouncer.h"
+#include "common/memory_trim.h"
 #include "common/retry.h"
 #include "common/string_extension.h"
 #include "core/group_building.h"
@@ -22,6 +23,7 @@ ProxyGroups::ProxyGroups(Dependencies dependencies) : m_deps(std::move(dependenc
 ProxyGroups::~ProxyGroups()
 {
     m_emptyGroupsRecoveryTimer.cancel();
+    m_freedMemoryTimer.cancel();
 }
 
 QCoro::Task<void> ProxyGroups::updateGroups()
@@ -135,6 +137,7 @@ QCoro::Task<void> ProxyGroups::updateGroupsOnce()
             co_return;
         }
         resetEmptyGroupsRecovery();
+        releaseFreedMemoryAfter(groups);
         m_deps.store->setGroups(std::move(groups));
         if (m_deps.store->patchClashConfig().mode == Mode::global) {
             auto ensure = ensureGlobalProxySelected();
@@ -167,6 +170,18 @@ void ProxyGroups::scheduleEmptyGroupsRecovery()
             auto refresh = updateGroups();
             (void)refresh;
         });
+}
+
+void ProxyGroups::releaseFreedMemoryAfter(const std::vector<Group> &groups)
+{
+    std::size_t proxies = 0;
+    for (const auto &group : groups)
+        proxies += group.all.size();
+    if (proxies < kFreedMemoryProxies)
+        return;
+    // One trim after the last refresh of a burst (a profile's setup and the refreshes it starts).
+    m_freedMemoryTimer.cancel();
+    m_freedMemoryTimer = scheduler().singleShot(kFreedMemorySettle, [] { MemoryTrim::releaseFreedMemoryInBackground(); });
 }
 
 void ProxyGroups::resetEmptyGroupsRecovery()

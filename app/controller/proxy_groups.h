@@ -34,6 +34,11 @@ public:
     static constexpr Millis kEmptyGroupsRecoveryStep{1000};
     static constexpr Millis kGlobalCheckIpDelay{800};
     static constexpr const char *kGlobalGroupName = "GLOBAL";
+    // A refresh that stored at least this many proxies (all groups' lists together) freed the
+    // core's answer of megabytes and its decoding on pool threads: once the refreshes have been
+    // quiet for kFreedMemorySettle, the allocator's free pages go back to the system.
+    static constexpr std::size_t kFreedMemoryProxies = 1000;
+    static constexpr Millis kFreedMemorySettle{2000};
 
     struct Dependencies
     {
@@ -98,6 +103,7 @@ private:
     QCoro::Task<void> updateGroupsOnce();
     QCoro::Task<std::vector<Group>> fetchGroups();
     void scheduleEmptyGroupsRecovery();
+    void releaseFreedMemoryAfter(const std::vector<Group> &groups);
     void storeProfileChange(Profile profile);
     static bool isSelectableGlobalProxy(const Group &group, const std::string &name);
 
@@ -105,6 +111,7 @@ private:
     std::shared_ptr<Completer<void>> m_updateGroups;
     bool m_updateGroupsRequested = false;
     TimerHandle m_emptyGroupsRecoveryTimer;
+    TimerHandle m_freedMemoryTimer;
     int m_emptyGroupsRecoveryAttempts = 0;
     // The endpoints of the stored document whose SHA-256 is m_endpointsDigest.
     struct ParsedEndpoints

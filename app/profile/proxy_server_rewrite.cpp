@@ -13,6 +13,7 @@
 #include "common/app_error.h"
 #include "common/common_print.h"
 #include "common/string_extension.h"
+#include "profile/proxy_endpoint_scanner.h"
 #include "profile/yaml_text_editor.h"
 
 namespace ProxyServerRewrite {
@@ -476,30 +477,16 @@ using Endpoints = std::vector<std::pair<std::string, std::string>>;
 
 std::string formatEndpoint(const YAML::Node &entry, const std::string *writtenServer = nullptr)
 {
-    const std::string server = trimAsciiWhitespace(writtenServer ? *writtenServer : scalarText(child(entry, "server")).value_or(""));
-    if (server.empty())
-        return {};
-    const auto port = scalarText(child(entry, "port"));
-    if (!port)
-        return server;
-    try {
-        std::size_t used = 0;
-        const long long value = std::stoll(trimAsciiWhitespace(*port), &used);
-        if (used == trimAsciiWhitespace(*port).size() && value > 0)
-            return joinHostPort(server, std::to_string(value));
-    } catch (const std::exception &) {
-    }
-    return server;
+    const std::string server = writtenServer ? *writtenServer : scalarText(child(entry, "server")).value_or("");
+    return ProxyEndpointScanner::endpointText(server, scalarText(child(entry, "port")));
 }
 
-// Appends as it reads, so a failure part way keeps what came before it.
-void collectEndpoints(const YAML::Node &root, Endpoints &endpoints, const WrittenServers *written = nullptr)
+Endpoints collectEndpoints(const YAML::Node &root, const WrittenServers *written = nullptr)
 {
     auto proxies = proxiesOf(root);
     if (!proxies)
-        return;
-    // Position of each name already taken: a subscription has tens of thousands of proxies.
-    std::unordered_map<std::string, std::size_t> positions;
+        return {};
+    ProxyEndpointScanner::EndpointList list;
     std::size_t index = 0;
     for (const auto &entry : *proxies) {
         const std::size_t position = index++;
@@ -512,14 +499,10 @@ void collectEndpoints(const YAML::Node &root, Endpoints &endpoints, const Writte
                 server = &it->second;
         }
         std::string endpoint = formatEndpoint(entry, server);
-        if (name.empty() || endpoint.empty())
-            continue;
-        const auto [it, added] = positions.try_emplace(name, endpoints.size());
-        if (added)
-            endpoints.emplace_back(std::move(name), std::move(endpoint));
-        else
-            endpoints[it->second].second = std::move(endpoint);
+        if (!name.empty() && !endpoint.empty())
+            list.add(std::move(name), std::move(endpoint));
     }
+    return list.take();
 }
 
 std::vector<std::string> changedNames(const Endpoints &previous, const Endpoints &current)
@@ -735,9 +718,7 @@ std::string applyDdnsDomainMap(const std::string &text, const TextMap &ddnsDomai
                                std::vector<std::string> *changed)
 {
     YAML::Node root = parse(text);
-    Endpoints before;
-    if (changed)
-        collectEndpoints(root, before);
+    const Endpoints before = changed ? collectEndpoints(root) : Endpoints();
     std::string stripped = stripClonesParsed(text, root);
     // A document without clones is still the parsed one: no second parse.
     if (stripped != text && (changed || !ddnsDomainMap.empty()))
@@ -748,9 +729,7 @@ std::string applyDdnsDomainMap(const std::string &text, const TextMap &ddnsDomai
                           : replaceByMapParsed(stripped, root, forceRotatePool, ddnsDomainMap, assignedHosts, bindings,
                                                positions, protocols, targetProxyNames, &written);
     if (changed) {
-        Endpoints after;
-        collectEndpoints(root, after, &written);
-        *changed = changedNames(before, after);
+        *changed = changedNames(before, collectEndpoints(root, &written));
     }
     return out;
 }
@@ -808,14 +787,25 @@ bool hasEffectiveDdnsProxyServer(const std::string &text, const TextMap &ddnsDom
 
 std::vector<std::pair<std::string, std::string>> proxyEndpointsFromProxiesYaml(const std::string &text)
 {
-    Endpoints endpoints;
     if (trimAsciiWhitespace(text).empty())
-        return endpoints;
+        return {};
     try {
-        collectEndpoints(YAML::Load(text), endpoints);
+        // The events alone, unless an alias stands where the endpoints are read.
+        if (auto scanned = ProxyEndpointScanner::scan(text))
+            return std::move(*scanned);
     } catch (...) {
+        return {};
     }
-    return endpoints;
+    return proxyEndpointsFromYamlTree(text);
+}
+
+std::vector<std::pair<std::string, std::string>> proxyEndpointsFromYamlTree(const std::string &text)
+{
+    try {
+        return collectEndpoints(YAML::Load(text));
+    } catch (...) {
+        return {};
+    }
 }
 
 ProxyEndpointMap proxyEndpointMapFromProxiesYaml(const std::string &text)

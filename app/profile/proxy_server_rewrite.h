@@ -59,9 +59,12 @@ std::string stripDdnsProxyClones(const std::string &text);
 bool hasEffectiveDdnsProxyServer(const std::string &text, const TextMap &ddnsDomainMap,
                                  const std::vector<std::string> &protocols);
 
-// Proxy name -> "server:port" (or the server alone). Never throws: a broken document gives the
-// entries read before the damage.
+// Proxy name -> "server:port" (or the server alone). Never throws: a document that is not valid
+// YAML gives none. Read from the parser's events, without the document's tree.
 std::vector<std::pair<std::string, std::string>> proxyEndpointsFromProxiesYaml(const std::string &text);
+// The same read from the whole document's tree: where an alias stands in the proxies' list, and
+// for the tests that hold both readings side by side.
+std::vector<std::pair<std::string, std::string>> proxyEndpointsFromYamlTree(const std::string &text);
 
 // Names whose endpoint is new or changed (in the later document's order), then names that are gone.
 std::vector<std::string> changedProxyNamesFromProxiesYaml(const std::string &before, const std::string &after);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <QHostAddress>
+#include <QTimer>
 
 ControlLink::ControlLink(quint16 port, LineHandler onLine, QObject *parent)
     : QObject(parent), m_socket(new QTcpSocket(this)), m_onLine(std::move(onLine))
@@ -39,8 +41,37 @@ void ControlLink::writeLine(const QByteArray &line)
 
 void ControlLink::writeRaw(const QByteArray &bytes)
 {
-    if (isOpen())
+    if (m_writingSlowly)
+        m_afterSlowLine += bytes;
+    else if (isOpen())
         m_socket->write(bytes);
+}
+
+void ControlLink::writeLineSlowly(const QByteArray &line, int ms)
+{
+    if (m_writingSlowly) {
+        m_slowLines.emplace_back(line, ms);
+        return;
+    }
+    m_writingSlowly = true;
+    const QByteArray bytes = line + '\n';
+    constexpr int kPieces = 20;
+    const qsizetype step = (bytes.size() + kPieces - 1) / kPieces;
+    for (int i = 0; i < kPieces; ++i) {
+        QTimer::singleShot(ms * i / (kPieces - 1), this, [this, piece = bytes.mid(i * step, step), last = i == kPieces - 1] {
+            if (isOpen())
+                m_socket->write(piece);
+            if (!last)
+                return;
+            m_writingSlowly = false;
+            writeRaw(std::exchange(m_afterSlowLine, {}));
+            if (m_slowLines.empty())
+                return;
+            auto [next, nextMs] = m_slowLines.front();
+            m_slowLines.erase(m_slowLines.begin());
+            writeLineSlowly(next, nextMs);
+        });
+    }
 }
 
 void ControlLink::close()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <QByteArray>
 #include <QObject>
@@ -33,6 +35,9 @@ public:
         writeLine(QByteArray::fromStdString(message.dump(-1, ' ', false, Json::error_handler_t::replace)));
     }
     void writeRaw(const QByteArray &bytes);
+    // Writes the line in twenty pieces spread over `ms` milliseconds, as a slow core sends an answer
+    // of megabytes; whatever else is written meanwhile follows it, another slow line as slowly.
+    void writeLineSlowly(const QByteArray &line, int ms);
     // Sends `bytes` bytes of filler without a line end, a piece at a time as the app reads them
     // (the stand-in's own memory stays small however many are sent).
     void sendEndlessLine(long long bytes);
@@ -46,4 +51,7 @@ private:
     QTcpSocket *m_socket;
     LineHandler m_onLine;
     QByteArray m_buffer;
+    bool m_writingSlowly = false;
+    QByteArray m_afterSlowLine;
+    std::vector<std::pair<QByteArray, int>> m_slowLines;
 };

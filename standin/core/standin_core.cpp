@@ -139,6 +139,11 @@ void StandinCore::onLine(ControlLink &link, const QByteArray &line)
     const Json id = request.value("id", Json(""));
     const Json data = request.value("data", Json());
 
+    if (!m_modes.logRequests.empty()) {
+        // Written through at once: a test reads the file while the core still runs.
+        std::ofstream requests(m_modes.logRequests, std::ios::app);
+        requests << method << '\n';
+    }
     if (StandinModes::has(m_modes.closeOn, method)) {
         link.close();
         return;
@@ -176,6 +181,14 @@ void StandinCore::onLine(ControlLink &link, const QByteArray &line)
             target->writeRaw("{\"method\":\"getMemory\",\"data\":\"1\",\"id\":\"getMemory#unknown\"}\n");
             target->writeRaw("{\"method\":\"getMemory\",\"data\":\"\xff\xfe\",\"id\":\"x\"}\n");
             target->writeRaw("not json at all\n");
+        }
+        if (auto slow = m_modes.slowAnswers.find(method); slow != m_modes.slowAnswers.end()) {
+            const QByteArray line =
+                QByteArray::fromStdString(message.dump(-1, ' ', false, Json::error_handler_t::replace));
+            if (line.size() >= 64 * 1024) {
+                target->writeLineSlowly(line, slow->second);
+                return;
+            }
         }
         if (auto late = m_modes.late.find(method); late != m_modes.late.end()) {
             if (late->second < 0)

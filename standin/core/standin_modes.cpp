@@ -67,6 +67,12 @@ StandinModes StandinModes::parse(const std::string &text)
             modes.stderrBytes = std::atoll(value.c_str());
         } else if (key == "endless-line") {
             modes.endlessLine = std::atoll(value.c_str());
+        } else if (key == "slow-answer") {
+            const auto colon = value.rfind(':');
+            if (colon != std::string::npos)
+                modes.slowAnswers[value.substr(0, colon)] = std::atoi(value.substr(colon + 1).c_str());
+        } else if (key == "log-requests") {
+            modes.logRequests = value;
         } else if (key == "event") {
             modes.events.push_back(value);
         }

@@ -33,6 +33,11 @@
 //                                               before its text)
 //   endless-line=<n>                            once connected, send <n> bytes without a line end
 //                                               on the control channel, then keep still
+//   log-requests=<file>                         append the method of every control request to
+//                                               <file>, one a line, as it arrives
+//   slow-answer=<method>:<ms>                   send each answer of 64 KiB or more to <method> in
+//                                               twenty pieces spread over <ms> (a slow core sending
+//                                               megabytes), one such answer after the other
 struct StandinModes
 {
     std::optional<int> exitBeforeConnectCode;
@@ -55,6 +60,8 @@ struct StandinModes
     std::string keepConfig;
     long long stderrBytes = 0;
     long long endlessLine = 0;
+    std::string logRequests;
+    std::map<std::string, int> slowAnswers; // method -> ms
 
     static StandinModes fromEnvironment();
     static StandinModes parse(const std::string &text);

@@ -545,7 +545,8 @@ TEST_F(CoreChannelTest, AnswerOfManyReadSlicesArrivesWholeBesideShortOnes)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("large.yaml"));
     std::string yaml = "proxies:\n";
-    auto name = [](int i) { return "n\xc3\xa9\xe7\xaf\x80-" + std::to_string(i) + std::string(40, 'x'); };
+    // Names long enough for an answer of more than eight slices.
+    auto name = [](int i) { return "n\xc3\xa9\xe7\xaf\x80-" + std::to_string(i) + std::string(440, 'x'); };
     for (int i = 0; i < kProxies; ++i)
         yaml += "  - {name: " + name(i) + ", type: socks5, server: 127.0.0.1, port: " + std::to_string(1000 + i % 60000) + "}\n";
     QFile out(file);

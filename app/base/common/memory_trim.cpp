@@ -1,5 +1,7 @@
 #include "memory_trim.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -14,6 +16,12 @@ bool releaseFreedMemory()
 #else
     return false;
 #endif
+}
+
+void releaseFreedMemoryInBackground()
+{
+    QFuture<void> done = QtConcurrent::run([] { releaseFreedMemory(); });
+    (void)done;
 }
 
 } // namespace MemoryTrim

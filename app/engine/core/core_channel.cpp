@@ -15,6 +15,10 @@
 #include "core/socket_peer.h"
 
 namespace {
+// Lines this long are joined, checked and parsed on a worker (a configuration answer runs to
+// megabytes). One this long on its way is an answer, not an event: it holds the calls' deadlines.
+constexpr qsizetype kBackgroundLineBytes = 32 * 1024;
+
 Future<void> completedFuture()
 {
     Completer<void> done;
@@ -124,6 +128,8 @@ void CoreChannel::attachSocketInternal(QTcpSocket *socket)
         });
         if (!withinLimit && *alive)
             dropOverlongLine(socket);
+        else if (reader->pendingSize() >= kBackgroundLineBytes && *alive)
+            m_pending.noteArriving();
     };
     QObject::connect(socket, &QTcpSocket::readyRead, socket, readAvailable);
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, alive = m_alive, socket]() {
@@ -137,12 +143,6 @@ void CoreChannel::attachSocketInternal(QTcpSocket *socket)
         QMetaObject::invokeMethod(socket, readAvailable, Qt::QueuedConnection);
 }
 
-namespace {
-// Lines this long are joined, checked and parsed on a worker (a configuration answer runs to
-// megabytes).
-constexpr qsizetype kBackgroundLineBytes = 32 * 1024;
-} // namespace
-
 void CoreChannel::onLine(CoreLine line)
 {
     if (line.size() >= kBackgroundLineBytes) {
@@ -155,14 +155,18 @@ void CoreChannel::onLine(CoreLine line)
 QCoro::Task<void> CoreChannel::handleLargeLine(CoreLine line)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    // The answer is here, its caller must not give up while it is decoded.
+    m_pending.noteArriving();
     // On a worker, so it may finish after later short lines; the parsed value is handed over,
     // never copied.
     auto decoding = runInBackground([owned = std::move(line)] {
         return owned.withBytes([](QByteArrayView bytes) { return CoreMessageDecoder::decode(bytes); });
     });
     CoreMessageDecoder::DecodedLine decoded = co_await std::move(decoding);
-    if (*alive)
-        deliverLine(std::move(decoded));
+    if (!*alive)
+        co_return;
+    m_pending.noteArriving();
+    deliverLine(std::move(decoded));
 }
 
 void CoreChannel::deliverLine(CoreMessageDecoder::DecodedLine decoded)

@@ -51,8 +51,11 @@ public:
     static constexpr Millis kSocketCloseWait{3000};
     static constexpr Millis kProcessExitWait = StartedCores::kExitWait;
     static constexpr Millis kLateCleanup = PendingCalls::kLateCleanup;
-    // The most the channel reads from its socket in one turn of the event loop.
-    static constexpr qsizetype kReadSliceBytes = 128 * 1024;
+    // The most the channel reads from its socket in one turn of the event loop: well under a
+    // millisecond of copying. A window's loop turns about once per frame while it animates, a few
+    // times a second under a software renderer: with slices of 128 KiB it read about 0.7 MB/s,
+    // more than 15 s for the configuration or the proxies snapshot of 40,000 proxies.
+    static constexpr qsizetype kReadSliceBytes = 1024 * 1024;
     // The longest line the channel takes from a core. The largest answers, a configuration read
     // back or the proxies snapshot of a 100,000-proxy profile, run to about 20-30 MB; a line past
     // this comes from a faulty core, which would otherwise fill the memory.

@@ -103,6 +103,8 @@ public:
     }
 
     bool overflowed() const { return m_overflowed; }
+    // The bytes of the line whose end is still to come.
+    qsizetype pendingSize() const { return m_pendingSize; }
 
     // The bytes after the last line end.
     QByteArray pending() const { return CoreLine(m_pieces, m_pendingSize).joined(); }

@@ -62,6 +62,7 @@ void PendingCalls::clear()
     m_deadlines.clear();
     m_timer.cancel();
     m_timerAt = 0;
+    m_arrivingAt.reset();
     for (auto &[id, entry] : calls)
         entry.completer.safeComplete();
 }
@@ -85,7 +86,7 @@ void PendingCalls::armTimer()
             earliest = queue.entries.front().at;
     if (!earliest)
         return;
-    const qint64 at = *earliest;
+    const qint64 at = m_arrivingAt ? std::max(*earliest, *m_arrivingAt + kArrivalGrace.count()) : *earliest;
     m_timerAt = at;
     m_timer = scheduler().singleShot(Millis(std::max<qint64>(0, at - scheduler().monotonicMs())),
                                      [this, alive = m_alive] {
@@ -98,6 +99,10 @@ void PendingCalls::expire()
 {
     m_timerAt = 0;
     const qint64 now = scheduler().monotonicMs();
+    if (m_arrivingAt && now < *m_arrivingAt + kArrivalGrace.count()) {
+        armTimer();
+        return;
+    }
     std::vector<Completer<Result>> due;
     // The late queue comes first (its key is the smallest), so the entries moved into it below
     // wait their full 300 ms.

@@ -16,12 +16,16 @@
 
 // The calls sent to the core that wait for their answer, each with its deadline. At its deadline
 // (counted from the send) a caller gets nothing; its entry stays kLateCleanup longer, so an answer
-// in between still finds (and drops) it.
+// in between still finds (and drops) it. While an answer is arriving no deadline passes: it may
+// be the answer of the call whose time is up, and a caller that gave up on an answer of megabytes
+// half read would ask again and queue a second one behind it.
 class PendingCalls
 {
 public:
     using Result = std::optional<ActionResult>;
     static constexpr Millis kLateCleanup{300};
+    // How long after the last sign of an arriving answer the deadlines count again.
+    static constexpr Millis kArrivalGrace{5000};
 
     PendingCalls();
     ~PendingCalls();
@@ -41,6 +45,8 @@ public:
     // Forgets a call whose line was never sent.
     void erase(const std::string &id) { m_calls.erase(id); }
     bool contains(const std::string &id) const { return m_calls.contains(id); }
+    // An answer is on its way: part of a line was read, or a long line is being decoded.
+    void noteArriving() { m_arrivingAt = scheduler().monotonicMs(); }
     // Ends every call with nothing.
     void clear();
     std::size_t size() const { return m_calls.size(); }
@@ -82,6 +88,8 @@ private:
     std::map<qint64, DeadlineQueue> m_deadlines;
     TimerHandle m_timer;
     qint64 m_timerAt = 0;
+    // When an answer was last seen arriving (monotonic ms); none yet: nullopt.
+    std::optional<qint64> m_arrivingAt;
     // The timer checks this, so a destroyed table is never touched.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
