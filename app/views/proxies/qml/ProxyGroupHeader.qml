@@ -148,9 +148,12 @@ CommonCard {
                     expanded: header.unfolded
                     color: Theme.onSecondaryContainer
                 }
-                MouseArea {
+                PressArea {
+                    objectName: "foldArea"
                     anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
+                    radius: parent.radius
+                    text: header.unfolded ? L10n.collapseGroup : L10n.expandGroup
+                    Accessible.description: header.groupName
                     onClicked: header.toggle(header.groupName)
                 }
             }
