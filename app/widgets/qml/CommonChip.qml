@@ -45,7 +45,7 @@ T.Button {
                 anchors.fill: parent
                 anchors.margins: -Theme.tokens.spaceSm
                 radius: Theme.tokens.radiusXs
-                text: L10n.delete
+                text: L10n.delete_
                 Accessible.description: chip.text
                 onClicked: chip.deleted()
             }

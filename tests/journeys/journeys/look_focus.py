@@ -42,7 +42,7 @@ def walk(s, screen, tag):
 
     go_to(screen, "Proxies")
     screen.find("radio button", timeout=30)
-    card = tab_to(screen, "radio button", limit=200)
+    card = tab_to(screen, "radio button", limit=200).name
     shot(s, f"{tag}-proxies-card")
     screen.key("Right")
     shot(s, f"{tag}-proxies-card-right")
@@ -51,15 +51,17 @@ def walk(s, screen, tag):
 
     use_list_layout(screen, "List")
     header = screen.find("push button", "Lines", timeout=30)
-    if not screen.exists("radio button", card.name):
+    if not screen.exists("radio button", card):
         header.click()
-    screen.find("radio button", card.name, timeout=30)
+    screen.find("radio button", card, timeout=30)
     focus(screen, "push button", "Lines")
     shot(s, f"{tag}-proxies-list-header")
     focus(screen, "push button", "Collapse")
     shot(s, f"{tag}-proxies-list-fold")
     focus(screen, "radio button")
     shot(s, f"{tag}-proxies-list-card")
+    screen.key("Right")
+    shot(s, f"{tag}-proxies-list-card-right")
     use_list_layout(screen, "Tab")
     go_to(screen, "Dashboard")
 

@@ -46,10 +46,9 @@ ProxyCardFields {
     // The plain card's look (the widget library's card), drawn by a frame the software renderer
     // fills cheaply: a page shows dozens of cards and repaints all of them on every scroll step.
     readonly property bool active: area.hovered || area.down
-    readonly property int rowCount: Math.max(1, screen ? screen.columns : 1)
-    // Arrow keys ask for the card `delta` places away (a row up or down is a row's count of
-    // cards): the view that places the cards knows which one that is and hands it the keyboard.
-    signal stepRequested(int delta)
+    // Arrow keys ask for the card beside this one (dx, dy: -1, 0 or 1 columns and rows away): the
+    // view that places the cards knows which one that is and hands it the keyboard.
+    signal stepRequested(int dx, int dy)
     function takeKeyboard(reason) {
         area.forceActiveFocus(reason)
     }
@@ -83,10 +82,10 @@ ProxyCardFields {
         Accessible.checkable: true
         Accessible.checked: root.selected
         Accessible.description: root.delayText
-        Keys.onLeftPressed: root.stepRequested(-1)
-        Keys.onRightPressed: root.stepRequested(1)
-        Keys.onUpPressed: root.stepRequested(-root.rowCount)
-        Keys.onDownPressed: root.stepRequested(root.rowCount)
+        Keys.onLeftPressed: root.stepRequested(-1, 0)
+        Keys.onRightPressed: root.stepRequested(1, 0)
+        Keys.onUpPressed: root.stepRequested(0, -1)
+        Keys.onDownPressed: root.stepRequested(0, 1)
     }
 
     Item {

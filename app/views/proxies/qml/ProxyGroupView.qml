@@ -50,6 +50,7 @@ Item {
         property string groupName: page.groupName
         property string groupType: page.groupType
         property real itemHeight: page.itemHeight
+        property int columns: page.columns
         // The card `index` takes the keyboard, brought into view first (arrow keys over the cards).
         function focusCard(index, reason) {
             if (index < 0 || index >= count)
@@ -70,7 +71,10 @@ Item {
             groupType: host.groupType
             cardType: host.screen ? host.screen.cardType : "expand"
             testAccount: host.screen ? host.screen.testAccount : false
-            onStepRequested: delta => host.focusCard(index + delta, delta > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            onStepRequested: (dx, dy) => {
+                const delta = dx + dy * host.columns
+                host.focusCard(index + delta, delta > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            }
         }
         Component.onCompleted: if (page.viewModel) contentY = page.viewModel.storedScroll(page.storageKey) - topMargin
         onContentYChanged: if (page.viewModel) page.viewModel.storeScroll(page.storageKey, contentY + topMargin)
