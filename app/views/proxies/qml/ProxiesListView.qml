@@ -162,6 +162,7 @@ Item {
                     required groupIcon
                     required selectedName
                     required unfolded
+                    covered: host !== null && host.pinned.currentIndex >= 0 && host.pinned.groupName === groupName
                     // What the places read (a delegate sees only its own scope).
                     readonly property var frame: parent
                     readonly property var host: frame ? frame.host : null
