@@ -56,7 +56,7 @@ Item {
             if (index < 0 || index >= count)
                 return
             positionViewAtIndex(index, GridView.Contain)
-            const card = itemAtIndex(index)
+            const card = itemAtIndex(index) as ProxyCard
             if (card)
                 card.takeKeyboard(reason)
         }
