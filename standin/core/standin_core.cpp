@@ -138,6 +138,10 @@ void StandinCore::onLine(ControlLink &link, const QByteArray &line)
     const std::string method = request["method"];
     const Json id = request.value("id", Json(""));
     const Json data = request.value("data", Json());
+    if (!m_modes.controlLog.empty()) {
+        std::ofstream out(m_modes.controlLog, std::ios::app);
+        out << method << ' ' << (data.is_string() ? data.get<std::string>() : data.dump()) << '\n';
+    }
 
     if (!m_modes.logRequests.empty()) {
         // Written through at once: a test reads the file while the core still runs.

@@ -63,6 +63,8 @@ StandinModes StandinModes::parse(const std::string &text)
             modes.listenAtStart = std::atoi(value.c_str());
         } else if (key == "keep-config") {
             modes.keepConfig = value;
+        } else if (key == "control-log") {
+            modes.controlLog = value;
         } else if (key == "stderr-bytes") {
             modes.stderrBytes = std::atoll(value.c_str());
         } else if (key == "endless-line") {

@@ -28,6 +28,8 @@
 //                                               127.0.0.1:<port> (a core left behind by a dead run)
 //   keep-config=<file>                          copy every kernel configuration a setup hands over
 //                                               to <file> (the app deletes its own copy at once)
+//   control-log=<file>                          append every control request (its method and its
+//                                               data, one line each) to <file>: what reached the core
 //   stderr-bytes=<n>                            write <n> bytes on stderr, without a line end,
 //                                               before anything else (with exit-before-connect:
 //                                               before its text)
@@ -58,6 +60,7 @@ struct StandinModes
     std::map<std::string, int> delayValue;
     int listenAtStart = 0;
     std::string keepConfig;
+    std::string controlLog;
     long long stderrBytes = 0;
     long long endlessLine = 0;
     std::string logRequests;

@@ -69,16 +69,16 @@ TEST_F(AccessorTest, TheAccessorListMatchesTheEnglishCatalog)
             EXPECT_EQ(a.read(appLocalizations()), expected) << a.key;
         }
     }
-    EXPECT_EQ(accessors().size(), 399u);
-    EXPECT_EQ(keys.size(), 399u);
-    EXPECT_EQ(plain, 381u);
+    EXPECT_EQ(accessors().size(), 402u);
+    EXPECT_EQ(keys.size(), 402u);
+    EXPECT_EQ(plain, 384u);
     EXPECT_EQ(text, 13u);
     EXPECT_EQ(count, 5u);
     for (const auto &key : kRunTimeOnlyKeys) {
         EXPECT_TRUE(english.find(key)) << key;
         keys.insert(key);
     }
-    EXPECT_EQ(keys.size(), 425u);
+    EXPECT_EQ(keys.size(), 428u);
 
     // The keyword keys are reached under their mangled names; the texts stay the keys'.
     EXPECT_EQ(appLocalizations().delete_(), "Delete");

@@ -60,7 +60,7 @@ TEST(Catalogs, SizesAndTheKeysJapaneseAndRussianLack)
         std::string locale;
         std::size_t entries, simple, functions;
     };
-    const Case cases[] = {{"en", 664, 643, 21}, {"zh_CN", 664, 643, 21}, {"ja", 658, 637, 21}, {"ru", 658, 637, 21}};
+    const Case cases[] = {{"en", 667, 646, 21}, {"zh_CN", 667, 646, 21}, {"ja", 661, 640, 21}, {"ru", 661, 640, 21}};
     const auto &english = catalog("en");
     for (const auto &c : cases) {
         const auto &lookup = catalog(c.locale);

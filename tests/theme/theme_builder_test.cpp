@@ -282,3 +282,25 @@ TEST(ThemeMetrics, TextScaleIsClampedAndTallInsetsReplaced)
 }
 
 } // namespace
+
+TEST(ThemeBuilder, TheFocusRingStandsOutOnEverySurfaceAControlLiesOn)
+{
+    // The keyboard's place must be seen at a glance: the ring keeps the 3:1 contrast a control's
+    // outline needs against every container a focused control lies on (a selected card's too),
+    // in light and dark, whatever the seed.
+    for (const Argb seed : {0xFF8DB4C9u, 0xFFFFB3C9u, 0xFF45B6E5u, 0xFF6750A4u, 0xFF00FF00u}) {
+        for (const Brightness b : {Brightness::light, Brightness::dark}) {
+            const ColorScheme s = buildIosStyleColorScheme(b, seed);
+            const MaterialTheme theme = buildIosMaterialTheme(s, seed);
+            const auto *ring = theme.token("focusRing");
+            ASSERT_TRUE(ring);
+            const Argb colour = std::get<Argb>(ring->value);
+            const auto where = ::testing::Message() << std::hex << seed << (b == Brightness::dark ? " dark" : " light");
+            for (const Argb surface : {s.surface, s.surfaceContainerLow, s.surfaceContainer, s.surfaceContainerHigh,
+                                       s.surfaceContainerHighest, s.secondaryContainer, s.primaryContainer}) {
+                EXPECT_GE(ColorMath::contrastRatio(colour, surface), 3.0) << where << " on " << surface;
+            }
+            EXPECT_GE(std::get<double>(theme.token("focusRingWidth")->value), 2.0);
+        }
+    }
+}

@@ -434,6 +434,8 @@ void designScale(const Number &n)
     n("sheetWidth", 360);
     // Room kept free below a scrolled list so that the floating button never covers its end.
     n("fabClearance", 88);
+    // Thick enough to find the keyboard's place at a glance on any card.
+    n("focusRingWidth", 2.5);
 }
 
 } // namespace
@@ -478,6 +480,9 @@ MaterialTheme buildIosMaterialTheme(const ColorScheme &s, std::optional<std::int
     c("splash", withOpacity(s.primary, 0.14));
     c("hover", withOpacity(s.onSurface, 0.06));
     c("focus", withOpacity(s.primary, 0.12));
+    // The ring round the control the keyboard is on: the secondary colour stands apart from the
+    // primary border of a selected card and from every container colour.
+    c("focusRing", s.secondary);
     c("highlight", withOpacity(s.primary, 0.10));
     c("selectionCursor", s.primary);
     c("selection", withOpacity(s.primary, 0.35));

@@ -97,11 +97,6 @@ Item {
                                 height: Shell.showLabel ? Theme.tokens.controlHeight : Theme.tokens.controlHeightLarge
                                 radius: Theme.tokens.radiusXlMinus
                                 color: selected ? Theme.secondaryContainer : "transparent"
-                                Accessible.role: Accessible.PageTab
-                                Accessible.name: home.labelText(destination.modelData)
-                                Accessible.checkable: true
-                                Accessible.checked: selected
-                                Accessible.onPressAction: Shell.toPage(destination.modelData)
                                 Row {
                                     anchors.verticalCenter: parent.verticalCenter
                                     x: Shell.showLabel ? 16 : (destination.width - railIcon.width) / 2
@@ -124,8 +119,14 @@ Item {
                                         elide: Text.ElideRight
                                     }
                                 }
-                                MouseArea {
+                                PressArea {
                                     anchors.fill: parent
+                                    radius: destination.radius
+                                    cursorShape: Qt.ArrowCursor
+                                    text: home.labelText(destination.modelData)
+                                    Accessible.role: Accessible.PageTab
+                                    Accessible.checkable: true
+                                    Accessible.checked: destination.selected
                                     onClicked: Shell.toPage(destination.modelData)
                                 }
                             }
@@ -222,11 +223,6 @@ Item {
                             width: bottomBar.width / Math.max(1, home.labels.length)
                             height: bottomBar.height
                             property bool selected: index === home.currentIndex
-                            Accessible.role: Accessible.PageTab
-                            Accessible.name: home.labelText(tab.modelData)
-                            Accessible.checkable: true
-                            Accessible.checked: selected
-                            Accessible.onPressAction: Shell.toPage(tab.modelData)
                             Rectangle {
                                 id: pill
                                 anchors.horizontalCenter: parent.horizontalCenter
@@ -253,8 +249,14 @@ Item {
                                 font: Theme.labelMedium.font
                                 elide: Text.ElideRight
                             }
-                            MouseArea {
+                            PressArea {
                                 anchors.fill: parent
+                                radius: Theme.tokens.radiusLg
+                                cursorShape: Qt.ArrowCursor
+                                text: home.labelText(tab.modelData)
+                                Accessible.role: Accessible.PageTab
+                                Accessible.checkable: true
+                                Accessible.checked: tab.selected
                                 onClicked: Shell.toPage(tab.modelData)
                             }
                         }

@@ -56,6 +56,7 @@
 #include "request/helper_ping.h"
 #include "request/request.h"
 #include "shell/app_services.h"
+#include "shell/focus_reveal.h"
 #include "shell/headless_host.h"
 #include "shell/main_window_events.h"
 #include "shell/qml/bootstrap_view_model.h"
@@ -391,6 +392,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     QtWindow windowFacade(quickWindow);
     setWindow(&windowFacade);
     MainWindowEvents events(quickWindow, windowEventHooks(shell, services));
+    new FocusReveal(quickWindow); // the window owns it
     showWhenNeeded(quickWindow, bootstrap, guard);
     m_automation = std::make_unique<HostAutomation>(m_options, bootstrap, *shell, *quickWindow);
 

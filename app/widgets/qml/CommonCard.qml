@@ -33,9 +33,20 @@ Rectangle {
     property string accessibleName: headerLabel
     signal clicked()
 
-    Accessible.role: Accessible.Button
+    // Only a card that presses is a button; an inert one is a group of what it shows.
+    Accessible.role: interactive ? Accessible.Button : Accessible.Grouping
     Accessible.name: accessibleName
     Accessible.onPressAction: if (card.interactive) card.clicked()
+    // The keyboard reaches a card that presses as the pointer does; only Tab gives it the
+    // keyboard (a click does not), so having it means the keyboard brought it there.
+    activeFocusOnTab: interactive
+    Keys.onSpacePressed: event => card.keyPress(event)
+    Keys.onReturnPressed: event => card.keyPress(event)
+    Keys.onEnterPressed: event => card.keyPress(event)
+    function keyPress(event) {
+        if (card.interactive && !event.isAutoRepeat)
+            card.clicked()
+    }
 
     radius: Theme.tokens.commonCardRadius
     color: containerColor
@@ -66,6 +77,10 @@ Rectangle {
         tint: card.contentColor
         hovered: area.containsMouse && card.interactive
         pressed: area.pressed && card.interactive
+    }
+    FocusRing {
+        radius: card.radius
+        shown: card.activeFocus && card.interactive
     }
     MouseArea {
         id: area

@@ -1,5 +1,6 @@
 // A chip: "action" runs `clicked`; "delete" shows a delete mark that emits `deleted`.
 import QtQuick
+import Orvane.L10n
 import QtQuick.Templates as T
 import Orvane.Widgets
 import Orvane.Theme
@@ -40,7 +41,14 @@ T.Button {
             name: "close"
             size: Theme.tokens.iconSizeXs * Theme.textScale
             anchors.verticalCenter: parent.verticalCenter
-            MouseArea { anchors.fill: parent; anchors.margins: -6; onClicked: chip.deleted() }
+            PressArea {
+                anchors.fill: parent
+                anchors.margins: -Theme.tokens.spaceSm
+                radius: Theme.tokens.radiusXs
+                text: L10n.delete_
+                Accessible.description: chip.text
+                onClicked: chip.deleted()
+            }
         }
     }
     background: Rectangle {

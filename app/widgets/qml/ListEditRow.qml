@@ -32,13 +32,23 @@ Item {
     Accessible.description: row.showSubtitle ? row.value : ""
     Accessible.selectable: true
     Accessible.selected: row.selected
-    Accessible.onPressAction: {
+    Accessible.onPressAction: row.press()
+    // The keyboard presses it as a tap does; only Tab gives it the keyboard.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: event => { if (!event.isAutoRepeat) row.press() }
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) row.press() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) row.press() }
+    function press() {
         if (!row.editModel)
             return
         if (row.selecting)
             row.editModel.toggleSelected(row.key)
         else
             row.editModel.requestEdit(row.key)
+    }
+    FocusRing {
+        shown: row.activeFocus
+        radius: Theme.tokens.radiusXs
     }
     transform: Translate { y: row.dragOffset }
     scale: dragging ? 1.02 : 1
@@ -104,14 +114,7 @@ Item {
         preventStealing: row.dragging
         property real pressY: 0
         onPressed: mouse => pressY = mapToItem(row.parent, mouse.x, mouse.y).y
-        onClicked: {
-            if (!row.editModel)
-                return
-            if (row.selecting)
-                row.editModel.toggleSelected(row.key)
-            else
-                row.editModel.requestEdit(row.key)
-        }
+        onClicked: row.press()
         onPressAndHold: row.dragging = true
         onPositionChanged: mouse => {
             if (row.dragging)

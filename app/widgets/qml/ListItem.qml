@@ -21,6 +21,11 @@ T.ItemDelegate {
     Accessible.name: row.title
     Accessible.description: row.accessibleSubtitle
     Accessible.onPressAction: if (row.enabled) row.clicked()
+    // Tab reaches the row (the template's delegate is passed over) and Enter or Return opens it
+    // as Space does; a click leaves the keyboard where it was.
+    focusPolicy: Qt.TabFocus
+    Keys.onReturnPressed: event => { if (row.enabled && !event.isAutoRepeat) row.clicked() }
+    Keys.onEnterPressed: event => { if (row.enabled && !event.isAutoRepeat) row.clicked() }
 
     property string title: ""
     property string subtitle: ""
@@ -161,6 +166,7 @@ T.ItemDelegate {
             tint: Theme.onSurface
             hovered: row.hovered
             pressed: row.down
+            focused: row.visualFocus
         }
     }
 }

@@ -24,10 +24,6 @@ Column {
     Rectangle {
         objectName: "PopupMenuItem"
         property string text: entry.item.label
-        // A screen reader finds the entry by its label and presses it as a click does.
-        Accessible.role: Accessible.MenuItem
-        Accessible.name: entry.item.label
-        Accessible.onPressAction: if (entry.enabledItem) entry.triggered(entry.item)
         width: parent.width
         height: Theme.tokens.spaceXl + label.height + Theme.tokens.spaceXl
         color: entry.danger ? Theme.error : Theme.surfaceContainer
@@ -55,14 +51,16 @@ Column {
         StateLayer {
             anchors.fill: parent
             tint: entry.foreground
-            hovered: area.containsMouse && entry.enabledItem
-            pressed: area.pressed && entry.enabledItem
+            hovered: area.hovered && entry.enabledItem
+            pressed: area.down && entry.enabledItem
         }
-        MouseArea {
+        // A screen reader finds the entry by its label and presses it as a click does.
+        PressArea {
             id: area
             anchors.fill: parent
-            hoverEnabled: true
             cursorShape: entry.enabledItem ? Qt.PointingHandCursor : Qt.ArrowCursor
+            text: entry.item.label
+            Accessible.role: Accessible.MenuItem
             onClicked: if (entry.enabledItem) entry.triggered(entry.item)
         }
     }

@@ -148,6 +148,32 @@ def scroll_to(screen, role, name, over, timeout=30):
         time.sleep(0.3)
     return screen.find(role, name)
 
+# -- the keyboard -----------------------------------------------------------------------------------
+def focused(element):
+    try:
+        return "focused" in element.states()
+    except Exception:  # an element gone with a rebuilt page
+        return False
+
+
+def tab_to(screen, role, name=None, back=False, limit=150):
+    """Presses Tab (Shift+Tab when `back`) until a control of that role (and name) has the
+    keyboard; returns it. Lists build their rows as they come into view, so the candidates are
+    looked up afresh now and then."""
+    import time
+    key = "shift+Tab" if back else "Tab"
+    candidates = []
+    for turn in range(limit):
+        if not candidates or turn % 8 == 0:
+            candidates = screen.all(role, name)
+        for element in candidates:
+            if focused(element):
+                return element
+        screen.key(key)
+        time.sleep(0.05)
+    raise JourneyFailure(f"{limit} presses of {key} never reached [{role} '{name}']")
+
+
 # -- the cloud screens -----------------------------------------------------------------------------
 # The stand-in's account with orders in every state and no plan.
 SHOPPER_EMAIL = "shopper@orvane.net"

@@ -1,7 +1,9 @@
 """The window as a screen reader reads it. On every main page (and the pages one level below Mine)
-each control a person can press has a role, a name and a press action; no name or description
-carries markup; and nothing of another page (one not shown, or lying outside the window) is
-reported as showing."""
+each control a person can press has a role, a name and a press action, and the keyboard reaches
+it (it takes focus on Tab); anything the tree offers a press on is named, whatever its role; the
+proxies page's cards each carry their named latency test, and its list layout a named fold
+button per group; no name or description carries markup; and nothing of another page (one not
+shown, or lying outside the window) is reported as showing."""
 import re
 
 from orvane_journey.session import JourneyFailure, wait_until
@@ -22,6 +24,13 @@ def _actions(acc):
     except NotImplementedError:
         return []
     return [action.getName(i) for i in range(action.nActions)]
+
+
+def _focusable(screen, acc):
+    try:
+        return acc.getState().contains(screen.pyatspi.STATE_FOCUSABLE)
+    except Exception:
+        return True  # gone meanwhile: nothing to report
 
 
 def _box(screen, acc):
@@ -48,7 +57,9 @@ def faults(screen, where):
             continue
         what = f"[{role} '{name}']"
         actions = _actions(acc)
-        pressable = role in PRESSABLE or (role == "list item" and any(a in ("press", "Press") for a in actions))
+        # Whatever offers a press is a control, whatever its role (a bare area given an
+        # accessible press and nothing else shows as a nameless panel or label).
+        pressable = role in PRESSABLE or any(a in ("press", "Press") for a in actions)
         if pressable and not name.strip():
             try:
                 inside = f" in [{acc.parent.getRoleName()} '{acc.parent.name}']"
@@ -57,6 +68,8 @@ def faults(screen, where):
             found.append(f"{where}: a pressable {role} without a name{inside}")
         if pressable and not any(a in ("press", "Press", "toggle", "Toggle") for a in actions):
             found.append(f"{where}: {what} has no press action")
+        if (role in PRESSABLE or role == "list item") and pressable and not _focusable(screen, acc):
+            found.append(f"{where}: {what} is never reached by the keyboard (it takes no focus)")
         for label, text in (("name", name), ("description", description)):
             if MARKUP.search(text):
                 found.append(f"{where}: {what} has markup in its {label}: {text[:80]!r}")
@@ -67,6 +80,26 @@ def faults(screen, where):
         if w > 0 and h > 0 and (x >= wx + ww or y >= wy + wh or x + w <= wx or y + h <= wy):
             found.append(f"{where}: {what} is reported showing at ({x}, {y}) outside the window")
     return found
+
+
+def _inside(outer, inner):
+    ox, oy, ow, oh = outer
+    ix, iy, iw, ih = inner
+    return ox <= ix and oy <= iy and ix + iw <= ox + ow and iy + ih <= oy + oh
+
+
+def proxy_card_faults(screen, where):
+    """Each proxy card shown carries its own latency test, a named control inside the card."""
+    tests = [b.extents() for b in screen.all("push button", "Delay")]
+    return [f"{where}: the card {card} has no latency test the keyboard or a screen reader reaches"
+            for card in screen.all("radio button") if not any(_inside(card.extents(), t) for t in tests)]
+
+
+def fold_faults(screen, where, groups):
+    """Each group's header in the list layout carries its fold button, named for what it does."""
+    folds = [b for name in ("Collapse", "Expand") for b in screen.all("push button", name)]
+    return [f"{where}: the group {group} has no named fold button" for group in groups
+            if not any(b.description == group for b in folds)]
 
 
 def check(screen, where, others):
@@ -86,6 +119,22 @@ def run(new_session):
         go_to(screen, "Proxies")
         screen.find("radio button", "Sample A", timeout=60)
         found += check(screen, "Proxies", PAGE_MARK.values())
+        found += proxy_card_faults(screen, "Proxies")
+        # The list layout: its group headers with their fold buttons, and the cards when unfolded.
+        screen.find("push button", "More", timeout=20).click()
+        screen.find("menu item", "Settings", timeout=20).click()
+        screen.find("radio button", "List", timeout=20).click()
+        wait_until(lambda: screen.find("radio button", "List").is_checked(), 20, "the list layout to be chosen")
+        screen.key("Escape")
+        screen.wait_gone("radio button", "List", timeout=20)
+        header = screen.find("push button", "Lines", timeout=30)
+        found += fold_faults(screen, "Proxies, list layout", ["Lines"])
+        if not screen.exists("radio button"):
+            header.click()  # a profile starts with every group folded
+        screen.find("radio button", "Sample A", timeout=30)
+        found += check(screen, "Proxies, list layout", PAGE_MARK.values())
+        found += fold_faults(screen, "Proxies, list layout, unfolded", ["Lines"])
+        found += proxy_card_faults(screen, "Proxies, list layout")
         go_to(screen, "Mine")
         screen.find(*PAGE_MARK["Mine"], timeout=30)
         found += check(screen, "Mine", [PAGE_MARK["Dashboard"]])

@@ -64,6 +64,7 @@ class Element:
 
     def press(self):
         """The accessible press action, as a screen reader's user presses the control."""
+        self._screen.refuse_in_keyboard_journey(f"the accessible press of {self}")
         try:
             action = self.acc.queryAction()
         except NotImplementedError:
@@ -217,7 +218,16 @@ class Screen:
         return children
 
     # -- pointer and keys (XTest) ------------------------------------------------------------------
+    # The xdotool commands that move or press the pointer (the wheel is its buttons 4 and 5).
+    POINTER_COMMANDS = {"mousemove", "mousemove_relative", "click", "mousedown", "mouseup", "drag"}
+
+    def refuse_in_keyboard_journey(self, what):
+        if self.session.keyboard_only:
+            raise JourneyFailure(f"{what} in a journey by the keyboard alone")
+
     def _xdotool(self, *args):
+        if args and args[0] in self.POINTER_COMMANDS:
+            self.refuse_in_keyboard_journey(f"a pointer event (xdotool {' '.join(args)})")
         subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=20)
 
     def click_at(self, x, y):

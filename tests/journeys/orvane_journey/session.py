@@ -40,8 +40,12 @@ class Session:
     time, exactly as the demo runs it. Its home (HOME and the XDG folders) is a temporary folder,
     so nothing of the user's is read or written, and stays between two starts of one journey."""
 
-    def __init__(self, name, bin_dir, screen=(1400, 900), keep=False, operator_args=(), core_mode=None):
+    def __init__(self, name, bin_dir, screen=(1400, 900), keep=False, operator_args=(), core_mode=None,
+                 keyboard_only=False):
         self.name = name
+        # A journey by the keyboard alone: its screen refuses every pointer event and every
+        # accessible action (see Screen), so each step is taken with keys.
+        self.keyboard_only = keyboard_only
         # Extra arguments of the operator stand-in (e.g. the version its mirrors offer), and the
         # stand-in core's behaviour (VANTOR_STANDIN_MODE lines, e.g. a node whose test times out).
         self.operator_args = list(operator_args)

@@ -17,6 +17,7 @@ CloudAuthInputPage {
     secondaryText: L10n.cloudInviterSkip
     box.hint: L10n.cloudInviterHint
     box.endIcon: page.text.length > 0 ? "icon_clear.png" : ""
+    box.endIconName: L10n.clearText
     box.onEndIconClicked: page.text = ""
     onPrimaryClicked: step.next(page.text)
     onSecondaryClicked: step.next(page.text)

@@ -85,9 +85,11 @@ Item {
                 font.family: Theme.bodyMedium.family
                 font.pixelSize: Theme.bodyMedium.pixelSize
                 font.underline: true
-                MouseArea {
+                PressArea {
                     anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
+                    radius: Theme.tokens.radiusXs
+                    text: controller.websiteLine
+                    Accessible.role: Accessible.Link
                     onClicked: controller.openOfficialSite()
                 }
             }
@@ -98,6 +100,7 @@ Item {
                 hint: L10n.cloudAuthEmailHint
                 inputHints: Qt.ImhEmailCharactersOnly
                 endIcon: text.length > 0 ? "icon_clear.png" : ""
+                endIconName: L10n.clearText
                 onEndIconClicked: text = ""
             }
             CloudInputBox {
@@ -108,6 +111,7 @@ Item {
                 hint: L10n.password
                 obscured: hidden
                 endIcon: text.length > 0 ? (hidden ? "icon_eye_closed.png" : "icon_eye_opened.png") : ""
+                endIconName: L10n.localeName.length >= 0 ? L10n.text("action_view") : ""
                 endIconSize: 20
                 onEndIconClicked: hidden = !hidden
                 input.onAccepted: controller.login(email.text, password.text)
@@ -168,6 +172,7 @@ Item {
     }
 
     Row {
+        id: announcementEntry
         objectName: "cloudAnnouncementEntry"
         visible: controller.announcementEntry
         anchors.top: parent.top
@@ -189,9 +194,14 @@ Item {
             font: Theme.bodyMedium.font
             anchors.verticalCenter: parent.verticalCenter
         }
-        TapHandler {
-            onTapped: page.showAnnouncement()
-        }
+    }
+    PressArea {
+        anchors.fill: announcementEntry
+        anchors.margins: -Theme.tokens.spaceXs
+        visible: announcementEntry.visible
+        radius: Theme.tokens.radiusXs
+        text: L10n.cloudAnnouncementFallbackTitle
+        onClicked: page.showAnnouncement()
     }
 
     Rectangle {
@@ -211,15 +221,15 @@ Item {
             name: "headset_mic"
             color: Theme.onPrimary
         }
-        MouseArea {
+        PressArea {
             id: supportArea
             anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
+            radius: parent.radius
+            text: L10n.onlineCustomerService
             onClicked: controller.openCustomerService()
         }
         ToolTip {
-            visible: supportArea.containsMouse
+            visible: supportArea.hovered
             text: L10n.onlineCustomerService
         }
     }

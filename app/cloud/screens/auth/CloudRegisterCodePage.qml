@@ -19,6 +19,7 @@ CloudAuthInputPage {
     box.hint: L10n.cloudRegisterCodeHint
     box.inputHints: Qt.ImhDigitsOnly
     box.endIcon: page.text.length > 0 ? "icon_clear.png" : ""
+    box.endIconName: L10n.clearText
     box.filter: function (edited) {
         const kept = step.filter(page.previous, edited);
         page.previous = kept;

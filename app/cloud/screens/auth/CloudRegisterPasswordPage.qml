@@ -19,6 +19,7 @@ CloudAuthInputPage {
     box.hint: L10n.password
     box.obscured: page.obscure
     box.endIcon: page.text.length > 0 ? (page.obscure ? "icon_eye_closed.png" : "icon_eye_opened.png") : ""
+    box.endIconName: L10n.localeName.length >= 0 ? L10n.text("action_view") : ""
     box.endIconSize: 20
     box.onEndIconClicked: page.obscure = !page.obscure
     onPrimaryClicked: step.submit(page.text)

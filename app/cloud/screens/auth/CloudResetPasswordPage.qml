@@ -16,6 +16,7 @@ CloudAuthInputPage {
     box.hint: L10n.cloudAuthEmailHint
     box.inputHints: Qt.ImhEmailCharactersOnly
     box.endIcon: page.text.length > 0 ? "icon_clear.png" : ""
+    box.endIconName: L10n.clearText
     box.onEdited: step.edited(page.text)
     box.onEndIconClicked: {
         page.text = "";

@@ -3,6 +3,7 @@
 // an optional end icon in a 48 by 48 tap area.
 import QtQuick
 import Orvane.Theme
+import Orvane.Controls
 import Orvane.CloudKit
 
 Rectangle {
@@ -16,6 +17,8 @@ Rectangle {
     property bool obscured: false
     // "" (none), or an image of the kit with its size.
     property string endIcon: ""
+    // What the end icon does, in words: its name for a screen reader.
+    property string endIconName: ""
     property real endIconSize: 16
     property int inputHints: Qt.ImhNone
     // Rewrites every edit (a filter); returns the text to keep.
@@ -48,6 +51,7 @@ Rectangle {
         passwordCharacter: "•"
         inputMethodHints: box.inputHints
         selectByMouse: true
+        activeFocusOnTab: true
         Accessible.name: box.hint
         property bool filtering: false
         onTextEdited: {
@@ -74,7 +78,7 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    PressArea {
         id: endButton
         objectName: "endIcon"
         anchors.right: parent.right
@@ -82,7 +86,8 @@ Rectangle {
         width: 48
         height: 48
         visible: box.endIcon.length > 0
-        cursorShape: Qt.PointingHandCursor
+        radius: box.radius
+        text: box.endIconName
         onClicked: box.endIconClicked()
         CloudThemeAsset {
             anchors.centerIn: parent

@@ -49,11 +49,6 @@ Item {
                     required property var modelData
                     readonly property bool selected: sheet.orders !== null && modelData.id === sheet.orders.chosenMethodId
                     objectName: "cloudPayMethodChip"
-                    Accessible.role: Accessible.RadioButton
-                    Accessible.name: chip.modelData.name
-                    Accessible.checkable: true
-                    Accessible.checked: chip.selected
-                    Accessible.onPressAction: sheet.orders.chosenMethodId = chip.modelData.id
                     width: chipLabel.implicitWidth + 32
                     height: 34
                     radius: Theme.tokens.radiusSm
@@ -69,8 +64,14 @@ Item {
                         color: chip.selected ? Theme.primary : Theme.onSurface
                         font: Theme.labelLarge.font
                     }
-                    TapHandler {
-                        onTapped: sheet.orders.chosenMethodId = chip.modelData.id
+                    PressArea {
+                        anchors.fill: parent
+                        radius: chip.radius
+                        text: chip.modelData.name
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.checkable: true
+                        Accessible.checked: chip.selected
+                        onClicked: sheet.orders.chosenMethodId = chip.modelData.id
                     }
                 }
             }

@@ -1,6 +1,7 @@
 // One plan of the store: name with the limited-return badge, the headline price, the price
 // chips, the first benefit lines and the count of the others. A tap opens the plan's details.
 import QtQuick
+import Orvane.Controls
 import Orvane.Theme
 import Orvane.CloudKit
 
@@ -20,13 +21,12 @@ Rectangle {
     color: Theme.surface
     border.width: 1
     border.color: Theme.withAlpha(Theme.outlineVariant, 0.5)
-    // A screen reader meets the card as a button named by its plan, and presses it as a tap.
-    Accessible.role: Accessible.Button
-    Accessible.name: card.plan.name || ""
-    Accessible.onPressAction: card.tapped()
-
-    TapHandler {
-        onTapped: card.tapped()
+    // A screen reader and the keyboard meet the card as a button named by its plan.
+    PressArea {
+        anchors.fill: parent
+        radius: card.radius
+        text: card.plan.name || ""
+        onClicked: card.tapped()
     }
 
     Column {

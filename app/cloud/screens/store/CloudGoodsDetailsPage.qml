@@ -133,11 +133,6 @@ Rectangle {
                         required property var modelData
                         readonly property bool selected: modelData.label === details.selectedLabel
                         objectName: "cloudGoodsPeriodChip"
-                        Accessible.role: Accessible.RadioButton
-                        Accessible.name: chip.modelData.label
-                        Accessible.checkable: true
-                        Accessible.checked: chip.selected
-                        Accessible.onPressAction: details.selectPeriod(chip.modelData.key)
                         width: chipLabel.implicitWidth + 32
                         height: 34
                         radius: Theme.tokens.radiusSm
@@ -153,8 +148,14 @@ Rectangle {
                             color: chip.selected ? Theme.primary : Theme.onSurface
                             font: Theme.labelLarge.font
                         }
-                        TapHandler {
-                            onTapped: details.selectPeriod(chip.modelData.key)
+                        PressArea {
+                            anchors.fill: parent
+                            radius: chip.radius
+                            text: chip.modelData.label
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.checkable: true
+                            Accessible.checked: chip.selected
+                            onClicked: details.selectPeriod(chip.modelData.key)
                         }
                     }
                 }

@@ -76,11 +76,6 @@ AdaptiveSheetScaffold {
                                 required property int index
                                 readonly property bool selected: controller.level === segment.index
                                 objectName: "cloudTicketLevel" + index
-                                Accessible.role: Accessible.RadioButton
-                                Accessible.name: segment.modelData
-                                Accessible.checkable: true
-                                Accessible.checked: segment.selected
-                                Accessible.onPressAction: if (!controller.submitting) controller.level = segment.index
                                 width: parent.width / 3
                                 height: parent.height
                                 color: selected ? Theme.secondaryContainer : "transparent"
@@ -108,9 +103,14 @@ AdaptiveSheetScaffold {
                                         color: segment.selected ? Theme.onSecondaryContainer : Theme.onSurface
                                     }
                                 }
-                                MouseArea {
+                                PressArea {
                                     anchors.fill: parent
                                     enabled: !controller.submitting
+                                    cursorShape: Qt.ArrowCursor
+                                    text: segment.modelData
+                                    Accessible.role: Accessible.RadioButton
+                                    Accessible.checkable: true
+                                    Accessible.checked: segment.selected
                                     onClicked: controller.level = segment.index
                                 }
                             }

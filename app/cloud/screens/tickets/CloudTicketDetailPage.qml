@@ -181,9 +181,6 @@ Rectangle {
             id: send
             objectName: "cloudTicketSend"
             readonly property bool active: !controller.busy
-            Accessible.role: Accessible.Button
-            Accessible.name: L10n.submit
-            Accessible.onPressAction: if (send.active) controller.reply(reply.text)
             anchors.right: parent.right
             anchors.rightMargin: Theme.tokens.spaceXl
             anchors.bottom: reply.bottom
@@ -206,11 +203,14 @@ Rectangle {
                 height: 20
                 indeterminate: visible
             }
-            MouseArea {
+            // Stays enabled while a reply goes out (a press then does nothing), so the keyboard
+            // stays on it.
+            PressArea {
                 anchors.fill: parent
-                enabled: send.active
-                cursorShape: Qt.PointingHandCursor
-                onClicked: controller.reply(reply.text)
+                radius: send.radius
+                text: L10n.submit
+                cursorShape: send.active ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onClicked: if (send.active) controller.reply(reply.text)
             }
         }
     }

@@ -69,10 +69,6 @@ Rectangle {
                 id: card
                 required property var modelData
                 objectName: "cloudTicketCard"
-                Accessible.role: Accessible.Button
-                Accessible.name: card.modelData.title
-                Accessible.description: card.modelData.subtitle
-                Accessible.onPressAction: page.openTicket(card.modelData)
                 width: ListView.view.width
                 height: Math.max(72, texts.implicitHeight + 28)
                 radius: Theme.tokens.radiusMd
@@ -118,9 +114,11 @@ Rectangle {
                     name: "chevron_right"
                     color: Theme.onSurfaceVariant
                 }
-                MouseArea {
+                PressArea {
                     anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
+                    radius: card.radius
+                    text: card.modelData.title
+                    Accessible.description: card.modelData.subtitle
                     onClicked: page.openTicket(card.modelData)
                 }
             }

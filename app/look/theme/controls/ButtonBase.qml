@@ -10,6 +10,9 @@ T.Button {
     id: control
     // A screen reader's press does what a click does (the template's own press action did nothing).
     Accessible.onPressAction: if (control.enabled) control.clicked()
+    // Enter and Return press it as Space does.
+    Keys.onReturnPressed: event => { if (control.enabled && !event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: event => { if (control.enabled && !event.isAutoRepeat) control.clicked() }
 
     property color containerColor: "transparent"
     property color contentColor: Theme.primary

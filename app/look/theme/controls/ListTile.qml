@@ -9,6 +9,12 @@ T.ItemDelegate {
     id: control
     // A screen reader's press does what a click does (the template's own press action did nothing).
     Accessible.onPressAction: if (control.enabled) control.clicked()
+    // Enter and Return press it as Space does.
+    Keys.onReturnPressed: event => { if (control.enabled && !event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: event => { if (control.enabled && !event.isAutoRepeat) control.clicked() }
+    // Tab reaches a row (the template's delegate is passed over); a click leaves the keyboard
+    // where it was, as on the other pressable rows and cards.
+    focusPolicy: Qt.TabFocus
 
     property string title: text
     property string subtitle: ""

@@ -40,7 +40,7 @@
     X(timePickerBackground) X(timePickerDial) X(timePickerHand) X(timePickerText) X(timePickerEntryIcon) \
     X(searchBarBackground) X(searchBarOverlay) X(searchBarBorder) X(searchViewBackground) X(transparent) \
     X(delayGood) X(delaySlow) X(coreConnectedIcon) X(coreConnectedContainer) X(unreadBadge) X(planBarTrack) \
-    X(failureText)
+    X(failureText) X(focusRing)
 
 #define ORVANE_THEME_NUMBER_TOKENS(X) \
     X(iconSize) X(navigationBarIconSize) X(cardRadius) X(cardBorderWidth) X(dividerThickness) X(inputRadius) \
@@ -50,7 +50,8 @@
     X(radiusXs) X(radiusSm) X(radiusMd) X(radiusLg) X(radiusLgPlus) X(radiusXlMinus) X(radiusXl) X(commonCardRadius) \
     X(elevationLevel0) X(elevationLevel1) X(elevationLevel2) X(elevationLevel3) \
     X(iconSizeXs) X(iconSizeSm) X(iconSizeMd) X(iconSizeLg) \
-    X(controlHeightCompact) X(controlHeightSmall) X(controlHeight) X(controlHeightLarge) X(controlMinWidth) X(sheetWidth) X(fabClearance)
+    X(controlHeightCompact) X(controlHeightSmall) X(controlHeight) X(controlHeightLarge) X(controlMinWidth) X(sheetWidth) X(fabClearance) \
+    X(focusRingWidth)
 
 // Text styles of components; the two tab label styles exist only with an accent typography.
 #define ORVANE_THEME_STYLE_TOKENS(X) \

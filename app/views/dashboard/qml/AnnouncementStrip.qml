@@ -62,14 +62,13 @@ Rectangle {
         size: Theme.tokens.iconSizeLg
         color: Theme.onSurfaceVariant
     }
-    MouseArea {
+    PressArea {
+        objectName: "announcementArea"
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: strip.tapped()
-        Accessible.role: Accessible.Button
-        Accessible.name: strip.text
+        radius: strip.radius
+        text: strip.text
         // The red dot, for those who do not see it.
         Accessible.description: strip.unread ? L10n.unread : ""
-        Accessible.onPressAction: strip.tapped()
+        onClicked: strip.tapped()
     }
 }

@@ -68,8 +68,10 @@ Item {
                 strokeWidth: 2.5
                 indeterminate: true
             }
-            MouseArea {
+            PressArea {
                 anchors.fill: parent
+                radius: width / 2
+                text: L10n.connecting
                 onClicked: chip.pressed()
             }
         }

@@ -2,6 +2,7 @@
 import QtQuick
 import Orvane.Dashboard
 import Orvane.Theme
+import Orvane.Controls
 
 Item {
     id: indicator
@@ -41,9 +42,11 @@ Item {
         radius: width / 2
         color: indicator.shown
     }
-    MouseArea {
+    PressArea {
+        objectName: "ddnsArea"
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
+        radius: width / 2
+        text: ddns.statusText
         onClicked: ddns.tap()
     }
 }

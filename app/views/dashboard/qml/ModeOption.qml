@@ -17,13 +17,6 @@ Rectangle {
     readonly property string description: L10n.localeName.length >= 0 ? L10n.text(descriptionKey) : descriptionKey
     signal picked()
 
-    Accessible.role: Accessible.RadioButton
-    Accessible.name: option.label
-    Accessible.description: option.description
-    Accessible.checkable: true
-    Accessible.checked: option.selected
-    Accessible.onPressAction: option.picked()
-
     height: Math.max(64, texts.implicitHeight + Theme.tokens.spaceXxl)
     radius: Theme.tokens.radiusMd
     color: selected ? Theme.withAlpha(Theme.primaryContainer, 0.45) : Theme.withAlpha(Theme.surfaceContainerHighest, 0.35)
@@ -75,9 +68,15 @@ Rectangle {
         size: Theme.tokens.iconSizeLg
         color: Theme.primary
     }
-    MouseArea {
+    PressArea {
+        objectName: "modeOptionArea"
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
+        radius: option.radius
+        text: option.label
+        Accessible.role: Accessible.RadioButton
+        Accessible.description: option.description
+        Accessible.checkable: true
+        Accessible.checked: option.selected
         onClicked: option.picked()
     }
 }

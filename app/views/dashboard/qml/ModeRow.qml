@@ -24,6 +24,7 @@ Item {
         x: 12 * Dashboard.spacing() / 14
         anchors.verticalCenter: parent.verticalCenter
         checked: row.checked
+        Accessible.name: row.label
         onClicked: row.chosen()
     }
     Text {

@@ -78,14 +78,12 @@ Item {
             color: vm.active ? Theme.onPrimaryContainer : Theme.onSurfaceVariant
             visible: !vm.connecting
         }
-        MouseArea {
+        PressArea {
             objectName: "startCircleArea"
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
+            radius: width / 2
+            text: vm.isStart ? L10n.stop : L10n.start
             onClicked: vm.press()
-            Accessible.role: Accessible.Button
-            Accessible.name: vm.isStart ? L10n.stop : L10n.start
-            Accessible.onPressAction: vm.press()
         }
     }
     Text {
@@ -139,13 +137,12 @@ Item {
             color: Theme.onPrimaryContainer
             opacity: Math.min(1, Math.max(0, root.progress))
         }
-        MouseArea {
+        PressArea {
+            objectName: "startFabArea"
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
+            radius: parent.radius
+            text: vm.isStart ? L10n.stop : L10n.start
             onClicked: vm.press()
-            Accessible.role: Accessible.Button
-            Accessible.name: vm.isStart ? L10n.stop : L10n.start
-            Accessible.onPressAction: vm.press()
         }
     }
 }

@@ -235,6 +235,11 @@ QColor DdnsIndicatorViewModel::color() const
     return ddnsStatusColor(m_page->ddnsStatus());
 }
 
+QString DdnsIndicatorViewModel::statusText() const
+{
+    return QString::fromStdString(DashboardLogic::ddnsTapText(m_page->ddnsStatus()));
+}
+
 void DdnsIndicatorViewModel::tap()
 {
     m_page->ddnsTapped();

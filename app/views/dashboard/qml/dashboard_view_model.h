@@ -96,6 +96,8 @@ class DdnsIndicatorViewModel : public QObject, public QQmlParserStatus
     QML_ELEMENT
     Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
     Q_PROPERTY(QColor color READ color NOTIFY changed)
+    // What a tap tells of the status: the indicator's name for a screen reader.
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
 
 public:
     explicit DdnsIndicatorViewModel(QObject *parent = nullptr);
@@ -104,6 +106,7 @@ public:
     void componentComplete() override {}
     bool enabled() const;
     QColor color() const;
+    QString statusText() const;
     Q_INVOKABLE void tap();
 
 signals:

@@ -41,9 +41,12 @@ Rectangle {
             font: Theme.labelMedium.font
             color: toggle.on ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
         }
-        MouseArea {
+        PressArea {
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
+            radius: toggle.radius
+            text: toggle.label
+            Accessible.checkable: true
+            Accessible.checked: toggle.on
             onClicked: toggle.toggled()
         }
     }

@@ -25,6 +25,14 @@ Rectangle {
     Accessible.selectable: true
     Accessible.selected: item.selected
     Accessible.onPressAction: item.editRequested()
+    // The keyboard edits it as a tap does; Up and Down ask for the row above or below.
+    signal stepRequested(int delta)
+    activeFocusOnTab: true
+    Keys.onSpacePressed: event => { if (!event.isAutoRepeat) item.editRequested() }
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) item.editRequested() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) item.editRequested() }
+    Keys.onUpPressed: item.stepRequested(-1)
+    Keys.onDownPressed: item.stepRequested(1)
     color: selected ? Theme.withAlpha(Theme.secondaryContainer, 0.6) : "transparent"
 
     MouseArea {
@@ -46,6 +54,11 @@ Rectangle {
             }
         }
         onCanceled: item.dragging = false
+    }
+    // Only Tab and the arrow keys give the row the keyboard (a click does not).
+    FocusRing {
+        radius: item.radius
+        shown: item.activeFocus
     }
     StateLayer {
         anchors.fill: parent

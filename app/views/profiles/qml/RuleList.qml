@@ -48,6 +48,11 @@ Column {
             opacity: dragging ? 0.85 : 1
             onSelectToggled: list.model.toggle(modelData.id)
             onEditRequested: list.editRequested(modelData)
+            onStepRequested: delta => {
+                const next = rows.itemAt(index + delta)
+                if (next)
+                    next.forceActiveFocus(delta > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            }
             onDraggingChanged: if (dragging) { list.dragFrom = index; list.dragTo = index }
             onDragMoved: y => list.dragTo = list.rowAt(y)
             onDragEnded: {

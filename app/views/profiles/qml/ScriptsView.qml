@@ -135,8 +135,14 @@ CommonScaffold {
             height: Math.max(Theme.tokens.controlHeightLarge, label.implicitHeight + Theme.tokens.spaceXxl)
             radius: Theme.tokens.radiusMd
             color: selected ? Theme.withAlpha(Theme.secondaryContainer, 0.6) : "transparent"
-            MouseArea {
+            PressArea {
                 anchors.fill: parent
+                radius: row.radius
+                cursorShape: Qt.ArrowCursor
+                text: row.modelData.label
+                Accessible.role: Accessible.ListItem
+                Accessible.selectable: true
+                Accessible.selected: row.selected
                 onClicked: scripts.select(row.modelData.id)
             }
             CommonCheckBox {

@@ -1,10 +1,11 @@
 // A card's latency: the test button when never tested, a spinner while testing, else the
 // measured milliseconds (or "Timeout"), green below 600 ms and amber from there, red on failure.
-// Tapping it tests the proxy again.
+// Pressing it (pointer or keyboard) tests the proxy again.
 import QtQuick
 import Orvane.Proxies
 import Orvane.Theme
 import Orvane.Controls
+import Orvane.L10n
 
 Item {
     id: label
@@ -35,12 +36,6 @@ Item {
         name: "bolt"
         size: label.line
         color: Theme.primary
-        MouseArea {
-            anchors.fill: parent
-            anchors.margins: -Theme.tokens.spaceSm
-            cursorShape: Qt.PointingHandCursor
-            onClicked: label.test()
-        }
     }
     CircularProgress {
         objectName: "delaySpinner"
@@ -64,10 +59,23 @@ Item {
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: label.alignRight ? Text.AlignRight : Text.AlignLeft
         color: label.tone === "failed" ? Theme.error : label.tone === "slow" ? Theme.tokens.delaySlow : Theme.tokens.delayGood
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: label.test()
-        }
+    }
+    // Over the bolt, the spinner or the figure, a little larger than what it covers, so its ring
+    // rounds them without hiding them. It stays while a test runs (a press then does nothing), so
+    // the keyboard stays on it to hear the result.
+    PressArea {
+        objectName: "delayTestArea"
+        readonly property real shownWidth: label.tone === "none" || label.tone === "testing"
+                                           ? label.line : Math.min(label.width, valueText.implicitWidth)
+        visible: label.shown
+        x: (label.alignRight ? label.width - shownWidth : 0) - Theme.tokens.spaceXs
+        y: -Theme.tokens.spaceXs
+        width: shownWidth + 2 * Theme.tokens.spaceXs
+        height: label.line + 2 * Theme.tokens.spaceXs
+        radius: Theme.tokens.radiusXs
+        // Named apart from the group's test button: this one tests its card alone.
+        text: L10n.delay
+        Accessible.description: label.tone === "none" ? "" : valueText.text
+        onClicked: if (label.tone !== "testing") label.test()
     }
 }

@@ -51,6 +51,30 @@ Item {
             view.jumpTo(target)
         view.screen.toggleGroup(name)
     }
+    // The placed card of the same group beside `card` (dx, dy: -1, 0 or 1) takes the keyboard; a
+    // row beyond the view's edge is scrolled in first (the places then hold its cards).
+    function stepFrom(card, dx, dy) {
+        for (let attempt = 0; attempt < 2; ++attempt) {
+            let best = null
+            for (let i = 0; i < cardPlaces.count; ++i) {
+                const other = cardPlaces.itemAt(i)
+                if (!other || !other.visible || other === card || other.groupName !== card.groupName)
+                    continue
+                const along = dy === 0 ? other.x - card.x : other.y - card.y
+                const across = dy === 0 ? other.y - card.y : other.x - card.x
+                if (Math.abs(across) < 1 && along * (dx + dy) > 0
+                        && (best === null || Math.abs(along) < Math.abs(dy === 0 ? best.x - card.x : best.y - card.y)))
+                    best = other
+            }
+            if (best !== null) {
+                best.takeKeyboard(dx + dy > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                return
+            }
+            if (dy === 0)
+                return
+            view.jumpTo(flick.contentY + dy * (view.itemHeight + Theme.tokens.spaceMd))
+        }
+    }
     function locate(name) {
         if (!view.screen)
             return
@@ -138,6 +162,7 @@ Item {
                     required groupIcon
                     required selectedName
                     required unfolded
+                    covered: host !== null && host.pinned.currentIndex >= 0 && host.pinned.groupName === groupName
                     // What the places read (a delegate sees only its own scope).
                     readonly property var frame: parent
                     readonly property var host: frame ? frame.host : null
@@ -154,8 +179,10 @@ Item {
                 }
             }
             Repeater {
+                id: cardPlaces
                 model: view.places ? view.places.cards : null
                 ProxyCard {
+                    id: placed
                     required property bool shown
                     required property real entryTop
                     required property int column
@@ -177,6 +204,7 @@ Item {
                     backdrop: Theme.surface
                     spaceRight: host ? (rowEnd ? host.width : Math.round(host.columnLeft(column + 1))) - x - width : 0
                     spaceBelow: Theme.tokens.spaceMd
+                    onStepRequested: (dx, dy) => host.stepFrom(placed, dx, dy)
                 }
             }
         }

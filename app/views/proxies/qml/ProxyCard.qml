@@ -45,7 +45,13 @@ ProxyCardFields {
 
     // The plain card's look (the widget library's card), drawn by a frame the software renderer
     // fills cheaply: a page shows dozens of cards and repaints all of them on every scroll step.
-    readonly property bool active: area.containsMouse || area.pressed
+    readonly property bool active: area.hovered || area.down
+    // Arrow keys ask for the card beside this one (dx, dy: -1, 0 or 1 columns and rows away): the
+    // view that places the cards knows which one that is and hands it the keyboard.
+    signal stepRequested(int dx, int dy)
+    function takeKeyboard(reason) {
+        area.forceActiveFocus(reason)
+    }
     ProxyCardFrame {
         id: frame
         anchors.fill: parent
@@ -62,21 +68,24 @@ ProxyCardFields {
         anchors.fill: parent
         radius: Theme.tokens.commonCardRadius
         tint: root.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
-        hovered: area.containsMouse
-        pressed: area.pressed
+        hovered: area.hovered
+        pressed: area.down
     }
-    MouseArea {
+    PressArea {
         id: area
+        objectName: "proxyCardArea"
         anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
+        radius: Theme.tokens.commonCardRadius
+        text: root.name
         onClicked: if (root.screen) root.screen.pressCard(root.groupName, root.name)
         Accessible.role: Accessible.RadioButton
-        Accessible.name: root.name
         Accessible.checkable: true
         Accessible.checked: root.selected
         Accessible.description: root.delayText
-        Accessible.onPressAction: if (root.screen) root.screen.pressCard(root.groupName, root.name)
+        Keys.onLeftPressed: root.stepRequested(-1, 0)
+        Keys.onRightPressed: root.stepRequested(1, 0)
+        Keys.onUpPressed: root.stepRequested(0, -1)
+        Keys.onDownPressed: root.stepRequested(0, 1)
     }
 
     Item {

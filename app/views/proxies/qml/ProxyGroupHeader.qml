@@ -17,6 +17,9 @@ CommonCard {
     property string groupIcon: ""
     property string selectedName: ""
     property bool unfolded: false
+    // Another copy of this header lies over it (the list's pinned one): the keyboard and a screen
+    // reader go to that copy only, where its ring shows.
+    property bool covered: false
     property string iconStyle: "standard"
     readonly property bool testing: screen ? screen.testingGroups.indexOf(groupName) >= 0 : false
     signal toggle(string name)
@@ -34,6 +37,8 @@ CommonCard {
     // Everything inside keeps its margins: a clip here (the card's own default) only cut the
     // header's nodes from the list's batches, a scissor of their own per header.
     clip: false
+    activeFocusOnTab: !covered
+    Accessible.ignored: covered
     onClicked: header.toggle(header.groupName)
     accessibleName: header.groupName
     Accessible.description: header.groupType
@@ -116,6 +121,8 @@ CommonCard {
                 objectName: "locateButton"
                 text: L10n.locate
                 visible: header.unfolded
+                focusPolicy: header.covered ? Qt.NoFocus : Qt.StrongFocus
+                Accessible.ignored: header.covered
                 iconName: "adjust"
                 iconSize: 19
                 padding: Theme.tokens.spaceXxs
@@ -128,6 +135,8 @@ CommonCard {
                 objectName: "groupDelayButton"
                 text: L10n.delayTest
                 visible: header.unfolded
+                focusPolicy: header.covered ? Qt.NoFocus : Qt.StrongFocus
+                Accessible.ignored: header.covered
                 iconName: "network_ping"
                 iconSize: Theme.tokens.iconSizeLg
                 padding: Theme.tokens.spaceXxs
@@ -148,9 +157,14 @@ CommonCard {
                     expanded: header.unfolded
                     color: Theme.onSecondaryContainer
                 }
-                MouseArea {
+                PressArea {
+                    objectName: "foldArea"
                     anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
+                    activeFocusOnTab: !header.covered
+                    Accessible.ignored: header.covered
+                    radius: parent.radius
+                    text: header.unfolded ? L10n.collapseGroup : L10n.expandGroup
+                    Accessible.description: header.groupName
                     onClicked: header.toggle(header.groupName)
                 }
             }

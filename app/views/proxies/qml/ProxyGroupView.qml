@@ -50,7 +50,18 @@ Item {
         property string groupName: page.groupName
         property string groupType: page.groupType
         property real itemHeight: page.itemHeight
+        property int columns: page.columns
+        // The card `index` takes the keyboard, brought into view first (arrow keys over the cards).
+        function focusCard(index, reason) {
+            if (index < 0 || index >= count)
+                return
+            positionViewAtIndex(index, GridView.Contain)
+            const card = itemAtIndex(index) as ProxyCard
+            if (card)
+                card.takeKeyboard(reason)
+        }
         delegate: ProxyCard {
+            required property int index
             readonly property var host: GridView.view
             // The cell's gap lies right of and below the card.
             width: host.cellWidth - Theme.tokens.spaceMd
@@ -60,6 +71,10 @@ Item {
             groupType: host.groupType
             cardType: host.screen ? host.screen.cardType : "expand"
             testAccount: host.screen ? host.screen.testAccount : false
+            onStepRequested: (dx, dy) => {
+                const delta = dx + dy * host.columns
+                host.focusCard(index + delta, delta > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            }
         }
         Component.onCompleted: if (page.viewModel) contentY = page.viewModel.storedScroll(page.storageKey) - topMargin
         onContentYChanged: if (page.viewModel) page.viewModel.storeScroll(page.storageKey, contentY + topMargin)

@@ -104,9 +104,14 @@ CommonScaffold {
                                 name: pageRoot.model.showFullEmail ? "visibility_off" : "visibility"
                                 size: Theme.tokens.iconSizeSm
                                 color: Theme.primary
-                                MouseArea {
+                                PressArea {
                                     anchors.fill: parent
-                                    anchors.margins: -Theme.tokens.spaceSm
+                                    anchors.margins: -Theme.tokens.spaceXs
+                                    radius: Theme.tokens.radiusXs
+                                    // Read through localeName, so a language chosen here re-labels it.
+                                    text: L10n.localeName.length >= 0 ? L10n.text("action_view") : ""
+                                    Accessible.checkable: true
+                                    Accessible.checked: pageRoot.model.showFullEmail
                                     onClicked: pageRoot.model.toggleEmail()
                                 }
                             }
