@@ -30,7 +30,29 @@ Column {
         Accessible.onPressAction: if (entry.enabledItem) entry.triggered(entry.item)
         width: parent.width
         height: Theme.tokens.spaceXl + label.height + Theme.tokens.spaceXl
-        color: entry.danger ? Theme.error : Theme.surfaceContainer
+        color: "transparent"
+        // The fill is a rounded shape reaching past the row's inner edges, cut by the row: only
+        // the corners shared with the card are rounded.
+        Item {
+            anchors.fill: parent
+            clip: true
+            Rectangle {
+                readonly property real above: entry.modelData.first ? 0 : radius
+                readonly property real below: entry.modelData.last ? 0 : radius
+                y: -above
+                width: parent.width
+                height: parent.height + above + below
+                radius: Theme.tokens.commonCardRadius
+                color: entry.danger ? Theme.error : "transparent"
+                StateLayer {
+                    anchors.fill: parent
+                    radius: parent.radius
+                    tint: entry.foreground
+                    hovered: area.containsMouse && entry.enabledItem
+                    pressed: area.pressed && entry.enabledItem
+                }
+            }
+        }
         Row {
             x: Theme.tokens.spaceXl
             y: Theme.tokens.spaceXl
@@ -51,12 +73,6 @@ Column {
                 font.pixelSize: Theme.tokens.popupMenuLabel.pixelSize
                 color: entry.foreground
             }
-        }
-        StateLayer {
-            anchors.fill: parent
-            tint: entry.foreground
-            hovered: area.containsMouse && entry.enabledItem
-            pressed: area.pressed && entry.enabledItem
         }
         MouseArea {
             id: area
