@@ -1,8 +1,10 @@
 """Every main page follows a change of language: English, then Japanese, Russian, Simplified
 Chinese and English again are chosen on the tools page, and after each choice the dashboard, the
 proxies page, the profiles page with a card's menu, the Mine page, each settings page below it
-(with the pages under the advanced configuration) are visited. A shown text that is a catalog text
-of the language left behind, and none of the chosen one's, kept the previous language."""
+(with the pages under the advanced configuration) are visited; the dashboard in its simple layout
+for the first two languages, in its professional one for the last two. A shown text that is a
+catalog text of the language left behind, and none of the chosen one's, kept the previous
+language."""
 import json
 import os
 import time
@@ -16,6 +18,10 @@ from .look import close_sheet
 CATALOGS = os.path.join(os.path.dirname(__file__), "..", "..", "..", "app", "base", "l10n", "catalogs")
 # The order of the walk: each language is left for the next one.
 ORDER = ["en", "ja", "ru", "zh_CN", "en"]
+# The language in which the dashboard is switched to its professional layout (before the next one).
+PROFESSIONAL_FROM = "ru"
+# The dashboard's layout switch (a fixed text) and its confirmation.
+TO_PROFESSIONAL = "切换到专业版"
 # The settings rows of the tools page that open a page, and the rows of the advanced page that do.
 SETTINGS_ROWS = ["theme", "hotkeyManagement", "basicConfig", "advancedConfig", "application"]
 ADVANCED_ROWS = ["network", "DNS", "addedRules", "script"]
@@ -109,6 +115,15 @@ def open_card_menu(screen, card, more):
     raise JourneyFailure(f"the card {card.name!r} has no menu button")
 
 
+def to_professional(s, screen, t):
+    go_to(screen, t["dashboard"])
+    screen.find("push button", TO_PROFESSIONAL, timeout=20).click()
+    screen.find("push button", t["confirm"], timeout=20).click()
+    wait_until(lambda: s.preferences().get("dashboard_professional_ui_enabled") is True, 20,
+               "the professional layout to be stored")
+    time.sleep(1)
+
+
 def run(new_session):
     with new_session() as s:
         screen = open_profiles_as_test_account(s)
@@ -116,6 +131,8 @@ def run(new_session):
         walk = Walk(s, screen)
         for previous, current in zip(ORDER, ORDER[1:]):
             started = time.monotonic()
+            if previous == PROFESSIONAL_FROM:
+                to_professional(s, screen, catalog(previous))
             choose_language(screen, previous, current)
             wait_until(lambda: stored_locale(s) == current, 20, f"the language {current} to be stored")
             walk.pages(previous, current)
