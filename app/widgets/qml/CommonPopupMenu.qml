@@ -21,6 +21,7 @@ Rectangle {
     implicitHeight: level.implicitHeight
 
     ElevationShadow {
+        radius: menu.radius
         offset: 4
         strength: 0.16
     }

@@ -1,6 +1,6 @@
 // The kit's shadow: the raised shape's outline in the theme's shadow colour, a few pixels lower,
-// drawn beneath it (a child at z -1 of the raised item). Flat colour on purpose: it looks the same
-// in the software renderer, which draws no blur.
+// drawn beneath it (a child at z -1 of the raised item, given its radius). Flat colour on purpose:
+// it looks the same in the software renderer, which draws no blur.
 import QtQuick
 import Orvane.Theme
 
@@ -12,6 +12,5 @@ Rectangle {
     anchors.fill: parent
     anchors.topMargin: offset
     anchors.bottomMargin: -offset
-    radius: parent.radius
     color: Theme.withAlpha(Theme.shadow, strength)
 }

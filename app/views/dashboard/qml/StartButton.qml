@@ -111,7 +111,7 @@ Item {
         radius: Theme.tokens.radiusLg
         color: Theme.primaryContainer
         clip: true
-        ElevationShadow {}
+        ElevationShadow { radius: parent.radius }
         PlayPauseIcon {
             objectName: "startFabIcon"
             x: Theme.tokens.spaceXl
