@@ -67,7 +67,7 @@ QCoro::Task<void> AppController::init()
 
 QCoro::Task<bool> AppController::handleFailedPreference()
 {
-    auto readable = m_deps.preferencesReadable ? m_deps.preferencesReadable() : preferences().isIntact();
+    auto readable = m_deps.preferencesReadable ? m_deps.preferencesReadable() : preferences().isInit();
     if (co_await std::move(readable))
         co_return true;
     auto dialog = m_deps.global->showMessage(appLocalizations().tip(), appLocalizations().cacheCorrupt());
@@ -76,10 +76,12 @@ QCoro::Task<bool> AppController::handleFailedPreference()
     // the exit sequence already runs, and an unanswered question clears nothing.
     if (m_exitStarted)
         co_return false;
+    // The damaged file was left as it was found: only a confirmation removes it, so the next
+    // start begins with a fresh store; any other answer keeps it for a later start to ask again.
     if (answer == true) {
         const QString path = co_await appPath().sharedPreferencesPath();
-        if (QFile::exists(path))
-            QFile::remove(path);
+        if (QFile::exists(path) && !QFile::remove(path))
+            commonPrint().log("Removing the damaged settings file failed: " + path.toStdString());
     }
     co_await handleExit();
     co_return false;

@@ -315,7 +315,7 @@ void AppServices::buildController()
     };
     // A file found damaged at this start was emptied (a copy kept beside it): the user is asked about
     // it as about a store that cannot be opened.
-    deps.preferencesReadable = [prefs]() -> QCoro::Task<bool> { co_return co_await prefs->isIntact(); };
+    deps.preferencesReadable = [prefs]() -> QCoro::Task<bool> { co_return co_await prefs->isInit(); };
     deps.clearPreferences = [prefs]() -> QCoro::Task<void> { co_await prefs->clearPreferences(); };
     deps.closeDatabase = [db]() -> QCoro::Task<void> { co_await db->close(); };
     deps.defaultUA = defaultUserAgent();

@@ -65,7 +65,10 @@ protected:
     std::unique_ptr<Preferences> prefs;
 };
 
-TEST_F(PreferencesTest, DamagedPrimaryFilesBecomeAnEmptyStore)
+// A damaged primary file is left byte for byte for the start-up question: the store stays absent
+// (nothing writes over it) until the forced repair empties it, keeping a copy beside it. An empty
+// file holds nothing to lose and becomes an empty store unasked.
+TEST_F(PreferencesTest, DamagedPrimaryFilesAreLeftForTheQuestion)
 {
     struct Case
     {
@@ -73,7 +76,6 @@ TEST_F(PreferencesTest, DamagedPrimaryFilesBecomeAnEmptyStore)
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"zero bytes", ""},
         {"UTF-16 byte-order mark", QByteArray("\xFF\xFE{\0}\0", 6)},
         {"one byte", "{"},
         {"truncated", "{\"orvane.config\": \"{\\\"a\\\""},
@@ -88,30 +90,40 @@ TEST_F(PreferencesTest, DamagedPrimaryFilesBecomeAnEmptyStore)
         Preferences &p = start();
         runTask(p.ensureReady());
         EXPECT_TRUE(p.ready().isCompleted());
-        EXPECT_EQ(readAll(primary()), "{}");
-        EXPECT_TRUE(runTask(p.isInit()));
-        EXPECT_EQ(runTask(p.getVersion()), 0);
-        // What the file held is kept beside it before it is emptied, and the start is told.
         EXPECT_TRUE(p.damageFound());
-        EXPECT_FALSE(runTask(p.isIntact()));
-        if (c.bytes.isEmpty()) {
-            EXPECT_FALSE(QFile::exists(primary() + ".bak"));
-            EXPECT_EQ(p.damagedCopy(), std::nullopt);
-        } else {
-            EXPECT_EQ(readAll(primary() + ".bak"), c.bytes);
-            EXPECT_EQ(p.damagedCopy(), std::optional<QString>(primary() + ".bak"));
-            EXPECT_EQ(QFile::permissions(primary() + ".bak") & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-        }
-        // The next start finds the emptied file sound.
+        EXPECT_FALSE(runTask(p.isInit()));
+        EXPECT_FALSE(runTask(p.saveConfig(nlohmann::ordered_json{{"a", 1}})));
+        EXPECT_EQ(runTask(p.getVersion()), 0);
+        EXPECT_EQ(readAll(primary()), c.bytes);
+        EXPECT_FALSE(QFile::exists(primary() + ".bak"));
+
+        // The next start finds it as it was and asks again.
         Preferences &next = start();
         runTask(next.ensureReady());
-        EXPECT_TRUE(runTask(next.isIntact()));
+        EXPECT_FALSE(runTask(next.isInit()));
+        EXPECT_EQ(readAll(primary()), c.bytes);
+
+        runTask(next.forceRecoverAll());
+        EXPECT_FALSE(next.damageFound());
+        EXPECT_TRUE(runTask(next.isInit()));
+        EXPECT_EQ(readAll(primary()), "{}");
+        EXPECT_EQ(readAll(primary() + ".bak"), c.bytes);
+        EXPECT_EQ(QFile::permissions(primary() + ".bak") & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     }
+
+    QFile::remove(primary() + ".bak");
+    writeRaw(primary(), "");
+    Preferences &p = start();
+    runTask(p.ensureReady());
+    EXPECT_FALSE(p.damageFound());
+    EXPECT_TRUE(runTask(p.isInit()));
+    EXPECT_EQ(readAll(primary()), "{}");
+    EXPECT_FALSE(QFile::exists(primary() + ".bak"));
 }
 
-// A file damaged by one byte still holds the sign-in and the settings; the copy keeps them
-// byte for byte, and only the primary file's damage counts for the start.
-TEST_F(PreferencesTest, AOneByteDamageKeepsTheFileBesideIt)
+// A file damaged by one byte still holds the sign-in and the settings: it stays as it is, while a
+// damaged file of an older installation's folder is emptied (a copy kept beside it) as before.
+TEST_F(PreferencesTest, AOneByteDamageLeavesTheFileAsItIs)
 {
     Preferences &writer = start();
     runTask(writer.ensureReady());
@@ -143,17 +155,19 @@ TEST_F(PreferencesTest, AOneByteDamageKeepsTheFileBesideIt)
         writeRaw(candidate(4), "damaged too");
         Preferences &p = start();
         runTask(p.ensureReady());
-        EXPECT_FALSE(runTask(p.isIntact()));
-        EXPECT_EQ(readAll(primary() + ".bak"), c.bytes);
+        EXPECT_FALSE(runTask(p.isInit()));
+        EXPECT_EQ(readAll(primary()), c.bytes);
+        EXPECT_FALSE(QFile::exists(primary() + ".bak"));
         EXPECT_EQ(readAll(candidate(4) + ".bak"), "damaged too");
-        EXPECT_EQ(readAll(primary()), "{}");
+        EXPECT_EQ(readAll(candidate(4)), "{}");
     }
     // Only another folder's file damaged: the start goes on without asking.
     writeRaw(primary(), sound);
     writeRaw(candidate(4), "damaged again");
     Preferences &p = start();
     runTask(p.ensureReady());
-    EXPECT_TRUE(runTask(p.isIntact()));
+    EXPECT_FALSE(p.damageFound());
+    EXPECT_TRUE(runTask(p.isInit()));
     EXPECT_EQ(readAll(primary()), sound);
 }
 
@@ -186,32 +200,30 @@ TEST_F(PreferencesTest, CandidateList)
     EXPECT_EQ(start().candidateFiles(), std::vector<QString>{dir.filePath("Elsewhere/com.tamsel/Orvane/shared_preferences.json")});
 }
 
-TEST_F(PreferencesTest, FormatErrorOfTheLibraryRepairsAndEmptiesThePrimaryFile)
-{
-    // Sound JSON the sanitiser lets through, but with a value the library refuses.
-    writeRaw(primary(), "{\"orvane.config\": {\"nested\": 1}, \"orvane.version\": 1}");
-    writeRaw(candidate(4), "{\"orvane.keep\": \"yes\"}");
-    Preferences &p = start();
-    runTask(p.ensureReady());
-    EXPECT_TRUE(runTask(p.isInit()));
-    EXPECT_EQ(readAll(primary()), "{}");
-    EXPECT_EQ(readAll(candidate(4)), "{\"orvane.keep\": \"yes\"}");
-    EXPECT_EQ(runTask(p.getVersion()), 0);
-    EXPECT_TRUE(isPreferenceFormatError(std::make_exception_ptr(AppError("x Unexpected character y"))));
-    EXPECT_FALSE(isPreferenceFormatError(std::make_exception_ptr(AppError("disk full"))));
-}
-
-TEST_F(PreferencesTest, TheRepairKeepsACopyOfTheFileItEmpties)
+// Sound JSON the sanitiser lets through, but with a value the library refuses: damaged as well,
+// left as it is until the forced repair empties it.
+TEST_F(PreferencesTest, AFormatErrorOfTheLibraryIsDamageTheForcedRepairEmpties)
 {
     const QByteArray damaged = "{\"orvane.config\": {\"nested\": 1}, \"orvane.version\": 1}";
     writeRaw(primary(), damaged);
+    writeRaw(candidate(4), "{\"orvane.keep\": \"yes\"}");
     Preferences &p = start();
     runTask(p.ensureReady());
+    EXPECT_FALSE(runTask(p.isInit()));
+    EXPECT_TRUE(p.damageFound());
+    EXPECT_EQ(readAll(primary()), damaged);
+
+    runTask(p.forceRecoverAll());
+    EXPECT_TRUE(runTask(p.isInit()));
     EXPECT_EQ(readAll(primary()), "{}");
     EXPECT_EQ(readAll(primary() + ".bak"), damaged);
+    EXPECT_EQ(readAll(candidate(4)), "{\"orvane.keep\": \"yes\"}");
+    EXPECT_EQ(runTask(p.getVersion()), 0);
     // A forced repair of an empty store leaves the earlier copy alone.
     runTask(p.forceRecoverAll());
     EXPECT_EQ(readAll(primary() + ".bak"), damaged);
+    EXPECT_TRUE(isPreferenceFormatError(std::make_exception_ptr(AppError("x Unexpected character y"))));
+    EXPECT_FALSE(isPreferenceFormatError(std::make_exception_ptr(AppError("disk full"))));
 }
 
 TEST_F(PreferencesTest, OtherLoadErrorsLeaveTheStoreAbsentAndAreRetried)

@@ -139,9 +139,10 @@ TEST_F(StoredDataHost, ADamagedDatabaseIsKeptAsideOnlyWithConsent)
     }
 }
 
-// A settings file damaged by one byte: what it held is kept beside it before it is emptied, and
-// the start asks about it ("The cache is corrupt") instead of going on with defaults unasked.
-TEST_F(StoredDataHost, ADamagedSettingsFileIsKeptBesideItAndAskedAbout)
+// A settings file damaged by one byte: the start asks about it ("The cache is corrupt") instead of
+// going on with defaults unasked, and a question left unconfirmed (a run without screens closes
+// it unanswered) ends the run with the file as it was: the next start asks again.
+TEST_F(StoredDataHost, ADamagedSettingsFileIsAskedAboutAndKeptUntilConfirmed)
 {
     int code = -1;
     QString output = runFor1s({}, code);
@@ -153,16 +154,15 @@ TEST_F(StoredDataHost, ADamagedSettingsFileIsKeptBesideItAndAskedAbout)
 
     const QByteArray damaged = sound.left(sound.size() - 1);
     writeAll(preferences, damaged);
-    output = runFor1s({}, code);
-    EXPECT_TRUE(output.contains(QStringLiteral("dialog: ")) && output.contains(QStringLiteral("The cache is corrupt")))
-        << output.toStdString();
-    EXPECT_EQ(readAll(preferences + QStringLiteral(".bak")), damaged);
-
-    // Asked once: the next start is an ordinary one.
-    output = runFor1s({}, code);
-    EXPECT_EQ(code, 0) << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("The cache is corrupt"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("started: core connected"))) << output.toStdString();
+    for (int run = 1; run <= 2; ++run) {
+        output = runFor1s({}, code);
+        EXPECT_EQ(code, 0) << run << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("dialog: ")) && output.contains(QStringLiteral("The cache is corrupt")))
+            << run << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("started: core connected"))) << run << output.toStdString();
+        EXPECT_EQ(readAll(preferences), damaged) << run;
+        EXPECT_FALSE(QFile::exists(preferences + QStringLiteral(".bak"))) << run;
+    }
 }
 
 // What in a host's output means a screen is broken: a QML or Qt warning.
@@ -175,7 +175,8 @@ bool hasWarnings(const QString &output)
 }
 
 // The desktop's sign-out (SIGTERM) while the windowed start-up asks about a damaged settings
-// file: the question is still open when the loop ends. Each of three runs ends by itself with 0.
+// file: the question is still open when the loop ends. Each of three runs ends by itself with 0
+// and leaves the file as it was.
 TEST_F(StoredDataHost, AStopSignalWhileTheWindowAsksAboutDamagedSettingsEndsCleanly)
 {
     int code = -1;
@@ -186,8 +187,9 @@ TEST_F(StoredDataHost, AStopSignalWhileTheWindowAsksAboutDamagedSettingsEndsClea
     const QByteArray sound = readAll(preferences);
     makeRuntimeFolder(m_home.path());
 
+    const QByteArray damaged = sound.left(sound.size() - 1);
     for (int run = 1; run <= 3; ++run) {
-        writeAll(preferences, sound.left(sound.size() - 1));
+        writeAll(preferences, damaged);
         QProcess window;
         window.setProcessEnvironment(hostEnvironment(m_home.path()));
         window.setProcessChannelMode(QProcess::MergedChannels);
@@ -213,6 +215,7 @@ TEST_F(StoredDataHost, AStopSignalWhileTheWindowAsksAboutDamagedSettingsEndsClea
         EXPECT_EQ(window.exitStatus(), QProcess::NormalExit) << run << output.toStdString();
         EXPECT_EQ(window.exitCode(), 0) << run << output.toStdString();
         EXPECT_FALSE(hasWarnings(output)) << run << output.toStdString();
+        EXPECT_EQ(readAll(preferences), damaged) << run << ": an unanswered question clears nothing";
     }
 }
 

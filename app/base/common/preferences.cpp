@@ -107,32 +107,53 @@ void keepDamagedCopy(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
+bool Preferences::isSoundContent(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)QString(decoder.decode(bytes));
+    return !decoder.hasError()
+           && nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false).is_object();
+}
+
+namespace {
+
+// The file's bytes; nothing when it is missing or cannot be read (such a file is left alone).
+std::optional<QByteArray> readIfPresent(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+bool Preferences::isDamagedFile(const QString &path)
+{
+    try {
+        const auto bytes = readIfPresent(path);
+        return bytes && !isSoundContent(*bytes);
+    } catch (...) {
+        return false;
+    }
+}
+
 bool Preferences::_sanitizePreferenceFile(const QString &path)
 {
     try {
-        QFileInfo info(path);
-        if (!info.exists())
+        const auto bytes = readIfPresent(path);
+        if (!bytes || isSoundContent(*bytes))
             return false;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return false;
-        file.close();
-        bool sound = !bytes.isEmpty()
-                     && !(bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
-                          && static_cast<unsigned char>(bytes[1]) == 0xFE);
-        if (sound) {
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            (void)QString(decoder.decode(bytes));
-            sound = !decoder.hasError()
-                    && nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false)
-                           .is_object();
-        }
-        if (sound)
-            return false;
-        keepDamagedCopy(path, bytes);
+        keepDamagedCopy(path, *bytes);
         _writeEmptyPreferences(path);
         return true;
     } catch (...) {
@@ -141,25 +162,24 @@ bool Preferences::_sanitizePreferenceFile(const QString &path)
     }
 }
 
-void Preferences::noteDamage(const QString &path) const
-{
-    m_damageFound = true;
-    if (QFileInfo::exists(backupPath(path)))
-        m_damagedCopy = backupPath(path);
-}
-
-void Preferences::_proactivelySanitizeAllPreferenceFiles() const
+void Preferences::_proactivelySanitizeAllPreferenceFiles(bool includingPrimary) const
 {
     const auto primary = _primaryPreferencesFile();
     for (const QString &path : candidateFiles()) {
-        if (_sanitizePreferenceFile(path) && primary && path == *primary)
-            noteDamage(path);
+        if (primary && path == *primary && !includingPrimary && QFileInfo(path).size() > 0) {
+            // The settings and the sign-in it may still hold are not thrown away unasked; an
+            // empty file holds nothing to lose and is made an empty store at once.
+            if (isDamagedFile(path))
+                m_damageFound = true;
+            continue;
+        }
+        _sanitizePreferenceFile(path);
     }
 }
 
 void Preferences::_recoverCorruptedPreferencesFile() const
 {
-    _proactivelySanitizeAllPreferenceFiles();
+    _proactivelySanitizeAllPreferenceFiles(true);
     if (auto primary = _primaryPreferencesFile()) {
         // The user's settings stay recoverable: the emptied file's last content is kept beside it.
         QFile file(*primary);
@@ -167,7 +187,6 @@ void Preferences::_recoverCorruptedPreferencesFile() const
             keepDamagedCopy(*primary, file.readAll());
         file.close();
         _writeEmptyPreferences(*primary);
-        noteDamage(*primary);
     }
 }
 
@@ -179,7 +198,7 @@ void Preferences::resetLibrary()
     }
 }
 
-Preferences::Store Preferences::loadWithRecovery()
+Preferences::Store Preferences::loadWithRecovery(bool repair)
 {
     auto primary = _primaryPreferencesFile();
     if (!primary)
@@ -191,6 +210,10 @@ Preferences::Store Preferences::loadWithRecovery()
         commonPrint().log("[Preferences] load failed: " + describeException(error));
         if (!isPreferenceFormatError(error))
             return nullptr;
+    }
+    if (!repair) {
+        m_damageFound = true;
+        return nullptr;
     }
     try {
         _recoverCorruptedPreferencesFile();
@@ -208,6 +231,11 @@ Preferences::Store Preferences::loadWithRecovery()
 
 QCoro::Task<Preferences::Store> Preferences::getInstance()
 {
+    co_return co_await obtain(false);
+}
+
+QCoro::Task<Preferences::Store> Preferences::obtain(bool repair)
+{
     if (m_cached) {
         Store cached = m_cached;
         co_return cached;
@@ -219,7 +247,10 @@ QCoro::Task<Preferences::Store> Preferences::getInstance()
             co_return signalled;
         }
     }
-    Store loaded = loadWithRecovery();
+    // A damaged primary file waits for the user's answer: nothing opens (and so writes) it.
+    if (m_damageFound && !repair)
+        co_return Store();
+    Store loaded = loadWithRecovery(repair);
     m_cached = loaded;
     if (loaded && !m_storeSignal.isCompleted())
         m_storeSignal.complete(loaded);
@@ -231,7 +262,7 @@ QCoro::Task<void> Preferences::ensureReady()
     if (m_ready.isCompleted())
         co_return;
     try {
-        _proactivelySanitizeAllPreferenceFiles();
+        _proactivelySanitizeAllPreferenceFiles(false);
         co_await getInstance();
     } catch (...) {
         m_ready.safeComplete();
@@ -243,12 +274,6 @@ QCoro::Task<void> Preferences::ensureReady()
 QCoro::Task<bool> Preferences::isInit()
 {
     co_return (co_await getInstance()) != nullptr;
-}
-
-QCoro::Task<bool> Preferences::isIntact()
-{
-    const bool open = co_await isInit();
-    co_return open && !m_damageFound;
 }
 
 QCoro::Task<bool> Preferences::saveConfig(Config config)
@@ -327,8 +352,9 @@ QCoro::Task<void> Preferences::forceRecoverAll()
     m_cached.reset();
     m_storeSignal = Completer<Store>();
     resetLibrary();
-    _proactivelySanitizeAllPreferenceFiles();
-    co_await getInstance();
+    m_damageFound = false;
+    _proactivelySanitizeAllPreferenceFiles(true);
+    co_await obtain(true);
 }
 
 Preferences &preferences()

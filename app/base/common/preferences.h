@@ -30,13 +30,10 @@ public:
     // Completes once the first pass of ensureReady has ended, successfully or not.
     Future<void> ready() const { return m_ready.future(); }
     QCoro::Task<Store> getInstance();
+    // The store could be opened. A primary file found damaged is left as it is and the store stays
+    // absent for the run: whether it is cleared is the user's answer to the start-up question,
+    // and a later start (or the forced repair) finds it as it was.
     QCoro::Task<bool> isInit();
-    // The store could be opened and its file was not found damaged in this run. A damaged file is
-    // copied beside it (damagedCopy) before it is emptied, and the user is asked about it.
-    QCoro::Task<bool> isIntact();
-    // Where the damaged primary file of this run was copied to; nothing when it was sound (or
-    // held nothing to keep).
-    const std::optional<QString> &damagedCopy() const { return m_damagedCopy; }
     bool damageFound() const { return m_damageFound; }
 
     // The JSON text of the settings document under "config"; false when the store is absent.
@@ -54,7 +51,13 @@ public:
 
     // The candidate files in sanitising order (duplicates that differ only in case dropped).
     std::vector<QString> candidateFiles() const;
-    void _proactivelySanitizeAllPreferenceFiles() const;
+    // Sanitises the candidates; the primary file only when `includingPrimary` (the forced
+    // repair), else its damage is only noted.
+    void _proactivelySanitizeAllPreferenceFiles(bool includingPrimary) const;
+    // Whether these bytes are a store the library can read: a JSON object in UTF-8.
+    static bool isSoundContent(const QByteArray &bytes);
+    // Whether the file exists, can be read and is not a sound store.
+    static bool isDamagedFile(const QString &path);
     // Empties a damaged file, after copying what it held beside it ("<file>.bak"). Whether it
     // was damaged.
     static bool _sanitizePreferenceFile(const QString &path);
@@ -65,7 +68,10 @@ public:
 
 private:
     QCoro::Task<std::optional<nlohmann::ordered_json>> objectUnder(std::string key);
-    Store loadWithRecovery();
+    // `repair`: a format error of the library empties the primary file (the forced repair);
+    // otherwise it only marks the file damaged.
+    Store loadWithRecovery(bool repair);
+    QCoro::Task<Store> obtain(bool repair);
     static void resetLibrary();
     QCoro::Task<void> startReady();
 
@@ -74,9 +80,6 @@ private:
     Completer<Store> m_storeSignal;
     Completer<void> m_ready;
     mutable bool m_damageFound = false;
-    mutable std::optional<QString> m_damagedCopy;
-
-    void noteDamage(const QString &path) const;
 };
 
 // The process-wide facade, created on first use.

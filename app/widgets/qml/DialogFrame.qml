@@ -1,4 +1,5 @@
-// A modal dialog centred over a 54 % black barrier; a tap on the barrier closes it without a
+// A modal dialog centred over a 54 % black barrier and, as sheets do, a blurred picture of the
+// page behind it (unless opened with blur false); a tap on the barrier closes it without a
 // value unless the dialog was opened as not dismissible. The frame holds the keyboard while it is
 // open (Esc, handled by the navigator, closes it the same way).
 import QtQuick

@@ -15,6 +15,8 @@ Item {
     property var subItems: []
     property string subTitle: ""
     property bool showSub: false
+    // Whether the first row meets the card's top edge (a sub-menu's rows sit under its back row).
+    property bool atTop: true
     property real itemsWidth: 200
     // 0: the items, 1: the sub-menu.
     property real value: showSub ? 1 : 0
@@ -41,7 +43,8 @@ Item {
         enabled: !level.showSub
         Repeater {
             id: rows
-            model: level.items.map((item, i) => ({ item: item, last: i === level.items.length - 1 }))
+            model: level.items.map((item, i) => ({ item: item, first: i === 0 && level.atTop,
+                                                    last: i === level.items.length - 1 }))
             delegate: PopupMenuRow { width: parent ? parent.width : 200 }
             onItemAdded: (index, row) => {
                 level.itemsWidth = Math.max(level.itemsWidth, row.naturalWidth)
@@ -89,6 +92,7 @@ Item {
             active: level.subItems.length > 0
             source: "PopupMenuLevel.qml"
             onLoaded: {
+                item.atTop = false
                 item.items = Qt.binding(() => level.subItems)
                 item.activated.connect(level.activated)
             }

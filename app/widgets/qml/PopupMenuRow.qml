@@ -26,7 +26,29 @@ Column {
         property string text: entry.item.label
         width: parent.width
         height: Theme.tokens.spaceXl + label.height + Theme.tokens.spaceXl
-        color: entry.danger ? Theme.error : Theme.surfaceContainer
+        color: "transparent"
+        // The fill is a rounded shape reaching past the row's inner edges, cut by the row: only
+        // the corners shared with the card are rounded.
+        Item {
+            anchors.fill: parent
+            clip: true
+            Rectangle {
+                readonly property real above: entry.modelData.first ? 0 : radius
+                readonly property real below: entry.modelData.last ? 0 : radius
+                y: -above
+                width: parent.width
+                height: parent.height + above + below
+                radius: Theme.tokens.commonCardRadius
+                color: entry.danger ? Theme.error : "transparent"
+                StateLayer {
+                    anchors.fill: parent
+                    radius: parent.radius
+                    tint: entry.foreground
+                    hovered: area.hovered && entry.enabledItem
+                    pressed: area.down && entry.enabledItem
+                }
+            }
+        }
         Row {
             x: Theme.tokens.spaceXl
             y: Theme.tokens.spaceXl
@@ -47,12 +69,6 @@ Column {
                 font.pixelSize: Theme.tokens.popupMenuLabel.pixelSize
                 color: entry.foreground
             }
-        }
-        StateLayer {
-            anchors.fill: parent
-            tint: entry.foreground
-            hovered: area.hovered && entry.enabledItem
-            pressed: area.down && entry.enabledItem
         }
         // A screen reader finds the entry by its label and presses it as a click does.
         PressArea {

@@ -18,14 +18,6 @@ FocusScope {
     height: navigator.height
     clip: true
 
-    BlurSnapshot {
-        objectName: "blur"
-        anchors.fill: parent
-        source: frame.route.below
-        active: frame.route.blur
-        visible: active
-        opacity: frame.route.progress
-    }
     ModalBarrier { route: frame.route }
     Rectangle {
         id: sheet

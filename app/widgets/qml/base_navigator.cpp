@@ -555,7 +555,15 @@ QCoro::Task<std::optional<QVariant>> BaseNavigator::pushPage(Page page)
 
 QCoro::Task<std::optional<QVariant>> BaseNavigator::showDialog(Page page, QVariantMap options)
 {
-    return awaitRoute(pushRoute(PageRoute::Kind::Dialog, std::move(page), std::move(options)));
+    return awaitRoute(dialogRoute(std::move(page), options, {}));
+}
+
+PageRoute *BaseNavigator::dialogRoute(Page page, const QVariantMap &options, QJSValue onResult)
+{
+    // A dialog stands apart from the page behind it as a sheet does: that page is blurred.
+    QVariantMap routeOptions = options;
+    routeOptions.insert(QStringLiteral("blur"), option(options, "blur", true));
+    return pushRoute(PageRoute::Kind::Dialog, std::move(page), routeOptions, std::move(onResult));
 }
 
 PageRoute *BaseNavigator::sheetRoute(Page page, const QVariantMap &options, QJSValue onResult)
@@ -618,7 +626,7 @@ PageRoute *BaseNavigator::openExtend(const QVariant &page, const QVariantMap &pr
 PageRoute *BaseNavigator::openDialog(const QVariant &page, const QVariantMap &properties, const QJSValue &onResult,
                                      const QVariantMap &options)
 {
-    return pushRoute(PageRoute::Kind::Dialog, pageFromVariant(page, properties), options, onResult);
+    return dialogRoute(pageFromVariant(page, properties), options, onResult);
 }
 
 PageRoute *BaseNavigator::openPopup(const QVariant &page, QQuickItem *anchor, const QVariantMap &properties,

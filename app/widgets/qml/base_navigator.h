@@ -171,6 +171,7 @@ private:
     static void cycleFocus(QQuickItem *frame, QQuickItem *from, bool forward);
     PageRoute *sheetRoute(Page page, const QVariantMap &options, QJSValue onResult);
     PageRoute *extendRoute(Page page, const QVariantMap &options, QJSValue onResult);
+    PageRoute *dialogRoute(Page page, const QVariantMap &options, QJSValue onResult);
 
     std::vector<PageRoute *> m_routes;
     QVariant m_initialPage;

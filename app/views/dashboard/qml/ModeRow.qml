@@ -15,6 +15,13 @@ Item {
     readonly property string label: L10n.localeName.length >= 0 ? L10n.text(mode) : mode
     signal chosen()
 
+    // A screen reader finds the row by its mode's name and chooses it as a click does.
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: row.label
+    Accessible.checkable: true
+    Accessible.checked: row.checked
+    Accessible.onPressAction: row.chosen()
+
     MouseArea {
         anchors.fill: parent
         onClicked: row.chosen()

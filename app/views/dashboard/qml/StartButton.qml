@@ -109,14 +109,7 @@ Item {
         radius: Theme.tokens.radiusLg
         color: Theme.primaryContainer
         clip: true
-        Rectangle {
-            z: -1
-            anchors.fill: parent
-            anchors.topMargin: 3
-            anchors.bottomMargin: -3
-            radius: parent.radius
-            color: Theme.withAlpha(Theme.shadow, 0.12)
-        }
+        ElevationShadow { radius: parent.radius }
         PlayPauseIcon {
             objectName: "startFabIcon"
             x: Theme.tokens.spaceXl
