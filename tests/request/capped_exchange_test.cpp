@@ -24,6 +24,7 @@
 #include "request/http_client.h"
 #include "request_test_support.h"
 #include "support/async_test.h"
+#include "support/thread_per_client_server.h"
 
 namespace capped_exchange_test {
 
@@ -47,37 +48,20 @@ Script sends(std::string bytes, bool holdOpen = false)
     return Script{{{std::move(bytes)}}, holdOpen};
 }
 
-// A server on 127.0.0.1 answering each connection by the script for its request line; each
-// connection runs on its own thread with blocking writes.
-class ScriptedServer
+// A server on 127.0.0.1 answering each connection by the script for its request line.
+class ScriptedServer : public ThreadPerClientServer
 {
 public:
     explicit ScriptedServer(std::function<Script(const std::string &requestLine)> script) : m_script(std::move(script))
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(m_listener, 16);
-        socklen_t length = sizeof address;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_acceptor = std::thread([this] { acceptLoop(); });
+        start();
     }
-    ~ScriptedServer()
-    {
-        m_stop = true;
-        m_acceptor.join();
-        for (auto &worker : m_workers)
-            worker.join();
-        ::close(m_listener);
-    }
+    ~ScriptedServer() override { stop(); }
+
     QString url(const std::string &path) const
     {
-        return QString::fromStdString("http://127.0.0.1:" + std::to_string(m_port) + path);
+        return QString::fromStdString("http://127.0.0.1:" + std::to_string(port()) + path);
     }
-    int port() const { return m_port; }
     std::vector<std::string> requests() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -85,61 +69,32 @@ public:
     }
 
 private:
-    void acceptLoop()
+    void serve(int client) override
     {
-        while (!m_stop) {
-            pollfd ready{m_listener, POLLIN, 0};
-            if (::poll(&ready, 1, 50) <= 0)
-                continue;
-            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                continue;
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_workers.emplace_back([this, client] { serve(client); });
-        }
-    }
-    void serve(int client)
-    {
-        std::string head;
-        char buffer[4096];
-        while (head.find("\r\n\r\n") == std::string::npos && !m_stop) {
-            pollfd ready{client, POLLIN, 0};
-            if (::poll(&ready, 1, 50) <= 0)
-                continue;
-            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                break;
-            head.append(buffer, std::size_t(got));
-        }
+        const std::string head = readHead(client);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_requests.push_back(head);
         }
         const Script script = m_script(head.substr(0, head.find("\r\n")));
         for (const auto &piece : script.pieces) {
-            for (auto waited = 0ms; waited < piece.pauseBefore && !m_stop; waited += 10ms)
+            for (auto waited = 0ms; waited < piece.pauseBefore && !stopping(); waited += 10ms)
                 std::this_thread::sleep_for(10ms);
             std::size_t sent = 0;
-            while (sent < piece.bytes.size() && !m_stop) {
+            while (sent < piece.bytes.size() && !stopping()) {
                 const ssize_t n = ::send(client, piece.bytes.data() + sent, piece.bytes.size() - sent, MSG_NOSIGNAL);
                 if (n <= 0)
                     break;
                 sent += std::size_t(n);
             }
         }
-        while (script.holdOpen && !m_stop)
+        while (script.holdOpen && !stopping())
             std::this_thread::sleep_for(10ms);
-        ::close(client);
     }
 
     std::function<Script(const std::string &)> m_script;
-    int m_listener = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     std::vector<std::string> m_requests;
-    std::vector<std::thread> m_workers;
-    std::thread m_acceptor;
 };
 
 constexpr qint64 kCap = 1024 * 1024;

@@ -4,9 +4,7 @@
 // about 240 MB of resident memory stayed, now well under the bound below).
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "host_process.h"
@@ -31,42 +29,15 @@ TEST(BigProfileMemoryHost, TheMemoryALoadFreedGoesBackToTheSystem)
     SubscriptionProfile profile;
     profile.proxyCount = 20000;
     profile.extraGroups = 40;
-    const QString document = home.filePath(QStringLiteral("big.yaml"));
-    {
-        QFile out(document);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QByteArray::fromStdString(profile.document()));
-    }
     QProcess cloud;
-    cloud.setProgram(binDir() + QStringLiteral("/orvane-cloud-standin"));
-    cloud.setArguments({QStringLiteral("--doc"), QStringLiteral("/big"), document});
-    cloud.start();
-    ASSERT_TRUE(cloud.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return cloud.canReadLine(); }));
-    const QString url = QStringLiteral("http://127.0.0.1:%1/big").arg(QString::fromUtf8(cloud.readLine()).trimmed());
+    const QString url = serveDocument(cloud, home.filePath(QStringLiteral("big.yaml")), profile.document());
+    ASSERT_FALSE(url.isEmpty());
 
     QProcess host;
-    host.setProcessEnvironment(hostEnvironment(home.path()));
-    host.setProcessChannelMode(QProcess::MergedChannels);
-    host.setProgram(binDir() + QStringLiteral("/orvane"));
-    host.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-system-proxy"), QStringLiteral("--mixed-port"),
-                       QString::number(freePort()), QStringLiteral("--add-subscription"), url});
-    host.start();
-    ASSERT_TRUE(host.waitForStarted());
-
+    ASSERT_TRUE(startHeadlessAdding(host, hostEnvironment(home.path()), url));
     // "Proxy", "Auto", the forty groups and GLOBAL, with the profile current.
-    const QRegularExpression shown(QStringLiteral("groups=(\\d+) profile=[^-]"));
     QString output;
-    const bool settled = waitUntil(
-        [&] {
-            output += QString::fromUtf8(host.readAll());
-            auto matches = shown.globalMatch(output);
-            int last = 0;
-            while (matches.hasNext())
-                last = matches.next().captured(1).toInt();
-            return last >= 42;
-        },
-        std::chrono::seconds(120));
+    const bool settled = waitForGroupsShown(host, output, 42, std::chrono::seconds(120));
     qint64 resident = -1;
     const bool returned = settled && waitUntil(
                                          [&] {

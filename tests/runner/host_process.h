@@ -10,8 +10,10 @@
 #include <QHostAddress>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <csignal>
+#include <string>
 
 #include "support/async_test.h"
 #include "support/test_ports.h"
@@ -81,6 +83,51 @@ inline QString startSampleCloud(QProcess &cloud)
     if (!cloud.waitForStarted() || !waitUntil([&] { return cloud.canReadLine(); }))
         return {};
     return QStringLiteral("http://127.0.0.1:%1").arg(QString::fromUtf8(cloud.readLine()).trimmed());
+}
+
+// Writes `document` to `file` and starts the stand-in cloud serving it at "/big"; its address, or
+// nothing when the file could not be written or the cloud did not start or name its port.
+inline QString serveDocument(QProcess &cloud, const QString &file, const std::string &document)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(QByteArray::fromStdString(document)) != qint64(document.size()))
+        return {};
+    out.close();
+    cloud.setProgram(binDir() + QStringLiteral("/orvane-cloud-standin"));
+    cloud.setArguments({QStringLiteral("--doc"), QStringLiteral("/big"), file});
+    cloud.start();
+    if (!cloud.waitForStarted() || !waitUntil([&] { return cloud.canReadLine(); }))
+        return {};
+    return QStringLiteral("http://127.0.0.1:%1/big").arg(QString::fromUtf8(cloud.readLine()).trimmed());
+}
+
+// Starts `orvane --headless` in `environment` (a private home's), adding the subscription at `url`.
+inline bool startHeadlessAdding(QProcess &host, const QProcessEnvironment &environment, const QString &url)
+{
+    host.setProcessEnvironment(environment);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.setProgram(binDir() + QStringLiteral("/orvane"));
+    host.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-system-proxy"), QStringLiteral("--mixed-port"),
+                       QString::number(freePort()), QStringLiteral("--add-subscription"), url});
+    host.start();
+    return host.waitForStarted();
+}
+
+// Reads the headless host's output into `output` until its status line shows at least `groups`
+// groups with a profile current; whether it did within the limit.
+inline bool waitForGroupsShown(QProcess &host, QString &output, int groups, std::chrono::milliseconds limit)
+{
+    const QRegularExpression shown(QStringLiteral("groups=(\\d+) profile=[^-]"));
+    return waitUntil(
+        [&] {
+            output += QString::fromUtf8(host.readAll());
+            auto matches = shown.globalMatch(output);
+            int last = 0;
+            while (matches.hasNext())
+                last = matches.next().captured(1).toInt();
+            return last >= groups;
+        },
+        limit);
 }
 
 // Ends a process a test left running, at once (a failed case's tear-down).

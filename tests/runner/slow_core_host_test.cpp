@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "host_process.h"
@@ -43,46 +42,19 @@ TEST(SlowCoreHost, AnAnswerStillArrivingIsWaitedForNotAskedForAgain)
     SubscriptionProfile profile;
     profile.proxyCount = 5000;
     profile.extraGroups = 10;
-    const QString document = home.filePath(QStringLiteral("big.yaml"));
-    {
-        QFile out(document);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QByteArray::fromStdString(profile.document()));
-    }
     QProcess cloud;
-    cloud.setProgram(binDir() + QStringLiteral("/orvane-cloud-standin"));
-    cloud.setArguments({QStringLiteral("--doc"), QStringLiteral("/big"), document});
-    cloud.start();
-    ASSERT_TRUE(cloud.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return cloud.canReadLine(); }));
-    const QString url = QStringLiteral("http://127.0.0.1:%1/big").arg(QString::fromUtf8(cloud.readLine()).trimmed());
+    const QString url = serveDocument(cloud, home.filePath(QStringLiteral("big.yaml")), profile.document());
+    ASSERT_FALSE(url.isEmpty());
 
     const QString requests = home.filePath(QStringLiteral("core_requests.log"));
     QProcessEnvironment env = hostEnvironment(home.path());
     env.insert(QStringLiteral("VANTOR_STANDIN_MODE"),
                QStringLiteral("log-requests=%1\nslow-answer=getProxies:%2").arg(requests).arg(kSlowAnswerMs));
     QProcess host;
-    host.setProcessEnvironment(env);
-    host.setProcessChannelMode(QProcess::MergedChannels);
-    host.setProgram(binDir() + QStringLiteral("/orvane"));
-    host.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-system-proxy"), QStringLiteral("--mixed-port"),
-                       QString::number(freePort()), QStringLiteral("--add-subscription"), url});
-    host.start();
-    ASSERT_TRUE(host.waitForStarted());
-
+    ASSERT_TRUE(startHeadlessAdding(host, env, url));
     // "Proxy", "Auto", the ten groups and GLOBAL, with the profile current.
-    const QRegularExpression shown(QStringLiteral("groups=(\\d+) profile=[^-]"));
     QString output;
-    const bool settled = waitUntil(
-        [&] {
-            output += QString::fromUtf8(host.readAll());
-            auto matches = shown.globalMatch(output);
-            int last = 0;
-            while (matches.hasNext())
-                last = matches.next().captured(1).toInt();
-            return last >= 12;
-        },
-        std::chrono::seconds(150));
+    const bool settled = waitForGroupsShown(host, output, 12, std::chrono::seconds(150));
     // What the load left queued (debounced refreshes, recovery timers) has its time to ask.
     waitUntil([] { return false; }, std::chrono::seconds(5));
     const int asks = asksFor(requests, "getProxies");

@@ -13,7 +13,7 @@ from orvane_journey.session import JourneyFailure, wait_until
 
 from .common import find_scrolled, go_to, open_profiles_as_test_account, place_window
 from .language import choose_language, stored_locale
-from .look import close_sheet
+from .look import close_sheet, menu_button_inside
 
 CATALOGS = os.path.join(os.path.dirname(__file__), "..", "..", "..", "app", "base", "l10n", "catalogs")
 # The order of the walk: each language is left for the next one.
@@ -106,13 +106,10 @@ class Walk:
 
 
 def open_card_menu(screen, card, more):
-    x, y, w, h = card.extents()
-    for button in screen.all("push button", more):
-        bx, by, _bw, _bh = button.extents()
-        if x <= bx <= x + w and y <= by <= y + h:
-            button.click()
-            return
-    raise JourneyFailure(f"the card {card.name!r} has no menu button")
+    button = menu_button_inside(screen, card, more)
+    if button is None:
+        raise JourneyFailure(f"the card {card.name!r} has no menu button")
+    button.click()
 
 
 def to_professional(s, screen, t):

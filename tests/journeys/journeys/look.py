@@ -151,13 +151,42 @@ def close_sheet(screen, t):
     time.sleep(0.8)
 
 
+def menu_button_inside(screen, card, more):
+    """The menu button (named `more`) that lies inside the card, or None."""
+    x, y, w, h = card.extents()
+    for button in screen.all("push button", more):
+        bx, by, _bw, _bh = button.extents()
+        if x <= bx <= x + w and y <= by <= y + h:
+            return button
+    return None
+
+
 def menu_of(screen, more):
     """Opens the menu of the profile card (the radio button with a menu button inside it)."""
     for card in screen.all("radio button"):
-        x, y, w, h = card.extents()
-        for button in screen.all("push button", more):
-            bx, by, _bw, _bh = button.extents()
-            if x <= bx <= x + w and y <= by <= y + h:
-                button.click()
-                return
+        button = menu_button_inside(screen, card, more)
+        if button is not None:
+            button.click()
+            return
     raise JourneyFailure("no profile card with a menu")
+
+
+def walk_each_look(s, walk, shot):
+    """Starts the signed-in program once for each theme and width of LOOK_THEMES and LOOK_WIDTHS
+    and calls walk(s, screen, tag) on its dashboard; a walk that stops leaves a screenshot."""
+    widths = [int(w) for w in os.environ.get("LOOK_WIDTHS", "500,1200").split(",")]
+    themes = os.environ.get("LOOK_THEMES", "light,dark").split(",")
+    for theme in themes:
+        for width in widths:
+            if s.data_dir():
+                store_look(s, None, theme)
+            s.start_app()
+            screen = open_dashboard(s)
+            place_window(screen, width, 860)
+            time.sleep(1.5)
+            try:
+                walk(s, screen, f"{theme}-{width}")
+            except Exception as error:
+                print(f"walk {theme}-{width} stopped:", error)
+                shot(s, f"{theme}-{width}-stopped")
+            s.stop_app()

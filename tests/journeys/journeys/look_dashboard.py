@@ -7,13 +7,11 @@ with --keep), for a developer to look at (look.py does the settings and profiles
 It shoots the dashboard (simple and professional), the mode sheet, the TUN sheet, the proxies page
 in the tab and the list layout, its settings sheet, and the update offer and page (the mirrors
 offer a newer version here). LOOK_WIDTHS and LOOK_THEMES narrow the walk (e.g. LOOK_WIDTHS=500)."""
-import os
 import time
 
 from orvane_journey.session import wait_until
 
-from .common import place_window
-from .look import DEMO, store_look
+from .look import DEMO, walk_each_look
 
 
 def run(new_session):
@@ -91,23 +89,7 @@ def walk(s, screen, tag):
 
 
 def shots(new_session):
-    from .common import open_dashboard
-    widths = [int(w) for w in os.environ.get("LOOK_WIDTHS", "500,1200").split(",")]
-    themes = os.environ.get("LOOK_THEMES", "light,dark").split(",")
     with new_session(operator_args=["--offer-version", "6.6.2"]) as s:
         signed = s.run_tool("orvane-demo-sign-in", *DEMO)
         print(signed.stdout.decode(), signed.stderr.decode())
-        for theme in themes:
-            for width in widths:
-                if s.data_dir():
-                    store_look(s, None, theme)
-                s.start_app()
-                screen = open_dashboard(s)
-                place_window(screen, width, 860)
-                time.sleep(1.5)
-                try:
-                    walk(s, screen, f"{theme}-{width}")
-                except Exception as error:
-                    print(f"walk {theme}-{width} stopped:", error)
-                    shot(s, f"{theme}-{width}-stopped")
-                s.stop_app()
+        walk_each_look(s, walk, shot)

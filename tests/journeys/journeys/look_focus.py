@@ -6,12 +6,11 @@ each in the journey's folder (kept with --keep), for a developer to look at:
     /usr/bin/python3 tests/journeys/run_journey.py look_focus --keep
 
 LOOK_WIDTHS and LOOK_THEMES narrow the walk (e.g. LOOK_WIDTHS=500)."""
-import os
 import subprocess
 import time
 
-from .common import go_to, open_dashboard, place_window, tab_to
-from .look import DEMO, store_look
+from .common import go_to, tab_to
+from .look import DEMO, walk_each_look
 
 
 def shot(s, name):
@@ -67,21 +66,6 @@ def walk(s, screen, tag):
 
 
 def run(new_session):
-    widths = [int(w) for w in os.environ.get("LOOK_WIDTHS", "500,1200").split(",")]
-    themes = os.environ.get("LOOK_THEMES", "light,dark").split(",")
     with new_session() as s:
         s.run_tool("orvane-demo-sign-in", *DEMO)
-        for theme in themes:
-            for width in widths:
-                if s.data_dir():
-                    store_look(s, None, theme)
-                s.start_app()
-                screen = open_dashboard(s)
-                place_window(screen, width, 860)
-                time.sleep(1.5)
-                try:
-                    walk(s, screen, f"{theme}-{width}")
-                except Exception as error:
-                    print(f"walk {theme}-{width} stopped:", error)
-                    shot(s, f"{theme}-{width}-stopped")
-                s.stop_app()
+        walk_each_look(s, walk, shot)
