@@ -22,7 +22,8 @@ def answer(s, button):
     s.start_app()
     screen = s.screen()
     screen.find("label", QUESTION, timeout=90)
-    dialog_button(screen, "tip", button).click()
+    # Pressed as a screen reader does: the operator's announcement may open over the question.
+    dialog_button(screen, "tip", button).press()
     s.wait_for_exit(timeout=30)
 
 
