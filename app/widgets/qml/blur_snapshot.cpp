@@ -1,10 +1,25 @@
 #include "widgets/qml/blur_snapshot.h"
 
 #include <QPainter>
+#include <QTimer>
 
 #include "widgets/cpu_blur.h"
 
 BlurSnapshot::BlurSnapshot(QQuickItem *parent) : QQuickPaintedItem(parent) {}
+
+BlurSnapshot::~BlurSnapshot() { releasePending(); }
+
+void BlurSnapshot::releasePending()
+{
+    if (!m_pending)
+        return;
+    QQuickItemGrabResult *grab = m_pending.data();
+    disconnect(grab, nullptr, this, nullptr);
+    auto *kept = new QSharedPointer<QQuickItemGrabResult>(std::move(m_pending));
+    m_pending.reset();
+    // Freed on a later turn of the loop, not inside its own signal.
+    connect(grab, &QQuickItemGrabResult::ready, grab, [kept] { QTimer::singleShot(0, [kept] { delete kept; }); });
+}
 
 void BlurSnapshot::setSource(QQuickItem *source)
 {
@@ -36,6 +51,7 @@ void BlurSnapshot::capture()
 {
     if (!m_active || !m_source || m_source->width() <= 0 || m_source->height() <= 0 || !m_source->window())
         return;
+    releasePending();
     m_pending = m_source->grabToImage();
     if (!m_pending)
         return;

@@ -18,6 +18,7 @@ class BlurSnapshot : public QQuickPaintedItem
 
 public:
     explicit BlurSnapshot(QQuickItem *parent = nullptr);
+    ~BlurSnapshot() override;
 
     QQuickItem *source() const { return m_source; }
     void setSource(QQuickItem *source);
@@ -37,6 +38,10 @@ protected:
     void componentComplete() override;
 
 private:
+    // Lets go of the grab in flight without freeing it before its picture comes back: until
+    // then the render thread posts to it, and a freed one crashes that thread.
+    void releasePending();
+
     QPointer<QQuickItem> m_source;
     bool m_active = true;
     QImage m_image;
