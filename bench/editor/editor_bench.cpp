@@ -3,6 +3,9 @@
 // in the same run.
 // Prints the time to the first frame and the longest frame after the keystroke for both, and the
 // ratios. Run under xvfb-run so frames are really drawn.
+// Then the way a user opens it: the same text stored as the profile of the running application
+// (encrypted, on the stand-in core), its edit form opened from the profiles page, and Edit pressed
+// on the form: from the press to the editor's first frame, beside the page's own first frame.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -13,10 +16,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "controller/global_state.h"
+#include "e2e/e2e_support.h"
+#include "e2e/harness.h"
 #include "l10n/app_localizations.h"
+#include "providers/navigation_state_providers.h"
+#include "providers/profile_state_providers.h"
 #include "screen_kit.h"
 #include "screen_platform.h"
+#include "shell/qml/shell.h"
+#include "shell/qml/windowed_screen_host.h"
 #include "theme/qml/theme.h"
+#include "views/editor/qml/editor_document_view_model.h"
+#include "widgets/qml/base_navigator.h"
 
 namespace {
 
@@ -153,6 +165,123 @@ Measured run(const QByteArray &host, const QString &content)
     return result;
 }
 
+struct PathMeasured
+{
+    double formMs = 0;
+    double pressToPageMs = 0;
+    double pressToFirstFrameMs = 0;
+    double loopHeldMs = 0;
+    bool sameText = false;
+};
+
+// The stored profile opened as a user does: the edit form from the profiles page (what the card's
+// Edit entry opens), then its Edit chip. The first frame is the first one drawn with the editor
+// page in it; the longest turn of the event loop in between shows how long the window froze.
+PathMeasured runRealPath(const QString &content)
+{
+    PathMeasured result;
+    Harness h(Harness::Clock::realTime);
+    const std::string document = content.toStdString();
+    seedStoredProfile(h, h.serveSubscription("/sub", document), document);
+    h.load();
+    WindowedScreenHost host;
+    globalState().setScreenHost(&host);
+    h.start();
+    if (!h.until([&] { return h.read(currentProfileProvider).has_value(); }, std::chrono::seconds(120))) {
+        std::fprintf(stderr, "the stored profile was not read\n");
+        return result;
+    }
+    const Profile profile = *h.read(currentProfileProvider);
+    ScreenKit::Scene scene({1200, 800});
+    h.controller().updateViewSize(QSizeF(scene.window()->size()));
+    h.until([&] { return h.read(contentWidthProvider) == scene.window()->width(); });
+    const QByteArray qml = "import QtQuick\nimport Orvane.Widgets\n"
+                           "BaseNavigator { objectName: \"rootNavigator\"; animated: false;"
+                           " initialPage: \"qrc:/Orvane/Profiles/ProfilesPage.qml\" }\n";
+    if (!scene.loadSource(qml)) {
+        std::fprintf(stderr, "%s\n", qPrintable(scene.errors().join('\n')));
+        return result;
+    }
+    Shell::instance()->setRootNavigator(scene.page());
+    // The application settles with the big profile (the core's setup of it) before the press.
+    h.until([&] {
+        QCoreApplication::processEvents();
+        return !h.realPartyBusy();
+    }, std::chrono::seconds(120));
+    scene.settle(1000, 120000);
+    auto *navigator = qobject_cast<BaseNavigator *>(scene.page());
+
+    QElapsedTimer clock;
+    clock.start();
+    navigator->openExtend(QStringLiteral("qrc:/Orvane/Profiles/EditProfileSheet.qml"),
+                          {{"profileId", QString::number(profile.id)}});
+    const auto shown = [&](const char *name) {
+        QQuickItem *item = scene.find(QString::fromLatin1(name));
+        return item && item->isVisible();
+    };
+    h.until([&] {
+        QCoreApplication::processEvents();
+        return shown("storedFileRow");
+    }, std::chrono::seconds(120));
+    result.formMs = clock.nsecsElapsed() / 1e6;
+    scene.settle(500, 60000);
+
+    // A frame counts once the page is in the scene when the frame starts.
+    std::atomic<qint64> pageFrameStart{-1};
+    std::atomic<qint64> firstPageSwap{-1};
+    const QMetaObject::Connection animating = QObject::connect(
+        scene.window(), &QQuickWindow::afterAnimating, scene.window(),
+        [&] {
+            if (pageFrameStart.load() < 0 && shown("EditorPage"))
+                pageFrameStart = clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
+    const QMetaObject::Connection swapped = QObject::connect(
+        scene.window(), &QQuickWindow::frameSwapped, scene.window(),
+        [&] {
+            if (pageFrameStart.load() >= 0 && firstPageSwap.load() < 0)
+                firstPageSwap = clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
+    QQuickItem *chip = scene.find(QStringLiteral("editFileChip"));
+    if (!chip) {
+        std::fprintf(stderr, "the form has no Edit chip\n");
+        return result;
+    }
+    const qint64 pressed = clock.nsecsElapsed();
+    qint64 lastTurn = pressed;
+    qint64 longestTurn = 0;
+    qint64 pageSeen = -1;
+    QMetaObject::invokeMethod(chip, "clicked");
+    QElapsedTimer limit;
+    limit.start();
+    while (firstPageSwap.load() < 0 && limit.elapsed() < 120000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 now = clock.nsecsElapsed();
+        longestTurn = std::max(longestTurn, now - lastTurn);
+        lastTurn = now;
+        if (pageSeen < 0 && scene.find(QStringLiteral("EditorPage")))
+            pageSeen = now;
+    }
+    QObject::disconnect(animating);
+    QObject::disconnect(swapped);
+    if (firstPageSwap.load() < 0)
+        std::fprintf(stderr, "the editor page was never drawn\n");
+    result.pressToPageMs = (pageSeen - pressed) / 1e6;
+    result.pressToFirstFrameMs = (firstPageSwap.load() - pressed) / 1e6;
+    result.loopHeldMs = longestTurn / 1e6;
+    if (QQuickItem *editor = scene.find(QStringLiteral("EditorPage"))) {
+        auto *document = qvariant_cast<EditorDocumentViewModel *>(editor->property("document"));
+        const QString shownText = document ? document->text() : QString();
+        result.sameText = shownText == content;
+    }
+    scene.settle(500, 60000);
+    globalState().setScreenHost(nullptr);
+    Shell::instance()->setRootNavigator(nullptr);
+    h.exit();
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -160,6 +289,7 @@ int main(int argc, char **argv)
     ScreenKit::choosePlatform();
     QGuiApplication app(argc, argv);
     AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
+    Shell::instance()->resetForTests();
     Theme::instance()->setAnimationDuration(0);
     // `editor_bench [megabytes]`: the size of the profile (5 by default; a smaller one shows where
     // the time goes without waiting for the full figure).
@@ -171,6 +301,7 @@ int main(int argc, char **argv)
     run(kPlainHost, makeProfile(64 * 1024));
     const Measured plain = run(kPlainHost, content);
     const Measured editor = run(kEditorHost, content);
+    const PathMeasured path = runRealPath(content);
     std::printf("%-22s %14s %20s %20s\n", "", "first frame ms", "keystroke->frame ms", "longest frame ms");
     std::printf("%-22s %14.1f %20.1f %20.1f\n", "plain TextEdit", plain.firstFrameMs, plain.keystrokeFrameMs, plain.longestFrameMs);
     std::printf("%-22s %14.1f %20.1f %20.1f\n", "code editor", editor.firstFrameMs, editor.keystrokeFrameMs, editor.longestFrameMs);
@@ -178,5 +309,10 @@ int main(int argc, char **argv)
                 "longest frame after the keystroke: %.1f ms (goal <= 50)\n",
                 editor.firstFrameMs / std::max(plain.firstFrameMs, 0.001),
                 editor.longestFrameMs / std::max(plain.longestFrameMs, 0.001), editor.longestFrameMs);
+    std::printf("stored profile: edit form shown %.1f ms after it was opened; Edit pressed -> page created %.1f ms, "
+                "-> first frame %.1f ms; longest event-loop turn in between %.1f ms; same text shown: %s\n",
+                path.formMs, path.pressToPageMs, path.pressToFirstFrameMs, path.loopHeldMs, path.sameText ? "yes" : "NO");
+    std::printf("ratio stored profile -> first frame / the page's own first frame: %.2f (goal <= 1.5)\n",
+                path.pressToFirstFrameMs / std::max(editor.firstFrameMs, 0.001));
     return 0;
 }
