@@ -44,8 +44,17 @@ def editor_more(screen, entry):
 
 
 def open_editor(screen, label):
-    screen.find("push button", "Edit", timeout=30).click()
-    return screen.find("text", label, timeout=30)
+    # A click on Edit just after the edit sheet has come in is sometimes lost (the button shows
+    # its hover, nothing opens): the journey clicks again, as a person would, and says so.
+    button = screen.find("push button", "Edit", timeout=30)
+    for _ in range(3):
+        button.click()
+        try:
+            return screen.find("text", label, timeout=15)
+        except JourneyFailure:
+            print("a click on Edit opened nothing; clicking again")
+            button = screen.find("push button", "Edit", timeout=15)
+    raise JourneyFailure("three clicks on Edit opened no editor")
 
 
 def type_at_end(screen, doc, text):
