@@ -5,7 +5,10 @@
 //     unmeasured pass of the same scroll: the longest frame and the 99th percentile of each, and
 //     the process's CPU time per frame. A frame is the scroll step (bindings, delegates) plus
 //     polish, sync, render and swap, all on the GUI thread. Then one more pass, unmeasured, counts
-//     the script engine's collections.
+//     the script engine's collections. A third list has the page's look without its code: a
+//     ListView whose rows are stock Rectangles (radius, border, colour) and Texts at the cards'
+//     and headers' sizes, read from the page itself, so the page's figure beside it says what our
+//     code costs beyond what drawing that look costs on this renderer.
 // (2) Latency results for all 10,000 proxies landing in batches of 100, a batch every 5 ms, while
 //     the page shows: the longest stall of the event loop (the longest gap between two ticks of a
 //     1 ms timer), beside the same page waiting as long without any result.
@@ -62,6 +65,82 @@ ListView {
         height: 40
         text: "Row " + index
         verticalAlignment: Text.AlignVCenter
+    }
+}
+)";
+
+// The proxies page's look with nothing of its code: the same rows of cards and group headers at
+// the page's sizes, drawn by stock items. %1 columns, %2 card height, %3 header height, %4 card
+// width, %5 padding.
+const char *kSameLookList = R"(
+import QtQuick
+import Orvane.Theme
+ListView {
+    objectName: "sameLookList"
+    readonly property int columns: %1
+    readonly property real cardHeight: %2
+    readonly property real headerHeight: %3
+    readonly property real cardWidth: %4
+    readonly property int groups: 50
+    readonly property int rowsPerGroup: Math.ceil(200 / columns)
+    model: groups * (1 + rowsPerGroup)
+    topMargin: %5
+    bottomMargin: %5
+    clip: true
+    delegate: Item {
+        id: row
+        required property int index
+        readonly property int group: Math.floor(index / (1 + ListView.view.rowsPerGroup))
+        readonly property int inGroup: index % (1 + ListView.view.rowsPerGroup)
+        readonly property bool header: inGroup === 0
+        width: ListView.view.width
+        height: (header ? ListView.view.headerHeight : ListView.view.cardHeight) + Theme.tokens.spaceMd
+        Rectangle {
+            visible: row.header
+            x: %5
+            width: row.width - 2 * %5
+            height: row.ListView.view.headerHeight
+            radius: Theme.tokens.radiusLgPlus
+            color: Theme.surfaceContainerHigh
+            Column {
+                x: Theme.tokens.spaceXl
+                anchors.verticalCenter: parent.verticalCenter
+                Text { text: row.header ? "Group " + (row.group + 1) : ""; font: Theme.titleMedium.font; color: Theme.onSurface }
+                Text { text: "Selector"; font: Theme.labelMedium.font; color: Theme.withAlpha(Theme.onSurface, 0.7) }
+            }
+        }
+        Repeater {
+            model: row.header ? 0 : row.ListView.view.columns
+            Rectangle {
+                required property int index
+                readonly property int number: row.group * 200 + (row.inGroup - 1) * row.ListView.view.columns + index + 1
+                visible: number <= (row.group + 1) * 200
+                x: Math.round(%5 + index * (row.ListView.view.cardWidth + Theme.tokens.spaceMd))
+                width: Math.round(row.ListView.view.cardWidth)
+                height: row.ListView.view.cardHeight
+                radius: Theme.tokens.commonCardRadius
+                color: Theme.surfaceContainerLow
+                border.width: 1
+                border.color: Theme.surfaceContainerHighest
+                Column {
+                    x: Theme.tokens.spaceLg
+                    width: parent.width - Theme.tokens.spaceXxl
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        width: parent.width
+                        height: 2 * Measure.bodyMediumHeight
+                        text: "node-" + number
+                        font: Theme.bodyMedium.font
+                        color: Theme.onSurface
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    Item { width: 1; height: Theme.tokens.spaceMd }
+                    Rectangle { width: Measure.labelSmallHeight; height: width; radius: width / 2; color: Theme.primary }
+                }
+            }
+        }
     }
 }
 )";
@@ -282,6 +361,36 @@ void BM_ScrollPlainListView10k(benchmark::State &state)
     countCollections(state, kPlainList, [](ScreenKit::Scene &s) { return s.page(); });
 }
 
+void BM_ScrollSameLookList10k(benchmark::State &state)
+{
+    // The sizes the page gives its cards and headers in this window.
+    QByteArray source;
+    {
+        Profile10k profile;
+        ScreenKit::Scene page(kWindow);
+        if (!page.loadSource(kProxiesPage))
+            qFatal("page did not load: %s", qPrintable(page.errors().join(QLatin1Char('\n'))));
+        page.settle();
+        QQuickItem *view = page.find(QStringLiteral("ProxiesListView"));
+        if (!view)
+            qFatal("no list view");
+        source = QString::fromUtf8(kSameLookList)
+                     .arg(view->property("columns").toInt())
+                     .arg(view->property("itemHeight").toDouble())
+                     .arg(view->property("headerHeight").toDouble())
+                     .arg(view->property("cardWidth").toDouble())
+                     .arg(view->property("padding").toDouble())
+                     .toUtf8();
+    }
+    ScreenKit::Scene scene(kWindow);
+    if (!scene.loadSource(source))
+        qFatal("same-look list did not load: %s", qPrintable(scene.errors().join(QLatin1Char('\n'))));
+    scene.settle();
+    QQuickItem *list = scene.page();
+    Frames frames(scene);
+    measureScrolling(state, scene, list, frames);
+}
+
 // With land false, the same page and wait without any result: the machine's own stalls, beside.
 void measureStalls(benchmark::State &state, bool land)
 {
@@ -341,6 +450,7 @@ void BM_IdlePageNoResults10k(benchmark::State &state)
 }
 
 BENCHMARK(BM_ScrollPlainListView10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ScrollSameLookList10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ScrollProxiesList10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_IdlePageNoResults10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LatencyResultsLand10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
