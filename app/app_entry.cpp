@@ -1,5 +1,6 @@
-// The shared library the host loads. The logic lives in app_static and the QML modules; this
-// file only gives the library an exported entry point so the host can hand over its command line.
+// The shared library the host loads. The logic lives in the application's libraries and the QML
+// modules; this file only gives the library an exported entry point so the host can hand over
+// its command line.
 #include "common/common_print.h"
 #include "common/preference_file_store.h"
 

@@ -4,12 +4,22 @@
 set(ORVANE_QML_DIR ${CMAKE_BINARY_DIR}/qml)
 find_program(ORVANE_QMLLINT qmllint HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} /usr/lib/qt6/bin)
 
-# orvane_add_qml_module(<target> URI <uri> [SOURCES <c++ files>] [QML_FILES <qml files>]
-#                       [RESOURCES <files>] [LIBS <targets>])
+# orvane_add_qml_module(<target> URI <uri> LAYER <libraries> [INCLUDE_AS <path>]
+#                       [SOURCES <c++ files>] [QML_FILES <qml files>] [RESOURCES <files>]
+#                       [LIBS <targets>])
 # Makes the static library <target> and its plugin <target>plugin, and records both so that
-# orvane_qml (app/qml_modules.cpp) imports every module into the engines the app creates.
+# orvane_qml (app/qml_modules.cpp) imports every module into the engines the app creates. LAYER
+# names the application libraries the module's C++ sits on (the feature's own library first);
+# LIBS the modules it builds on. Its headers are included as "<path>/x.h": the folder's path
+# below app/ unless INCLUDE_AS says otherwise (cmake/OrvaneLayers.cmake).
 function(orvane_add_qml_module target)
-  cmake_parse_arguments(M "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBS;DEPENDENCIES" ${ARGN})
+  cmake_parse_arguments(M "" "URI;INCLUDE_AS" "SOURCES;QML_FILES;RESOURCES;LIBS;DEPENDENCIES;LAYER" ${ARGN})
+  if(NOT M_LAYER)
+    message(FATAL_ERROR "orvane_add_qml_module(${target}): LAYER names the libraries it sits on")
+  endif()
+  if(NOT M_INCLUDE_AS)
+    file(RELATIVE_PATH M_INCLUDE_AS ${PROJECT_SOURCE_DIR}/app ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   string(REPLACE "." "/" uri_path ${M_URI})
   qt_add_library(${target} STATIC)
   qt_add_qml_module(${target}
@@ -27,8 +37,12 @@ function(orvane_add_qml_module target)
   orvane_warnings(${target})
   # The module's own C++ in batches; the QML compiled to C++ (the _qmlcache library) stays apart.
   orvane_unity(${target})
-  target_link_libraries(${target} PUBLIC app_static Qt6::Quick ${M_LIBS})
+  target_link_libraries(${target} PUBLIC ${M_LAYER} Qt6::Quick ${M_LIBS})
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  orvane_link_folder(${root} ${M_INCLUDE_AS} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${target} PUBLIC ${root})
   string(REPLACE "." "_" plugin_class ${M_URI})
+  set_property(GLOBAL APPEND PROPERTY ORVANE_QML_MODULE_TARGETS ${target})
   set_property(GLOBAL APPEND PROPERTY ORVANE_QML_PLUGIN_TARGETS ${target}plugin)
   set_property(GLOBAL APPEND PROPERTY ORVANE_QML_PLUGIN_CLASSES ${plugin_class}Plugin)
   # qmllint over the module's QML becomes a test (tests/CMakeLists.txt adds it once testing is
@@ -59,6 +73,7 @@ endfunction()
 # orvane_finish_qml_modules(): the library orvane_qml, which links every module recorded so far
 # and imports their plugins (called once, after every app folder was added).
 function(orvane_finish_qml_modules)
+  get_property(modules GLOBAL PROPERTY ORVANE_QML_MODULE_TARGETS)
   get_property(targets GLOBAL PROPERTY ORVANE_QML_PLUGIN_TARGETS)
   get_property(classes GLOBAL PROPERTY ORVANE_QML_PLUGIN_CLASSES)
   set(imports "")
@@ -70,5 +85,7 @@ function(orvane_finish_qml_modules)
   add_library(orvane_qml STATIC ${CMAKE_BINARY_DIR}/app/qml_modules.cpp ${CMAKE_SOURCE_DIR}/app/qml_modules.h)
   orvane_warnings(orvane_qml)
   target_include_directories(orvane_qml PUBLIC ${CMAKE_SOURCE_DIR}/app)
-  target_link_libraries(orvane_qml PUBLIC app_static Qt6::Qml Qt6::Quick ${targets})
+  # The modules themselves as well as their plugins: a plugin keeps its module's include root to
+  # itself, and a program that shows the screens includes their headers.
+  target_link_libraries(orvane_qml PUBLIC app_static Qt6::Qml Qt6::Quick ${modules} ${targets})
 endfunction()

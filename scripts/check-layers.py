@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Fails when a file under app/ includes a folder above its own layer.
 
-The bottom layers (base .. look) are libraries with include roots of their own, so the compiler
-already refuses an upward include there. The folders above them share app/ as their include root
-and build into one library, so nothing but this check keeps their order. It runs as a step of the
-build (app/CMakeLists.txt) and prints every offending line, not only the first.
+Every folder is a library with an include root of its own (cmake/OrvaneLayers.cmake), so the
+compiler already refuses most upward includes. What the libraries cannot show, this check does:
+the QML modules build on each other (Dashboard on Config, Profiles on Editor, the store on the
+orders, ...), so a module sees the folders of the modules it links; controller and ddns share a
+library. It runs as a step of the build (app/CMakeLists.txt) and prints every offending line, not
+only the first.
 
 The order is the table "Who may include whom" of docs/map.md: a folder may include folders of its
 own rank or below. Screen folders (views/<feature>, cloud/screens/<flow>) may include their own

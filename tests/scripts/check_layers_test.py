@@ -18,6 +18,7 @@ CASES = [
     ("cloud/c.h", "cloud/screens/auth/d.h", True),     # the client reaching into its screens
     ("views/dashboard/e.h", "views/proxies/f.h", True),  # one screen folder into another
     ("cloud/screens/auth/g.h", "views/tools/h.h", True),
+    ("views/dashboard/qml/u.h", "views/config/qml/v.h", True),  # modules that build on each other
     ("base/common/i.h", "profile/j.h", True),          # from a layer library up
     ("controller/k.h", "ddns/l.h", False),              # same rank
     ("views/proxies/m.h", "screen_services/n.h", False),  # downwards

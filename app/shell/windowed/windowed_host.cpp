@@ -20,7 +20,7 @@
 #include <QUrl>
 
 #include "cloud/cloud_request.h"
-#include "look/theme/controls/accessible_enabled_state.h"
+#include "theme/controls/accessible_enabled_state.h"
 #include "cloud/cloud_version_update.h"
 #include "cloud/login_state.h"
 #include "cloud/screens/detached.h"
