@@ -13,12 +13,13 @@
 
 EditorDocumentViewModel::EditorDocumentViewModel(QObject *parent) : QObject(parent)
 {
-    m_document.setDocumentLayout(new CodeDocumentLayout(&m_document));
+    auto *layout = new CodeDocumentLayout(&m_document);
+    layout->setHighlighter(&m_highlighter);
+    m_document.setDocumentLayout(layout);
     QTextOption option = m_document.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_document.setDefaultTextOption(option);
     m_document.setUndoRedoEnabled(true);
-    // Attached while the document is empty, the highlighter colours the text while it goes in.
     m_highlighter.setDocument(&m_document);
     m_find.setDocument(&m_document);
     connect(&m_document, &QTextDocument::contentsChanged, this, &EditorDocumentViewModel::refreshChanged);
@@ -50,11 +51,7 @@ void EditorDocumentViewModel::setLanguages(const QStringList &languages)
         return;
     m_languages = languages;
     const CodeLanguage language = firstCodeLanguage(languages);
-    if (language != m_highlighter.language()) {
-        m_highlighter.setLanguage(language);
-        if (!m_document.isEmpty())
-            m_highlighter.rehighlight();
-    }
+    m_highlighter.setLanguage(language);
     emit languagesChanged();
 }
 
