@@ -126,7 +126,11 @@ void EditorDocumentViewModel::load(const QString &text)
     // The gutter takes its width from the line count, and the text's width follows it: told
     // before the text goes in, the rows are not counted again for another width.
     setLineCount(int(text.count(QLatin1Char('\n'))) + 1);
+    // The document reports itself modified while the text goes in (its undo history is off), so
+    // the comparison with the opening text would walk every line of a text equal to it.
+    m_loading = true;
     m_document.setPlainText(text);
+    m_loading = false;
     m_document.clearUndoRedoStacks();
     m_document.setModified(false);
     refreshChanged();
@@ -173,6 +177,8 @@ bool EditorDocumentViewModel::differsFromInitial() const
 
 void EditorDocumentViewModel::refreshChanged()
 {
+    if (m_loading)
+        return;
     const bool changed = differsFromInitial();
     if (changed != m_changed) {
         m_changed = changed;
