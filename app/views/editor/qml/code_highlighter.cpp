@@ -101,9 +101,10 @@ void CodeHighlighter::contentsChange(int from, int charsRemoved, int charsAdded)
     if (!carriesLineState(m_language) || !next.isValid() || !coloured(next))
         return;
     // The coloured lines after the change started from a state it may have changed: the first is
-    // coloured again (a removed line break may have taken the line whose state it had), then each
-    // following one while the state it hands on differs from what it handed on before. The new
-    // formats widen the change, so the layout lays those lines out again.
+    // coloured again whatever the changed lines hand on (which line's state a removed line break
+    // leaves is the document's choice), then each following one while the state it hands on
+    // differs from what it handed on before. The new formats widen the change, so the layout lays
+    // those lines out again.
     colour(last);
     int state = last.userState();
     QTextBlock end = next;
