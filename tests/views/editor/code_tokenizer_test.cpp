@@ -225,3 +225,14 @@ TEST(CodeHighlighter, AnEditRecoloursTheLinesWhoseStateItChanged)
         }
     }
 }
+
+// Another language takes every line's colours, laid out or not: each is coloured again, in the
+// new language, when it is next laid out.
+TEST(CodeHighlighter, AnotherLanguageRecoloursTheLinesSeenAndTheRest)
+{
+    EditorText text("yaml", QStringLiteral("const a: 1\nlet b: 2\nvar c: 3"));
+    EXPECT_EQ(text.shown(0, 0), CodePalette::kName) << "a YAML key";
+    text.model.setLanguages({QStringLiteral("javascript")});
+    EXPECT_EQ(text.shown(0, 0), CodePalette::kKeyword);
+    EXPECT_EQ(text.shown(2, 0), CodePalette::kKeyword);
+}
