@@ -6,8 +6,12 @@
 // Then the way a user opens it: the same text stored as the profile of the running application
 // (encrypted, on the stand-in core), its edit form opened from the profiles page, and Edit pressed
 // on the form: from the press to the editor's first frame, beside the page's own first frame.
+// Each leg runs in a process of its own (the program starts itself once per leg), so no leg lays
+// its text into a heap another leg warmed; then, for comparison with earlier figures, all legs in
+// one process in the old order (the plain TextEdit, the page, the stored profile).
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQuickItem>
 #include <QTest>
 
@@ -15,6 +19,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
 
 #include "controller/global_state.h"
 #include "e2e/e2e_support.h"
@@ -90,9 +97,28 @@ Item {
 struct Measured
 {
     double firstFrameMs = 0;
+    // The second after the first frame: its longest frame and longest event-loop turn.
+    double settlingFrameMs = 0;
+    double settlingTurnMs = 0;
     double keystrokeFrameMs = 0;
     double longestFrameMs = 0;
 };
+
+// Runs the event loop for a second; gives its longest turn in ms.
+double longestTurnOfASecond()
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    while (clock.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    }
+    return longest / 1e6;
+}
 
 Measured run(const QByteArray &host, const QString &content)
 {
@@ -129,6 +155,10 @@ Measured run(const QByteArray &host, const QString &content)
     if (!QTest::qWaitFor([&] { return lastSwap.load() >= 0; }, 120000))
         std::fprintf(stderr, "no frame was drawn\n");
     result.firstFrameMs = lastSwap.load() / 1e6;
+    measuring = true;
+    result.settlingTurnMs = longestTurnOfASecond();
+    measuring = false;
+    result.settlingFrameMs = longestFrame.exchange(0) / 1e6;
     scene.settle(500, 60000);
 
     // The visual tree: the page's items are not QObject children of the window's content item, so
@@ -171,6 +201,8 @@ struct PathMeasured
     double pressToPageMs = 0;
     double pressToFirstFrameMs = 0;
     double loopHeldMs = 0;
+    double settlingFrameMs = 0;
+    double settlingTurnMs = 0;
     bool sameText = false;
 };
 
@@ -229,18 +261,27 @@ PathMeasured runRealPath(const QString &content)
     // A frame counts once the page is in the scene when the frame starts.
     std::atomic<qint64> pageFrameStart{-1};
     std::atomic<qint64> firstPageSwap{-1};
+    std::atomic<qint64> frameStart{-1};
+    std::atomic<qint64> longestFrame{0};
     const QMetaObject::Connection animating = QObject::connect(
         scene.window(), &QQuickWindow::afterAnimating, scene.window(),
         [&] {
+            frameStart = clock.nsecsElapsed();
             if (pageFrameStart.load() < 0 && shown("EditorPage"))
-                pageFrameStart = clock.nsecsElapsed();
+                pageFrameStart = frameStart.load();
         },
         Qt::DirectConnection);
     const QMetaObject::Connection swapped = QObject::connect(
         scene.window(), &QQuickWindow::frameSwapped, scene.window(),
         [&] {
+            const qint64 now = clock.nsecsElapsed();
             if (pageFrameStart.load() >= 0 && firstPageSwap.load() < 0)
-                firstPageSwap = clock.nsecsElapsed();
+                firstPageSwap = now;
+            else if (firstPageSwap.load() >= 0) {
+                qint64 longest = longestFrame.load();
+                while (now - frameStart.load() > longest && !longestFrame.compare_exchange_weak(longest, now - frameStart.load())) {
+                }
+            }
         },
         Qt::DirectConnection);
     QQuickItem *chip = scene.find(QStringLiteral("editFileChip"));
@@ -263,10 +304,13 @@ PathMeasured runRealPath(const QString &content)
         if (pageSeen < 0 && scene.find(QStringLiteral("EditorPage")))
             pageSeen = now;
     }
-    QObject::disconnect(animating);
-    QObject::disconnect(swapped);
     if (firstPageSwap.load() < 0)
         std::fprintf(stderr, "the editor page was never drawn\n");
+    else
+        result.settlingTurnMs = longestTurnOfASecond();
+    QObject::disconnect(animating);
+    QObject::disconnect(swapped);
+    result.settlingFrameMs = longestFrame.load() / 1e6;
     result.pressToPageMs = (pageSeen - pressed) / 1e6;
     result.pressToFirstFrameMs = (firstPageSwap.load() - pressed) / 1e6;
     result.loopHeldMs = longestTurn / 1e6;
@@ -282,6 +326,94 @@ PathMeasured runRealPath(const QString &content)
     return result;
 }
 
+// One leg's figures, as a line the parent reads: "leg <name> <key>=<value>...".
+void printLeg(const char *name, const std::map<std::string, double> &figures)
+{
+    std::printf("leg %s", name);
+    for (const auto &[key, value] : figures)
+        std::printf(" %s=%.1f", key.c_str(), value);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+std::map<std::string, double> figuresOf(const Measured &m)
+{
+    return {{"first", m.firstFrameMs}, {"settlingFrame", m.settlingFrameMs}, {"settlingTurn", m.settlingTurnMs},
+            {"keystroke", m.keystrokeFrameMs}, {"longest", m.longestFrameMs}};
+}
+
+// Runs the named legs in this process, in order, after the warm-up.
+void runLegs(const QStringList &legs, const QString &content)
+{
+    // Warm-up: fonts and QML caches are loaded once per process.
+    run(kPlainHost, makeProfile(64 * 1024));
+    for (const QString &leg : legs) {
+        if (leg == QLatin1String("plain")) {
+            printLeg("plain", figuresOf(run(kPlainHost, content)));
+        } else if (leg == QLatin1String("editor")) {
+            printLeg("editor", figuresOf(run(kEditorHost, content)));
+        } else if (leg == QLatin1String("path")) {
+            const PathMeasured path = runRealPath(content);
+            printLeg("path", {{"form", path.formMs}, {"page", path.pressToPageMs}, {"first", path.pressToFirstFrameMs},
+                              {"held", path.loopHeldMs}, {"settlingFrame", path.settlingFrameMs},
+                              {"settlingTurn", path.settlingTurnMs}, {"sameText", path.sameText ? 1.0 : 0.0}});
+        }
+    }
+}
+
+using Legs = std::map<QString, std::map<QString, double>>;
+
+// Starts this program for the legs given; gives the figures each leg printed.
+Legs runChild(const QString &megabytes, const QString &legs)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {megabytes, QStringLiteral("--legs"), legs});
+    Legs out;
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        std::fprintf(stderr, "the run of %s failed\n", qPrintable(legs));
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() < 2 || parts.first() != "leg")
+            continue;
+        for (qsizetype i = 2; i < parts.size(); ++i) {
+            const QList<QByteArray> pair = parts.at(i).split('=');
+            if (pair.size() == 2)
+                out[QString::fromLatin1(parts.at(1))][QString::fromLatin1(pair.at(0))] = pair.at(1).toDouble();
+        }
+    }
+    return out;
+}
+
+void report(const char *title, const Legs &legs)
+{
+    auto at = [&](const char *leg, const char *key) {
+        const auto l = legs.find(QString::fromLatin1(leg));
+        if (l == legs.end())
+            return 0.0;
+        const auto v = l->second.find(QString::fromLatin1(key));
+        return v == l->second.end() ? 0.0 : v->second;
+    };
+    std::printf("\n%s\n", title);
+    std::printf("%-22s %14s %22s %22s %20s %20s\n", "", "first frame ms", "next second: frame ms", "next second: turn ms",
+                "keystroke->frame ms", "longest frame ms");
+    for (const char *leg : {"plain", "editor"}) {
+        std::printf("%-22s %14.1f %22.1f %22.1f %20.1f %20.1f\n", std::strcmp(leg, "plain") == 0 ? "plain TextEdit" : "code editor",
+                    at(leg, "first"), at(leg, "settlingFrame"), at(leg, "settlingTurn"), at(leg, "keystroke"), at(leg, "longest"));
+    }
+    std::printf("ratio first frame: %.2f, ratio longest frame after the keystroke: %.2f (goal <= 2.0 each); "
+                "longest frame after the keystroke: %.1f ms (goal <= 50)\n",
+                at("editor", "first") / std::max(at("plain", "first"), 0.001),
+                at("editor", "longest") / std::max(at("plain", "longest"), 0.001), at("editor", "longest"));
+    std::printf("stored profile: edit form shown %.1f ms after it was opened; Edit pressed -> page created %.1f ms, "
+                "-> first frame %.1f ms; longest event-loop turn in between %.1f ms; in the next second: longest frame "
+                "%.1f ms, longest turn %.1f ms; same text shown: %s\n",
+                at("path", "form"), at("path", "page"), at("path", "first"), at("path", "held"), at("path", "settlingFrame"),
+                at("path", "settlingTurn"), at("path", "sameText") > 0 ? "yes" : "NO");
+    std::printf("ratio stored profile -> first frame / the page's own first frame: %.2f (goal <= 1.5)\n",
+                at("path", "first") / std::max(at("editor", "first"), 0.001));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -292,27 +424,25 @@ int main(int argc, char **argv)
     Shell::instance()->resetForTests();
     Theme::instance()->setAnimationDuration(0);
     // `editor_bench [megabytes]`: the size of the profile (5 by default; a smaller one shows where
-    // the time goes without waiting for the full figure).
-    const double megabytes = argc > 1 ? std::max(0.1, std::atof(argv[1])) : 5.0;
+    // the time goes without waiting for the full figure). `--legs a,b` (plain, editor, path) runs
+    // those legs in this process and prints their figures.
+    const QStringList args = app.arguments();
+    const QString megabytesArg = args.size() > 1 && !args.at(1).startsWith(QLatin1String("--")) ? args.at(1) : QStringLiteral("5");
+    const double megabytes = std::max(0.1, megabytesArg.toDouble());
     const QString content = makeProfile(qsizetype(megabytes * 1024 * 1024));
+    if (const qsizetype legsAt = args.indexOf(QStringLiteral("--legs")); legsAt >= 0 && legsAt + 1 < args.size()) {
+        runLegs(args.at(legsAt + 1).split(QLatin1Char(',')), content);
+        return 0;
+    }
     std::printf("document: %.1f MB, %lld lines\n", content.toUtf8().size() / 1048576.0,
                 static_cast<long long>(content.count(QLatin1Char('\n'))));
-    // Warm-up: fonts and QML caches are loaded once for both runs.
-    run(kPlainHost, makeProfile(64 * 1024));
-    const Measured plain = run(kPlainHost, content);
-    const Measured editor = run(kEditorHost, content);
-    const PathMeasured path = runRealPath(content);
-    std::printf("%-22s %14s %20s %20s\n", "", "first frame ms", "keystroke->frame ms", "longest frame ms");
-    std::printf("%-22s %14.1f %20.1f %20.1f\n", "plain TextEdit", plain.firstFrameMs, plain.keystrokeFrameMs, plain.longestFrameMs);
-    std::printf("%-22s %14.1f %20.1f %20.1f\n", "code editor", editor.firstFrameMs, editor.keystrokeFrameMs, editor.longestFrameMs);
-    std::printf("ratio first frame: %.2f, ratio longest frame after the keystroke: %.2f (goal <= 2.0 each); "
-                "longest frame after the keystroke: %.1f ms (goal <= 50)\n",
-                editor.firstFrameMs / std::max(plain.firstFrameMs, 0.001),
-                editor.longestFrameMs / std::max(plain.longestFrameMs, 0.001), editor.longestFrameMs);
-    std::printf("stored profile: edit form shown %.1f ms after it was opened; Edit pressed -> page created %.1f ms, "
-                "-> first frame %.1f ms; longest event-loop turn in between %.1f ms; same text shown: %s\n",
-                path.formMs, path.pressToPageMs, path.pressToFirstFrameMs, path.loopHeldMs, path.sameText ? "yes" : "NO");
-    std::printf("ratio stored profile -> first frame / the page's own first frame: %.2f (goal <= 1.5)\n",
-                path.pressToFirstFrameMs / std::max(editor.firstFrameMs, 0.001));
+    Legs fresh;
+    for (const char *leg : {"plain", "editor", "path"}) {
+        const Legs one = runChild(megabytesArg, QString::fromLatin1(leg));
+        fresh.insert(one.begin(), one.end());
+    }
+    report("each leg in a fresh process:", fresh);
+    report("all legs in one process (plain TextEdit, page, stored profile, in that order):",
+           runChild(megabytesArg, QStringLiteral("plain,editor,path")));
     return 0;
 }

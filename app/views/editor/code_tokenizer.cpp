@@ -369,6 +369,8 @@ CodeLanguage firstCodeLanguage(const QStringList &ids)
     return CodeLanguage::Plain;
 }
 
+bool carriesLineState(CodeLanguage language) { return language == CodeLanguage::JavaScript; }
+
 std::vector<CodeToken> tokenizeLine(CodeLanguage language, QStringView line, int &state)
 {
     switch (language) {

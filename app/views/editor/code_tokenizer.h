@@ -41,6 +41,10 @@ constexpr int JsBlockComment = 1;
 constexpr int JsTemplate = 2;
 } // namespace CodeLineState
 
+// Whether a line of the language can end in another state than Normal, so that how a line reads
+// depends on the lines before it.
+bool carriesLineState(CodeLanguage language);
+
 // Splits one line into tokens. `state` is the previous line's end state on entry and this line's
 // end state on return (a line-oriented scan: no look-back beyond the line, so a keystroke
 // re-highlights one line unless it opens or closes a multi-line comment or template).

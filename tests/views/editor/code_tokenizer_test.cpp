@@ -6,8 +6,9 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "views/editor/qml/code_highlighter.h"
 #include "views/editor/code_tokenizer.h"
+#include "views/editor/qml/code_highlighter.h"
+#include "views/editor/qml/editor_document_view_model.h"
 
 namespace {
 
@@ -98,14 +99,16 @@ TEST(CodeHighlighter, ColoursADocumentAndFollowsAnEditThatOpensAComment)
     highlighter.setDocument(&doc);
     doc.setPlainText(QStringLiteral("const a = 1;\nreturn a;\n"));
 
+    // A line is coloured when it is asked for, as the editor's layout asks before laying it out.
     auto colourAt = [&](int blockNumber, int column) -> QColor {
         const QTextBlock block = doc.findBlockByNumber(blockNumber);
+        highlighter.colour(block);
         for (const QTextLayout::FormatRange &r : block.layout()->formats())
             if (column >= r.start && column < r.start + r.length)
                 return r.format.foreground().color();
         return CodePalette::kText;
     };
-    // Coloured as the text went in, without waiting for the event loop.
+    // Coloured without waiting for the event loop.
     EXPECT_EQ(colourAt(0, 0), CodePalette::kKeyword);
     EXPECT_EQ(colourAt(1, 0), CodePalette::kKeyword);
 
@@ -115,4 +118,121 @@ TEST(CodeHighlighter, ColoursADocumentAndFollowsAnEditThatOpensAComment)
     cursor.insertText(QStringLiteral(" /*"));
     EXPECT_EQ(colourAt(1, 0), CodePalette::kComment);
     EXPECT_TRUE(doc.findBlockByNumber(1).layout()->formats().front().format.fontItalic());
+}
+
+namespace {
+
+// The editor's own document: lines are coloured by its layout when they are laid out.
+struct EditorText
+{
+    EditorDocumentViewModel model;
+
+    EditorText(const char *language, const QString &text)
+    {
+        model.setTextWidth(600);
+        model.setLanguages({QString::fromLatin1(language)});
+        model.load(text);
+    }
+    QTextBlock block(int number) { return model.document()->findBlockByNumber(number); }
+    bool laidOut(int number) { return block(number).layout()->lineCount() > 0; }
+    // What the line shows at a column: laid out first, as the view does before painting it.
+    QColor shown(int number, int column)
+    {
+        const QTextBlock b = block(number);
+        model.layout().blockRect(b);
+        for (const QTextLayout::FormatRange &r : b.layout()->formats())
+            if (column >= r.start && column < r.start + r.length)
+                return r.format.foreground().color();
+        return CodePalette::kText;
+    }
+    void edit(int position, int removed, const QString &inserted)
+    {
+        QTextCursor cursor(model.document());
+        cursor.setPosition(position);
+        cursor.setPosition(position + removed, QTextCursor::KeepAnchor);
+        cursor.insertText(inserted);
+    }
+};
+
+} // namespace
+
+// Opening a long document colours no line but those laid out; a line far down is coloured when
+// it is laid out, without the lines before it when the language carries no state across lines,
+// and after them (walking from the last coloured one) when it does.
+TEST(CodeHighlighter, ALineIsColouredWhenItIsLaidOut)
+{
+    QString yaml;
+    for (int i = 0; i < 5000; ++i)
+        yaml += QStringLiteral("  - name: \"node %1\"\n").arg(i);
+    EditorText big("yaml", yaml);
+    EXPECT_FALSE(CodeHighlighter::coloured(big.block(4000)));
+    EXPECT_TRUE(big.block(4000).layout()->formats().isEmpty()) << "loading colours nothing";
+    EXPECT_EQ(big.shown(4000, 4), CodePalette::kName);
+    EXPECT_EQ(big.shown(4000, 10), CodePalette::kString);
+    EXPECT_FALSE(CodeHighlighter::coloured(big.block(3999))) << "the lines before a YAML line are left alone";
+    EXPECT_FALSE(big.laidOut(3999));
+
+    EditorText js("javascript", QStringLiteral("let a = 1; /* open\nx\ny\nconst z = 2;\nend */ return z;"));
+    EXPECT_EQ(js.shown(3, 0), CodePalette::kComment) << "the comment opened three lines above";
+    EXPECT_TRUE(CodeHighlighter::coloured(js.block(1)));
+    EXPECT_FALSE(js.laidOut(1)) << "lines coloured on the way are laid out when they are seen";
+    EXPECT_EQ(js.shown(4, 7), CodePalette::kKeyword) << "return after the comment closed";
+    EXPECT_EQ(js.shown(1, 0), CodePalette::kComment);
+}
+
+// An edit re-colours the coloured lines after it whose incoming state it changed and leaves
+// uncoloured lines to pick up the new state when they are laid out: after each edit every line
+// shows the colours of the same text opened afresh.
+TEST(CodeHighlighter, AnEditRecoloursTheLinesWhoseStateItChanged)
+{
+    const QString lines = QStringLiteral("let a = 1;\nconst b = 2;\n/* note */ let c;\nreturn b;\nvar d;");
+    const QString open = QStringLiteral("x\n/* y\nz\nconst q;");
+    const QString inside = QStringLiteral("x /*\ny\nz */ const q;\nreturn q;");
+    struct Case
+    {
+        const char *name;
+        QString text;
+        int seen; // lines 0..seen are laid out before the edit
+        int position;
+        int removed;
+        const char *inserted;
+        std::vector<std::pair<int, QColor>> expected; // line -> colour at its first column
+    };
+    const QColor comment = CodePalette::kComment;
+    const QColor keyword = CodePalette::kKeyword;
+    const QColor plain = CodePalette::kText;
+    const std::vector<Case> cases = {
+        {"a comment opened above coloured lines", lines, 4, 10, 0, " /*", {{1, comment}, {2, comment}, {3, keyword}}},
+        {"a closer removed", lines, 4, 32, 2, "", {{3, comment}, {4, comment}}},
+        {"lines laid out later take the new state", lines, 1, 10, 0, " /*", {{1, comment}, {2, comment}, {3, keyword}}},
+        {"a line break and the opener after it removed", open, 3, 1, 3, "", {{1, plain}, {2, keyword}}},
+        {"a new line inside a comment", inside, 3, 4, 0, "\nw", {{1, comment}, {2, comment}, {3, comment}, {4, keyword}}},
+    };
+    for (const Case &c : cases) {
+        EditorText js("javascript", c.text);
+        for (int line = 0; line <= c.seen; ++line)
+            js.shown(line, 0);
+        js.edit(c.position, c.removed, QString::fromLatin1(c.inserted));
+        for (const auto &[line, colour] : c.expected)
+            EXPECT_EQ(js.shown(line, 0).name(), colour.name()) << c.name << ": line " << line;
+        EditorText fresh("javascript", js.model.text());
+        ASSERT_EQ(js.model.document()->blockCount(), fresh.model.document()->blockCount()) << c.name;
+        for (int line = 0; line < fresh.model.document()->blockCount(); ++line) {
+            fresh.shown(line, 0);
+            js.shown(line, 0);
+            EXPECT_EQ(js.block(line).layout()->formats(), fresh.block(line).layout()->formats())
+                << c.name << ": line " << line << " " << js.block(line).text().toStdString();
+        }
+    }
+}
+
+// Another language takes every line's colours, laid out or not: each is coloured again, in the
+// new language, when it is next laid out.
+TEST(CodeHighlighter, AnotherLanguageRecoloursTheLinesSeenAndTheRest)
+{
+    EditorText text("yaml", QStringLiteral("const a: 1\nlet b: 2\nvar c: 3"));
+    EXPECT_EQ(text.shown(0, 0), CodePalette::kName) << "a YAML key";
+    text.model.setLanguages({QStringLiteral("javascript")});
+    EXPECT_EQ(text.shown(0, 0), CodePalette::kKeyword);
+    EXPECT_EQ(text.shown(2, 0), CodePalette::kKeyword);
 }

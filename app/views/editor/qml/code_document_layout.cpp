@@ -1,5 +1,6 @@
 #include "code_document_layout.h"
 
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -28,8 +29,23 @@ QRectF CodeDocumentLayout::blockBoundingRect(const QTextBlock &block) const
     return {0, 0, m_width, block.isVisible() ? rows.bottom() : 0};
 }
 
+void CodeDocumentLayout::colour(const QTextBlock &block)
+{
+    if (!m_highlighter)
+        return;
+    const QTextBlock first = m_highlighter->colour(block);
+    if (!first.isValid())
+        return;
+    // New formats leave the document a pending change over the lines coloured, which would come
+    // back widening the next edit's: it is taken now and dropped, as the block is laid out below
+    // and the lines before it were not laid out (a line is coloured before its first layout).
+    const QScopedValueRollback colouring(m_colouring, true);
+    document()->markContentsDirty(first.position(), block.position() + block.length() - first.position());
+}
+
 void CodeDocumentLayout::layoutBlock(QTextBlock block)
 {
+    colour(block);
     QTextDocument *doc = document();
     const qreal margin = doc->documentMargin();
     const qreal available = m_width > 2 * margin ? m_width - 2 * margin : qreal(INT_MAX);
@@ -62,6 +78,8 @@ void CodeDocumentLayout::forget(QTextBlock from, const QTextBlock &to)
 
 void CodeDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
+    if (m_colouring)
+        return;
     QTextDocument *doc = document();
     const QTextBlock first = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(std::max(0, from + charsRemoved + charsAdded - 1));

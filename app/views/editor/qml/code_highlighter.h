@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QColor>
-#include <QSyntaxHighlighter>
+#include <QObject>
+#include <QPointer>
+#include <QTextBlock>
 #include <QTextCharFormat>
 
 #include <array>
 
 #include "views/editor/code_tokenizer.h"
+
+class QTextDocument;
 
 // The editor's colours: a light palette used for light and dark themes alike, so a document
 // always reads the same.
@@ -23,22 +27,35 @@ inline const QColor kName{0xE4, 0x56, 0x49};
 QColor colorOf(TokenKind kind);
 } // namespace CodePalette
 
-// Colours a document line by line with the tokenisers; the block state carries multi-line
-// comments and templates, so an edit re-colours only the lines whose state changes.
-class CodeHighlighter final : public QSyntaxHighlighter
+// Colours a document line by line with the tokenisers, only the lines someone asks for: the
+// editor's layout asks for each line just before it lays it out, so opening a long document
+// colours the lines in view and not the rest. A line's block state is its end state once it is
+// coloured and -1 before. An edit takes the colours of the lines it touched (they are coloured
+// again when laid out again) and re-colours the coloured lines after it while the carried state
+// (multi-line comments and templates) changes.
+class CodeHighlighter final : public QObject
 {
     Q_OBJECT
 public:
     explicit CodeHighlighter(QObject *parent = nullptr);
 
+    void setDocument(QTextDocument *document);
     CodeLanguage language() const { return m_language; }
-    // Takes effect on the next pass over the document (rehighlight() to re-colour at once).
-    void setLanguage(CodeLanguage language) { m_language = language; }
+    // Every line is coloured again, in the new language, when it is next laid out.
+    void setLanguage(CodeLanguage language);
 
-protected:
-    void highlightBlock(const QString &text) override;
+    // Colours the block unless it is coloured; in a language whose lines carry state, the
+    // uncoloured lines before it first. Gives the first block it coloured (invalid when none):
+    // its new formats are a pending change of the document from there to the block.
+    QTextBlock colour(const QTextBlock &block);
+    static bool coloured(const QTextBlock &block) { return block.userState() >= 0; }
 
 private:
+    void contentsChange(int from, int charsRemoved, int charsAdded);
+    // Colours one block after a line that ended in `state`; gives the block's end state.
+    int highlight(QTextBlock block, int state);
+
+    QPointer<QTextDocument> m_document;
     CodeLanguage m_language = CodeLanguage::Plain;
     std::array<QTextCharFormat, 7> m_formats;
 };

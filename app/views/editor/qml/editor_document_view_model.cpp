@@ -13,12 +13,13 @@
 
 EditorDocumentViewModel::EditorDocumentViewModel(QObject *parent) : QObject(parent)
 {
-    m_document.setDocumentLayout(new CodeDocumentLayout(&m_document));
+    auto *layout = new CodeDocumentLayout(&m_document);
+    layout->setHighlighter(&m_highlighter);
+    m_document.setDocumentLayout(layout);
     QTextOption option = m_document.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_document.setDefaultTextOption(option);
     m_document.setUndoRedoEnabled(true);
-    // Attached while the document is empty, the highlighter colours the text while it goes in.
     m_highlighter.setDocument(&m_document);
     m_find.setDocument(&m_document);
     connect(&m_document, &QTextDocument::contentsChanged, this, &EditorDocumentViewModel::refreshChanged);
@@ -50,11 +51,7 @@ void EditorDocumentViewModel::setLanguages(const QStringList &languages)
         return;
     m_languages = languages;
     const CodeLanguage language = firstCodeLanguage(languages);
-    if (language != m_highlighter.language()) {
-        m_highlighter.setLanguage(language);
-        if (!m_document.isEmpty())
-            m_highlighter.rehighlight();
-    }
+    m_highlighter.setLanguage(language);
     emit languagesChanged();
 }
 
@@ -129,7 +126,11 @@ void EditorDocumentViewModel::load(const QString &text)
     // The gutter takes its width from the line count, and the text's width follows it: told
     // before the text goes in, the rows are not counted again for another width.
     setLineCount(int(text.count(QLatin1Char('\n'))) + 1);
+    // The document reports itself modified while the text goes in (its undo history is off), so
+    // the comparison with the opening text would walk every line of a text equal to it.
+    m_loading = true;
     m_document.setPlainText(text);
+    m_loading = false;
     m_document.clearUndoRedoStacks();
     m_document.setModified(false);
     refreshChanged();
@@ -176,6 +177,8 @@ bool EditorDocumentViewModel::differsFromInitial() const
 
 void EditorDocumentViewModel::refreshChanged()
 {
+    if (m_loading)
+        return;
     const bool changed = differsFromInitial();
     if (changed != m_changed) {
         m_changed = changed;

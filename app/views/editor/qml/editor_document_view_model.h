@@ -95,5 +95,6 @@ private:
     QString m_initial;
     bool m_changed = false;
     bool m_importing = false;
+    bool m_loading = false;
     int m_lastLineCount = 1;
 };

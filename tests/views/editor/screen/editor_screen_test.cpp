@@ -523,8 +523,8 @@ TEST_F(EditorScreen, FoldMarkersFoldAndTheSelectionMenuOpensAtTheSelection)
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
 }
 
-// A long document is laid out only where it is seen: the rows far below the view are not
-// touched on opening, the end is reached at once, and a keystroke there lays out its own block.
+// A long document is laid out and coloured only where it is seen: the rows far below the view are
+// not touched on opening, the end is reached at once, and a keystroke there lays out its own block.
 TEST_F(EditorScreen, ALongDocumentIsLaidOutOnlyWhereItIsSeen)
 {
     ScreenKit::WarningTrap trap;
@@ -538,8 +538,7 @@ TEST_F(EditorScreen, ALongDocumentIsLaidOutOnlyWhereItIsSeen)
     const auto laidOut = [&](int blockNumber) { return doc->findBlockByNumber(blockNumber).layout()->lineCount() > 0; };
     EXPECT_TRUE(laidOut(0));
     EXPECT_FALSE(laidOut(10000)) << "a block far below the view waits until it is seen";
-    EXPECT_EQ(foregroundAt(doc, int(yaml.indexOf(QStringLiteral("\"node 15000\"")))), CodePalette::kString)
-        << "colours cover the whole text";
+    EXPECT_FALSE(CodeHighlighter::coloured(doc->findBlockByNumber(15000))) << "nor coloured";
 
     QQuickItem *field = child(scene, "codeField");
     field->forceActiveFocus();
@@ -556,6 +555,19 @@ TEST_F(EditorScreen, ALongDocumentIsLaidOutOnlyWhereItIsSeen)
     typeText(scene.window(), QStringLiteral("z"));
     EXPECT_TRUE(document(scene)->document()->findBlockByNumber(19999).text().endsWith(QStringLiteral("\"z")));
     EXPECT_FALSE(laidOut(10000));
+    EXPECT_EQ(foregroundAt(doc, int(yaml.indexOf(QStringLiteral("\"node 19990\"")))), CodePalette::kString)
+        << "the lines at the end are coloured once they are seen";
+
+    // The middle, once the view goes there, is coloured too.
+    EXPECT_FALSE(CodeHighlighter::coloured(doc->findBlockByNumber(15000)));
+    field->setProperty("cursorPosition", int(yaml.indexOf(QStringLiteral("node 15000"))));
+    scene.settle();
+    QMetaObject::invokeMethod(child(scene, "CodeGutter"), "visibleLines", Q_RETURN_ARG(QVariantList, lines));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_LE(lines.first().toMap().value("line").toInt(), 15001);
+    EXPECT_GE(lines.last().toMap().value("line").toInt(), 15001) << "the view followed the cursor";
+    EXPECT_EQ(foregroundAt(doc, int(yaml.indexOf(QStringLiteral("\"node 15000\"")))), CodePalette::kString);
+    EXPECT_FALSE(laidOut(10000)) << "and only there";
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
 }
 
