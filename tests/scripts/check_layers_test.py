@@ -19,7 +19,8 @@ CASES = [
     ("views/dashboard/e.h", "views/proxies/f.h", True),  # one screen folder into another
     ("cloud/screens/auth/g.h", "views/tools/h.h", True),
     ("base/common/i.h", "profile/j.h", True),          # from a layer library up
-    ("controller/k.h", "ddns/l.h", False),              # same rank
+    ("ddns/u.h", "controller/v.h", True),             # the controller sits on DDNS, not under it
+    ("controller/k.h", "ddns/l.h", False),
     ("views/proxies/m.h", "screen_services/n.h", False),  # downwards
     ("cloud/screens/orders/o.h", "cloud/screens/kit/p.h", False),  # the screens' shared kit
     ("shell/q.h", "views/dashboard/r.h", False),
