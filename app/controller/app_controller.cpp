@@ -6,13 +6,12 @@
 
 namespace {
 
-// The core, the store and the global state every part of the controller works on.
+// The core and the global state every part of the controller works on.
 template<typename PartDependencies>
 PartDependencies withGateways(const AppController::Dependencies &deps)
 {
     PartDependencies part;
     part.core = deps.core;
-    part.store = deps.store;
     part.global = deps.global;
     return part;
 }
@@ -23,7 +22,10 @@ DdnsReplacer::Dependencies ddnsDependencies(AppController &controller, const App
 {
     DdnsReplacer::Dependencies ddns;
     ddns.core = deps.core;
-    ddns.store = deps.store;
+    ddns.profiles = deps.stores.profiles;
+    ddns.proxies = deps.stores.proxies;
+    ddns.settings = deps.stores.settings;
+    ddns.status = deps.stores.ddnsStatus;
     ddns.cloudVersionStorage = deps.cloudVersionStorage;
     ddns.mapSource = deps.ddnsMapSource;
     ddns.isAttached = [&controller] { return controller.isAttached(); };
@@ -37,6 +39,10 @@ DdnsReplacer::Dependencies ddnsDependencies(AppController &controller, const App
 ProxyGroups::Dependencies groupsDependencies(AppController &controller, const AppController::Dependencies &deps)
 {
     auto groups = withGateways<ProxyGroups::Dependencies>(deps);
+    groups.proxies = deps.stores.proxies;
+    groups.profiles = deps.stores.profiles;
+    groups.settings = deps.stores.settings;
+    groups.runState = deps.stores.runState;
     groups.isAttached = [&controller] { return controller.isAttached(); };
     return groups;
 }
@@ -44,6 +50,9 @@ ProxyGroups::Dependencies groupsDependencies(AppController &controller, const Ap
 ProfileSetup::Dependencies setupDependencies(ProxyGroups &groups, const AppController::Dependencies &deps)
 {
     auto setup = withGateways<ProfileSetup::Dependencies>(deps);
+    setup.profiles = deps.stores.profiles;
+    setup.settings = deps.stores.settings;
+    setup.runState = deps.stores.runState;
     setup.checkAndUpdateAndCopy = deps.checkAndUpdateAndCopy;
     setup.defaultUA = deps.defaultUA;
     // A new profile in the core: empty group answers start a fresh series of recoveries.
@@ -56,6 +65,8 @@ ProfileSetup::Dependencies setupDependencies(ProxyGroups &groups, const AppContr
 CoreLifecycle::Dependencies lifecycleDependencies(AppController &controller, const AppController::Dependencies &deps)
 {
     auto lifecycle = withGateways<CoreLifecycle::Dependencies>(deps);
+    lifecycle.runState = deps.stores.runState;
+    lifecycle.settings = deps.stores.settings;
     lifecycle.startProxying = [&controller] { return controller.updateStatus(true, true); };
     lifecycle.applyProfile = [&controller] { return controller.applyProfile(true); };
     lifecycle.updateGroups = [&controller] { return controller.proxyGroups().updateGroups(); };
@@ -68,6 +79,9 @@ ProfileList::Dependencies listDependencies(AppController &controller, DdnsReplac
                                            const AppController::Dependencies &deps)
 {
     auto list = withGateways<ProfileList::Dependencies>(deps);
+    list.profiles = deps.stores.profiles;
+    list.proxies = deps.stores.proxies;
+    list.view = deps.stores.view;
     list.groups = &controller.proxyGroups();
     list.loadingRun = [&controller](std::function<QCoro::Task<void>()> job, std::optional<LoadingTag> tag,
                                     bool silence, std::optional<std::string> title) {
@@ -123,19 +137,19 @@ QCoro::Task<bool> AppController::safeRunVoid(std::function<QCoro::Task<void>()> 
     co_return false;
 }
 
-Config AppController::config() const { return m_deps.store->config(); }
-bool AppController::isStart() const { return m_deps.store->isStart(); }
-bool AppController::isMobile() const { return m_deps.store->isMobile(); }
-std::optional<Profile> AppController::currentProfile() const { return m_deps.store->currentProfile(); }
-std::optional<std::int64_t> AppController::currentProfileId() const { return m_deps.store->currentProfileId(); }
-std::vector<Group> AppController::groups() const { return m_deps.store->groups(); }
+Config AppController::config() const { return m_deps.stores.settings->config(); }
+bool AppController::isStart() const { return m_deps.stores.runState->isStart(); }
+bool AppController::isMobile() const { return m_deps.stores.view->isMobile(); }
+std::optional<Profile> AppController::currentProfile() const { return m_deps.stores.profiles->currentProfile(); }
+std::optional<std::int64_t> AppController::currentProfileId() const { return m_deps.stores.profiles->currentProfileId(); }
+std::vector<Group> AppController::groups() const { return m_deps.stores.proxies->groups(); }
 
 bool AppController::canUseLocalProxy() const
 {
-    return m_attached && m_deps.store->coreStatus() == CoreStatus::connected && m_deps.store->isStart();
+    return m_attached && m_deps.stores.runState->coreStatus() == CoreStatus::connected && m_deps.stores.runState->isStart();
 }
 
 std::string AppController::ua() const
 {
-    return StringNullExt::takeFirstValid(m_deps.store->patchClashConfig().globalUa, {m_deps.defaultUA});
+    return StringNullExt::takeFirstValid(m_deps.stores.settings->patchClashConfig().globalUa, {m_deps.defaultUA});
 }

@@ -12,8 +12,8 @@
 #include "common/await_temporaries.h"
 #include "common/scheduler.h"
 #include "controller/controller_global.h"
-#include "controller/controller_store.h"
-#include "controller/core_gateway.h"
+#include "controller/controller_stores.h"
+#include "core/core_gateway.h"
 #include "controller/core_lifecycle.h"
 #include "controller/profile_list.h"
 #include "controller/profile_setup.h"
@@ -45,7 +45,7 @@ public:
     struct Dependencies
     {
         std::shared_ptr<CoreGateway> core;
-        std::shared_ptr<ControllerStore> store;
+        ControllerStores stores;
         std::shared_ptr<ControllerGlobal> global;
         // Downloads the subscription of a profile whose stored file is missing; the new profile,
         // or nothing when there was nothing to do.
@@ -165,7 +165,6 @@ public:
     QCoro::Task<bool> safeRunVoid(F &&action, bool silence = true,
                                   std::optional<std::string> title = std::nullopt) = delete;
 
-    ControllerStore &store() { return *m_deps.store; }
     ControllerGlobal &global() { return *m_deps.global; }
     CoreGateway &core() { return *m_deps.core; }
 

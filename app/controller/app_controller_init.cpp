@@ -38,7 +38,7 @@ QCoro::Task<void> AppController::attach()
 QCoro::Task<void> AppController::updateTray()
 {
     if (auto *t = tray()) {
-        auto update = t->update(m_deps.store->trayState());
+        auto update = t->update(m_deps.stores.runState->trayState());
         co_await std::move(update);
     }
 }
@@ -46,7 +46,7 @@ QCoro::Task<void> AppController::updateTray()
 QCoro::Task<void> AppController::init()
 {
     detached(updateTray(), "Tray update");
-    const auto app = m_deps.store->appSetting();
+    const auto app = m_deps.stores.settings->appSetting();
     if (auto *launch = autoLaunch())
         detached(launch->updateStatus(app.autoLaunch), "Launch at login");
     if (auto *w = window())
@@ -62,7 +62,7 @@ QCoro::Task<void> AppController::init()
         if (co_await m_lifecycle.initCore() && !m_exitStarted)
             co_await initStatus();
     }
-    m_deps.store->setInit(true);
+    m_deps.stores.runState->setInit(true);
 }
 
 QCoro::Task<bool> AppController::handleFailedPreference()
@@ -93,7 +93,7 @@ QCoro::Task<void> AppController::initStatus()
         commonPrint().log("Initial start already requested; start-up leaves proxying as it is");
         co_return;
     }
-    if (m_deps.global->startTime() || m_deps.store->appSetting().autoRun) {
+    if (m_deps.global->startTime() || m_deps.stores.settings->appSetting().autoRun) {
         co_await updateStatus(true, true);
         co_return;
     }

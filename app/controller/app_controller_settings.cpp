@@ -9,9 +9,9 @@
 
 void AppController::fullSetup()
 {
-    if (!m_deps.store->isInit())
+    if (!m_deps.stores.runState->isInit())
         return;
-    m_deps.store->resetDelaysLogsAndRequests(kFullSetupListBound);
+    m_deps.stores.runState->resetDelaysLogsAndRequests(kFullSetupListBound);
     auto apply = applyProfile(true);
     (void)apply;
 }
@@ -27,12 +27,12 @@ void AppController::updateConfigDebounce()
 
 QCoro::Task<void> AppController::updateConfig()
 {
-    auto params = m_deps.store->updateParams();
+    auto params = m_deps.stores.settings->updateParams();
     auto admin = m_lifecycle.requestAdmin(params.tun.enable);
     const auto result = co_await std::move(admin);
     if (result.type == ResultType::error)
         co_return;
-    params.tun.enable = m_deps.store->realTunEnable();
+    params.tun.enable = m_deps.stores.runState->realTunEnable();
     auto update = m_deps.core->updateConfig(params);
     const auto answer = co_await std::move(update);
     if (!answer.empty())
@@ -41,15 +41,15 @@ QCoro::Task<void> AppController::updateConfig()
 
 void AppController::updateStart()
 {
-    auto toggle = updateStatus(!m_deps.store->isStart());
+    auto toggle = updateStatus(!m_deps.stores.runState->isStart());
     (void)toggle;
 }
 
-void AppController::addCheckIp() { m_deps.store->addCheckIp(); }
+void AppController::addCheckIp() { m_deps.stores.runState->addCheckIp(); }
 
 void AppController::changeMode(Mode mode)
 {
-    m_deps.store->updatePatchClashConfig([mode](const ClashConfig &patch) {
+    m_deps.stores.settings->updatePatchClashConfig([mode](const ClashConfig &patch) {
         return copyWith(patch, [mode](ClashConfig &c) { c.mode = mode; });
     });
     if (mode != Mode::global) {
@@ -64,28 +64,28 @@ void AppController::changeMode(Mode mode)
 
 void AppController::updateMode()
 {
-    m_deps.store->updatePatchClashConfig([](const ClashConfig &patch) {
+    m_deps.stores.settings->updatePatchClashConfig([](const ClashConfig &patch) {
         return copyWith(patch, [](ClashConfig &c) { c.mode = nextMode(c.mode); });
     });
 }
 
 void AppController::updateTun()
 {
-    m_deps.store->updatePatchClashConfig([](const ClashConfig &patch) {
+    m_deps.stores.settings->updatePatchClashConfig([](const ClashConfig &patch) {
         return copyWith(patch, [](ClashConfig &c) { c.tun.enable = !c.tun.enable; });
     });
 }
 
 void AppController::updateSystemProxy()
 {
-    m_deps.store->updateNetworkSetting([](const NetworkProps &network) {
+    m_deps.stores.settings->updateNetworkSetting([](const NetworkProps &network) {
         return copyWith(network, [](NetworkProps &n) { n.systemProxy = !n.systemProxy; });
     });
 }
 
 void AppController::updateAutoLaunch()
 {
-    m_deps.store->updateAppSetting([](const AppSettingProps &app) {
+    m_deps.stores.settings->updateAppSetting([](const AppSettingProps &app) {
         return copyWith(app, [](AppSettingProps &a) { a.autoLaunch = !a.autoLaunch; });
     });
 }

@@ -16,10 +16,10 @@ QCoro::Task<void> AppController::updateStatus(bool start, bool isInit)
         co_await m_deps.global->handleStop();
         auto reset = m_deps.core->resetTraffic();
         (void)reset;
-        m_deps.store->clearTraffics();
-        m_deps.store->setTotalTraffic(Traffic{});
-        m_deps.store->setRunTime(std::nullopt);
-        m_deps.store->addCheckIp();
+        m_deps.stores.runState->clearTraffics();
+        m_deps.stores.runState->setTotalTraffic(Traffic{});
+        m_deps.stores.runState->setRunTime(std::nullopt);
+        m_deps.stores.runState->addCheckIp();
         co_return;
     }
     const std::vector<ControllerGlobal::UpdateTask> tasks{
@@ -47,7 +47,7 @@ QCoro::Task<void> AppController::updateStatus(bool start, bool isInit)
     }
     if (co_await m_lifecycle.tryStartCore())
         co_return;
-    if (!m_deps.store->isInit())
+    if (!m_deps.stores.runState->isInit())
         co_return;
     auto started = startListening(tasks);
     co_await std::move(started);
@@ -61,7 +61,7 @@ QCoro::Task<void> AppController::startListening(std::vector<ControllerGlobal::Up
     if (m_deps.global->startTime())
         co_return;
     // The core gives no reason; a port another program holds is the usual one and worth naming.
-    const int port = static_cast<int>(m_deps.store->patchClashConfig().mixedPort);
+    const int port = static_cast<int>(m_deps.stores.settings->patchClashConfig().mixedPort);
     QTcpServer probe;
     const bool inUse = !probe.listen(QHostAddress::LocalHost, quint16(port)) &&
                        probe.serverError() == QAbstractSocket::AddressInUseError;
@@ -98,38 +98,38 @@ void AppController::applyProfileDebounce(std::optional<Millis> duration, bool fo
 
 QCoro::Task<bool> AppController::needSetup()
 {
-    const auto profile = m_deps.store->currentProfile();
+    const auto profile = m_deps.stores.profiles->currentProfile();
     if (!profile)
         co_return false;
-    const auto state = co_await m_deps.store->setupState(profile->id);
+    const auto state = co_await m_deps.stores.profiles->setupState(profile->id);
     co_return state.needSetup(m_deps.global->lastSetupState());
 }
 
 QCoro::Task<void> AppController::updateTraffic()
 {
-    const bool onlyProxy = m_deps.store->appSetting().onlyStatisticsProxy;
-    m_deps.store->addTraffic(co_await m_deps.core->getTraffic(onlyProxy));
-    m_deps.store->setTotalTraffic(co_await m_deps.core->getTotalTraffic(onlyProxy));
+    const bool onlyProxy = m_deps.stores.settings->appSetting().onlyStatisticsProxy;
+    m_deps.stores.runState->addTraffic(co_await m_deps.core->getTraffic(onlyProxy));
+    m_deps.stores.runState->setTotalTraffic(co_await m_deps.core->getTotalTraffic(onlyProxy));
 }
 
 void AppController::updateRunTime()
 {
     const auto startTime = m_deps.global->startTime();
     if (!startTime) {
-        m_deps.store->setRunTime(std::nullopt);
+        m_deps.stores.runState->setRunTime(std::nullopt);
         return;
     }
-    m_deps.store->setRunTime(scheduler().nowMs() - *startTime);
+    m_deps.stores.runState->setRunTime(scheduler().nowMs() - *startTime);
 }
 
 QCoro::Task<bool> AppController::loadingRun(std::function<QCoro::Task<void>()> action, std::optional<LoadingTag> tag,
                                             bool silence, std::optional<std::string> title)
 {
     if (tag)
-        m_deps.store->startLoading(*tag);
+        m_deps.stores.runState->startLoading(*tag);
     auto run = safeRunVoid(std::move(action), silence, std::move(title));
     const bool ok = co_await std::move(run);
     if (tag)
-        m_deps.store->stopLoading(*tag);
+        m_deps.stores.runState->stopLoading(*tag);
     co_return ok;
 }

@@ -96,7 +96,7 @@ QCoro::Task<void> AppController::handleExit()
 
 QCoro::Task<void> AppController::handleCoreCrash(std::string message, bool showNotice)
 {
-    if (m_deps.store->coreStatus() != CoreStatus::connected)
+    if (m_deps.stores.runState->coreStatus() != CoreStatus::connected)
         co_return;
     m_lifecycle.markCoreDisconnected();
     // The channel's and the core's own words ("socket done", a panic text) are for the log; the

@@ -26,11 +26,11 @@ Brightness paletteBrightness()
 
 } // namespace
 
-void AppController::toPage(PageLabel label) { m_deps.store->setCurrentPageLabel(label); }
+void AppController::toPage(PageLabel label) { m_deps.stores.view->setCurrentPageLabel(label); }
 
-void AppController::backBlock() { m_deps.store->setBackBlock(true); }
+void AppController::backBlock() { m_deps.stores.view->setBackBlock(true); }
 
-void AppController::unBackBlock() { m_deps.store->setBackBlock(false); }
+void AppController::unBackBlock() { m_deps.stores.view->setBackBlock(false); }
 
 namespace {
 std::function<bool()> g_trayHostCheck;
@@ -43,12 +43,12 @@ void AppController::setTrayHostCheck(std::function<bool()> check)
 
 QCoro::Task<void> AppController::handleBackOrExit()
 {
-    if (m_deps.store->backBlock())
+    if (m_deps.stores.view->backBlock())
         co_return;
     // A window hidden while no tray holds the application could only come back through a second
     // start: a person who closes it means to quit.
     const bool trayHolds = !g_trayHostCheck || g_trayHostCheck();
-    if (!m_deps.store->appSetting().minimizeOnExit || !trayHolds) {
+    if (!m_deps.stores.settings->appSetting().minimizeOnExit || !trayHolds) {
         // The settings changed moments ago (the window just moved or resized) are still waiting
         // for their debounced write: write them before the exit, or they are lost.
         auto save = savePreferences();
@@ -67,7 +67,7 @@ QCoro::Task<void> AppController::handleBackOrExit()
 
 QCoro::Task<void> AppController::savePreferences()
 {
-    Config config = m_deps.store->config();
+    Config config = m_deps.stores.settings->config();
     // The settings document never carries the WebDAV password; it lives in the secure store.
     DavPassword::store(config);
     if (m_deps.saveConfig) {
@@ -89,27 +89,27 @@ void AppController::savePreferencesDebounce()
 // (the screen's change) finish first, which is what waiting for the frame is for.
 void AppController::updateViewSize(QSizeF size)
 {
-    scheduler().singleShot(Millis(0), [this, size] { m_deps.store->setViewSize(size); });
+    scheduler().singleShot(Millis(0), [this, size] { m_deps.stores.view->setViewSize(size); });
 }
 
 void AppController::updateBrightness()
 {
     scheduler().singleShot(Millis(0), [this] {
-        m_deps.store->setSystemBrightness(m_deps.platformBrightness ? m_deps.platformBrightness()
+        m_deps.stores.view->setSystemBrightness(m_deps.platformBrightness ? m_deps.platformBrightness()
                                                                     : paletteBrightness());
     });
 }
 
 QCoro::Task<void> AppController::updateLocalIp()
 {
-    m_deps.store->setLocalIp(std::nullopt);
+    m_deps.stores.view->setLocalIp(std::nullopt);
     co_await sleepFor(kLocalIpDelay);
-    m_deps.store->setLocalIp(m_deps.localIpAddress ? m_deps.localIpAddress() : Utils::getLocalIpAddress());
+    m_deps.stores.view->setLocalIp(m_deps.localIpAddress ? m_deps.localIpAddress() : Utils::getLocalIpAddress());
 }
 
 void AppController::tryCheckIp()
 {
-    const auto detection = m_deps.store->networkDetection();
+    const auto detection = m_deps.stores.view->networkDetection();
     if (detection.ipInfo || detection.isLoading)
         return;
     addCheckIp();

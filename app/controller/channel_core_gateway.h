@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/core_gateway.h"
+#include "core/core_gateway.h"
 
 class CloudVersionStorage;
 class CoreClient;

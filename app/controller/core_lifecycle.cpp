@@ -46,7 +46,7 @@ QCoro::Task<bool> CoreLifecycle::restartCore(bool startAfterRestart)
 
 QCoro::Task<bool> CoreLifecycle::runRestart(bool startAfterRestart)
 {
-    const bool startAfter = startAfterRestart || m_deps.store->isStart();
+    const bool startAfter = startAfterRestart || m_deps.runState->isStart();
     markCoreDisconnected();
     co_await m_deps.core->shutdown(true);
     if (!co_await connectCore())
@@ -86,7 +86,7 @@ QCoro::Task<std::optional<std::string>> preloadAfterPause(Future<std::string> pr
 
 QCoro::Task<bool> CoreLifecycle::connectCore()
 {
-    m_deps.store->setCoreStatus(CoreStatus::connecting);
+    m_deps.runState->setCoreStatus(CoreStatus::connecting);
     try {
         Completer<std::string> preload;
         forwardPreload(m_deps.core, preload);
@@ -109,7 +109,7 @@ QCoro::Task<bool> CoreLifecycle::connectCore()
             m_deps.global->notifyWhileMounted(*answer);
             co_return false;
         }
-        m_deps.store->setCoreStatus(CoreStatus::connected);
+        m_deps.runState->setCoreStatus(CoreStatus::connected);
         co_return true;
     } catch (...) {
         const auto text = describeException(std::current_exception());
@@ -137,7 +137,7 @@ QCoro::Task<void> CoreLifecycle::cleanupAfterConnectTimeout(Future<std::string> 
 QCoro::Task<bool> CoreLifecycle::initCore()
 {
     try {
-        const auto version = m_deps.store->version();
+        const auto version = m_deps.runState->version();
         for (int attempt = 1; attempt <= kInitAttempts; ++attempt) {
             if (co_await m_deps.core->getIsInit()) {
                 // A core that kept its state (the helper's) only needs its groups again.
@@ -163,21 +163,21 @@ QCoro::Task<bool> CoreLifecycle::initCore()
 
 void CoreLifecycle::markCoreDisconnected()
 {
-    m_deps.store->setCoreStatus(CoreStatus::disconnected);
-    m_deps.store->setRunTime(std::nullopt);
+    m_deps.runState->setCoreStatus(CoreStatus::disconnected);
+    m_deps.runState->setRunTime(std::nullopt);
 }
 
 void CoreLifecycle::switchTunOff()
 {
-    m_deps.store->setRealTunEnable(false);
-    m_deps.store->updatePatchClashConfig([](const ClashConfig &patch) {
+    m_deps.runState->setRealTunEnable(false);
+    m_deps.settings->updatePatchClashConfig([](const ClashConfig &patch) {
         return copyWith(patch, [](ClashConfig &c) { c.tun.enable = false; });
     });
 }
 
 QCoro::Task<Result<bool>> CoreLifecycle::requestAdmin(bool enable)
 {
-    const bool real = m_deps.store->realTunEnable();
+    const bool real = m_deps.runState->realTunEnable();
     if (enable != real && !real) {
         AuthorizeCode code = AuthorizeCode::error;
         auto *system = systemFacade();
@@ -197,7 +197,7 @@ QCoro::Task<Result<bool>> CoreLifecycle::requestAdmin(bool enable)
             co_return Result<bool>::error(message);
         }
         if (code == AuthorizeCode::success) {
-            m_deps.store->setRealTunEnable(true);
+            m_deps.runState->setRealTunEnable(true);
             if (co_await restartCore()) {
                 // The restart set the core up with TUN already; no live update is needed.
                 co_return Result<bool>::error("");
@@ -207,14 +207,14 @@ QCoro::Task<Result<bool>> CoreLifecycle::requestAdmin(bool enable)
             co_return Result<bool>::error("TUN core restart failed");
         }
     }
-    m_deps.store->setRealTunEnable(enable);
+    m_deps.runState->setRealTunEnable(enable);
     co_return Result<bool>::success(enable);
 }
 
 QCoro::Task<void> CoreLifecycle::restoreTunStateBeforeCoreStart()
 {
-    if (!m_deps.store->patchClashConfig().tun.enable) {
-        m_deps.store->setRealTunEnable(false);
+    if (!m_deps.settings->patchClashConfig().tun.enable) {
+        m_deps.runState->setRealTunEnable(false);
         co_return;
     }
     try {
@@ -224,7 +224,7 @@ QCoro::Task<void> CoreLifecycle::restoreTunStateBeforeCoreStart()
             switchTunOff();
             commonPrint().log("TUN is not authorised: switched off for this start");
         } else {
-            m_deps.store->setRealTunEnable(true);
+            m_deps.runState->setRealTunEnable(true);
         }
     } catch (...) {
         commonPrint().log("Restore TUN state during startup failed: " + describeException(std::current_exception())

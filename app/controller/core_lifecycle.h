@@ -9,9 +9,10 @@
 #include "common/completer.h"
 #include "common/scheduler.h"
 #include "controller/controller_global.h"
-#include "controller/controller_store.h"
-#include "controller/core_gateway.h"
+#include "controller/run_state_store.h"
+#include "core/core_gateway.h"
 #include "models/result.h"
+#include "providers/settings_store.h"
 
 // The core's lifecycle: connecting to it (bounded), initialising it (retried), the one restart at
 // a time every caller shares, and the TUN switch, whose authorisation restarts the core. The state
@@ -27,8 +28,10 @@ public:
     struct Dependencies
     {
         std::shared_ptr<CoreGateway> core;
-        // The core's status and run time, the TUN settings.
-        std::shared_ptr<ControllerStore> store;
+        // The core's status and run time, the TUN state ...
+        std::shared_ptr<RunStateStore> runState;
+        // ... and the TUN settings.
+        std::shared_ptr<SettingsStore> settings;
         // The notices of a failed start or authorisation.
         std::shared_ptr<ControllerGlobal> global;
         // After a restart: proxying started again (with the first setup) ...

@@ -47,7 +47,7 @@ QCoro::Task<std::optional<T>> askPicker(const ProfileList::Dependencies &deps,
 
 ProfileList::ProfileList(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
 
-std::vector<Profile> ProfileList::profiles() const { return m_deps.store->profiles(); }
+std::vector<Profile> ProfileList::profiles() const { return m_deps.profiles->profiles(); }
 
 QCoro::Task<std::optional<Profile>> ProfileList::loadProfileForAdd(std::function<QCoro::Task<Profile>()> load)
 {
@@ -65,7 +65,7 @@ QCoro::Task<void> ProfileList::addProfileFormURL(std::string url)
 {
     m_deps.global->popToRoot();
     m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow(kManualSubscriptionDdnsRetry);
-    m_deps.store->setCurrentPageLabel(PageLabel::profiles);
+    m_deps.view->setCurrentPageLabel(PageLabel::profiles);
     auto core = m_deps.core;
     std::function<QCoro::Task<Profile>()> load = [core, url]() -> QCoro::Task<Profile> {
         auto update = core->updateProfileDocument(Profile::normal(std::nullopt, url), true);
@@ -89,7 +89,7 @@ QCoro::Task<void> ProfileList::addProfileFormFile()
         co_return;
     const PickedFile file = *picked;
     m_deps.global->popToRoot();
-    m_deps.store->setCurrentPageLabel(PageLabel::profiles);
+    m_deps.view->setCurrentPageLabel(PageLabel::profiles);
     auto core = m_deps.core;
     std::function<QCoro::Task<Profile>()> load = [core, file]() -> QCoro::Task<Profile> {
         auto save = core->saveProfileDocument(Profile::normal(file.name), file.bytes, true);
@@ -118,27 +118,27 @@ QCoro::Task<void> ProfileList::addProfileFormQrCode()
 void ProfileList::putProfile(Profile profile)
 {
     const auto id = profile.id;
-    auto put = m_deps.store->putProfile(std::move(profile));
+    auto put = m_deps.profiles->putProfile(std::move(profile));
     (void)put;
-    m_deps.store->setCurrentProfileId(id);
+    m_deps.profiles->setCurrentProfileId(id);
 }
 
-void ProfileList::reorder(std::vector<Profile> profiles) { m_deps.store->reorderProfiles(std::move(profiles)); }
+void ProfileList::reorder(std::vector<Profile> profiles) { m_deps.profiles->reorderProfiles(std::move(profiles)); }
 
 QCoro::Task<void> ProfileList::deleteProfile(std::int64_t id)
 {
-    const bool wasCurrent = m_deps.store->currentProfileId() == id;
-    m_deps.store->deleteProfile(id);
+    const bool wasCurrent = m_deps.profiles->currentProfileId() == id;
+    m_deps.profiles->deleteProfile(id);
     auto clear = clearEffect(id);
     (void)clear;
     if (!wasCurrent)
         co_return;
-    const auto rest = m_deps.store->profiles();
+    const auto rest = m_deps.profiles->profiles();
     if (!rest.empty()) {
-        m_deps.store->setCurrentProfileId(rest.front().id);
+        m_deps.profiles->setCurrentProfileId(rest.front().id);
         co_return;
     }
-    m_deps.store->setCurrentProfileId(std::nullopt);
+    m_deps.profiles->setCurrentProfileId(std::nullopt);
     // Proxying ends with the last profile.
     auto stop = m_deps.stopProxying();
     (void)stop;
@@ -191,11 +191,11 @@ QCoro::Task<void> ProfileList::updateProfile(Profile profile, UpdateOptions opti
 {
     const std::string updatingKey = profile.updatingKey();
     if (options.showLoading)
-        m_deps.store->setIsUpdating(updatingKey, true);
+        m_deps.profiles->setIsUpdating(updatingKey, true);
     std::exception_ptr failure;
     // A profile made for this download (a new subscription) is not in the store yet and is stored
     // with what the download brought; one that was stored and is gone afterwards was deleted.
-    const auto storedAtStart = ProfilesExt::getProfile(m_deps.store->profiles(), profile.id);
+    const auto storedAtStart = ProfilesExt::getProfile(m_deps.profiles->profiles(), profile.id);
     try {
         auto readOld = readStoredDocument(profile);
         auto before = co_await std::move(readOld);
@@ -219,7 +219,7 @@ QCoro::Task<void> ProfileList::updateProfile(Profile profile, UpdateOptions opti
         // The user may have chosen proxies, renamed or deleted the profile during the download:
         // the stored profile as it is now takes what the download brought, nothing else. A profile
         // deleted meanwhile stays deleted.
-        const auto now = ProfilesExt::getProfile(m_deps.store->profiles(), downloaded.id);
+        const auto now = ProfilesExt::getProfile(m_deps.profiles->profiles(), downloaded.id);
         if (now || !storedAtStart) {
             Profile updated = now.value_or(downloaded);
             if (now) {
@@ -231,8 +231,8 @@ QCoro::Task<void> ProfileList::updateProfile(Profile profile, UpdateOptions opti
                 updated.subscriptionInfo = downloaded.subscriptionInfo;
                 updated.lastUpdateDate = downloaded.lastUpdateDate;
             }
-            const bool isCurrent = m_deps.store->currentProfileId() == updated.id;
-            auto put = m_deps.store->putProfile(updated);
+            const bool isCurrent = m_deps.profiles->currentProfileId() == updated.id;
+            auto put = m_deps.profiles->putProfile(updated);
             co_await std::move(put);
             if (options.applyNow && isCurrent)
                 m_deps.applyProfileDebounce();
@@ -245,7 +245,7 @@ QCoro::Task<void> ProfileList::updateProfile(Profile profile, UpdateOptions opti
     } catch (...) {
         failure = std::current_exception();
     }
-    m_deps.store->setIsUpdating(updatingKey, false);
+    m_deps.profiles->setIsUpdating(updatingKey, false);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -254,9 +254,9 @@ QCoro::Task<void> ProfileList::updateProfiles()
 {
     if (m_deps.ddnsEnabled())
         m_deps.scheduleManualSubscriptionLikeDdnsPauseWindow(std::nullopt);
-    const auto currentId = m_deps.store->currentProfileId();
+    const auto currentId = m_deps.profiles->currentProfileId();
     bool updatedCurrent = false;
-    const std::vector<Profile> profiles = m_deps.store->profiles();
+    const std::vector<Profile> profiles = m_deps.profiles->profiles();
     for (const Profile &profile : profiles) {
         if (profile.url.empty())
             continue;
@@ -271,7 +271,7 @@ QCoro::Task<void> ProfileList::updateProfiles()
         m_deps.groups->updateGroupsDebounce(Millis(0));
         co_return;
     }
-    m_deps.store->clearDelays();
+    m_deps.proxies->clearDelays();
     auto apply = m_deps.applyProfile(true, true);
     co_await std::move(apply);
     co_await m_deps.groups->updateGroups();
@@ -281,12 +281,12 @@ QCoro::Task<void> ProfileList::updateProfiles()
 QCoro::Task<void> ProfileList::updateSubscriptionsOnStartup()
 {
     std::vector<Profile> subscriptions;
-    for (const Profile &profile : m_deps.store->profiles())
+    for (const Profile &profile : m_deps.profiles->profiles())
         if (!profile.url.empty())
             subscriptions.push_back(profile);
     if (subscriptions.empty())
         co_return;
-    m_deps.store->setStartupSubscriptionUpdating(true);
+    m_deps.profiles->setStartupSubscriptionUpdating(true);
     bool failed = false;
     std::exception_ptr unexpected;
     try {
@@ -303,7 +303,7 @@ QCoro::Task<void> ProfileList::updateSubscriptionsOnStartup()
     } catch (...) {
         unexpected = std::current_exception();
     }
-    m_deps.store->setStartupSubscriptionUpdating(false);
+    m_deps.profiles->setStartupSubscriptionUpdating(false);
     if (unexpected)
         std::rethrow_exception(unexpected);
     // With DDNS on, its own detection tells the user about stale addresses.
@@ -314,9 +314,9 @@ QCoro::Task<void> ProfileList::updateSubscriptionsOnStartup()
 QCoro::Task<void> ProfileList::shakingStore()
 {
     std::vector<std::int64_t> profileIds;
-    for (const Profile &profile : m_deps.store->profiles())
+    for (const Profile &profile : m_deps.profiles->profiles())
         profileIds.push_back(profile.id);
-    auto listScripts = m_deps.store->scriptIds();
+    auto listScripts = m_deps.profiles->scriptIds();
     std::vector<std::int64_t> scriptIds = co_await std::move(listScripts);
     auto scan = shakingProfileTask(std::move(profileIds), std::move(scriptIds));
     const std::vector<QString> paths = co_await std::move(scan);

@@ -11,10 +11,12 @@
 
 #include "common/scheduler.h"
 #include "controller/controller_global.h"
-#include "controller/controller_store.h"
-#include "controller/core_gateway.h"
+#include "controller/view_store.h"
+#include "core/core_gateway.h"
 #include "enum/enums.h"
 #include "models/profile.h"
+#include "providers/profile_store.h"
+#include "providers/proxy_store.h"
 
 class ProxyGroups;
 
@@ -47,8 +49,12 @@ public:
     {
         // Downloads, stores and deletes the profiles' documents and files.
         std::shared_ptr<CoreGateway> core;
-        // The profiles, the current one, the updating flags and the page shown.
-        std::shared_ptr<ControllerStore> store;
+        // The profiles, the current one and the updating flags.
+        std::shared_ptr<ProfileStore> profiles;
+        // The delays of the proxies a profile change removes.
+        std::shared_ptr<ProxyStore> proxies;
+        // The page shown.
+        std::shared_ptr<ViewStore> view;
         // Closing the pages above the root, whether the screen is still there, the notices.
         std::shared_ptr<ControllerGlobal> global;
         // The controller's groups (they outlive the list): the delays of changed proxies and the

@@ -16,7 +16,7 @@ ProfileSetup::ProfileSetup(Dependencies dependencies) : m_deps(std::move(depende
 
 SetupParams ProfileSetup::setupParams() const
 {
-    return SetupParams{m_deps.store->selectedMap(), m_deps.store->appSetting().testUrl};
+    return SetupParams{m_deps.profiles->selectedMap(), m_deps.settings->appSetting().testUrl};
 }
 
 QCoro::Task<void> ProfileSetup::waitForProfileSetup()
@@ -68,10 +68,10 @@ QCoro::Task<void> ProfileSetup::setupConfig(CoreGateway::PreloadInvoke preloadIn
 QCoro::Task<ProfileSetup::SetupInputs> ProfileSetup::setupInputs(std::optional<Profile> profile)
 {
     // The kernel settings as the core gets them: with TUN as it really is.
-    auto patch = m_deps.store->patchClashConfig();
-    patch.tun.enable = m_deps.store->realTunEnable();
+    auto patch = m_deps.settings->patchClashConfig();
+    patch.tun.enable = m_deps.runState->realTunEnable();
     const auto profileId = profile ? std::optional<std::int64_t>(profile->id) : std::nullopt;
-    auto stateTask = m_deps.store->setupState(profileId);
+    auto stateTask = m_deps.profiles->setupState(profileId);
     auto state = co_await std::move(stateTask);
     co_return SetupInputs{std::move(state), std::move(patch)};
 }
@@ -92,7 +92,7 @@ QCoro::Task<void> ProfileSetup::runSetups(CoreGateway::PreloadInvoke preloadInvo
         }
         bool changed = false;
         if (used && run < kMaxSetupReruns) {
-            auto inputs = setupInputs(m_deps.store->currentProfile());
+            auto inputs = setupInputs(m_deps.profiles->currentProfile());
             const auto now = co_await std::move(inputs);
             changed = !(now == *used);
         }
@@ -108,11 +108,11 @@ QCoro::Task<void> ProfileSetup::runSetups(CoreGateway::PreloadInvoke preloadInvo
 QCoro::Task<void> ProfileSetup::runSetupOnce(CoreGateway::PreloadInvoke preloadInvoke,
                                              std::optional<SetupInputs> &used)
 {
-    auto profile = m_deps.store->currentProfile();
+    auto profile = m_deps.profiles->currentProfile();
     if (profile && m_deps.checkAndUpdateAndCopy) {
         auto check = m_deps.checkAndUpdateAndCopy(*profile);
         if (auto updated = co_await std::move(check)) {
-            auto put = m_deps.store->putProfile(*updated);
+            auto put = m_deps.profiles->putProfile(*updated);
             co_await std::move(put);
             profile = std::move(updated);
         }
@@ -152,15 +152,15 @@ QCoro::Task<void> ProfileSetup::runSetupOnce(CoreGateway::PreloadInvoke preloadI
         throw AppError("The core did not answer the configuration setup");
     if (!answer->empty())
         throw AppError(*answer);
-    m_deps.store->addCheckIp();
+    m_deps.runState->addCheckIp();
 }
 
 QCoro::Task<Json> ProfileSetup::getProfile(ClashConfig patch, SetupState state)
 {
     if (!state.profileId)
         co_return Json::object();
-    const auto network = m_deps.store->networkSetting();
-    const bool overrideDns = m_deps.store->overrideDns();
+    const auto network = m_deps.settings->networkSetting();
+    const bool overrideDns = m_deps.settings->overrideDns();
     Json raw = co_await m_deps.core->getConfig(*state.profileId);
 
     std::optional<std::string> script;
@@ -198,9 +198,9 @@ QCoro::Task<Json> ProfileSetup::getProfile(ClashConfig patch, SetupState state)
 QCoro::Task<Json> ProfileSetup::getProfileWithId(std::int64_t profileId)
 {
     try {
-        auto stateTask = m_deps.store->setupState(profileId);
+        auto stateTask = m_deps.profiles->setupState(profileId);
         auto state = co_await std::move(stateTask);
-        auto mapTask = getProfile(m_deps.store->patchClashConfig(), std::move(state));
+        auto mapTask = getProfile(m_deps.settings->patchClashConfig(), std::move(state));
         co_return co_await std::move(mapTask);
     } catch (...) {
         m_deps.global->showNotifier(describeException(std::current_exception()));

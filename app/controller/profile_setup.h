@@ -10,8 +10,10 @@
 
 #include "common/completer.h"
 #include "controller/controller_global.h"
-#include "controller/controller_store.h"
-#include "controller/core_gateway.h"
+#include "controller/run_state_store.h"
+#include "core/core_gateway.h"
+#include "providers/profile_store.h"
+#include "providers/settings_store.h"
 
 // The profile setup: the current profile merged with the kernel settings into config.yaml, handed
 // to the core and deleted again once the core answered. One setup at a time: joining callers get
@@ -28,8 +30,12 @@ public:
     {
         // Reads the stored profile and takes the configuration.
         std::shared_ptr<CoreGateway> core;
-        // The current profile, the kernel settings and the setup state.
-        std::shared_ptr<ControllerStore> store;
+        // The current profile and the setup state.
+        std::shared_ptr<ProfileStore> profiles;
+        // The kernel settings.
+        std::shared_ptr<SettingsStore> settings;
+        // TUN as it runs.
+        std::shared_ptr<RunStateStore> runState;
         // The last setup state, the override script's evaluation.
         std::shared_ptr<ControllerGlobal> global;
         // Downloads the subscription of a profile whose stored file is missing; the new profile,

@@ -72,10 +72,10 @@ QCoro::Task<void> ProxyGroups::drainGroupUpdates()
 
 QCoro::Task<std::vector<Group>> ProxyGroups::fetchGroups()
 {
-    const auto sortType = m_deps.store->proxiesSortType();
-    auto delays = m_deps.store->delayMap();
-    const auto testUrl = m_deps.store->appSetting().testUrl;
-    const auto profile = m_deps.store->currentProfile();
+    const auto sortType = m_deps.proxies->proxiesSortType();
+    auto delays = m_deps.proxies->delayMap();
+    const auto testUrl = m_deps.settings->appSetting().testUrl;
+    const auto profile = m_deps.profiles->currentProfile();
     SelectedMap selected = profile ? profile->selectedMap : SelectedMap{};
 
     // The servers written in the profile fill in what the core reports without one.
@@ -130,7 +130,7 @@ QCoro::Task<void> ProxyGroups::updateGroupsOnce()
         auto fetch = [this]() { return fetchGroups(); };
         auto fetching = retry(isEmpty, fetch, kGroupFetchAttempts, kGroupFetchRetryDelay);
         auto groups = co_await std::move(fetching);
-        if (groups.empty() && m_deps.store->currentProfile()) {
+        if (groups.empty() && m_deps.profiles->currentProfile()) {
             // The groups shown before stay; the recovery timers try again later.
             commonPrint().log("updateGroups: the core reported no groups for the loaded profile");
             scheduleEmptyGroupsRecovery();
@@ -138,8 +138,8 @@ QCoro::Task<void> ProxyGroups::updateGroupsOnce()
         }
         resetEmptyGroupsRecovery();
         releaseFreedMemoryAfter(groups);
-        m_deps.store->setGroups(std::move(groups));
-        if (m_deps.store->patchClashConfig().mode == Mode::global) {
+        m_deps.proxies->setGroups(std::move(groups));
+        if (m_deps.settings->patchClashConfig().mode == Mode::global) {
             auto ensure = ensureGlobalProxySelected();
             co_await std::move(ensure);
         }
@@ -149,8 +149,8 @@ QCoro::Task<void> ProxyGroups::updateGroupsOnce()
     if (!failure)
         co_return;
     commonPrint().log("updateGroups error: " + *failure);
-    if (!m_deps.store->currentProfile())
-        m_deps.store->setGroups({});
+    if (!m_deps.profiles->currentProfile())
+        m_deps.proxies->setGroups({});
     else
         scheduleEmptyGroupsRecovery();
 }
@@ -165,7 +165,7 @@ void ProxyGroups::scheduleEmptyGroupsRecovery()
     m_emptyGroupsRecoveryTimer =
         scheduler().singleShot(kEmptyGroupsRecoveryStep * m_emptyGroupsRecoveryAttempts, [this] {
             m_emptyGroupsRecoveryTimer = TimerHandle();
-            if (!m_deps.isAttached() || !m_deps.store->currentProfile() || m_deps.store->coreStatus() != CoreStatus::connected)
+            if (!m_deps.isAttached() || !m_deps.profiles->currentProfile() || m_deps.runState->coreStatus() != CoreStatus::connected)
                 return;
             auto refresh = updateGroups();
             (void)refresh;
@@ -207,15 +207,15 @@ bool ProxyGroups::isSelectableGlobalProxy(const Group &group, const std::string 
 
 QCoro::Task<void> ProxyGroups::ensureGlobalProxySelected()
 {
-    if (m_deps.store->patchClashConfig().mode != Mode::global)
+    if (m_deps.settings->patchClashConfig().mode != Mode::global)
         co_return;
-    const auto group = GroupsExt::getGroup(m_deps.store->groups(), kGlobalGroupName);
+    const auto group = GroupsExt::getGroup(m_deps.proxies->groups(), kGlobalGroupName);
     if (!group) {
         commonPrint().log("ensureGlobalProxySelected: no GLOBAL group");
         co_return;
     }
     std::string stored;
-    if (const auto profile = m_deps.store->currentProfile())
+    if (const auto profile = m_deps.profiles->currentProfile())
         if (auto it = profile->selectedMap.find(kGlobalGroupName); it != profile->selectedMap.end())
             stored = it->second;
     const std::string selected = group->getCurrentSelectedName(stored);
@@ -242,8 +242,8 @@ QCoro::Task<void> ProxyGroups::selectGlobalProxyThenCheckIp()
         commonPrint().log("ensureGlobalProxySelected failed: " + describeException(std::current_exception()));
     }
     co_await sleepFor(kGlobalCheckIpDelay);
-    if (m_deps.store->patchClashConfig().mode == Mode::global)
-        m_deps.store->addCheckIp();
+    if (m_deps.settings->patchClashConfig().mode == Mode::global)
+        m_deps.runState->addCheckIp();
 }
 
 QCoro::Task<bool> ProxyGroups::changeProxy(std::string groupName, std::string proxyName)
@@ -258,11 +258,11 @@ QCoro::Task<bool> ProxyGroups::changeProxy(std::string groupName, std::string pr
     }
     updateCurrentGroupName(groupName);
     updateCurrentSelectedMap(groupName, proxyName);
-    if (m_deps.store->appSetting().closeConnections)
+    if (m_deps.settings->appSetting().closeConnections)
         m_deps.core->closeConnections();
     else
         m_deps.core->resetConnections();
-    m_deps.store->addCheckIp();
+    m_deps.runState->addCheckIp();
     co_return true;
 }
 
@@ -278,13 +278,13 @@ void ProxyGroups::changeProxyDebounce(std::string groupName, std::string proxyNa
 void ProxyGroups::storeProfileChange(Profile profile)
 {
     // The store takes the change at once and persists it on its own.
-    auto put = m_deps.store->putProfile(std::move(profile));
+    auto put = m_deps.profiles->putProfile(std::move(profile));
     (void)put;
 }
 
 void ProxyGroups::updateCurrentGroupName(std::string groupName)
 {
-    auto profile = m_deps.store->currentProfile();
+    auto profile = m_deps.profiles->currentProfile();
     if (!profile || profile->currentGroupName == groupName)
         return;
     profile->currentGroupName = std::move(groupName);
@@ -293,7 +293,7 @@ void ProxyGroups::updateCurrentGroupName(std::string groupName)
 
 void ProxyGroups::updateCurrentSelectedMap(std::string groupName, std::string proxyName)
 {
-    auto profile = m_deps.store->currentProfile();
+    auto profile = m_deps.profiles->currentProfile();
     if (!profile)
         return;
     if (auto it = profile->selectedMap.find(groupName); it != profile->selectedMap.end() && it->second == proxyName)
@@ -304,7 +304,7 @@ void ProxyGroups::updateCurrentSelectedMap(std::string groupName, std::string pr
 
 void ProxyGroups::updateCurrentUnfoldSet(std::set<std::string> unfoldSet)
 {
-    auto profile = m_deps.store->currentProfile();
+    auto profile = m_deps.profiles->currentProfile();
     if (!profile)
         return;
     profile->unfoldSet = std::move(unfoldSet);
@@ -314,7 +314,7 @@ void ProxyGroups::updateCurrentUnfoldSet(std::set<std::string> unfoldSet)
 QCoro::Task<void> ProxyGroups::updateProviders()
 {
     auto fetching = m_deps.core->getExternalProviders();
-    m_deps.store->setProviders(co_await std::move(fetching));
+    m_deps.proxies->setProviders(co_await std::move(fetching));
 }
 
 QCoro::Task<std::string> ProxyGroups::updateProvider(ExternalProvider provider)
@@ -329,43 +329,43 @@ QCoro::Task<std::string> ProxyGroups::updateProvider(ExternalProvider provider)
             setProvider(co_await std::move(reading));
         }
     } catch (...) {
-        m_deps.store->setIsUpdating(key, false);
+        m_deps.profiles->setIsUpdating(key, false);
         throw;
     }
-    m_deps.store->setIsUpdating(key, false);
+    m_deps.profiles->setIsUpdating(key, false);
     co_return error;
 }
 
 void ProxyGroups::setProvider(std::optional<ExternalProvider> provider)
 {
-    m_deps.store->setProvider(provider);
+    m_deps.proxies->setProvider(provider);
 }
 
 void ProxyGroups::setDelay(Delay delay)
 {
-    m_deps.store->setDelay(delay);
+    m_deps.proxies->setDelay(delay);
 }
 
 void ProxyGroups::setDelays(const std::vector<Delay> &delays)
 {
-    m_deps.store->setDelays(delays);
+    m_deps.proxies->setDelays(delays);
 }
 
 void ProxyGroups::clearDelayNames(const std::set<std::string> &names)
 {
-    m_deps.store->removeDelayNames(names);
+    m_deps.proxies->removeDelayNames(names);
 }
 
 std::int64_t ProxyGroups::addSortNum()
 {
-    return m_deps.store->addSortNum();
+    return m_deps.proxies->addSortNum();
 }
 
-std::vector<Group> ProxyGroups::getCurrentGroups() const { return m_deps.store->currentGroups(); }
+std::vector<Group> ProxyGroups::getCurrentGroups() const { return m_deps.proxies->currentGroups(); }
 
 std::optional<std::string> ProxyGroups::getCurrentGroupName() const
 {
-    const auto profile = m_deps.store->currentProfile();
+    const auto profile = m_deps.profiles->currentProfile();
     if (!profile)
         return std::nullopt;
     return profile->currentGroupName;
@@ -373,12 +373,12 @@ std::optional<std::string> ProxyGroups::getCurrentGroupName() const
 
 std::optional<std::string> ProxyGroups::getSelectedProxyName(const std::string &groupName) const
 {
-    return m_deps.store->selectedProxyName(groupName);
+    return m_deps.profiles->selectedProxyName(groupName);
 }
 
-int ProxyGroups::getProxiesColumns() const { return m_deps.store->proxiesColumns(); }
+int ProxyGroups::getProxiesColumns() const { return m_deps.proxies->proxiesColumns(); }
 
 std::string ProxyGroups::getRealTestUrl(const std::optional<std::string> &url) const
 {
-    return m_deps.store->realTestUrl(url);
+    return m_deps.settings->realTestUrl(url);
 }

@@ -13,9 +13,12 @@
 #include "common/completer.h"
 #include "common/scheduler.h"
 #include "controller/controller_global.h"
-#include "controller/controller_store.h"
-#include "controller/core_gateway.h"
+#include "controller/run_state_store.h"
+#include "core/core_gateway.h"
 #include "profile/proxy_server_rewrite.h"
+#include "providers/profile_store.h"
+#include "providers/proxy_store.h"
+#include "providers/settings_store.h"
 
 #include <QByteArray>
 
@@ -44,8 +47,14 @@ public:
     {
         // Answers the groups, the selections and the providers.
         std::shared_ptr<CoreGateway> core;
-        // The groups, the current profile, the delays and the providers shown.
-        std::shared_ptr<ControllerStore> store;
+        // The groups, the delays and the providers shown.
+        std::shared_ptr<ProxyStore> proxies;
+        // The current profile and its selections.
+        std::shared_ptr<ProfileStore> profiles;
+        // The outbound mode and the test URL.
+        std::shared_ptr<SettingsStore> settings;
+        // Whether the core is connected.
+        std::shared_ptr<RunStateStore> runState;
         // The notice of a refused selection.
         std::shared_ptr<ControllerGlobal> global;
         // Whether the controller finished attaching: a recovery refresh before that does nothing.

@@ -101,7 +101,7 @@ DdnsReplacer::~DdnsReplacer()
 
 DdnsDetectionStatus DdnsReplacer::status() const
 {
-    return m_deps.store->ddnsDetectionStatus();
+    return m_deps.status->ddnsDetectionStatus();
 }
 
 bool DdnsReplacer::featureEnabled() const
@@ -111,7 +111,7 @@ bool DdnsReplacer::featureEnabled() const
 
 void DdnsReplacer::setStatus(DdnsDetectionStatus status, const char *text)
 {
-    m_deps.store->setDdnsDetection(status, text);
+    m_deps.status->setDdnsDetection(status, text);
 }
 
 QCoro::Task<bool> DdnsReplacer::verifyCurrentProfileDdnsEffective()
@@ -127,7 +127,7 @@ QCoro::Task<bool> DdnsReplacer::verifyCurrentProfileDdnsEffective()
         setStatus(DdnsDetectionStatus::failed, kDdnsEmptyMapText);
         co_return false;
     }
-    const auto profile = m_deps.store->currentProfile();
+    const auto profile = m_deps.profiles->currentProfile();
     if (!profile) {
         setStatus(DdnsDetectionStatus::checking, kDdnsWaitingProfileText);
         co_return false;
@@ -157,7 +157,7 @@ QCoro::Task<void> DdnsReplacer::replaceCurrentProfileByDdnsForTest(bool forceRot
     co_await std::move(verify);
     if (isDdnsReplacePausedForManualSubscription())
         co_return;
-    const auto profile = m_deps.store->currentProfile();
+    const auto profile = m_deps.profiles->currentProfile();
     if (!profile)
         co_return;
     auto &storage = *m_deps.cloudVersionStorage;
@@ -212,13 +212,13 @@ QCoro::Task<void> DdnsReplacer::replaceCurrentProfileByDdnsForTest(bool forceRot
     co_await std::move(write);
 
     std::set<std::string> changed = std::move(out.changedNames);
-    m_deps.store->removeDelayNames(changed);
+    m_deps.proxies->removeDelayNames(changed);
     if (!changed.empty() && m_mapSource->ddnsFetchSucceeded()) {
         auto again = verifyCurrentProfileDdnsEffective();
         co_await std::move(again);
     }
     ddnsLog(" profile rewritten with ddns map, profile=" + std::to_string(id));
-    if (m_deps.store->currentProfileId() == id) {
+    if (m_deps.profiles->currentProfileId() == id) {
         m_deps.reapplyProfile(kDdnsReapplyDelay);
         _triggerSilentDelayTestAfterDdnsReplace(std::move(changed), id);
     }
@@ -226,7 +226,7 @@ QCoro::Task<void> DdnsReplacer::replaceCurrentProfileByDdnsForTest(bool forceRot
 
 QCoro::Task<void> DdnsReplacer::forceUpdateCurrentProfileFromSubscriptionForTest()
 {
-    const auto profile = m_deps.store->currentProfile();
+    const auto profile = m_deps.profiles->currentProfile();
     if (!profile || StringExtension::trimSpaces(profile->url).empty())
         co_return;
     const std::string id = std::to_string(profile->id);

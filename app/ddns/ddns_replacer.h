@@ -10,11 +10,14 @@
 #include <qcoro/qcorotask.h>
 
 #include "common/scheduler.h"
-#include "controller/controller_store.h"
-#include "controller/core_gateway.h"
+#include "core/core_gateway.h"
 #include "ddns/ddns_map_source.h"
+#include "ddns/ddns_status_store.h"
 #include "enum/enums.h"
 #include "models/profile.h"
+#include "providers/profile_store.h"
+#include "providers/proxy_store.h"
+#include "providers/settings_store.h"
 
 class CloudVersionStorage;
 
@@ -51,8 +54,14 @@ public:
     {
         // Validates a rewritten document and measures the latency tests.
         std::shared_ptr<CoreGateway> core;
-        // The current profile, the groups, the delays and the status the dashboard shows.
-        std::shared_ptr<ControllerStore> store;
+        // The current profile.
+        std::shared_ptr<ProfileStore> profiles;
+        // The groups and the delays.
+        std::shared_ptr<ProxyStore> proxies;
+        // The test URL.
+        std::shared_ptr<SettingsStore> settings;
+        // The status the dashboard shows.
+        std::shared_ptr<DdnsStatusStore> status;
         // Whether the controller finished attaching: a deferred rewrite before that does nothing.
         std::function<bool()> isAttached;
         // The debounced forced silent re-apply of the current profile, after the delay.

@@ -82,10 +82,10 @@ QCoro::Task<void> DdnsReplacer::_runPendingSilentDelayTest(int retryCount)
         co_return;
     m_lastSilentDelayTestAt = scheduler().monotonicMs();
     try {
-        if (m_deps.store->currentProfileId() != *profileId)
+        if (m_deps.profiles->currentProfileId() != *profileId)
             co_return;
-        const std::vector<Group> groups = m_deps.store->groups();
-        const auto profile = m_deps.store->currentProfile();
+        const std::vector<Group> groups = m_deps.proxies->groups();
+        const auto profile = m_deps.profiles->currentProfile();
         if (groups.empty() || !profile) {
             _rescheduleSilentDelayTest(std::move(pending), *profileId, "groups/profile not ready", retryCount);
             co_return;
@@ -126,7 +126,7 @@ QCoro::Task<void> DdnsReplacer::_runPendingSilentDelayTest(int retryCount)
                     continue;
                 const std::string testUrl = resolved.testUrl && !trimAsciiWhitespace(*resolved.testUrl).empty()
                                                 ? *resolved.testUrl
-                                                : m_deps.store->realTestUrl(group.testUrl);
+                                                : m_deps.settings->realTestUrl(group.testUrl);
                 const std::string key = testUrl + "::" + name;
                 auto [it, added] = jobs.try_emplace(key, DelayJob{testUrl, name, isSelected});
                 if (!added && isSelected)
@@ -165,7 +165,7 @@ QCoro::Task<void> DdnsReplacer::_runPendingSilentDelayTest(int retryCount)
                 const DelayJob &job = *order[i];
                 if (!result)
                     continue;
-                m_deps.store->setDelay(*result);
+                m_deps.proxies->setDelay(*result);
                 ++updated;
                 if (job.selected) {
                     ++tested;
@@ -175,7 +175,7 @@ QCoro::Task<void> DdnsReplacer::_runPendingSilentDelayTest(int retryCount)
             }
         }
         if (updated > 0) {
-            m_deps.store->addSortNum();
+            m_deps.proxies->addSortNum();
             ddnsLog(" silent delay test done, count=" + std::to_string(updated) + ", updated=" + std::to_string(updated) +
                     ", changed=" + std::to_string(pending.size()) + ", selected=" + std::to_string(selected.size()) +
                     ", selectedTimeout=" + std::to_string(timedOut.size()) + "/" + std::to_string(tested));

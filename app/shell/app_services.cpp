@@ -306,7 +306,7 @@ void AppServices::buildController()
     Preferences *prefs = m_preferences.get();
     AppController::Dependencies deps;
     deps.core = std::make_shared<ChannelCoreGateway>(coreClient(), &m_cloudVersionStorage);
-    deps.store = std::make_shared<ProviderControllerStore>(*m_container);
+    deps.stores = std::make_shared<ProviderControllerStore>(*m_container);
     deps.global = std::make_shared<GlobalStateAdapter>(globalState());
     CloudVersionStorage *cloudVersion = &m_cloudVersionStorage;
     deps.checkAndUpdateAndCopy = [cloudVersion](Profile profile) -> QCoro::Task<std::optional<Profile>> {

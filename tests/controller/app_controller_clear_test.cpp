@@ -31,7 +31,7 @@ TEST(AppControllerClear, NothingTheUserAskedToClearStaysBehind)
     std::vector<std::string> steps;
     AppController::Dependencies deps;
     deps.core = f.core;
-    deps.store = f.store;
+    deps.stores = f.store;
     deps.global = f.global;
     deps.defaultUA = "UA";
     deps.clearPreferences = [&]() -> QCoro::Task<void> {

@@ -111,7 +111,7 @@ TEST(AppControllerGroupsOnTheProviders, DelaysProvidersSortingAndRememberedChoic
     auto scripted = std::make_shared<ScriptedCore>();
     AppController::Dependencies deps;
     deps.core = scripted;
-    deps.store = f.store;
+    deps.stores = f.store;
     deps.global = f.global;
     deps.defaultUA = "UA";
     AppController controller(std::move(deps));

@@ -138,7 +138,7 @@ TEST(AppControllerExit, AHangingCoreShutdownStillEndsTheProcessAfterThreeSeconds
     hanging->order = &f.order;
     AppController::Dependencies deps;
     deps.core = hanging;
-    deps.store = f.store;
+    deps.stores = f.store;
     deps.global = f.global;
     deps.defaultUA = "UA";
     AppController controller(std::move(deps));

@@ -65,7 +65,7 @@ protected:
         keepProfiles = container->listen(profilesProvider, [](const auto &) {});
         AppController::Dependencies deps;
         deps.core = std::make_shared<ChannelCoreGateway>(*channel);
-        deps.store = std::make_shared<ProviderControllerStore>(*container);
+        deps.stores = std::make_shared<ProviderControllerStore>(*container);
         deps.global = global;
         deps.defaultUA = "UA";
         controller = std::make_unique<AppController>(std::move(deps));
@@ -262,7 +262,7 @@ TEST(ProviderControllerStoreSettings, SavingMovesTheWebDavPasswordToTheSecureSto
     std::optional<Config> written;
     AppController::Dependencies deps;
     deps.core = std::make_shared<ScriptedCore>();
-    deps.store = std::make_shared<ProviderControllerStore>(c);
+    deps.stores = std::make_shared<ProviderControllerStore>(c);
     deps.global = std::make_shared<RecordingGlobal>();
     deps.saveConfig = [&](Config config) -> QCoro::Task<bool> {
         written = std::move(config);

@@ -44,7 +44,7 @@ TEST(ProviderControllerStore, ControllerStateReachesTheProviders)
     auto global = std::make_shared<RecordingGlobal>();
     AppController::Dependencies deps;
     deps.core = core;
-    deps.store = store;
+    deps.stores = store;
     deps.global = global;
     deps.defaultUA = "UA";
     AppController controller(std::move(deps));

@@ -20,7 +20,8 @@ CASES = [
     ("cloud/screens/auth/g.h", "views/tools/h.h", True),
     ("views/dashboard/qml/u.h", "views/config/qml/v.h", True),  # modules that build on each other
     ("base/common/i.h", "profile/j.h", True),          # from a layer library up
-    ("controller/k.h", "ddns/l.h", False),              # same rank
+    ("ddns/u.h", "controller/v.h", True),             # the controller sits on DDNS, not under it
+    ("controller/k.h", "ddns/l.h", False),
     ("views/proxies/m.h", "screen_services/n.h", False),  # downwards
     ("cloud/screens/orders/o.h", "cloud/screens/kit/p.h", False),  # the screens' shared kit
     ("shell/q.h", "views/dashboard/r.h", False),

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "controller/app_controller.h"
-#include "controller/controller_store.h"
+#include "controller/controller_stores.h"
 #include "database/database.h"
 #include "providers/database_providers.h"
 #include "providers/settings_providers.h"
@@ -31,7 +31,7 @@ inline std::unique_ptr<state::ProviderContainer> appProviders(Database &db, AppP
 
 // Waits (real time) until the store has read the current profile: the profile list loads on a
 // worker. Throws when it never does.
-inline void waitForCurrentProfile(state::ProviderContainer &container, const ControllerStore &store)
+inline void waitForCurrentProfile(state::ProviderContainer &container, const ProfileStore &store)
 {
     if (!waitUntil([&] {
             container.flush();
@@ -40,14 +40,14 @@ inline void waitForCurrentProfile(state::ProviderContainer &container, const Con
         throw std::runtime_error("the profile list did not load");
 }
 
-// A controller over `core`, `store` and `global`, with whatever else `deps` sets.
+// A controller over `core`, `stores` and `global`, with whatever else `deps` sets.
 inline std::unique_ptr<AppController> wireController(std::shared_ptr<CoreGateway> core,
-                                                     std::shared_ptr<ControllerStore> store,
+                                                     ControllerStores stores,
                                                      std::shared_ptr<ControllerGlobal> global,
                                                      AppController::Dependencies deps = {})
 {
     deps.core = std::move(core);
-    deps.store = std::move(store);
+    deps.stores = std::move(stores);
     deps.global = std::move(global);
     return std::make_unique<AppController>(std::move(deps));
 }

@@ -151,6 +151,19 @@ std::string HttpClient::userAgent() const
     return m_options.userAgentProvider ? m_options.userAgentProvider() : m_options.baseUserAgent;
 }
 
+std::vector<std::pair<QByteArray, QByteArray>> HttpClient::defaultHeaders(const HttpRequestOptions &options) const
+{
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    for (const auto &[name, value] : options.headers)
+        headers.emplace_back(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    if (!options.hasHeader("User-Agent")) {
+        const std::string ua = userAgent();
+        if (!ua.empty())
+            headers.emplace_back("User-Agent", QByteArray::fromStdString(ua));
+    }
+    return headers;
+}
+
 QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequestOptions options)
 {
     const InFlight counted;
@@ -184,13 +197,8 @@ QCoro::Task<HttpResponse> HttpClient::sendViaManager(HttpRequestOptions options)
     } else {
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     }
-    for (const auto &[name, value] : options.headers)
-        request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-    if (!options.hasHeader("User-Agent")) {
-        const std::string ua = userAgent();
-        if (!ua.empty())
-            request.setRawHeader("User-Agent", QByteArray::fromStdString(ua));
-    }
+    for (const auto &[name, value] : defaultHeaders(options))
+        request.setRawHeader(name, value);
 
     // The body is taken as it arrives, into memory or the private file.
     auto sink = std::make_shared<BodySink>(options.bodyFile, std::nullopt);
@@ -329,14 +337,7 @@ QCoro::Task<HttpResponse> HttpClient::sendCapped(HttpRequestOptions options)
 {
     const std::optional<qint64> limit = options.maxBodyBytes;
     BodySink sink(options.bodyFile, limit);
-    std::vector<std::pair<QByteArray, QByteArray>> headers;
-    for (const auto &[name, value] : options.headers)
-        headers.emplace_back(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-    if (!options.hasHeader("User-Agent")) {
-        const std::string ua = userAgent();
-        if (!ua.empty())
-            headers.emplace_back("User-Agent", QByteArray::fromStdString(ua));
-    }
+    std::vector<std::pair<QByteArray, QByteArray>> headers = defaultHeaders(options);
     // An answer kept in memory comes decoded, as from Qt's access manager (which asks for these
     // encodings by itself); its decoded size is capped too. A caller that names the encodings it
     // takes decodes the body itself.

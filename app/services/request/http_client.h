@@ -107,6 +107,8 @@ private:
     QCoro::Task<HttpResponse> sendCapped(HttpRequestOptions request);
     QNetworkProxy proxyFor(const QUrl &url) const;
     std::string userAgent() const;
+    // The request's own headers, then the client's User-Agent when it names none.
+    std::vector<std::pair<QByteArray, QByteArray>> defaultHeaders(const HttpRequestOptions &options) const;
 
     Options m_options;
     std::unique_ptr<QNetworkAccessManager> m_manager;

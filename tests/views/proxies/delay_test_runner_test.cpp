@@ -209,7 +209,7 @@ TEST(DelayTestTargets, NamesResolveThroughSelectionsToTheirTestAddresses)
     auto store = std::make_shared<ProviderControllerStore>(container);
     AppController::Dependencies deps;
     deps.core = std::make_shared<ScriptedCore>();
-    deps.store = store;
+    deps.stores = store;
     deps.global = std::make_shared<RecordingGlobal>();
     AppController controller(std::move(deps));
     DelayTestRunner runner(controller);

@@ -1,10 +1,11 @@
 // The DDNS node-domain map: fetch, canonical storage, change records and the test accounts' debug
 // report. The decoding itself is DdnsDomainMap (pure functions on the body).
-#include "cloud_request.h"
+#include "cloud_remote_config.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "cloud/cloud_transport.h"
 #include "cloud/login_state.h"
 #include "common/background.h"
 #include "common/common_print.h"
@@ -63,7 +64,7 @@ FetchedMap decodeFetchedMap(const QByteArray &body, const std::string &key, cons
 
 } // namespace
 
-std::string CloudRequest::_resolveDdnsDomainsUrl() const
+std::string CloudRemoteConfig::_resolveDdnsDomainsUrl() const
 {
     if (const auto *data = versionStorage().data(); data && data->ddnsDomainsUrl) {
         const std::string configured = trimAsciiWhitespace(*data->ddnsDomainsUrl);
@@ -73,7 +74,7 @@ std::string CloudRequest::_resolveDdnsDomainsUrl() const
     return operatorSettings().string("ddnsDomainsUrl");
 }
 
-QCoro::Task<void> CloudRequest::_ensureDdnsDomainsConfigLoaded()
+QCoro::Task<void> CloudRemoteConfig::_ensureDdnsDomainsConfigLoaded()
 {
     if (versionStorage().model)
         co_return;
@@ -87,7 +88,7 @@ QCoro::Task<void> CloudRequest::_ensureDdnsDomainsConfigLoaded()
     _ddnsConfigLoad = mine;
     std::exception_ptr failure;
     try {
-        auto refresh = refreshBaseUrl();
+        auto refresh = m_transport.refreshBaseUrl();
         co_await std::move(refresh);
     } catch (...) {
         failure = std::current_exception();
@@ -102,13 +103,13 @@ QCoro::Task<void> CloudRequest::_ensureDdnsDomainsConfigLoaded()
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> CloudRequest::refreshDdnsDomainMap()
+QCoro::Task<bool> CloudRemoteConfig::refreshDdnsDomainMap()
 {
     auto run = _getNodedetail();
     co_return co_await std::move(run);
 }
 
-QCoro::Task<bool> CloudRequest::_getNodedetail()
+QCoro::Task<bool> CloudRemoteConfig::_getNodedetail()
 {
     bool result = false;
     try {
@@ -121,11 +122,11 @@ QCoro::Task<bool> CloudRequest::_getNodedetail()
             co_return false;
         }
         const QUrl address(QString::fromStdString(_resolveDdnsDomainsUrl()));
-        Send send = [this, address]() -> QCoro::Task<HttpResponse> {
-            auto pending = _sendDirect(baseRequest("GET", address));
+        CloudTransport::Send send = [this, address]() -> QCoro::Task<HttpResponse> {
+            auto pending = m_transport._sendDirect(m_transport.baseRequest("GET", address));
             co_return co_await std::move(pending);
         };
-        auto request = _safeRequest(send);
+        auto request = m_transport._safeRequest(send);
         const HttpResponse response = co_await std::move(request);
         // Decoding, both canonical forms and the stored text run on a worker: a map of thousands
         // of domains held the event loop for several frames.
@@ -167,7 +168,7 @@ QCoro::Task<bool> CloudRequest::_getNodedetail()
     co_return result;
 }
 
-void CloudRequest::_recordDdnsMapChanges(const TextMap &oldMap, const TextMap &newMap)
+void CloudRemoteConfig::_recordDdnsMapChanges(const TextMap &oldMap, const TextMap &newMap)
 {
     const auto changes = DdnsDomainMap::changesBetween(oldMap, newMap);
     auto &stored = versionStorage().ddnsMapChanges;
@@ -177,14 +178,14 @@ void CloudRequest::_recordDdnsMapChanges(const TextMap &oldMap, const TextMap &n
     _showDdnsMapChangedDebugDialog(changes, newMap.size());
 }
 
-std::optional<std::string> CloudRequest::ddnsDebugText() const
+std::optional<std::string> CloudRemoteConfig::ddnsDebugText() const
 {
     if (!_ddnsDebugDialogOpen || !_ddnsDebugText)
         return std::nullopt;
     return _ddnsDebugText->text().toStdString();
 }
 
-void CloudRequest::_showDdnsMapChangedDebugDialog(const std::vector<DdnsDomainMap::Change> &changes,
+void CloudRemoteConfig::_showDdnsMapChangedDebugDialog(const std::vector<DdnsDomainMap::Change> &changes,
                                                   std::size_t entryCount)
 {
     try {
@@ -220,7 +221,7 @@ void CloudRequest::_showDdnsMapChangedDebugDialog(const std::vector<DdnsDomainMa
             {"closeText", QStringLiteral("关闭")},
         };
         request.dismissible = true;
-        auto show = [](CloudRequest *self, CommonDialogRequest request,
+        auto show = [](CloudRemoteConfig *self, CommonDialogRequest request,
                        std::shared_ptr<DdnsDebugText> observable) -> QCoro::Task<void> {
             try {
                 auto shown = globalState().showCommonDialog(std::move(request));
@@ -240,7 +241,7 @@ void CloudRequest::_showDdnsMapChangedDebugDialog(const std::vector<DdnsDomainMa
     }
 }
 
-QCoro::Task<void> CloudRequest::fetchDdnsAfterProxyLinesDisplayed()
+QCoro::Task<void> CloudRemoteConfig::fetchDdnsAfterProxyLinesDisplayed()
 {
     try {
         if (_ddnsDisplayedFetch) {

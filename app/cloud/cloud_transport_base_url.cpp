@@ -1,6 +1,6 @@
 // Choosing the API base address: candidates from the remote configuration, probed in parallel,
 // one reachable picked at random, remembered in the preference "baseUrl".
-#include "cloud_request.h"
+#include "cloud_transport.h"
 
 #include "cloud/cloud_errors.h"
 #include "common/common_print.h"
@@ -54,7 +54,7 @@ std::vector<std::string> allowedOnly(const std::vector<std::string> &urls)
 
 } // namespace
 
-std::string CloudRequest::_normalizeBaseUrl(const std::string &text)
+std::string CloudTransport::_normalizeBaseUrl(const std::string &text)
 {
     std::string url = trimAsciiWhitespace(text);
     while (!url.empty() && url.back() == '/')
@@ -62,7 +62,7 @@ std::string CloudRequest::_normalizeBaseUrl(const std::string &text)
     return url;
 }
 
-std::vector<std::string> CloudRequest::_uniqueNormalizedBaseUrls(const std::vector<std::string> &list,
+std::vector<std::string> CloudTransport::_uniqueNormalizedBaseUrls(const std::vector<std::string> &list,
                                                                  const std::optional<std::string> &extra)
 {
     std::vector<std::string> result;
@@ -77,7 +77,7 @@ std::vector<std::string> CloudRequest::_uniqueNormalizedBaseUrls(const std::vect
     return result;
 }
 
-std::optional<Json> CloudRequest::_decodeJsonObject(const Json &value)
+std::optional<Json> CloudTransport::_decodeJsonObject(const Json &value)
 {
     if (value.is_object())
         return value;
@@ -93,12 +93,12 @@ std::optional<Json> CloudRequest::_decodeJsonObject(const Json &value)
     return std::nullopt;
 }
 
-std::optional<Json> CloudRequest::_decodeJsonObject(const QByteArray &body)
+std::optional<Json> CloudTransport::_decodeJsonObject(const QByteArray &body)
 {
     return _decodeJsonObject(Json(body.toStdString()));
 }
 
-bool CloudRequest::_isValidConfigProbeResponse(const HttpResponse &response)
+bool CloudTransport::_isValidConfigProbeResponse(const HttpResponse &response)
 {
     if (response.statusCode < 200 || response.statusCode > 299)
         return false;
@@ -122,7 +122,7 @@ bool CloudRequest::_isValidConfigProbeResponse(const HttpResponse &response)
     return lowerForm("message") == "success" || status == "success" || status == "1";
 }
 
-QCoro::Task<std::optional<std::string>> CloudRequest::probe(std::string candidate)
+QCoro::Task<std::optional<std::string>> CloudTransport::probe(std::string candidate)
 {
     const std::string url = _normalizeBaseUrl(candidate) + kProbePath;
     HttpRequestOptions request = baseRequest("GET", QUrl(QString::fromStdString(url)));
@@ -156,7 +156,7 @@ QCoro::Task<std::optional<std::string>> CloudRequest::probe(std::string candidat
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<std::string>> CloudRequest::_pickRandomReachableBaseUrl(std::vector<std::string> candidates)
+QCoro::Task<std::optional<std::string>> CloudTransport::_pickRandomReachableBaseUrl(std::vector<std::string> candidates)
 {
     if (candidates.empty())
         co_return std::nullopt;
@@ -177,7 +177,7 @@ QCoro::Task<std::optional<std::string>> CloudRequest::_pickRandomReachableBaseUr
     co_return chosen;
 }
 
-QCoro::Task<void> CloudRequest::refreshBaseUrl(std::set<std::string> excludedOrigins)
+QCoro::Task<void> CloudTransport::refreshBaseUrl(std::set<std::string> excludedOrigins)
 {
     const int generation = ++m_baseUrlRefreshGeneration;
     const std::string previous = baseUrl;
@@ -197,9 +197,8 @@ QCoro::Task<void> CloudRequest::refreshBaseUrl(std::set<std::string> excludedOri
 
     std::exception_ptr failure;
     try {
-        auto pending = fetchVersion();
+        auto pending = m_configurationSource();
         const CloudVersionModel document = co_await std::move(pending);
-        versionStorage().model = document;
         const CloudVersionData *data = document.data ? &*document.data : nullptr;
         std::string configured = _normalizeBaseUrl(data && data->baseUrl ? *data->baseUrl : std::string());
         if (!configured.empty() && !allowedBaseUrl(configured))
@@ -259,7 +258,7 @@ QCoro::Task<void> CloudRequest::refreshBaseUrl(std::set<std::string> excludedOri
     commonPrint().log("⚠️ 使用缓存 BaseUrl: " + remembered);
 }
 
-QCoro::Task<void> CloudRequest::primeBaseUrlFromCache()
+QCoro::Task<void> CloudTransport::primeBaseUrlFromCache()
 {
     if (!baseUrl.empty())
         co_return;
@@ -271,7 +270,7 @@ QCoro::Task<void> CloudRequest::primeBaseUrlFromCache()
     commonPrint().log("⚡ BaseUrl 来自本地缓存: " + baseUrl);
 }
 
-QCoro::Task<void> CloudRequest::clearBaseUrlCache()
+QCoro::Task<void> CloudTransport::clearBaseUrlCache()
 {
     baseUrl.clear();
     if (auto store = co_await preferences().getInstance())

@@ -1,19 +1,20 @@
 // The remote version configuration: three mirrors in random order, then the fallback mirror;
 // plain JSON or Base64 of AES-128-ECB, possibly wrapped in a JSON string or led by a BOM.
-#include "cloud_request.h"
+#include "cloud_remote_config.h"
 
 #include <QString>
 
 #include "cloud/aes_util.h"
+#include "cloud/cloud_transport.h"
 #include "cloud/version_response.h"
 #include "common/common_print.h"
 #include "common/operator_settings.h"
 #include "common/preferences.h"
 
-std::vector<std::string> CloudRequest::mirrorUrls() const
+std::vector<std::string> CloudRemoteConfig::mirrorUrls() const
 {
-    if (m_options.mirrorUrls)
-        return *m_options.mirrorUrls;
+    if (const auto &configured = m_transport.options().mirrorUrls)
+        return *configured;
     std::vector<std::string> urls;
     const Json configured = operatorSettings().value("versionMirrorUrls");
     if (configured.is_array()) {
@@ -25,36 +26,36 @@ std::vector<std::string> CloudRequest::mirrorUrls() const
     return urls;
 }
 
-std::string CloudRequest::fallbackMirrorUrl() const
+std::string CloudRemoteConfig::fallbackMirrorUrl() const
 {
-    return m_options.fallbackMirrorUrl ? *m_options.fallbackMirrorUrl
-                                       : operatorSettings().string("versionFallbackMirrorUrl");
+    const auto &configured = m_transport.options().fallbackMirrorUrl;
+    return configured ? *configured : operatorSettings().string("versionFallbackMirrorUrl");
 }
 
-CloudVersionModel CloudRequest::_decodeVersionResponse(const QByteArray &body)
+CloudVersionModel CloudRemoteConfig::_decodeVersionResponse(const QByteArray &body)
 {
     return decodeVersionResponse(body, AESUtil::key());
 }
 
-QCoro::Task<CloudVersionModel> CloudRequest::fetchMirror(std::string url, bool fallback)
+QCoro::Task<CloudVersionModel> CloudRemoteConfig::fetchMirror(std::string url, bool fallback)
 {
     const QUrl address(QString::fromStdString(url));
-    Send send = [this, address]() -> QCoro::Task<HttpResponse> {
-        auto pending = _sendDirect(baseRequest("GET", address));
+    CloudTransport::Send send = [this, address]() -> QCoro::Task<HttpResponse> {
+        auto pending = m_transport._sendDirect(m_transport.baseRequest("GET", address));
         co_return co_await std::move(pending);
     };
-    auto pending = _safeRequest(send);
+    auto pending = m_transport._safeRequest(send);
     const HttpResponse response = co_await std::move(pending);
     commonPrint().log((fallback ? "👉 兜底配置 URL: " : "👉 请求成功: ") + cloudLogUrl(response.url));
     co_return _decodeVersionResponse(response.body);
 }
 
-QCoro::Task<CloudVersionModel> CloudRequest::fetchVersion()
+QCoro::Task<CloudVersionModel> CloudRemoteConfig::fetchVersion()
 {
     std::vector<std::string> mirrors = mirrorUrls();
     // A fresh shuffle for every fetch.
     for (std::size_t i = 0; i + 1 < mirrors.size(); ++i)
-        std::swap(mirrors[i], mirrors[i + randomIndex(mirrors.size() - i)]);
+        std::swap(mirrors[i], mirrors[i + m_transport.randomIndex(mirrors.size() - i)]);
     for (const auto &mirror : mirrors) {
         std::exception_ptr failure;
         try {
@@ -70,7 +71,7 @@ QCoro::Task<CloudVersionModel> CloudRequest::fetchVersion()
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<CloudVersionModel> CloudRequest::getVersionInfo()
+QCoro::Task<CloudVersionModel> CloudRemoteConfig::getVersionInfo()
 {
     std::exception_ptr failure;
     try {
@@ -85,7 +86,15 @@ QCoro::Task<CloudVersionModel> CloudRequest::getVersionInfo()
     co_return result;
 }
 
-QCoro::Task<bool> CloudRequest::clearDdnsState()
+QCoro::Task<CloudVersionModel> CloudRemoteConfig::fetchAndKeepVersion()
+{
+    auto pending = fetchVersion();
+    CloudVersionModel document = co_await std::move(pending);
+    versionStorage().model = document;
+    co_return document;
+}
+
+QCoro::Task<bool> CloudRemoteConfig::clearDdnsState()
 {
     auto &storage = versionStorage();
     const bool had = storage.hasDdnsState();

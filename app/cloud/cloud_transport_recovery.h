@@ -1,12 +1,12 @@
 #pragma once
 
-// The failover of CloudRequest, a template over the action's result (included by cloud_request.h).
+// The failover of CloudTransport, a template over the action's result (included by cloud_transport.h).
 
 #include "cloud/cloud_errors.h"
 #include "common/common_print.h"
 
 template<typename T>
-QCoro::Task<T> CloudRequest::_withBaseUrlRecovery(std::function<QCoro::Task<T>()> action, bool idempotent)
+QCoro::Task<T> CloudTransport::_withBaseUrlRecovery(std::function<QCoro::Task<T>()> action, bool idempotent)
 {
     bool rerun = false;
     bool failedOver = false;
