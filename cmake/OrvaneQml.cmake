@@ -6,14 +6,16 @@ find_program(ORVANE_QMLLINT qmllint HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BI
 
 # orvane_add_qml_module(<target> URI <uri> LAYER <libraries> [INCLUDE_AS <path>]
 #                       [SOURCES <c++ files>] [QML_FILES <qml files>] [RESOURCES <files>]
-#                       [LIBS <targets>])
+#                       [LIBS <targets>] [ROUTES <pages>] [PLACEHOLDER <page>])
 # Makes the static library <target> and its plugin <target>plugin, and records both so that
 # orvane_qml (app/qml_modules.cpp) imports every module into the engines the app creates. LAYER
 # names the application libraries the module's C++ sits on (the feature's own library first);
 # LIBS the modules it builds on. Its headers are included as "<path>/x.h": the folder's path
-# below app/ unless INCLUDE_AS says otherwise (cmake/OrvaneLayers.cmake).
+# below app/ unless INCLUDE_AS says otherwise (cmake/OrvaneLayers.cmake). ROUTES names the
+# module's pages that other screens open by name (`Routes.url("<page>")`), each the QML file of
+# that name; PLACEHOLDER the page that opens for a name no module registered (one module names it).
 function(orvane_add_qml_module target)
-  cmake_parse_arguments(M "" "URI;INCLUDE_AS" "SOURCES;QML_FILES;RESOURCES;LIBS;DEPENDENCIES;LAYER" ${ARGN})
+  cmake_parse_arguments(M "" "URI;INCLUDE_AS;PLACEHOLDER" "SOURCES;QML_FILES;RESOURCES;LIBS;DEPENDENCIES;LAYER;ROUTES" ${ARGN})
   if(NOT M_LAYER)
     message(FATAL_ERROR "orvane_add_qml_module(${target}): LAYER names the libraries it sits on")
   endif()
@@ -45,6 +47,26 @@ function(orvane_add_qml_module target)
   set_property(GLOBAL APPEND PROPERTY ORVANE_QML_MODULE_TARGETS ${target})
   set_property(GLOBAL APPEND PROPERTY ORVANE_QML_PLUGIN_TARGETS ${target}plugin)
   set_property(GLOBAL APPEND PROPERTY ORVANE_QML_PLUGIN_CLASSES ${plugin_class}Plugin)
+  foreach(page ${M_ROUTES} ${M_PLACEHOLDER})
+    if(NOT "${page}.qml" IN_LIST M_QML_FILES)
+      message(FATAL_ERROR "orvane_add_qml_module(${target}): route ${page} is no QML file of the module")
+    endif()
+  endforeach()
+  get_property(known GLOBAL PROPERTY ORVANE_QML_ROUTE_NAMES)
+  foreach(page ${M_ROUTES})
+    if(page IN_LIST known)
+      message(FATAL_ERROR "orvane_add_qml_module(${target}): another module registered route ${page}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ORVANE_QML_ROUTE_NAMES ${page})
+    set_property(GLOBAL APPEND PROPERTY ORVANE_QML_ROUTE_ADDRESSES qrc:/${uri_path}/${page}.qml)
+  endforeach()
+  if(M_PLACEHOLDER)
+    get_property(placeholder GLOBAL PROPERTY ORVANE_QML_PLACEHOLDER)
+    if(placeholder)
+      message(FATAL_ERROR "orvane_add_qml_module(${target}): the placeholder page is already ${placeholder}")
+    endif()
+    set_property(GLOBAL PROPERTY ORVANE_QML_PLACEHOLDER qrc:/${uri_path}/${M_PLACEHOLDER}.qml)
+  endif()
   # qmllint over the module's QML becomes a test (tests/CMakeLists.txt adds it once testing is
   # enabled; CI fails on any lint warning).
   if(M_QML_FILES)
@@ -81,6 +103,18 @@ function(orvane_finish_qml_modules)
     string(APPEND imports "Q_IMPORT_QML_PLUGIN(${c})\n")
   endforeach()
   set(ORVANE_QML_IMPORTS "${imports}")
+  # Each module's pages under their names, as the modules registered them.
+  get_property(names GLOBAL PROPERTY ORVANE_QML_ROUTE_NAMES)
+  get_property(addresses GLOBAL PROPERTY ORVANE_QML_ROUTE_ADDRESSES)
+  get_property(placeholder GLOBAL PROPERTY ORVANE_QML_PLACEHOLDER)
+  set(routes "")
+  foreach(name address IN ZIP_LISTS names addresses)
+    string(APPEND routes "        Routes::add(QStringLiteral(\"${name}\"), QUrl(QStringLiteral(\"${address}\")));\n")
+  endforeach()
+  if(placeholder)
+    string(APPEND routes "        Routes::setPlaceholder(QUrl(QStringLiteral(\"${placeholder}\")));\n")
+  endif()
+  set(ORVANE_QML_ROUTES "${routes}")
   configure_file(${CMAKE_SOURCE_DIR}/app/qml_modules.cpp.in ${CMAKE_BINARY_DIR}/app/qml_modules.cpp @ONLY)
   add_library(orvane_qml STATIC ${CMAKE_BINARY_DIR}/app/qml_modules.cpp ${CMAKE_SOURCE_DIR}/app/qml_modules.h)
   orvane_warnings(orvane_qml)

@@ -27,7 +27,7 @@ Item {
         const nav = box.BaseNavigator.navigator
         if (!nav)
             return
-        box.route = nav.openPopup(Routes.CommonPopupMenu, box, { items: box.items },
+        box.route = nav.openPopup(Routes.url("CommonPopupMenu"), box, { items: box.items },
                                   () => box.route = null, options)
     }
 

@@ -38,7 +38,7 @@ CommonScaffold {
             props.keyValidator = unique
         else
             props.valueValidator = unique
-        page.BaseNavigator.openDialog(Routes.AddDialog, props, result => {
+        page.BaseNavigator.openDialog(Routes.url("AddDialog"), props, result => {
             if (result === null || result === undefined)
                 return
             if (page.mapMode)
@@ -48,7 +48,7 @@ CommonScaffold {
         })
     }
     function askReset() {
-        page.BaseNavigator.openDialog(Routes.ConfirmDialog, { message: L10n.resetPageChangesTip },
+        page.BaseNavigator.openDialog(Routes.url("ConfirmDialog"), { message: L10n.resetPageChangesTip },
                                       answer => { if (answer === true) editState.reset() })
     }
 

@@ -74,13 +74,13 @@ T.ItemDelegate {
             return
         switch (row.delegateKind) {
         case "input":
-            nav.openDialog(Routes.InputDialog, {
+            nav.openDialog(Routes.url("InputDialog"), {
                 title: row.dialogTitle, value: row.value === undefined ? "" : String(row.value),
                 suffixText: row.suffixText, validator: row.validator, resetValue: row.resetValue
             }, result => row.changed(result))
             break
         case "options":
-            nav.openDialog(Routes.OptionsDialog, {
+            nav.openDialog(Routes.url("OptionsDialog"), {
                 title: row.dialogTitle, options: row.options, value: row.value, textOf: row.textOf
             }, result => row.changed(result))
             break

@@ -73,7 +73,7 @@ CommonScaffold {
                         title: "List page"
                         subtitle: "Bypass domains"
                         delegateKind: "open"
-                        page: Routes.ListInputPage
+                        page: Routes.url("ListInputPage")
                         pageProperties: ({ title: "Bypass domains", items: ["localhost", "*.local", "127.*", "10.*", "192.168.*"] })
                     }
                     ListItem {
@@ -82,7 +82,7 @@ CommonScaffold {
                         title: "Map page"
                         subtitle: "Hosts"
                         delegateKind: "open"
-                        page: Routes.MapInputPage
+                        page: Routes.url("MapInputPage")
                         pageProperties: ({ title: "Hosts", items: [{ key: "router.lan", value: "192.168.1.1" },
                                                                    { key: "nas.lan", value: "192.168.1.20" }] })
                     }
@@ -141,11 +141,11 @@ CommonScaffold {
                 width: parent.width
                 spacing: Theme.tokens.spaceLg
                 FilledButton { text: "Open sheet"; onClicked: page.BaseNavigator.openSheet(page.sheetContent) }
-                TonalButton { text: "Open dialog"; onClicked: page.BaseNavigator.openDialog(Routes.InputDialog, { title: "Name", value: "Orvane" }) }
+                TonalButton { text: "Open dialog"; onClicked: page.BaseNavigator.openDialog(Routes.url("InputDialog"), { title: "Name", value: "Orvane" }) }
                 OutlinedButton { text: "Push page"; onClicked: page.BaseNavigator.push(page.detailPage) }
                 TonalButton {
                     text: "Options dialog"
-                    onClicked: page.BaseNavigator.openDialog(Routes.OptionsDialog, {
+                    onClicked: page.BaseNavigator.openDialog(Routes.url("OptionsDialog"), {
                         title: "Port", value: 7890,
                         options: Array.from({ length: 40 }, (_, i) => 7870 + i)
                     })

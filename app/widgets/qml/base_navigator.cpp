@@ -1,5 +1,4 @@
 #include "widgets/qml/base_navigator.h"
-#include "widgets/qml/routes.h"
 
 #include <QKeyEvent>
 #include <QQmlContext>
@@ -229,10 +228,7 @@ BaseNavigator::Page BaseNavigator::pageFromVariant(const QVariant &page, const Q
 {
     Page out;
     out.properties = properties;
-    const int type = page.typeId();
-    if (type == QMetaType::Int || type == QMetaType::Double || type == QMetaType::LongLong)
-        out.url = Routes::address(Routes::Page(page.toInt()));
-    else if (auto *component = qvariant_cast<QQmlComponent *>(page))
+    if (auto *component = qvariant_cast<QQmlComponent *>(page))
         out.component = component;
     else if (auto *item = qvariant_cast<QQuickItem *>(page))
         out.item = item;

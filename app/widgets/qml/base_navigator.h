@@ -39,7 +39,7 @@ public:
     // Closes the route this item stands in with `result` (undefined: no value).
     Q_INVOKABLE bool pop(const QVariant &result = QVariant());
     // The navigator's openings from any item: finds the nearest navigator and opens `page` (a
-    // `Routes` value, a component or an address) there; null when the item stands in none.
+    // component or an address, such as `Routes.url(name)`) there; null when the item stands in none.
     Q_INVOKABLE PageRoute *push(const QVariant &page, const QVariantMap &properties = {}, const QJSValue &onResult = {});
     Q_INVOKABLE PageRoute *openDialog(const QVariant &page, const QVariantMap &properties = {},
                                       const QJSValue &onResult = {}, const QVariantMap &options = {});

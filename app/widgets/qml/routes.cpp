@@ -1,59 +1,21 @@
 #include "routes.h"
 
-#include <QFile>
-#include <QMetaEnum>
+#include <QHash>
 #include <QQmlEngine>
 
 namespace {
 
-// The module that holds each page; the file is named after the page.
-const char *moduleOf(Routes::Page page)
+// Written while the modules are set up, before any engine loads a page; read on the GUI thread.
+struct Table
 {
-    switch (page) {
-    case Routes::ConfirmDialog:
-    case Routes::InputDialog:
-    case Routes::OptionsDialog:
-    case Routes::AddDialog:
-    case Routes::ListInputPage:
-    case Routes::MapInputPage:
-    case Routes::CommonPopupMenu: return "Widgets";
-    case Routes::EditorPage: return "Editor";
-    case Routes::ThemePage:
-    case Routes::HotKeyPage:
-    case Routes::BasicConfigPage:
-    case Routes::AdvancedConfigPage:
-    case Routes::ApplicationSettingPage:
-    case Routes::DeveloperPage:
-    case Routes::NetworkPage:
-    case Routes::DnsPage:
-    case Routes::PortDialog:
-    case Routes::HotKeyRecorder: return "Config";
-    case Routes::AddedRulesView:
-    case Routes::ScriptsView:
-    case Routes::OverwriteView:
-    case Routes::EditGlobalAddedRules:
-    case Routes::AddOrEditRuleDialog:
-    case Routes::AddProfileSheet:
-    case Routes::EditProfileSheet:
-    case Routes::ReorderableProfilesSheet: return "Profiles";
-    case Routes::ProvidersView: return "Proxies";
-    case Routes::QuickOptionSheet:
-    case Routes::OutboundModeSheet:
-    case Routes::AnnouncementDialog: return "Dashboard";
-    case Routes::CloudAnnouncementDialog:
-    case Routes::CloudRegisterPage:
-    case Routes::CloudResetPasswordPage:
-    case Routes::CloudRegisterCodePage:
-    case Routes::CloudInviterPage:
-    case Routes::CloudRegisterPasswordPage:
-    case Routes::CloudRegisterSucceedPage: return "CloudAuth";
-    case Routes::CloudOrderPage: return "CloudOrders";
-    case Routes::CloudTicketPage:
-    case Routes::CloudTicketDetailPage:
-    case Routes::CloudTicketCreateSheet: return "CloudTickets";
-    case Routes::CloudInvitePage: return "CloudReferral";
-    }
-    return "";
+    QHash<QString, QUrl> pages;
+    QUrl placeholder;
+};
+
+Table &table()
+{
+    static Table instance;
+    return instance;
 }
 
 } // namespace
@@ -65,18 +27,17 @@ Routes *Routes::create(QQmlEngine *, QJSEngine *)
     return instance;
 }
 
-QUrl Routes::named(const QString &name) const
+void Routes::add(const QString &name, const QUrl &address)
 {
-    bool known = false;
-    const int value = QMetaEnum::fromType<Page>().keyToValue(name.toLatin1().constData(), &known);
-    return known ? address(Page(value)) : QUrl(QStringLiteral("qrc:/Orvane/Shell/TopLevelPage.qml"));
+    table().pages.insert(name, address);
 }
 
-QUrl Routes::address(Page page)
+void Routes::setPlaceholder(const QUrl &address)
 {
-    const char *name = QMetaEnum::fromType<Page>().valueToKey(page);
-    const QString path = QStringLiteral(":/Orvane/%1/%2.qml").arg(QLatin1String(moduleOf(page)), QLatin1String(name ? name : ""));
-    if (name && QFile::exists(path))
-        return QUrl(QStringLiteral("qrc") + path);
-    return QUrl(QStringLiteral("qrc:/Orvane/Shell/TopLevelPage.qml"));
+    table().placeholder = address;
+}
+
+QUrl Routes::address(const QString &name)
+{
+    return table().pages.value(name, table().placeholder);
 }

@@ -8,10 +8,11 @@
 class QQmlEngine;
 class QJSEngine;
 
-// Every page, sheet and dialog a screen opens, by name, with its address in one table. QML hands
-// a `Routes.<Page>` value to a navigator (`item.BaseNavigator.push(Routes.EditorPage, ...)`); a
-// page whose module this program does not hold opens the titled placeholder page instead, so an
-// entry never opens nothing.
+// Pages, sheets and dialogs by name. Each module registers its own pages once at start-up (the
+// `ROUTES` of its orvane_add_qml_module; app/qml_modules.cpp.in), so this table knows no feature.
+// QML asks for an address by name and hands it to a navigator
+// (`item.BaseNavigator.push(Routes.url("EditorPage"), ...)`); a name no module of this program
+// registered opens the titled placeholder page instead, so an entry never opens nothing.
 class Routes : public QObject
 {
     Q_OBJECT
@@ -19,36 +20,16 @@ class Routes : public QObject
     QML_SINGLETON
 
 public:
-    enum Page {
-        // widget library
-        ConfirmDialog, InputDialog, OptionsDialog, AddDialog, ListInputPage, MapInputPage, CommonPopupMenu,
-        // editor
-        EditorPage,
-        // settings
-        ThemePage, HotKeyPage, BasicConfigPage, AdvancedConfigPage, ApplicationSettingPage, DeveloperPage,
-        NetworkPage, DnsPage, PortDialog, HotKeyRecorder,
-        // profiles
-        AddedRulesView, ScriptsView, OverwriteView, EditGlobalAddedRules, AddOrEditRuleDialog, AddProfileSheet,
-        EditProfileSheet, ReorderableProfilesSheet,
-        // proxies
-        ProvidersView,
-        // dashboard
-        QuickOptionSheet, OutboundModeSheet, AnnouncementDialog,
-        // cloud account
-        CloudAnnouncementDialog, CloudRegisterPage, CloudResetPasswordPage, CloudRegisterCodePage, CloudInviterPage,
-        CloudRegisterPasswordPage, CloudRegisterSucceedPage, CloudOrderPage, CloudTicketPage, CloudTicketDetailPage, CloudTicketCreateSheet,
-        CloudInvitePage,
-    };
-    Q_ENUM(Page)
-
     static Routes *create(QQmlEngine *, QJSEngine *);
 
-    // The page's "qrc:/Orvane/<Module>/<Name>.qml", or the placeholder page when it is not built in.
-    static QUrl address(Page page);
-    Q_INVOKABLE QUrl url(Page page) const { return address(page); }
-    // The page a flow names by its key (the sign-up steps hand their next page on as a name); the
-    // placeholder page for a name the table does not hold.
-    Q_INVOKABLE QUrl named(const QString &name) const;
+    // A module's page under its name; a later registration of the name replaces the earlier.
+    static void add(const QString &name, const QUrl &address);
+    // The page that stands in for a name nobody registered.
+    static void setPlaceholder(const QUrl &address);
+    // The registered page's address, or the placeholder's.
+    static QUrl address(const QString &name);
+    // Also for a flow that hands its next page on as a name (the sign-up steps).
+    Q_INVOKABLE QUrl url(const QString &name) const { return address(name); }
 
 private:
     explicit Routes(QObject *parent = nullptr) : QObject(parent) {}

@@ -1,10 +1,15 @@
-// The route table: every named page is a page of its module in the built program, and an item
-// opens one by name on the navigator it stands in.
+// The route table: every page a module registers is a page of that module in the built program,
+// a name nobody registered opens the placeholder, and an item opens a named page on the navigator
+// it stands in.
 #include <gtest/gtest.h>
 
-#include <QMetaEnum>
+#include <QFile>
+#include <QQmlEngine>
 #include <QTest>
 
+#include <vector>
+
+#include "qml_modules.h"
 #include "screen_kit.h"
 #include "shell_screen_support.h"
 #include "widgets/qml/routes.h"
@@ -15,20 +20,43 @@ using namespace ShellScreen;
 
 const QUrl kPlaceholder(QStringLiteral("qrc:/Orvane/Shell/TopLevelPage.qml"));
 
+// Each module and the pages it registers: the names the screens open.
+const struct
+{
+    const char *module;
+    std::vector<const char *> pages;
+} kRoutes[] = {
+    {"Widgets", {"ConfirmDialog", "InputDialog", "OptionsDialog", "AddDialog", "ListInputPage", "MapInputPage", "CommonPopupMenu"}},
+    {"Editor", {"EditorPage"}},
+    {"Config", {"ThemePage", "HotKeyPage", "BasicConfigPage", "AdvancedConfigPage", "ApplicationSettingPage", "DeveloperPage",
+                "NetworkPage", "DnsPage", "PortDialog", "HotKeyRecorder"}},
+    {"Profiles", {"AddedRulesView", "ScriptsView", "OverwriteView", "EditGlobalAddedRules", "AddOrEditRuleDialog", "AddProfileSheet",
+                  "EditProfileSheet", "ReorderableProfilesSheet"}},
+    {"Proxies", {"ProvidersView"}},
+    {"Dashboard", {"QuickOptionSheet", "OutboundModeSheet", "AnnouncementDialog"}},
+    {"CloudAuth", {"CloudAnnouncementDialog", "CloudRegisterPage", "CloudResetPasswordPage", "CloudRegisterCodePage",
+                   "CloudInviterPage", "CloudRegisterPasswordPage", "CloudRegisterSucceedPage"}},
+    {"CloudOrders", {"CloudOrderPage", "CloudPaySucceedPage", "CloudPayFailedPage"}},
+    {"CloudStore", {"CloudGoodsDetailsPage"}},
+    {"CloudTickets", {"CloudTicketPage", "CloudTicketDetailPage", "CloudTicketCreateSheet"}},
+    {"CloudReferral", {"CloudInvitePage"}},
+};
+
 TEST(Routes, EveryNamedPageIsAFileOfTheProgramAndAnUnknownNameIsThePlaceholder)
 {
-    const QMetaEnum pages = QMetaEnum::fromType<Routes::Page>();
-    ASSERT_GT(pages.keyCount(), 30);
-    for (int i = 0; i < pages.keyCount(); ++i) {
-        const auto page = Routes::Page(pages.value(i));
-        const QUrl url = Routes::address(page);
-        EXPECT_NE(url, kPlaceholder) << pages.key(i);
-        EXPECT_TRUE(url.toString().endsWith(QLatin1Char('/') + QLatin1String(pages.key(i)) + QStringLiteral(".qml")))
-            << url.toString().toStdString();
-        EXPECT_EQ(Routes::create(nullptr, nullptr)->named(QLatin1String(pages.key(i))), url) << pages.key(i);
+    QQmlEngine engine;
+    registerOrvaneQml(engine);
+    for (const auto &module : kRoutes) {
+        for (const char *name : module.pages) {
+            const QUrl url = Routes::address(QLatin1String(name));
+            EXPECT_EQ(url, QUrl(QStringLiteral("qrc:/Orvane/%1/%2.qml").arg(QLatin1String(module.module), QLatin1String(name))));
+            EXPECT_TRUE(QFile::exists(QLatin1Char(':') + url.path())) << url.toString().toStdString();
+            EXPECT_EQ(Routes::create(nullptr, nullptr)->url(QLatin1String(name)), url) << name;
+        }
     }
-    for (const char *name : {"", "NoSuchPage", "cloudRegisterPage", "../Shell/HomePage"})
-        EXPECT_EQ(Routes::create(nullptr, nullptr)->named(QLatin1String(name)), kPlaceholder) << name;
+    EXPECT_TRUE(QFile::exists(QLatin1Char(':') + kPlaceholder.path()));
+    for (const char *name : {"", "NoSuchPage", "cloudRegisterPage", "../Shell/HomePage", "TopLevelPage"})
+        EXPECT_EQ(Routes::create(nullptr, nullptr)->url(QLatin1String(name)), kPlaceholder) << name;
 }
 
 const QByteArray kScene = R"(
@@ -36,7 +64,7 @@ import QtQuick
 import Orvane.Widgets
 Item {
     property var outside: "unset"
-    function askOutside() { outside = loose.BaseNavigator.push(Routes.EditorPage, {}) }
+    function askOutside() { outside = loose.BaseNavigator.push(Routes.url("EditorPage"), {}) }
     Item { id: loose }
     BaseNavigator {
         objectName: "nav"
@@ -47,7 +75,7 @@ Item {
                 objectName: "firstPage"
                 property var answer: "none"
                 property var opened: null
-                function ask() { opened = inner.BaseNavigator.openDialog(Routes.ConfirmDialog, { message: "Sure?" }, r => answer = r) }
+                function ask() { opened = inner.BaseNavigator.openDialog(Routes.url("ConfirmDialog"), { message: "Sure?" }, r => answer = r) }
                 Item { id: inner }
             }
         }

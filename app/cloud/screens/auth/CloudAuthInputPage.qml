@@ -26,7 +26,7 @@ Rectangle {
 
     // The next step of a flow, which the flow names.
     function openPage(name, properties) {
-        frame.BaseNavigator.push(Routes.named(name), properties || {}, null);
+        frame.BaseNavigator.push(Routes.url(name), properties || {}, null);
     }
     function returnToFirst() {
         const navigator = frame.BaseNavigator.navigator;

@@ -20,7 +20,7 @@ Item {
         page.forceActiveFocus();
     }
     function showAnnouncement() {
-        page.BaseNavigator.openDialog(Routes.CloudAnnouncementDialog, {controller: controller},
+        page.BaseNavigator.openDialog(Routes.url("CloudAnnouncementDialog"), {controller: controller},
                                       function () { controller.announcementClosed(); }, {dismissible: true});
     }
 
@@ -135,7 +135,7 @@ Item {
                     anchors.left: parent.left
                     text: L10n.cloudAuthCreateAccount
                     contentColor: Theme.primary
-                    onClicked: page.BaseNavigator.push(Routes.CloudRegisterPage, {}, null)
+                    onClicked: page.BaseNavigator.push(Routes.url("CloudRegisterPage"), {}, null)
                 }
                 TextButton {
                     id: forgot
@@ -143,7 +143,7 @@ Item {
                     anchors.right: parent.right
                     text: L10n.cloudAuthForgotPassword
                     contentColor: Theme.onSurfaceVariant
-                    onClicked: page.BaseNavigator.push(Routes.CloudResetPasswordPage, {}, null)
+                    onClicked: page.BaseNavigator.push(Routes.url("CloudResetPasswordPage"), {}, null)
                 }
             }
             Item {

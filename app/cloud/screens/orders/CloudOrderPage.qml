@@ -29,7 +29,7 @@ Rectangle {
         id: orders
         objectName: "cloudOrderList"
         onMethodSheetRequested: tradeNo => page.openMethodSheet(tradeNo)
-        onNavigate: (address, properties) => page.BaseNavigator.push(address, properties)
+        onNavigate: (name, properties) => page.BaseNavigator.push(Routes.url(name), properties)
     }
     // The loads start once the first frame is up.
     Timer {

@@ -59,8 +59,9 @@ public:
     Q_INVOKABLE void cancel(const QString &tradeNo);
     QCoro::Task<void> cancelTask(QString tradeNo);
 
-    static constexpr const char *kSucceedPage = "qrc:/Orvane/CloudOrders/CloudPaySucceedPage.qml";
-    static constexpr const char *kFailedPage = "qrc:/Orvane/CloudOrders/CloudPayFailedPage.qml";
+    // Route names of the payment result pages.
+    static constexpr const char *kSucceedPage = "CloudPaySucceedPage";
+    static constexpr const char *kFailedPage = "CloudPayFailedPage";
 
 signals:
     void loadingChanged();
@@ -70,7 +71,7 @@ signals:
     void chosenMethodIdChanged();
     // Open the payment-method sheet for this order.
     void methodSheetRequested(const QString &tradeNo);
-    // Push a page (address and properties).
+    // Push a page (its route name and properties).
     void navigate(const QString &page, const QVariantMap &properties);
 
 private:

@@ -23,9 +23,9 @@ Rectangle {
         id: details
         objectName: "cloudGoodsDetails"
         goodsId: page.goodsId
-        onNavigate: (address, properties) => page.BaseNavigator.push(address, properties)
+        onNavigate: (name, properties) => page.BaseNavigator.push(Routes.url(name), properties)
         onUnpaidOrderFound: {
-            if (!page.BaseNavigator.push(Routes.CloudOrderPage, {}, () => details.ordersClosed()))
+            if (!page.BaseNavigator.push(Routes.url("CloudOrderPage"), {}, () => details.ordersClosed()))
                 details.ordersClosed()
         }
         onConfirmRequested: page.BaseNavigator.openSheet(confirmSheet, { details: details }, go => {

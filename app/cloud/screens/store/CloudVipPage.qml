@@ -17,7 +17,7 @@ Rectangle {
     CloudVipStoreViewModel {
         id: store
         objectName: "cloudVipStore"
-        onNavigate: (address, properties) => page.BaseNavigator.push(address, properties)
+        onNavigate: (name, properties) => page.BaseNavigator.push(Routes.url(name), properties)
     }
     // The first load, a moment after the page is up; until it starts the list area stays empty
     // rather than saying there is nothing to buy.

@@ -45,8 +45,8 @@ class CloudGoodsDetailsViewModel : public QObject
     Q_PROPERTY(QString methodId READ methodId NOTIFY methodChanged)
 
 public:
-    static constexpr const char *kOrderPage = "qrc:/Orvane/CloudOrders/CloudOrderPage.qml";
-    static constexpr const char *kSucceedPage = "qrc:/Orvane/CloudOrders/CloudPaySucceedPage.qml";
+    // The orders' page a paid checkout opens, by its route name.
+    static constexpr const char *kSucceedPage = "CloudPaySucceedPage";
 
     explicit CloudGoodsDetailsViewModel(QObject *parent = nullptr);
 
@@ -99,6 +99,7 @@ signals:
     void confirmRequested();
     // Open the order list and call ordersClosed() once it has closed.
     void unpaidOrderFound();
+    // Push a page (its route name and properties).
     void navigate(const QString &page, const QVariantMap &properties);
 
 private:

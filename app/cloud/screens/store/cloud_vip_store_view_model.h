@@ -37,7 +37,8 @@ class CloudVipStoreViewModel : public QObject, public QQmlParserStatus
 
 public:
     static constexpr const char *kCacheKey = "vip_list";
-    static constexpr const char *kDetailsPage = "qrc:/Orvane/CloudStore/CloudGoodsDetailsPage.qml";
+    // Route name of the plan details page.
+    static constexpr const char *kDetailsPage = "CloudGoodsDetailsPage";
 
     explicit CloudVipStoreViewModel(QObject *parent = nullptr);
     CloudVipStoreViewModel(state::ProviderContainer *container, QObject *parent = nullptr);
@@ -67,6 +68,7 @@ signals:
     void loadingChanged();
     void emailShownChanged();
     void accountChanged();
+    // Push a page (its route name and properties).
     void navigate(const QString &page, const QVariantMap &properties);
 
 private:

@@ -22,11 +22,11 @@ Rectangle {
     function openTicket(ticket) {
         if (ticket.id === null || ticket.id === undefined)
             return;
-        page.BaseNavigator.push(Routes.CloudTicketDetailPage, {ticketId: ticket.id, subject: ticket.subject},
+        page.BaseNavigator.push(Routes.url("CloudTicketDetailPage"), {ticketId: ticket.id, subject: ticket.subject},
                                 result => { if (result === true) controller.load(); });
     }
     function openCreateSheet() {
-        page.BaseNavigator.openSheet(Routes.CloudTicketCreateSheet, {},
+        page.BaseNavigator.openSheet(Routes.url("CloudTicketCreateSheet"), {},
                                      result => { if (result === true) controller.load(); }, {scrollControlled: true});
     }
 

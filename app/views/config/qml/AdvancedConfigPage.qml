@@ -32,7 +32,7 @@ BaseScaffold {
                 title: L10n.network
                 subtitle: L10n.networkDesc
                 delegateKind: "open"
-                page: Routes.NetworkPage
+                page: Routes.url("NetworkPage")
             }
             ListItem {
                 objectName: "dnsEntry"
@@ -41,7 +41,7 @@ BaseScaffold {
                 title: pageRoot.dnsTitle
                 subtitle: L10n.dnsDesc
                 delegateKind: "open"
-                page: Routes.DnsPage
+                page: Routes.url("DnsPage")
             }
             ListItem {
                 objectName: "addedRulesEntry"
@@ -50,7 +50,7 @@ BaseScaffold {
                 title: L10n.addedRules
                 subtitle: L10n.controlGlobalAddedRules
                 delegateKind: "open"
-                page: Routes.AddedRulesView
+                page: Routes.url("AddedRulesView")
                 pageProperties: ({ title: L10n.addedRules })
             }
             ListItem {
@@ -60,7 +60,7 @@ BaseScaffold {
                 title: L10n.script
                 subtitle: L10n.overrideScript
                 delegateKind: "open"
-                page: Routes.ScriptsView
+                page: Routes.url("ScriptsView")
                 pageProperties: ({ title: L10n.script })
             }
         }

@@ -75,7 +75,7 @@ BaseScaffold {
                 leading: Component { ConfigGlyph { name: "adjust" } }
                 title: L10n.port
                 subtitle: String(stored)
-                onTapped: pageRoot.BaseNavigator.openDialog(Routes.PortDialog, {}, result => {})
+                onTapped: pageRoot.BaseNavigator.openDialog(Routes.url("PortDialog"), {}, result => {})
             }
             ListSettingRow {
                 objectName: "HostsItem"

@@ -75,7 +75,7 @@ BaseScaffold {
                             objectName: "clearDataRow"
                             width: parent.width
                             title: L10n.clearData
-                            onTapped: pageRoot.BaseNavigator.openDialog(Routes.ConfirmDialog, {
+                            onTapped: pageRoot.BaseNavigator.openDialog(Routes.url("ConfirmDialog"), {
                                 title: L10n.tip, message: L10n.confirmClearAllData,
                                 confirmText: L10n.confirm, cancelText: L10n.cancel
                             }, answer => { if (answer === true) tools.clearData() })

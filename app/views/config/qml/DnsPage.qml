@@ -19,7 +19,7 @@ BaseScaffold {
             objectName: "dnsResetButton"
             text: L10n.reset
             iconName: "replay"
-            onClicked: pageRoot.BaseNavigator.openDialog(Routes.ConfirmDialog, {
+            onClicked: pageRoot.BaseNavigator.openDialog(Routes.url("ConfirmDialog"), {
                 title: L10n.reset, message: L10n.resetTip, confirmText: L10n.confirm, cancelText: L10n.cancel
             }, answer => { if (answer === true) dns.resetDns() })
         }

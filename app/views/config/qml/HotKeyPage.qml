@@ -12,7 +12,7 @@ BaseScaffold {
     title: L10n.hotkeyManagement
 
     function openRecorder(action) {
-        pageRoot.BaseNavigator.openDialog(Routes.HotKeyRecorder, { action: action }, result => {
+        pageRoot.BaseNavigator.openDialog(Routes.url("HotKeyRecorder"), { action: action }, result => {
             if (result === "invalid")
                 pageRoot.tell(L10n.inputCorrectHotkey)
             else if (result === "conflict")
@@ -21,7 +21,7 @@ BaseScaffold {
     }
     // A message after the recorder has closed.
     function tell(message) {
-        pageRoot.BaseNavigator.openDialog(Routes.ConfirmDialog, {
+        pageRoot.BaseNavigator.openDialog(Routes.url("ConfirmDialog"), {
             title: L10n.tip, message: message, confirmText: L10n.confirm, cancelText: L10n.cancel
         }, answer => {})
     }

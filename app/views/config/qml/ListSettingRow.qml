@@ -9,7 +9,7 @@ SettingRow {
     id: row
     property bool map: false
     delegateKind: "open"
-    page: map ? Routes.MapInputPage : Routes.ListInputPage
+    page: map ? Routes.url("MapInputPage") : Routes.url("ListInputPage")
     pageProperties: ({ title: row.title, items: row.map ? row.field.entries : (row.field.value || []) })
     write: v => row.map ? row.field.setEntries(v) : row.field.set(v)
 }

@@ -52,7 +52,7 @@ CommonDialog {
             dialog.BaseNavigator.pop(true)
     }
     function handleReset() {
-        dialog.BaseNavigator.openDialog(Routes.ConfirmDialog, {
+        dialog.BaseNavigator.openDialog(Routes.url("ConfirmDialog"), {
             title: L10n.tip, message: L10n.resetTip, confirmText: L10n.confirm, cancelText: L10n.cancel
         }, answer => {
             if (answer !== true)

@@ -29,7 +29,7 @@ BaseScaffold {
     SettingFieldViewModel { id: scaleField; section: "themeSetting"; path: "/textScale/scale" }
 
     function handleReset() {
-        pageRoot.BaseNavigator.openDialog(Routes.ConfirmDialog, {
+        pageRoot.BaseNavigator.openDialog(Routes.url("ConfirmDialog"), {
             title: L10n.tip, message: L10n.resetTip, confirmText: L10n.confirm, cancelText: L10n.cancel
         }, answer => { if (answer === true) preview.reset() })
     }

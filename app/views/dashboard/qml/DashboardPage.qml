@@ -59,7 +59,7 @@ CommonScaffold {
     }
     function openAnnouncement() {
         const dialog = vm.announcementDialog()
-        page.BaseNavigator.openDialog(Routes.AnnouncementDialog,
+        page.BaseNavigator.openDialog(Routes.url("AnnouncementDialog"),
                                                 { title: dialog.title, body: dialog.content, button: dialog.button },
                                                 result => vm.announcementClosed(result === true))
     }

@@ -22,7 +22,7 @@ CommonCard {
     // A modal bottom sheet on every layout, the side sheet of other panels not even on the desktop.
     function showModeSelector() {
         const openedWith = vm.mode
-        card.BaseNavigator.openSheet(Routes.OutboundModeSheet,
+        card.BaseNavigator.openSheet(Routes.url("OutboundModeSheet"),
                                                { mode: openedWith, model: vm },
                                                result => vm.sheetClosed(openedWith, result),
                                                { bottomSheet: true })

@@ -22,7 +22,7 @@ CommonCard {
         id: vm
         kind: card.kind
     }
-    onClicked: card.BaseNavigator.openSheet(Routes.QuickOptionSheet,
+    onClicked: card.BaseNavigator.openSheet(Routes.url("QuickOptionSheet"),
                                                       { model: vm, title: card.headerLabel })
 
     Item {

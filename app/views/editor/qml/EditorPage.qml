@@ -61,7 +61,7 @@ CommonScaffold {
         return true
     }
     function importFromUrl() {
-        page.BaseNavigator.openDialog(Routes.InputDialog, {
+        page.BaseNavigator.openDialog(Routes.url("InputDialog"), {
             title: L10n["import"],
             labelText: L10n.url,
             value: "",

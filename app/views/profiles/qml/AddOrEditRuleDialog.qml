@@ -30,7 +30,7 @@ CommonDialog {
         dialog.BaseNavigator.pop(form.result())
     }
     function chooseAction() {
-        dialog.BaseNavigator.openDialog(Routes.OptionsDialog,
+        dialog.BaseNavigator.openDialog(Routes.url("OptionsDialog"),
                                         { title: L10n.ruleName, options: form.actions, value: form.action },
                                         picked => { if (picked !== null && picked !== undefined) form.action = picked })
     }

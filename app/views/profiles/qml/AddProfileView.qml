@@ -19,7 +19,7 @@ Column {
         return ""
     }
     function toAdd() {
-        view.BaseNavigator.openDialog(Routes.InputDialog, {
+        view.BaseNavigator.openDialog(Routes.url("InputDialog"), {
             title: L10n.importFromURL,
             value: "",
             labelText: L10n.url,

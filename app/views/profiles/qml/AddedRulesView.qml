@@ -18,7 +18,7 @@ BaseScaffold {
 
     function handleBack() { return rules.handleBack() }
     function addOrUpdate(rule) {
-        page.BaseNavigator.openDialog(Routes.AddOrEditRuleDialog, { rule: rule || null },
+        page.BaseNavigator.openDialog(Routes.url("AddOrEditRuleDialog"), { rule: rule || null },
                                                 result => { if (result) rules.put(result) })
     }
 

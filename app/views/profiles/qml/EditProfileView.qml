@@ -36,7 +36,7 @@ Item {
         form.openEditor(text => {
             if (!view.alive)
                 return
-            view.BaseNavigator.push(Routes.EditorPage, {
+            view.BaseNavigator.push(Routes.url("EditorPage"), {
                 title: form.editorTitle,
                 content: text,
                 languages: ["yaml"],

@@ -32,12 +32,12 @@ CommonScaffold {
     function previewConfig() {
         override.preview((title, text) => {
             if (page.alive)
-                page.BaseNavigator.push(Routes.EditorPage,
+                page.BaseNavigator.push(Routes.url("EditorPage"),
                                                   { title: title, content: text, languages: ["yaml"] })
         })
     }
     function addOrUpdate(rule) {
-        page.BaseNavigator.openDialog(Routes.AddOrEditRuleDialog, { rule: rule || null },
+        page.BaseNavigator.openDialog(Routes.url("AddOrEditRuleDialog"), { rule: rule || null },
                                                 result => { if (result) rules.put(result) })
     }
 
@@ -170,7 +170,7 @@ CommonScaffold {
                     objectName: "globalRulesCard"
                     width: parent.width
                     radius: Theme.tokens.radiusLgPlus
-                    onClicked: page.BaseNavigator.push(Routes.EditGlobalAddedRules,
+                    onClicked: page.BaseNavigator.push(Routes.url("EditGlobalAddedRules"),
                                                                  { profileId: page.profileId })
                     Item {
                         width: parent.width
@@ -241,7 +241,7 @@ CommonScaffold {
                     objectName: "scriptsPageCard"
                     width: parent.width
                     radius: Theme.tokens.radiusLgPlus
-                    onClicked: page.BaseNavigator.push(Routes.ScriptsView, {})
+                    onClicked: page.BaseNavigator.push(Routes.url("ScriptsView"), {})
                     Item {
                         width: parent.width
                         height: 52

@@ -28,16 +28,16 @@ CommonCard {
     Component.onDestruction: alive = false
 
     function edit() {
-        card.BaseNavigator.openExtend(Routes.EditProfileSheet, { profileId: card.profile.id }, null, {})
+        card.BaseNavigator.openExtend(Routes.url("EditProfileSheet"), { profileId: card.profile.id }, null, {})
     }
     function preview() {
         card.model.preview(card.profile.id, (title, text) => {
             if (card.alive)
-                card.BaseNavigator.push(Routes.EditorPage, { title: title, content: text, languages: ["yaml"] })
+                card.BaseNavigator.push(Routes.url("EditorPage"), { title: title, content: text, languages: ["yaml"] })
         })
     }
     function override() {
-        card.BaseNavigator.push(Routes.OverwriteView, { profileId: card.profile.id })
+        card.BaseNavigator.push(Routes.url("OverwriteView"), { profileId: card.profile.id })
     }
     function menuItems() {
         const id = card.profile.id

@@ -24,10 +24,10 @@ CommonScaffold {
     loading: model ? model.loading : false
 
     function openAdd() {
-        page.BaseNavigator.openExtend(Routes.AddProfileSheet, {}, null, {})
+        page.BaseNavigator.openExtend(Routes.url("AddProfileSheet"), {}, null, {})
     }
     function openSort() {
-        page.BaseNavigator.openSheet(Routes.ReorderableProfilesSheet,
+        page.BaseNavigator.openSheet(Routes.url("ReorderableProfilesSheet"),
                                                { profiles: page.profiles, model: page.model }, null, {})
     }
 

@@ -27,7 +27,7 @@ CommonScaffold {
         scripts.openEditor(id, inputs => {
             if (!page.alive)
                 return
-            page.BaseNavigator.push(Routes.EditorPage, {
+            page.BaseNavigator.push(Routes.url("EditorPage"), {
                 title: inputs.title,
                 content: inputs.content,
                 languages: ["javaScript"],
@@ -42,7 +42,7 @@ CommonScaffold {
     function save(editor, inputs, label, text) {
         const opened = inputs.script || null
         if (label.length === 0) {
-            page.BaseNavigator.openDialog(Routes.InputDialog, {
+            page.BaseNavigator.openDialog(Routes.url("InputDialog"), {
                 title: L10n.save,
                 value: "",
                 hintText: L10n.pleaseEnterScriptName,

@@ -30,7 +30,7 @@ CommonScaffold {
         page.BaseNavigator.openSheet(settingsSheet, { screen: page.screen }, function() {}, { scrollControlled: true })
     }
     function openProviders() {
-        page.BaseNavigator.openExtend(Routes.ProvidersView, {}, function() {}, {})
+        page.BaseNavigator.openExtend(Routes.url("ProvidersView"), {}, function() {}, {})
     }
     function locate() {
         if (page.tabLayout)

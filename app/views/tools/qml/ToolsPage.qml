@@ -24,7 +24,7 @@ CommonScaffold {
     title: L10n.tools
 
     function ask(title, message, confirmText, onYes) {
-        pageRoot.BaseNavigator.openDialog(Routes.ConfirmDialog, {
+        pageRoot.BaseNavigator.openDialog(Routes.url("ConfirmDialog"), {
             title: title, message: message, confirmText: confirmText, cancelText: L10n.cancel
         }, answer => { if (answer === true) onYes() })
     }
@@ -171,7 +171,7 @@ CommonScaffold {
                     iconName: "people"
                     title: L10n.inviteRebate
                     subtitle: pageRoot.inviteSubtitle
-                    onTapped: pageRoot.BaseNavigator.push(Routes.CloudInvitePage, { title: L10n.inviteRebate },
+                    onTapped: pageRoot.BaseNavigator.push(Routes.url("CloudInvitePage"), { title: L10n.inviteRebate },
                                                           result => pageRoot.model.loadBalance())
                 }
                 ToolsRow {
@@ -179,13 +179,13 @@ CommonScaffold {
                     iconName: "support"
                     title: L10n.cloudTicketTitle
                     subtitle: L10n.cloudTicketEmptyHint
-                    onTapped: pageRoot.BaseNavigator.push(Routes.CloudTicketPage, { title: L10n.cloudTicketTitle }, result => {})
+                    onTapped: pageRoot.BaseNavigator.push(Routes.url("CloudTicketPage"), { title: L10n.cloudTicketTitle }, result => {})
                 }
                 ToolsRow {
                     objectName: "orderRow"
                     iconName: "book_online"
                     title: L10n.cloudMineMyOrders
-                    onTapped: pageRoot.BaseNavigator.push(Routes.CloudOrderPage, { title: L10n.cloudMineMyOrders }, result => {})
+                    onTapped: pageRoot.BaseNavigator.push(Routes.url("CloudOrderPage"), { title: L10n.cloudMineMyOrders }, result => {})
                 }
                 ToolsRow {
                     objectName: "officialSiteRow"
@@ -221,7 +221,7 @@ CommonScaffold {
                 title: L10n.theme
                 subtitle: L10n.themeDesc
                 delegateKind: "open"
-                page: Routes.ThemePage
+                page: Routes.url("ThemePage")
             }
             ToolsRow {
                 objectName: "_HotkeyItem"
@@ -229,7 +229,7 @@ CommonScaffold {
                 title: L10n.hotkeyManagement
                 subtitle: L10n.hotkeyManagementDesc
                 delegateKind: "open"
-                page: Routes.HotKeyPage
+                page: Routes.url("HotKeyPage")
             }
             ToolsRow {
                 objectName: "_LoopbackItem"
@@ -244,7 +244,7 @@ CommonScaffold {
                 title: L10n.basicConfig
                 subtitle: L10n.basicConfigDesc
                 delegateKind: "open"
-                page: Routes.BasicConfigPage
+                page: Routes.url("BasicConfigPage")
             }
             ToolsRow {
                 objectName: "_AdvancedConfigItem"
@@ -252,7 +252,7 @@ CommonScaffold {
                 title: L10n.advancedConfig
                 subtitle: L10n.advancedConfigDesc
                 delegateKind: "open"
-                page: Routes.AdvancedConfigPage
+                page: Routes.url("AdvancedConfigPage")
             }
             ToolsRow {
                 objectName: "_SettingItem"
@@ -260,7 +260,7 @@ CommonScaffold {
                 title: L10n.application
                 subtitle: L10n.applicationDesc
                 delegateKind: "open"
-                page: Routes.ApplicationSettingPage
+                page: Routes.url("ApplicationSettingPage")
             }
 
             // ---- other ----
@@ -304,7 +304,7 @@ CommonScaffold {
                 iconName: "developer_board"
                 title: L10n.developerMode
                 delegateKind: "open"
-                page: Routes.DeveloperPage
+                page: Routes.url("DeveloperPage")
             }
         }
     }

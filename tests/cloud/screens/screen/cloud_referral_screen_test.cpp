@@ -20,7 +20,7 @@ protected:
     {
         QQuickItem *nav = scene.find("nav");
         // The address the Mine page's row asks for; the placeholder page would have no controller.
-        const QString url = Routes::address(Routes::CloudInvitePage).toString();
+        const QString url = Routes::address(QStringLiteral("CloudInvitePage")).toString();
         EXPECT_EQ(url, "qrc:/Orvane/CloudReferral/CloudInvitePage.qml");
         const QVariantMap properties{{"title", "邀请返利"}};
         QMetaObject::invokeMethod(nav, "push", Q_ARG(QVariant, url), Q_ARG(QVariantMap, properties));

@@ -24,7 +24,7 @@ protected:
     static QQuickItem *open(ScreenKit::Scene &scene)
     {
         // The address the Mine page's row asks for; the placeholder page would have no controller.
-        const QString url = Routes::address(Routes::CloudTicketPage).toString();
+        const QString url = Routes::address(QStringLiteral("CloudTicketPage")).toString();
         EXPECT_EQ(url, "qrc:/Orvane/CloudTickets/CloudTicketPage.qml");
         const QVariantMap properties{{"title", "Feedback"}};
         QMetaObject::invokeMethod(scene.find("nav"), "push", Q_ARG(QVariant, url), Q_ARG(QVariantMap, properties));
