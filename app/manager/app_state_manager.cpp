@@ -23,8 +23,6 @@ AppStateManager::AppStateManager(Dependencies deps) : m_deps(std::move(deps))
         if (next.a && next.c)
             m_deps.container->notifier(networkDetectionProvider).startCheck();
     }));
-    m_subscriptions.push_back(
-        container.listen(configProvider, [controller](const Config &) { controller->savePreferencesDebounce(); }));
     m_groups = container.read(needUpdateGroupsProvider);
     m_subscriptions.push_back(container.listen(needUpdateGroupsProvider,
                                                [this, controller](const VM3<bool, std::int64_t, ProxiesSortType> &next) {

@@ -13,9 +13,8 @@ class AppController;
 // The application's place in its lifecycle, as the desktop reports it.
 enum class AppLifecycle { resumed, inactive, hidden, paused, detached };
 
-// Keeps the application's state in step with its lifecycle and its derived states: the settings
-// document is saved (debounced) after every change, the proxy groups are refreshed when the
-// proxies page needs it, the public-address check starts when the dashboard shows it, launch at
+// Keeps the application's state in step with its lifecycle and its derived states: the proxy
+// groups are refreshed when the proxies page needs it, the public-address check starts when the dashboard shows it, launch at
 // login follows its setting (debounced), rendering resumes on return and on pointer activity, and
 // a return from the background checks the address again and runs the resume callback.
 class AppStateManager

@@ -332,7 +332,8 @@ void AppServices::buildController()
     // Clears a system proxy left behind by an earlier run at once, then follows proxying.
     m_proxyManager = std::make_unique<ProxyManager>(*m_container);
 
-    // Every settings change is written once its burst has ended.
+    // Every settings change is written once its burst has ended. The one listener that saves, in
+    // both hosts: the desktop managers only run with a window.
     AppController *controller = m_controller.get();
     m_settingsSave = m_container->listen(configProvider, [controller](const Config &) {
         controller->savePreferencesDebounce();

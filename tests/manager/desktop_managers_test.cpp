@@ -144,21 +144,20 @@ TEST(ConnectivityManager, TheControllerCallbackRefreshesTheLocalAddressAndRaises
     EXPECT_EQ(f.localIpReads, 2);
 }
 
-TEST(AppStateManager, SavesOnceAfterABurstAndRefreshesGroupsForTheProxiesPage)
+// The settings save has one listener, the application services' (both hosts build them; their
+// save after a burst is shown by the end-to-end port-change tests): the manager adds no second one.
+TEST(AppStateManager, LeavesTheSettingsSaveToTheServicesAndRefreshesGroupsForTheProxiesPage)
 {
     DesktopFixture f;
     AppStateManager manager({f.container.get(), f.controller.get(), {}, true});
-    f.advance(Millis(1000));
-    EXPECT_EQ(f.saves, 0) << "the value found at creation is no change";
     for (int port = 7891; port < 7895; ++port) {
         f.container->notifier(patchClashConfigProvider).update([port](const ClashConfig &c) {
             return copyWith(c, [port](ClashConfig &k) { k.mixedPort = port; });
         });
         f.advance(Millis(100));
     }
+    f.advance(Millis(1000));
     EXPECT_EQ(f.saves, 0);
-    f.advance(Millis(600));
-    EXPECT_EQ(f.saves, 1);
 
     f.scripted->calls.clear();
     f.container->notifier(currentPageLabelProvider).setState(PageLabel::proxies);
