@@ -3,6 +3,7 @@
 
 #include "cloud/cloud_api_answers.h"
 #include "common/common_print.h"
+#include "l10n/fixed_texts.h"
 
 using namespace cloud_answers;
 
@@ -23,7 +24,7 @@ CloudGoodsDetailsModel goodsDetails(const Json &body)
     commonPrint().log("getGoodsDetails parse error: " + failure);
     CloudGoodsDetailsModel failed;
     failed.status = "error";
-    failed.message = "商品详情解析失败";
+    failed.message = FixedText::planDetailsUnreadable;
     failed.error = Json(failure);
     return failed;
 }

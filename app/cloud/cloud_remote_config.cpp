@@ -10,6 +10,7 @@
 #include "common/common_print.h"
 #include "common/operator_settings.h"
 #include "common/preferences.h"
+#include "l10n/fixed_texts.h"
 
 std::vector<std::string> CloudRemoteConfig::mirrorUrls() const
 {
@@ -46,7 +47,7 @@ QCoro::Task<CloudVersionModel> CloudRemoteConfig::fetchMirror(std::string url, b
     };
     auto pending = m_transport._safeRequest(send);
     const HttpResponse response = co_await std::move(pending);
-    commonPrint().log((fallback ? "👉 兜底配置 URL: " : "👉 请求成功: ") + cloudLogUrl(response.url));
+    commonPrint().log((fallback ? FixedText::cloudLogFallbackConfigUrl : FixedText::cloudLogRequestSucceeded) + cloudLogUrl(response.url));
     co_return _decodeVersionResponse(response.body);
 }
 
@@ -64,7 +65,7 @@ QCoro::Task<CloudVersionModel> CloudRemoteConfig::fetchVersion()
         } catch (...) {
             failure = std::current_exception();
         }
-        commonPrint().log("❌ 接口失败 " + cloudLogUrl(QUrl(QString::fromStdString(mirror))) + " : " +
+        commonPrint().log(FixedText::cloudLogMirrorFailed + cloudLogUrl(QUrl(QString::fromStdString(mirror))) + " : " +
                           describeException(failure));
     }
     auto pending = getVersionInfo();
@@ -80,7 +81,7 @@ QCoro::Task<CloudVersionModel> CloudRemoteConfig::getVersionInfo()
     } catch (...) {
         failure = std::current_exception();
     }
-    commonPrint().log("❌ 兜底配置接口失败: " + describeException(failure));
+    commonPrint().log(FixedText::cloudLogFallbackConfigFailed + describeException(failure));
     const auto &stored = versionStorage().model;
     CloudVersionModel result = stored ? *stored : CloudVersionModel{};
     co_return result;

@@ -13,6 +13,7 @@
 #include "common/preferences.h"
 #include "controller/global_state.h"
 #include "common/string_extension.h"
+#include "l10n/fixed_texts.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ void CloudRemoteConfig::_showDdnsMapChangedDebugDialog(const std::vector<DdnsDom
             {"textSource", QVariant::fromValue(static_cast<QObject *>(observable.get()))},
             {"boxWidth", std::min(0.86 * screen.width(), 720.0)},
             {"boxHeight", std::min(0.62 * screen.height(), 560.0)},
-            {"closeText", QStringLiteral("关闭")},
+            {"closeText", QString::fromUtf8(FixedText::closeButton)},
         };
         request.dismissible = true;
         auto show = [](CloudRemoteConfig *self, CommonDialogRequest request,

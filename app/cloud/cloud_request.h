@@ -17,6 +17,7 @@
 #include "cloud/cloud_tickets_referral.h"
 #include "cloud/cloud_transport.h"
 #include "ddns/ddns_map_source.h"
+#include "l10n/fixed_texts.h"
 
 class LoginState;
 
@@ -76,7 +77,7 @@ public:
     static bool _isApiSuccess(const Json &body) { return CloudTransport::_isApiSuccess(body); }
     static void _ensureApiSuccess(const Json &body) { CloudTransport::_ensureApiSuccess(body); }
     static std::optional<std::string> _responseMessage(const Json &body) { return CloudTransport::_responseMessage(body); }
-    static std::string errorMessage(const std::exception_ptr &error, const std::string &fallback = "数据异常")
+    static std::string errorMessage(const std::exception_ptr &error, const std::string &fallback = FixedText::cloudDataError)
     {
         return CloudTransport::errorMessage(error, fallback);
     }

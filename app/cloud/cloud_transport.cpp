@@ -10,6 +10,7 @@
 #include "cloud/cloud_errors.h"
 #include "common/common_print.h"
 #include "common/preferences.h"
+#include "l10n/fixed_texts.h"
 #include "request/vantor_http_overrides.h"
 #include "common/string_extension.h"
 
@@ -189,7 +190,7 @@ QCoro::Task<HttpResponse> CloudTransport::_safeRequest(Send send, std::function<
         if (attempt >= attempts || (shouldRetry && !shouldRetry(failure)))
             std::rethrow_exception(failure);
         co_await sleepFor(m_options.timing.retryDelay);
-        commonPrint().log("⚠️ 请求重试 " + std::to_string(attempt));
+        commonPrint().log(FixedText::cloudLogRequestRetry + std::to_string(attempt));
     }
 }
 
@@ -319,20 +320,20 @@ bool CloudTransport::_requestNeverSent(const Failure &failure)
 QCoro::Task<void> CloudTransport::_recoverBaseUrl(std::optional<std::string> failedOrigin)
 {
     while (m_baseUrlRecovery) {
-        commonPrint().log("⏳ 等待正在进行的 BaseUrl 恢复任务…");
+        commonPrint().log(FixedText::cloudLogAwaitRecovery);
         const Future<void> running = *m_baseUrlRecovery;
         co_await running;
         if (!failedOrigin || _uriOrigin(baseUrl) != failedOrigin)
             co_return;
-        commonPrint().log("↪️ 已完成的恢复仍选中失败线路，继续排除并重新探测");
+        commonPrint().log(FixedText::cloudLogRecoveryChoseFailed);
     }
     Completer<void> recovery;
     const std::uint64_t id = ++m_recoveryId;
     m_baseUrlRecovery = recovery.future();
     if (!failedOrigin)
-        commonPrint().log("🔄 BaseUrl 疑似失效，重新拉取版本配置…");
+        commonPrint().log(FixedText::cloudLogRefetchVersionConfig);
     else
-        commonPrint().log("🔄 BaseUrl 疑似失效，排除 " + *failedOrigin + " 后切换登录线路…");
+        commonPrint().log(FixedText::cloudLogSwitchExcludingPrefix + *failedOrigin + FixedText::cloudLogSwitchExcludingSuffix);
     std::set<std::string> excluded;
     if (failedOrigin && !failedOrigin->empty())
         excluded.insert(*failedOrigin);
@@ -347,7 +348,7 @@ QCoro::Task<void> CloudTransport::_ensureBaseUrlNonEmpty()
     if (baseUrl.empty())
         co_await refreshBaseUrl();
     if (baseUrl.empty())
-        throw CloudException("BaseUrl 未初始化，请先调用 refreshBaseUrl()");
+        throw CloudException(FixedText::cloudBaseUrlUnset);
 }
 
 QCoro::Task<std::string> CloudTransport::_authData()
@@ -459,7 +460,7 @@ bool CloudTransport::_isApiSuccess(const Json &body)
 void CloudTransport::_ensureApiSuccess(const Json &body)
 {
     if (!_isApiSuccess(body))
-        throw CloudException(_responseMessage(body).value_or("请求失败"));
+        throw CloudException(_responseMessage(body).value_or(FixedText::cloudRequestFailed));
 }
 
 std::optional<std::string> CloudTransport::_responseMessage(const Json &body)

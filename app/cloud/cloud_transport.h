@@ -14,6 +14,7 @@
 
 #include "cloud/cloud_timing.h"
 #include "common/completer.h"
+#include "l10n/fixed_texts.h"
 #include "models/cloud_version_model.h"
 #include "models/json_reader.h"
 #include "request/http_client.h"
@@ -121,7 +122,7 @@ public:
     static bool _isApiSuccess(const Json &body);
     static void _ensureApiSuccess(const Json &body);
     static std::optional<std::string> _responseMessage(const Json &body);
-    static std::string errorMessage(const std::exception_ptr &error, const std::string &fallback = "数据异常");
+    static std::string errorMessage(const std::exception_ptr &error, const std::string &fallback = FixedText::cloudDataError);
 
     // --- Base address (cloud_transport_base_url.cpp) ---
     QCoro::Task<void> refreshBaseUrl(std::set<std::string> excludedOrigins = {});

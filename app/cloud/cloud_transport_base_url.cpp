@@ -6,6 +6,7 @@
 #include "common/common_print.h"
 #include "common/preferences.h"
 #include "common/string_extension.h"
+#include "l10n/fixed_texts.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::vector<std::string> allowedOnly(const std::vector<std::string> &urls)
         if (allowedBaseUrl(url))
             kept.push_back(url);
         else
-            commonPrint().log("⛔ 忽略非 https 登录线路: " + url);
+            commonPrint().log(FixedText::cloudLogIgnoredPlainLine + url);
     }
     return kept;
 }
@@ -144,15 +145,15 @@ QCoro::Task<std::optional<std::string>> CloudTransport::probe(std::string candid
         detail = error.what();
     }
     if (!response) {
-        commonPrint().log("⛔ 域名不可用: " + candidate + " (" + detail + ")");
+        commonPrint().log(FixedText::cloudLogDomainUnreachable + candidate + " (" + detail + ")");
         co_return std::nullopt;
     }
     const std::string status = std::to_string(response->statusCode);
     if (_isValidConfigProbeResponse(*response)) {
-        commonPrint().log("✅ 域名可达: " + candidate + " (" + kProbePath + " -> " + status + ")");
+        commonPrint().log(FixedText::cloudLogDomainReachable + candidate + " (" + kProbePath + " -> " + status + ")");
         co_return candidate;
     }
-    commonPrint().log("⛔ 域名响应异常: " + candidate + " (" + kProbePath + " -> " + status + ", invalid JSON)");
+    commonPrint().log(FixedText::cloudLogDomainBadAnswer + candidate + " (" + kProbePath + " -> " + status + ", invalid JSON)");
     co_return std::nullopt;
 }
 
@@ -212,29 +213,29 @@ QCoro::Task<void> CloudTransport::refreshBaseUrl(std::set<std::string> excludedO
                     usable.push_back(url);
             }
             if (usable.size() != all.size())
-                commonPrint().log("⏭️ 已排除失败登录线路: " + joined(excluded));
-            commonPrint().log("🔎 探测登录线路 (" + std::to_string(usable.size()) + " 条)…");
+                commonPrint().log(FixedText::cloudLogExcludedLines + joined(excluded));
+            commonPrint().log(FixedText::cloudLogProbingPrefix + std::to_string(usable.size()) + FixedText::cloudLogProbingSuffix);
             auto pending = _pickRandomReachableBaseUrl(usable);
             const auto picked = co_await std::move(pending);
             if (picked) {
                 chosen = *picked;
             } else {
                 if (!excluded.empty() || configured.empty())
-                    throw CloudStateError("没有不同于失败线路的可用登录域名");
-                commonPrint().log("⚠️ 候选线路均不可达，回退 baseUrl: " + configured);
+                    throw CloudStateError(FixedText::cloudNoOtherSignInDomain);
+                commonPrint().log(FixedText::cloudLogFallBackToConfigured + configured);
                 chosen = configured;
             }
         } else {
             if (configured.empty() || isExcluded(configured))
-                throw CloudStateError("版本配置未提供可用的备用登录域名");
+                throw CloudStateError(FixedText::cloudNoFallbackSignInDomain);
             chosen = configured;
         }
         if (generation != m_baseUrlRefreshGeneration) {
-            commonPrint().log("⏭️ 忽略已过期的 BaseUrl 探测结果: " + chosen);
+            commonPrint().log(FixedText::cloudLogStaleProbeResult + chosen);
             co_return;
         }
         baseUrl = chosen;
-        commonPrint().log("✅ BaseUrl 已更新: " + chosen);
+        commonPrint().log(FixedText::cloudLogBaseUrlUpdated + chosen);
         if (auto store = co_await preferences().getInstance())
             store->setString("baseUrl", chosen);
         co_return;
@@ -243,10 +244,10 @@ QCoro::Task<void> CloudTransport::refreshBaseUrl(std::set<std::string> excludedO
     }
     const std::string reason = describeException(failure);
     if (generation != m_baseUrlRefreshGeneration) {
-        commonPrint().log("⏭️ 忽略已过期的 BaseUrl 探测异常: " + reason);
+        commonPrint().log(FixedText::cloudLogStaleProbeError + reason);
         co_return;
     }
-    commonPrint().log("❌ 刷新 BaseUrl 失败: " + reason);
+    commonPrint().log(FixedText::cloudLogBaseUrlRefreshFailed + reason);
     auto pending = storedBaseUrl();
     const auto stored = co_await std::move(pending);
     const std::string remembered = stored ? _normalizeBaseUrl(*stored) : std::string();
@@ -255,7 +256,7 @@ QCoro::Task<void> CloudTransport::refreshBaseUrl(std::set<std::string> excludedO
         co_return;
     }
     baseUrl = remembered;
-    commonPrint().log("⚠️ 使用缓存 BaseUrl: " + remembered);
+    commonPrint().log(FixedText::cloudLogCachedBaseUrl + remembered);
 }
 
 QCoro::Task<void> CloudTransport::primeBaseUrlFromCache()
@@ -267,7 +268,7 @@ QCoro::Task<void> CloudTransport::primeBaseUrlFromCache()
     if (!stored || stored->empty() || !baseUrl.empty())
         co_return;
     baseUrl = _normalizeBaseUrl(*stored);
-    commonPrint().log("⚡ BaseUrl 来自本地缓存: " + baseUrl);
+    commonPrint().log(FixedText::cloudLogBaseUrlFromCache + baseUrl);
 }
 
 QCoro::Task<void> CloudTransport::clearBaseUrlCache()
@@ -275,5 +276,5 @@ QCoro::Task<void> CloudTransport::clearBaseUrlCache()
     baseUrl.clear();
     if (auto store = co_await preferences().getInstance())
         store->remove("baseUrl");
-    commonPrint().log("🗑️ 已清空本地 BaseUrl 缓存");
+    commonPrint().log(FixedText::cloudLogBaseUrlCacheCleared);
 }

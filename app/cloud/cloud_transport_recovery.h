@@ -4,6 +4,7 @@
 
 #include "cloud/cloud_errors.h"
 #include "common/common_print.h"
+#include "l10n/fixed_texts.h"
 
 template<typename T>
 QCoro::Task<T> CloudTransport::_withBaseUrlRecovery(std::function<QCoro::Task<T>()> action, bool idempotent)
@@ -27,7 +28,7 @@ QCoro::Task<T> CloudTransport::_withBaseUrlRecovery(std::function<QCoro::Task<T>
         if (!_isRecoverableBaseUrlFailure(failure) || (!idempotent && !_requestNeverSent(failure)))
             std::rethrow_exception(failure);
         if (!rerun && _failedRequestUsesStaleBaseUrl(failure)) {
-            commonPrint().log("↪️ 旧 BaseUrl 请求延迟失败，直接使用当前 BaseUrl 重试");
+            commonPrint().log(FixedText::cloudLogRetryWithCurrent);
             rerun = true;
             continue;
         }
@@ -36,13 +37,13 @@ QCoro::Task<T> CloudTransport::_withBaseUrlRecovery(std::function<QCoro::Task<T>
         const auto *http = asCloudHttpFailure(failure);
         const std::optional<std::string> failedOrigin = http ? _uriOrigin(http->requestUrl) : std::nullopt;
         if (_isAuthenticatedForbiddenFailure(failure))
-            commonPrint().log("↪️ 认证接口返回 403，尝试切换备用登录域名");
+            commonPrint().log(FixedText::cloudLogAuthForbidden);
         co_await _recoverBaseUrl(failedOrigin);
         if (!baseUrl.empty() && (!failedOrigin || _uriOrigin(baseUrl) != failedOrigin)) {
             failedOver = true;
             continue;
         }
-        commonPrint().log("❌ 未找到不同于失败线路的可用 BaseUrl，返回原异常");
+        commonPrint().log(FixedText::cloudLogNoOtherBaseUrl);
         std::rethrow_exception(failure);
     }
 }

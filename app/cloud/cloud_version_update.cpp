@@ -10,6 +10,7 @@
 #include "common/common_print.h"
 #include "common/string_extension.h"
 #include "controller/global_state.h"
+#include "l10n/fixed_texts.h"
 #include "remote_config/cloud_version_storage.h"
 
 namespace {
@@ -17,6 +18,8 @@ namespace {
 CloudVersionUpdatePresenter *g_presenter = nullptr;
 std::optional<bool> g_arm64ForTests;
 
+// The operator's wording: the labels and addresses of its downloads name the machine kind, in
+// English or Chinese.
 const std::vector<std::string> kArmKeywords{"arm64", "aarch64", "apple", "苹果", "m芯片", "m1", "m2", "m3"};
 const std::vector<std::string> kX64Keywords{"x64", "x86_64", "amd64", "intel", "英特尔", "因特尔"};
 
@@ -277,7 +280,7 @@ UpdateDialogArgs CloudVersionUpdate::dialogArgs(const CloudVersionData &data, bo
     args.forced = forced;
     args.title = q(forced ? kForcedTitle : kOptionalTitle);
     const std::string latest = data.version ? withoutV(*data.version) : current;
-    args.versionLine = q("最新版本：" + latest + "  当前版本：" + current);
+    args.versionLine = q(FixedText::updateLatestLabel + latest + FixedText::updateCurrentLabel + current);
     args.releaseNotes = noteLines(&data);
     args.address = q(_pickWindowsDownloadUrl(data));
     args.page.latestVersion = q(latest);

@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "l10n/fixed_texts.h"
 #include "models/cloud_version_model.h"
 
 class CloudRequest;
@@ -70,12 +71,12 @@ public:
 class CloudVersionUpdate
 {
 public:
-    static constexpr const char *kOptionalTitle = "有新版本啦";
-    static constexpr const char *kForcedTitle = "版本更新";
-    static constexpr const char *kUpdateButton = "立即更新";
-    static constexpr const char *kLaterButton = "稍后再说";
-    static constexpr const char *kNoNotes = "暂无更新说明";
-    static constexpr const char *kBadAddress = "更新地址异常，请联系客服处理";
+    static constexpr const char *kOptionalTitle = FixedText::updateOptionalTitle;
+    static constexpr const char *kForcedTitle = FixedText::updateTitle;
+    static constexpr const char *kUpdateButton = FixedText::updateNow;
+    static constexpr const char *kLaterButton = FixedText::updateLater;
+    static constexpr const char *kNoNotes = FixedText::updateNoNotes;
+    static constexpr const char *kBadAddress = FixedText::updateBadAddress;
 
     static void setPresenter(CloudVersionUpdatePresenter *presenter);
     static bool dialogShowing() { return _dialogShowing; }

@@ -14,6 +14,7 @@
 #include "ddns/ddns_map_source.h"
 #include "ddns/ddns_status_store.h"
 #include "enum/enums.h"
+#include "l10n/fixed_texts.h"
 #include "models/profile.h"
 #include "providers/profile_store.h"
 #include "providers/proxy_store.h"
@@ -41,14 +42,14 @@ public:
     static constexpr Millis kDdnsRescueWindow{120000};
     static constexpr int kDdnsRescueLimit = 2;
     static constexpr Millis kDdnsRescueSpacing{15000};
-    static constexpr const char *kDdnsSuccessText = "智能检测模式已自动开启";
-    static constexpr const char *kDdnsApplyingText = "正在应用 DDNS IP";
-    static constexpr const char *kDdnsApplyingNewText = "正在应用新的 DDNS IP";
-    static constexpr const char *kDdnsWaitingProfileText = "正在等待当前订阅加载";
-    static constexpr const char *kDdnsWaitingFileText = "正在等待订阅配置文件";
-    static constexpr const char *kDdnsRequestFailedText = "DDNS 接口请求失败";
-    static constexpr const char *kDdnsEmptyMapText = "DDNS 映射为空";
-    static constexpr const char *kDdnsValidateFailedText = "替换后的配置校验失败";
+    static constexpr const char *kDdnsSuccessText = FixedText::smartDetectionOn;
+    static constexpr const char *kDdnsApplyingText = FixedText::ddnsApplying;
+    static constexpr const char *kDdnsApplyingNewText = FixedText::ddnsApplyingNew;
+    static constexpr const char *kDdnsWaitingProfileText = FixedText::ddnsWaitingProfile;
+    static constexpr const char *kDdnsWaitingFileText = FixedText::ddnsWaitingFile;
+    static constexpr const char *kDdnsRequestFailedText = FixedText::ddnsRequestFailed;
+    static constexpr const char *kDdnsEmptyMapText = FixedText::ddnsEmptyMap;
+    static constexpr const char *kDdnsValidateFailedText = FixedText::ddnsValidateFailed;
 
     struct Dependencies
     {

@@ -1,5 +1,6 @@
 #include "ddns_smart_detection.h"
 
+#include "l10n/fixed_texts.h"
 #include "remote_config/cloud_version_storage.h"
 #include "common/common_print.h"
 #include "common/future_ext.h"
@@ -87,7 +88,7 @@ QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTickInner()
                 error = describeException(std::current_exception());
             }
             if (!error.empty()) {
-                ddnsLog(" ddns关闭后还原订阅失败: " + error);
+                ddnsLog(FixedText::ddnsLogRestoreFailed + error);
                 if (m_env.showNotice)
                     m_env.showNotice(kRestoreFailedNotice);
             }
@@ -134,7 +135,7 @@ QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTickInner()
     _ddnsLastFetchOk = false;
     if (_ddnsFailureCount >= kFailuresBeforeFallback && !_ddnsFallbackDone) {
         _ddnsFallbackDone = true;
-        ddnsLog(" ddns连续失败" + std::to_string(_ddnsFailureCount) + "次，清理状态并触发一次订阅兜底更新");
+        ddnsLog(FixedText::ddnsLogFallbackPrefix + std::to_string(_ddnsFailureCount) + FixedText::ddnsLogFallbackSuffix);
         auto clear = source.clearDdnsState();
         co_await std::move(clear);
         auto restore = m_replacer.forceUpdateCurrentProfileFromSubscriptionForTest();

@@ -8,6 +8,7 @@
 
 #include "common/scheduler.h"
 #include "enum/enums.h"
+#include "l10n/fixed_texts.h"
 
 class DdnsReplacer;
 
@@ -30,10 +31,10 @@ public:
     static constexpr Millis kTickLimit{45'000};
     static constexpr int kFailuresBeforeFallback = 6;
     static constexpr Millis kFailurePromptDelay{900'000};
-    static constexpr const char *kRestoreFailedNotice = "智能检测已关闭，但还原线路失败，请手动更新订阅";
-    static constexpr const char *kPromptTitle = "智能检测提示";
-    static constexpr const char *kPromptText = "智能检测已长时间未生效，可能会影响您的线路使用，建议重启客户端后重试";
-    static constexpr const char *kPromptConfirm = "关闭";
+    static constexpr const char *kRestoreFailedNotice = FixedText::smartDetectionRestoreFailed;
+    static constexpr const char *kPromptTitle = FixedText::smartDetectionPromptTitle;
+    static constexpr const char *kPromptText = FixedText::smartDetectionPromptText;
+    static constexpr const char *kPromptConfirm = FixedText::closeButton;
 
     struct Environment
     {

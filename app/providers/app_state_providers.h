@@ -13,6 +13,7 @@
 #include "common/fixed_list.h"
 #include "common/scheduler.h"
 #include "enum/enums.h"
+#include "l10n/fixed_texts.h"
 #include "models/compute_groups_state.h"
 #include "models/core_messages.h"
 #include "models/group.h"
@@ -169,7 +170,7 @@ namespace notifiers {
 class DdnsSmartDetectionNotifier final : public state::Notifier<DdnsDetectionState>
 {
 public:
-    static constexpr const char *kCheckingMessage = "正在检查智能检测模式";
+    static constexpr const char *kCheckingMessage = FixedText::smartDetectionChecking;
     void update(DdnsDetectionStatus status, const std::string &message);
 
 protected:

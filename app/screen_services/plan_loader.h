@@ -11,6 +11,7 @@
 #include "cloud/model/cloud_subscribe_model.h"
 #include "cloud/vip_state.h"
 #include "common/scheduler.h"
+#include "l10n/fixed_texts.h"
 #include "models/profile.h"
 #include "screen_services/screen_services.h"
 
@@ -22,8 +23,8 @@ class PlanLoader
 {
 public:
     static constexpr Millis kTimeout{25000};
-    static constexpr const char *kUnlimited = "不限时长";
-    static constexpr const char *kExpired = "套餐已过期，请重新购买";
+    static constexpr const char *kUnlimited = FixedText::planUnlimited;
+    static constexpr const char *kExpired = FixedText::planExpired;
 
     explicit PlanLoader(ScreenServices services);
     ~PlanLoader();

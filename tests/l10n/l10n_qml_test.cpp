@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "l10n/app_localizations.h"
+#include "l10n/fixed_texts.h"
 #include "l10n/message_lookup.h"
 #include "providers/screen_locale.h"
 #include "providers/settings_providers.h"
@@ -110,6 +111,30 @@ TEST(L10nQml, BoundTextsFollowTheLanguageSettingWithoutReload)
     EXPECT_EQ(textOf(page.get(), "DashboardTitle"), "Панель");
     AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});
     EXPECT_EQ(textOf(page.get(), "DashboardTitle"), "Dashboard");
+}
+
+// The fixed texts reach QML as written in their table (line breaks, leading spaces, full-width
+// signs) and stay put when the language changes.
+TEST(L10nQml, FixedTextsReadTheSameInEveryLanguage)
+{
+    QmlWarningsFail qml;
+    auto page = create(*qml.engine, R"(
+        import QtQuick
+        import Orvane.L10n
+        Item {
+            Text { objectName: "Tip"; text: FixedTexts.updateDownloadTip }
+            Text { objectName: "Local"; text: FixedTexts.updateLocalVersionLabel }
+            Text { objectName: "Balance"; text: FixedTexts.toolsBalanceLabel }
+        }
+    )");
+    ASSERT_TRUE(page);
+    for (const char *language : {"ja", "en"}) {
+        AppLocalizations::load(LocaleParts{language, std::nullopt, std::nullopt});
+        EXPECT_EQ(textOf(page.get(), "Tip"), "温馨提示：\n下载期间会禁用重复下载；可点击“取消下载”终止当前任务。") << language;
+        EXPECT_EQ(textOf(page.get(), "Local"), "   本地版本：v") << language;
+        EXPECT_EQ(textOf(page.get(), "Balance"), "钱包余额：￥") << language;
+    }
+    EXPECT_EQ(textOf(page.get(), "Tip"), FixedText::updateDownloadTip);
 }
 
 // Every text of the Japanese, Russian and Chinese catalogs has a glyph for each of its characters

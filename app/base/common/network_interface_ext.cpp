@@ -77,6 +77,7 @@ bool isWifi(const NetworkInterfaceInfo &info)
 bool isPreferredLanInterface(const NetworkInterfaceInfo &info)
 {
     const QString name = lowerName(info);
+    // The system's wording: a Chinese Windows names its wired adapter "以太网".
     return containsAny(name, {"wlan", "wi-fi", "wi fi", "ethernet", "以太网"}) || name == "en0" || name == "eth0";
 }
 

@@ -11,6 +11,7 @@
 #include "cloud/screens/web_view_window.h"
 #include "common/app_error.h"
 #include "common/common_print.h"
+#include "l10n/fixed_texts.h"
 #include "screen_services/screen_services.h"
 
 CloudPaymentReturn cloudPaymentReturnOf(const QString &address, bool watchFailure)
@@ -70,14 +71,14 @@ QCoro::Task<void> cloudCheckout(QObject *context, CloudRequest *cloud, CloudToas
     };
     bool opened = false;
     try {
-        auto view = co_await cloudOpenDesktopWebView(QStringLiteral("支付"), QUrl(address), std::move(onRequest));
+        auto view = co_await cloudOpenDesktopWebView(QString::fromUtf8(FixedText::paymentWindowTitle), QUrl(address), std::move(onRequest));
         opened = true;
         // The window reports the addresses it loads only while its handle lives: the page keeps
         // it and lets it go when it closes (the window then stays for the user, unwatched).
         if (owner && view)
             QObject::connect(owner, &QObject::destroyed, [view] {});
     } catch (...) {
-        commonPrint().log("Payment web-view window (支付) failed: " + describeException(std::current_exception()) + "\n");
+        commonPrint().log(FixedText::cloudLogPaymentWindowFailed + describeException(std::current_exception()) + "\n");
     }
     const QUrl url(address);
     if (!opened && url.isValid() && !url.isEmpty() && owner)

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "l10n/fixed_texts.h"
+
 namespace CloudOrderCardText {
 
 QString cents(long long amount)
@@ -70,13 +72,13 @@ QString statusLabel(CloudOrderStatus status)
 {
     switch (status) {
     case CloudOrderStatus::waiting:
-        return QStringLiteral("待支付");
+        return QString::fromUtf8(FixedText::orderStatusWaiting);
     case CloudOrderStatus::cancelled:
-        return QStringLiteral("已取消");
+        return QString::fromUtf8(FixedText::orderStatusCancelled);
     case CloudOrderStatus::completed:
         break;
     }
-    return QStringLiteral("已完成");
+    return QString::fromUtf8(FixedText::orderStatusCompleted);
 }
 
 CloudOrderCard card(const cloud_order_model::Data &order)
@@ -90,23 +92,23 @@ CloudOrderCard card(const cloud_order_model::Data &order)
     card.payable = order.status.has_value() && card.status == CloudOrderStatus::waiting;
 
     const QString yuan = QStringLiteral("：￥");
-    card.lines << QStringLiteral("订单号：") + QString::fromStdString(order.trade_no)
-               << QStringLiteral("下单时间：") + time(centsOf(order.updated_at))
-               << QStringLiteral("订单金额") + yuan + cents(orderPrice(order));
+    card.lines << QString::fromUtf8(FixedText::orderNumberLabel) + QString::fromStdString(order.trade_no)
+               << QString::fromUtf8(FixedText::orderTimeLabel) + time(centsOf(order.updated_at))
+               << QString::fromUtf8(FixedText::orderPriceLabel) + yuan + cents(orderPrice(order));
     const struct
     {
         const char *label;
         long long amount;
     } optional[] = {
-        {"优惠金额(优惠券)", centsOf(order.discount_amount)},
-        {"旧订阅折抵金额", centsOf(order.surplus_amount)},
-        {"余额", centsOf(order.balance_amount)},
+        {FixedText::orderDiscountLabel, centsOf(order.discount_amount)},
+        {FixedText::orderSurplusLabel, centsOf(order.surplus_amount)},
+        {FixedText::orderBalanceLabel, centsOf(order.balance_amount)},
     };
     for (const auto &entry : optional) {
         if (entry.amount > 0)
             card.lines << QString::fromUtf8(entry.label) + yuan + cents(entry.amount);
     }
-    card.lines << QStringLiteral("支付金额") + yuan + cents(centsOf(order.total_amount));
+    card.lines << QString::fromUtf8(FixedText::orderTotalLabel) + yuan + cents(centsOf(order.total_amount));
     return card;
 }
 

@@ -5,6 +5,7 @@
 
 #include "cloud/screens/cloud_order_card.h"
 #include "l10n/app_localizations.h"
+#include "l10n/fixed_texts.h"
 
 namespace CloudPlanText {
 
@@ -55,8 +56,8 @@ QStringList priceChips(const cloud_goods_model::Data &plan)
     {
         const char *label;
         const char *key;
-    } chips[] = {{"月付", "month_price"}, {"季付", "quarter_price"}, {"半年付", "half_year_price"},
-                 {"年付", "year_price"},   {"一次性", "onetime_price"}};
+    } chips[] = {{FixedText::priceMonthly, "month_price"}, {FixedText::priceQuarterly, "quarter_price"}, {FixedText::priceHalfYearly, "half_year_price"},
+                 {FixedText::priceYearly, "year_price"},   {FixedText::priceOneTime, "onetime_price"}};
     QStringList list;
     for (const auto &chip : chips) {
         const long long price = priceOf(plan, chip.key);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "l10n/app_localizations.h"
+#include "l10n/fixed_texts.h"
 
 namespace CloudTicketText {
 
@@ -81,7 +82,7 @@ QString cardSubtitle(const CloudTicket &ticket, const AppLocalizations &texts)
 QString subjectPrefix(const std::string &version)
 {
     const QString trimmed = q(version).trimmed();
-    const QString mark = QStringLiteral("【客户端-Windows】");
+    const QString mark = QString::fromUtf8(FixedText::ticketSubjectMark);
     return trimmed.isEmpty() ? mark : mark + QStringLiteral("[v") + trimmed + QLatin1Char(']');
 }
 

@@ -13,6 +13,7 @@
 #include "common/app_error.h"
 #include "common/common_print.h"
 #include "l10n/app_localizations.h"
+#include "l10n/fixed_texts.h"
 #include "request/external_url.h"
 
 namespace {
@@ -82,14 +83,14 @@ QCoro::Task<void> openCustomerService(QObject *context, CloudToastRef toast, con
     QPointer<QObject> mounted(context);
     std::exception_ptr failure;
     try {
-        co_await cloudOpenDesktopWebView(QStringLiteral("线上客服"),
+        co_await cloudOpenDesktopWebView(QString::fromUtf8(FixedText::customerServiceWindowTitle),
                                          QUrl(QString::fromStdString(getCustomerServiceUrl(storage))));
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure)
         co_return;
-    commonPrint().log("web-view window (客服) failed: " + describeException(failure) + "\n");
+    commonPrint().log(FixedText::cloudLogCustomerServiceWindowFailed + describeException(failure) + "\n");
     if (mounted)
         toast.show(mounted, QString::fromStdString(appLocalizations().cloudCsCannotOpenWindowToast()));
 }

@@ -33,6 +33,8 @@ bool isBlank(const std::optional<std::string> &text)
     return StringExtension::trimSpacesOrEmpty(text).empty();
 }
 
+// The subscription's wording: providers name their traffic and expiry pseudo-proxies in Chinese,
+// whatever the user's language, so the pattern matches their words, not a text of ours.
 const std::regex &metadataProxyNamePattern()
 {
     static const std::regex pattern("^(剩余流量|套餐到期|防失联|到期|流量)", std::regex::icase);

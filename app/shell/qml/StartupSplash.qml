@@ -2,13 +2,14 @@
 import QtQuick
 import Orvane.Theme
 import Orvane.Controls
+import Orvane.L10n
 
 Rectangle {
     id: splash
     // Fixed texts: the product's mark, the same in every language.
     readonly property string brandMark: "OV"
     // Fixed texts: shown before the catalogs are loaded, so they are the product's own texts.
-    readonly property string startingText: "正在啟動…"
+    readonly property string startingText: FixedTexts.startupStarting
     objectName: "StartupSplash"
     color: Theme.surface
 

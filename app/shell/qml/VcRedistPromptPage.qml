@@ -3,14 +3,15 @@ import QtQuick
 import QtQuick.Layouts
 import Orvane.Theme
 import Orvane.Controls
+import Orvane.L10n
 
 Rectangle {
     id: page
     // Fixed texts: shown before the catalogs are loaded, so they are the product's own texts.
-    readonly property string titleText: "需要 Visual C++ 運行庫"
-    readonly property string messageText: "未检测到 Microsoft Visual C++ 2015–2022 x64 可再发行组件（或注册信息不完整）。请下载并安装后再启动本程序；若已安装仍显示此页，可选择略过并尝试继续。"
-    readonly property string downloadText: "下載官方安裝套件"
-    readonly property string continueText: "仍要嘗試啟動"
+    readonly property string titleText: FixedTexts.vcRedistTitle
+    readonly property string messageText: FixedTexts.vcRedistMessage
+    readonly property string downloadText: FixedTexts.vcRedistDownload
+    readonly property string continueText: FixedTexts.vcRedistContinue
     objectName: "VcRedistPromptPage"
     color: Theme.surface
 

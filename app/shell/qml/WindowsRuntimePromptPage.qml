@@ -2,11 +2,12 @@
 import QtQuick
 import Orvane.Theme
 import Orvane.Controls
+import Orvane.L10n
 
 Rectangle {
     id: page
     // Fixed texts: shown before the catalogs are loaded, so they are the product's own texts.
-    readonly property string titleText: "Windows 版本过低"
+    readonly property string titleText: FixedTexts.windowsTooOldTitle
     objectName: "WindowsRuntimePromptPage"
     color: Theme.surface
 

@@ -3,6 +3,7 @@
 #include "common/app_error.h"
 #include "common/preference_file_store.h"
 #include "common/string_extension.h"
+#include "l10n/fixed_texts.h"
 
 namespace BootstrapRules {
 
@@ -40,8 +41,8 @@ std::optional<UpgradeMarkerStep> upgradeMarkerStep(const std::string &storedMark
 
 std::string windowsPromptBody(std::optional<long long> buildNumber)
 {
-    return "当前系统构建号：" + (buildNumber ? std::to_string(*buildNumber) : std::string("未知"))
-           + "\n最低支持：Windows 10 1809 (build " + std::to_string(kMinimumWindowsBuild) + ")。\n\n请升级 Windows 后再启动本程序。";
+    return FixedText::windowsBuildLabel + (buildNumber ? std::to_string(*buildNumber) : std::string(FixedText::windowsBuildUnknown))
+           + FixedText::windowsMinimumLabel + std::to_string(kMinimumWindowsBuild) + FixedText::windowsUpgradeAdvice;
 }
 
 std::string copyDetailsText(const std::string &error, const std::string &stack)

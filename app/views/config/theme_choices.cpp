@@ -5,6 +5,7 @@
 
 #include "enum/enum_traits.h"
 #include "l10n/app_localizations.h"
+#include "l10n/fixed_texts.h"
 #include "theme/theme_builder.h"
 
 namespace ThemeChoices {
@@ -12,10 +13,10 @@ namespace ThemeChoices {
 const std::vector<Preset> &presets()
 {
     static const std::vector<Preset> list{
-        {0xFF8DB4C9, "日系风", "vintage", std::nullopt},
-        {0xFFFFB3C9, "公主风", "sparkle", 0xFFFF8FB3},
-        {0xFF45B6E5, "男神风", "male", 0xFF2B6CB0},
-        {0xFFC9A227, "二次元", "star", std::nullopt},
+        {0xFF8DB4C9, FixedText::themePresetVintage, "vintage", std::nullopt},
+        {0xFFFFB3C9, FixedText::themePresetSparkle, "sparkle", 0xFFFF8FB3},
+        {0xFF45B6E5, FixedText::themePresetMale, "male", 0xFF2B6CB0},
+        {0xFFC9A227, FixedText::themePresetStar, "star", std::nullopt},
     };
     return list;
 }
@@ -67,7 +68,7 @@ std::string typographyName(const std::optional<std::int64_t> &primaryColor)
 {
     switch (ThemeBuilder::themeAccentTypographyKindForPrimaryColor(primaryColor)) {
     case ThemeAccentTypographyKind::system:
-        return "系统字体";
+        return FixedText::themeSystemFont;
     case ThemeAccentTypographyKind::barlowCondensedSakura:
         return "Barlow Condensed";
     case ThemeAccentTypographyKind::ralewayGod:
@@ -77,7 +78,7 @@ std::string typographyName(const std::optional<std::int64_t> &primaryColor)
     case ThemeAccentTypographyKind::zenMaruJapanese:
         return "Zen Maru Gothic";
     }
-    return "系统字体";
+    return FixedText::themeSystemFont;
 }
 
 } // namespace ThemeChoices

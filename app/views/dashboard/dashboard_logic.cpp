@@ -9,6 +9,7 @@
 #include "controller/app_controller.h"
 #include "controller/global_state.h"
 #include "l10n/app_localizations.h"
+#include "l10n/fixed_texts.h"
 #include "providers/app_state_providers.h"
 #include "providers/navigation_state_providers.h"
 #include "remote_config/cloud_version_storage.h"
@@ -175,10 +176,10 @@ DashboardLogic::Announcement DashboardLogic::announcement() const
     a.visible = show && ((*show == 1 && !m_dismissed) || *show > 1);
     a.unread = m_unread;
     const std::string title = trimSpacesOrEmpty(data->title);
-    a.stripText = title.empty() ? std::string("官方公告") : "官方公告：" + title;
-    a.dialogTitle = data->title.value_or("公告");
+    a.stripText = title.empty() ? std::string(FixedText::announcementStrip) : FixedText::announcementStripLabel + title;
+    a.dialogTitle = data->title.value_or(FixedText::announcementTitle);
     a.dialogContent = data->content.value_or("");
-    a.buttonText = data->btnTitle.value_or("关闭");
+    a.buttonText = data->btnTitle.value_or(FixedText::closeButton);
     a.link = trimSpacesOrEmpty(data->img_url);
     return a;
 }
@@ -251,11 +252,11 @@ std::string DashboardLogic::ddnsTapText(DdnsDetectionStatus status)
 {
     switch (status) {
     case DdnsDetectionStatus::checking:
-        return "智能检测正在初始化，请稍候";
+        return FixedText::smartDetectionInitializing;
     case DdnsDetectionStatus::success:
-        return "智能检测模式已自动开启";
+        return FixedText::smartDetectionOn;
     case DdnsDetectionStatus::failed:
-        return "智能检测暂未生效，可能会影响您的线路使用，建议您检查网络配置以及重启客户端后重试";
+        return FixedText::smartDetectionNotEffective;
     }
     return {};
 }

@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "l10n/fixed_texts.h"
 #include "models/cloud_version_model.h"
 #include "enum/enums.h"
 #include "screen_services/screen_services.h"
@@ -22,8 +23,8 @@ class DashboardLogic
 {
 public:
     static constexpr const char *kProfessionalKey = "dashboard_professional_ui_enabled";
-    static constexpr const char *kSwitchTitle = "切换仪表盘风格样式";
-    static constexpr const char *kSwitchMessage = "是否切换到专业版本，此版本不适合新手使用？";
+    static constexpr const char *kSwitchTitle = FixedText::dashboardSwitchTitle;
+    static constexpr const char *kSwitchMessage = FixedText::dashboardSwitchMessage;
     static constexpr double kColumnWidth = 280;
 
     explicit DashboardLogic(ScreenServices services);

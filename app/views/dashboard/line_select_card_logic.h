@@ -10,6 +10,7 @@
 
 #include "common/scheduler.h"
 #include "enum/enums.h"
+#include "l10n/fixed_texts.h"
 #include "models/group.h"
 #include "models/profile.h"
 #include "screen_services/screen_services.h"
@@ -29,7 +30,7 @@ public:
     static constexpr Millis kEmptyGroupsWait{60000};
     static constexpr Millis kFirstRetry{1000};
     static constexpr Millis kLongestRetry{30000};
-    static constexpr const char *kLoadingText = "正在加载线路…";
+    static constexpr const char *kLoadingText = FixedText::dashboardLinesLoading;
 
     explicit LineSelectCardLogic(ScreenServices services);
     ~LineSelectCardLogic();

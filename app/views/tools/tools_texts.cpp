@@ -7,6 +7,7 @@
 
 #include "l10n/app_localizations.h"
 #include "common/string_extension.h"
+#include "l10n/fixed_texts.h"
 
 namespace ToolsTexts {
 
@@ -57,9 +58,9 @@ std::vector<VersionPart> versionLine(const std::string &local, const std::string
 {
     using Style = VersionPart::Style;
     if (known(local) && known(latest) && trimUnicodeWhitespace(local) == trimUnicodeWhitespace(latest))
-        return {{"当前已是最新版本 ", Style::plain}, {"v" + local, Style::current}};
-    return {{"当前版本 ", Style::plain},    {"本地 ", Style::plain},      {"v" + local, Style::outdated},
-            {"  最新版本 ", Style::plain}, {"v" + latest, Style::latest}};
+        return {{FixedText::toolsVersionLatest, Style::plain}, {"v" + local, Style::current}};
+    return {{FixedText::toolsVersionCurrent, Style::plain},    {FixedText::toolsVersionLocal, Style::plain},      {"v" + local, Style::outdated},
+            {FixedText::toolsVersionNewest, Style::plain}, {"v" + latest, Style::latest}};
 }
 
 std::string localeText(const std::optional<std::string> &locale)

@@ -18,6 +18,7 @@
 #include "common/preferences.h"
 #include "controller/global_state.h"
 #include "l10n/app_localizations.h"
+#include "l10n/fixed_texts.h"
 #include "remote_config/cloud_version_storage.h"
 #include "screen_services/screen_services.h"
 
@@ -88,7 +89,7 @@ void CloudLoginViewModel::use(LoginState *loginState, CloudToast *toast, const C
 
 QString CloudLoginViewModel::loadVersionText()
 {
-    return QStringLiteral("当前版本：v") + q(globalState().packageInfo.version);
+    return QString::fromUtf8(FixedText::signInVersionLabel) + q(globalState().packageInfo.version);
 }
 
 QString CloudLoginViewModel::websiteLine() const
@@ -310,7 +311,7 @@ void CloudLoginViewModel::initAnnouncement()
                 emit self->autoShowAnnouncement();
             }
         } catch (...) {
-            commonPrint().log("公告初始化异常: " + describeException(std::current_exception()) + "\n");
+            commonPrint().log(FixedText::cloudLogAnnouncementFailed + describeException(std::current_exception()) + "\n");
         }
     }(self, *d),
                 "CloudLoginPage._initAnnouncement");
@@ -326,7 +327,7 @@ void CloudLoginViewModel::announcementClosed()
         try {
             co_await AnnouncementManager::markAutoShown(record);
         } catch (...) {
-            commonPrint().log("公告初始化异常: " + describeException(std::current_exception()) + "\n");
+            commonPrint().log(FixedText::cloudLogAnnouncementFailed + describeException(std::current_exception()) + "\n");
         }
     }(*d),
                 "CloudLoginPage._initAnnouncement");

@@ -4,12 +4,13 @@ import QtQuick
 import Orvane.Theme
 import Orvane.Controls
 import Orvane.CloudKit
+import Orvane.L10n
 
 Rectangle {
     id: card
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string cancelText: "取消"
-    readonly property string payText: "付款"
+    readonly property string cancelText: FixedTexts.cancelButton
+    readonly property string payText: FixedTexts.orderPay
     objectName: "cloudOrderCard"
     // One entry of the list for a screen reader: its plan and status, its lines and buttons inside.
     Accessible.role: Accessible.ListItem

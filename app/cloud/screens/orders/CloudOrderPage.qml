@@ -5,12 +5,13 @@ import Orvane.Theme
 import Orvane.Widgets
 import Orvane.CloudKit
 import Orvane.CloudOrders
+import Orvane.L10n
 
 Rectangle {
     id: page
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string titleText: "我的订单"
-    readonly property string emptyText: "暂无订单"
+    readonly property string titleText: FixedTexts.ordersTitle
+    readonly property string emptyText: FixedTexts.ordersEmpty
     objectName: "CloudOrderPage"
 
     // Pages pushed from the tools page carry a title; this page keeps its own.

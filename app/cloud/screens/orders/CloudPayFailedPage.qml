@@ -4,13 +4,14 @@ import Orvane.Theme
 import Orvane.Controls
 import Orvane.Widgets
 import Orvane.CloudKit
+import Orvane.L10n
 
 Rectangle {
     id: page
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string titleText: "支付未完成"
-    readonly property string hintText: "可以返回订单页继续支付，或更换支付方式重试。"
-    readonly property string backText: "返回上一页"
+    readonly property string titleText: FixedTexts.payFailedTitle
+    readonly property string hintText: FixedTexts.payFailedHint
+    readonly property string backText: FixedTexts.payFailedBack
     // Fixed texts: symbols and figures, not words.
     readonly property string markText: "!"
     objectName: "CloudPayFailedPage"

@@ -6,12 +6,13 @@ import Orvane.Controls
 import Orvane.Widgets
 import Orvane.CloudKit
 import Orvane.CloudOrders
+import Orvane.L10n
 
 Item {
     id: sheet
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string titleText: "选择支付方式"
-    readonly property string payText: "去支付"
+    readonly property string titleText: FixedTexts.payMethodTitle
+    readonly property string payText: FixedTexts.payGo
     objectName: "cloudPayMethodSheet"
 
     property string sheetType: "bottomSheet"

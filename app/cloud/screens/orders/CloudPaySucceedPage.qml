@@ -13,7 +13,7 @@ Rectangle {
     id: page
     // Fixed text: the product's own Chinese title while the payment is being confirmed, shown as
     // it is in every language.
-    readonly property string confirmingTitle: "支付确认中"
+    readonly property string confirmingTitle: FixedTexts.payConfirmingTitle
     // Fixed texts: symbols and figures, not words.
     readonly property string infoMark: "i"
     objectName: "CloudPaySucceedPage"

@@ -7,6 +7,7 @@
 #include "cloud/screens/cloud_answer_text.h"
 #include "cloud/screens/cloud_checkout.h"
 #include "cloud/screens/detached.h"
+#include "l10n/fixed_texts.h"
 #include "screen_services/screen_services.h"
 
 namespace {
@@ -50,7 +51,7 @@ QVariantList CloudOrderListViewModel::methods() const
     QVariantList list;
     for (const auto &method : m_methods) {
         list.append(QVariantMap{
-            {QStringLiteral("name"), method.name ? QString::fromStdString(*method.name) : QStringLiteral("支付")},
+            {QStringLiteral("name"), method.name ? QString::fromStdString(*method.name) : QString::fromUtf8(FixedText::payMethodUnnamed)},
             {QStringLiteral("id"), cloudIdText(method.id)},
         });
     }
@@ -125,7 +126,7 @@ void CloudOrderListViewModel::pay(const QString &tradeNo)
     if (m_busy)
         return;
     if (tradeNo.isEmpty()) {
-        m_services.toast().show(this, QStringLiteral("订单不存在"));
+        m_services.toast().show(this, QString::fromUtf8(FixedText::orderMissing));
         return;
     }
     if (m_methods.empty())
@@ -145,7 +146,7 @@ QCoro::Task<void> CloudOrderListViewModel::checkoutTask(QString tradeNo)
         co_return;
     setBusy(true);
     if (tradeNo.isEmpty()) {
-        m_services.toast().show(this, QStringLiteral("订单不存在"));
+        m_services.toast().show(this, QString::fromUtf8(FixedText::orderMissing));
         setBusy(false);
         co_return;
     }
@@ -177,7 +178,7 @@ QCoro::Task<void> CloudOrderListViewModel::cancelTask(QString tradeNo)
     setBusy(true);
     const CloudToastRef toast = m_services.toast();
     if (tradeNo.isEmpty()) {
-        toast.show(this, QStringLiteral("订单不存在"));
+        toast.show(this, QString::fromUtf8(FixedText::orderMissing));
         setBusy(false);
         co_return;
     }
@@ -196,7 +197,7 @@ QCoro::Task<void> CloudOrderListViewModel::cancelTask(QString tradeNo)
     if (failure)
         toast.show(this, QString::fromStdString(CloudRequest::errorMessage(failure)));
     else
-        toast.show(this, cancelled ? QStringLiteral("订单取消成功") : QStringLiteral("订单取消失败"));
+        toast.show(this, cancelled ? QString::fromUtf8(FixedText::orderCancelled) : QString::fromUtf8(FixedText::orderCancelFailed));
     setBusy(false);
     if (!failure && cancelled)
         co_await loadTask();

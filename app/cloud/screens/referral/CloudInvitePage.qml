@@ -9,30 +9,31 @@ import Orvane.Controls
 import Orvane.Widgets
 import Orvane.CloudKit
 import Orvane.CloudReferral
+import Orvane.L10n
 
 Rectangle {
     id: page
     // Fixed text: the currency sign, the same in every language.
     readonly property string currencySign: "￥"
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string cancelText: "取消"
-    readonly property string confirmWithdrawText: "确认提现"
-    readonly property string titleText: "邀请返利"
-    readonly property string myRebateTitle: "我的返利"
-    readonly property string invitedLabel: "邀请用户"
-    readonly property string withdrawableLabel: "可提现佣金"
-    readonly property string pendingLabel: "确认中佣金"
-    readonly property string rateLabel: "佣金比例"
-    readonly property string withdrawText: "提现到余额"
-    readonly property string codeTitle: "我的邀请码"
-    readonly property string copyCodeText: "复制邀请码"
-    readonly property string detailsTitle: "邀请返佣明细"
-    readonly property string recordsTitle: "返佣记录"
-    readonly property string countPrefix: "共 "
-    readonly property string countSuffix: " 笔"
-    readonly property string emptyTitle: "暂无返佣明细"
-    readonly property string emptyHint: "好友购买套餐后，返佣记录会显示在这里"
-    readonly property string entryTitle: "返佣到账"
+    readonly property string cancelText: FixedTexts.cancelButton
+    readonly property string confirmWithdrawText: FixedTexts.inviteConfirmWithdraw
+    readonly property string titleText: FixedTexts.inviteTitle
+    readonly property string myRebateTitle: FixedTexts.inviteMyRebateTitle
+    readonly property string invitedLabel: FixedTexts.inviteInvitedLabel
+    readonly property string withdrawableLabel: FixedTexts.inviteWithdrawableLabel
+    readonly property string pendingLabel: FixedTexts.invitePendingLabel
+    readonly property string rateLabel: FixedTexts.inviteRateLabel
+    readonly property string withdrawText: FixedTexts.inviteWithdraw
+    readonly property string codeTitle: FixedTexts.inviteCodeTitle
+    readonly property string copyCodeText: FixedTexts.inviteCopyCode
+    readonly property string detailsTitle: FixedTexts.inviteDetailsTitle
+    readonly property string recordsTitle: FixedTexts.inviteRecordsTitle
+    readonly property string countPrefix: FixedTexts.inviteCountPrefix
+    readonly property string countSuffix: FixedTexts.inviteCountSuffix
+    readonly property string emptyTitle: FixedTexts.inviteEmptyTitle
+    readonly property string emptyHint: FixedTexts.inviteEmptyHint
+    readonly property string entryTitle: FixedTexts.inviteEntryTitle
     objectName: "CloudInvitePage"
 
     // Given by the row that opens the page; the page keeps its own title.

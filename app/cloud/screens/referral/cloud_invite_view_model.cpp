@@ -12,6 +12,7 @@
 #include "common/common_print.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
+#include "l10n/fixed_texts.h"
 #include "screen_services/screen_services.h"
 
 namespace {
@@ -160,7 +161,7 @@ QCoro::Task<void> CloudInviteViewModel::loadTask()
                 store->setString(kPreferenceKey, answer.toJson().dump());
         } else {
             const std::string error = CloudReferralText::errorText(answer.error);
-            notice(answer.error ? error : std::string("加载失败"));
+            notice(answer.error ? error : std::string(FixedText::inviteLoadFailed));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -184,7 +185,7 @@ QCoro::Task<void> CloudInviteViewModel::loadTask()
         failure = std::current_exception();
     }
     if (self && failure)
-        notice(CloudRequest::errorMessage(failure, "邀请数据加载失败"));
+        notice(CloudRequest::errorMessage(failure, FixedText::inviteDataLoadFailed));
 }
 
 void CloudInviteViewModel::transfer()
@@ -209,21 +210,21 @@ QCoro::Task<void> CloudInviteViewModel::transferTask()
         co_return;
     setLoading(false);
     if (failure) {
-        notice(CloudRequest::errorMessage(failure, "佣金余额获取失败"));
+        notice(CloudRequest::errorMessage(failure, FixedText::inviteBalanceLoadFailed));
         co_return;
     }
     // The figure on the page only decides whether the button shows; the amount sent is always the
     // balance just fetched.
     const long long amount = CloudReferralText::normalizeTransferAmount(balance);
     if (amount <= 0) {
-        notice("暂无可提现佣金");
+        notice(FixedText::inviteNothingToWithdraw);
         co_return;
     }
 
     const Future<std::optional<bool>> asked = m_confirmation.open();
-    emit confirmationRequested(QStringLiteral("提现到余额"),
-                               QStringLiteral("确认将可提现佣金 ￥") + CloudReferralText::totalAmount(QString::number(amount))
-                                   + QStringLiteral(" 转入账户余额？转化到余额之后可用来续费套餐。"));
+    emit confirmationRequested(QString::fromUtf8(FixedText::inviteWithdraw),
+                               QString::fromUtf8(FixedText::inviteWithdrawConfirmPrefix) + CloudReferralText::totalAmount(QString::number(amount))
+                                   + QString::fromUtf8(FixedText::inviteWithdrawConfirmSuffix));
     const std::optional<bool> yes = co_await asked;
     // No answer may come from the view-model's own destruction: stop before touching it.
     if (yes != true || !self)
@@ -240,15 +241,15 @@ QCoro::Task<void> CloudInviteViewModel::transferTask()
         co_return;
     if (failure) {
         setLoading(false);
-        notice(CloudRequest::errorMessage(failure, "提现失败"));
+        notice(CloudRequest::errorMessage(failure, FixedText::inviteWithdrawFailed));
         co_return;
     }
     if (!accepted) {
         setLoading(false);
-        notice("提现失败");
+        notice(FixedText::inviteWithdrawFailed);
         co_return;
     }
-    notice("提现成功");
+    notice(FixedText::inviteWithdrawn);
     co_await loadTask();
 }
 
@@ -258,5 +259,5 @@ void CloudInviteViewModel::copyInviteCode()
         return;
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(inviteCode());
-    notice("复制邀请码成功");
+    notice(FixedText::inviteCodeCopied);
 }

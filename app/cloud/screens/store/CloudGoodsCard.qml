@@ -4,12 +4,13 @@ import QtQuick
 import Orvane.Controls
 import Orvane.Theme
 import Orvane.CloudKit
+import Orvane.L10n
 
 Rectangle {
     id: card
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string limitedText: "限时返场"
-    readonly property string fromPriceLabel: "低至 ￥"
+    readonly property string limitedText: FixedTexts.goodsLimitedTag
+    readonly property string fromPriceLabel: FixedTexts.goodsFromPriceLabel
     objectName: "_GoodsCard"
 
     // One of CloudVipStoreViewModel.plans.

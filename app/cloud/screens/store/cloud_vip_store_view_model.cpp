@@ -11,6 +11,7 @@
 #include "common/app_error.h"
 #include "common/common_print.h"
 #include "common/preferences.h"
+#include "l10n/fixed_texts.h"
 #include "screen_services/screen_services.h"
 
 CloudVipStoreViewModel::CloudVipStoreViewModel(QObject *parent) : CloudVipStoreViewModel(nullptr, parent) {}
@@ -44,7 +45,7 @@ QVariantList CloudVipStoreViewModel::plans() const
         for (size_t i = 0; i < lines.size() && i < 3; ++i)
             benefits << QString::fromStdString(lines[i]);
         const QString more = lines.size() > 3
-                                 ? QStringLiteral("还有 %1 项权益，点击查看详情").arg(lines.size() - 3)
+                                 ? QString::fromUtf8(FixedText::goodsMoreBenefits).arg(lines.size() - 3)
                                  : QString();
         list.append(QVariantMap{
             {QStringLiteral("id"), static_cast<qlonglong>(CloudRecord::toDouble(plan.id))},

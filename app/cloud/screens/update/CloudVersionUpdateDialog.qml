@@ -6,14 +6,15 @@ import Orvane.Theme
 import Orvane.Controls
 import Orvane.Widgets
 import Orvane.CloudKit
+import Orvane.L10n
 
 CommonDialog {
     id: dialog
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string laterText: "稍后再说"
-    readonly property string updateNowText: "立即更新"
-    readonly property string noNotesText: "暂无更新说明"
-    readonly property string badAddressText: "更新地址异常，请联系客服处理"
+    readonly property string laterText: FixedTexts.updateLater
+    readonly property string updateNowText: FixedTexts.updateNow
+    readonly property string noNotesText: FixedTexts.updateNoNotes
+    readonly property string badAddressText: FixedTexts.updateBadAddress
     objectName: "CloudVersionUpdateDialog"
 
     property bool forced: false

@@ -5,16 +5,17 @@ import Orvane.Theme
 import Orvane.Controls
 import Orvane.CloudKit
 import Orvane.Update
+import Orvane.L10n
 
 Rectangle {
     id: entry
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string copyText: "复制地址"
-    readonly property string openText: "打开链接"
-    readonly property string copiedSuffix: " 已复制"
-    readonly property string cancelDownloadText: "取消下载"
-    readonly property string downloadInstallText: "下载并安装"
-    readonly property string noAddressText: "暂无可用下载地址"
+    readonly property string copyText: FixedTexts.updateCopyAddress
+    readonly property string openText: FixedTexts.updateOpenLink
+    readonly property string copiedSuffix: FixedTexts.updateCopiedSuffix
+    readonly property string cancelDownloadText: FixedTexts.updateCancelDownload
+    readonly property string downloadInstallText: FixedTexts.updateDownloadInstall
+    readonly property string noAddressText: FixedTexts.updateNoAddress
 
     // The page object: the context of the notices.
     property QtObject context: null

@@ -13,27 +13,27 @@ import Orvane.L10n
 Rectangle {
     id: page
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string remoteVersionLabel: "远端版本：v"
-    readonly property string localVersionLabel: "   本地版本：v"
-    readonly property string notesTitle: "更新内容"
-    readonly property string addressTitle: "下载地址"
-    readonly property string otherAddressTitle: "其他平台下载地址"
-    readonly property string confirmTitle: "确认升级"
-    readonly property string confirmMessage: "即将下载更新包并打开安装程序。建议在网络稳定时进行，安装完成后请重新打开应用。"
-    readonly property string cancelText: "取消"
-    readonly property string continueText: "继续升级"
-    readonly property string forcedTitle: "请更新版本"
-    readonly property string updateTitle: "版本更新"
-    readonly property string forcedMessage: "当前版本过低，请下载安装新版本后重新登录使用。"
-    readonly property string latestText: "当前已是最新版本"
-    readonly property string newVersionLabel: "发现新版本 v"
-    readonly property string latestNotesText: "当前已是最新版本，无新增更新内容。"
-    readonly property string noNotesText: "暂无更新说明"
-    readonly property string downloadTip: "温馨提示：\n下载期间会禁用重复下载；可点击“取消下载”终止当前任务。"
-    readonly property string noAddressTip: "温馨提示：当前没有可用下载地址，请稍后重试或联系客服。"
-    readonly property string packageLabel: "更新包"
-    readonly property string cancelDownloadText: "取消下载"
-    readonly property string onlineUpgradeText: "在线升级（下载并安装）"
+    readonly property string remoteVersionLabel: FixedTexts.updateRemoteVersionLabel
+    readonly property string localVersionLabel: FixedTexts.updateLocalVersionLabel
+    readonly property string notesTitle: FixedTexts.updateNotesTitle
+    readonly property string addressTitle: FixedTexts.updateAddressTitle
+    readonly property string otherAddressTitle: FixedTexts.updateOtherAddressTitle
+    readonly property string confirmTitle: FixedTexts.updateConfirmTitle
+    readonly property string confirmMessage: FixedTexts.updateConfirmMessage
+    readonly property string cancelText: FixedTexts.cancelButton
+    readonly property string continueText: FixedTexts.updateContinue
+    readonly property string forcedTitle: FixedTexts.updateForcedTitle
+    readonly property string updateTitle: FixedTexts.updateTitle
+    readonly property string forcedMessage: FixedTexts.updateForcedMessage
+    readonly property string latestText: FixedTexts.updateLatest
+    readonly property string newVersionLabel: FixedTexts.updateNewVersionLabel
+    readonly property string latestNotesText: FixedTexts.updateLatestNotes
+    readonly property string noNotesText: FixedTexts.updateNoNotes
+    readonly property string downloadTip: FixedTexts.updateDownloadTip
+    readonly property string noAddressTip: FixedTexts.updateNoAddressTip
+    readonly property string packageLabel: FixedTexts.updatePackageLabel
+    readonly property string cancelDownloadText: FixedTexts.updateCancelDownload
+    readonly property string onlineUpgradeText: FixedTexts.updateOnlineUpgrade
     // Fixed texts: technical names, the same in every language.
     readonly property string windowsLabel: "Windows"
     objectName: "UpdateDownloadPage"
@@ -311,9 +311,9 @@ Rectangle {
             id: saved
             objectName: "updateSavedDialog"
             // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-            readonly property string savedLabel: "安装包已保存到：\n"
-            readonly property string okText: "知道了"
-            readonly property string savedTitle: "下载完成"
+            readonly property string savedLabel: FixedTexts.updateSavedLabel
+            readonly property string okText: FixedTexts.updateSavedOk
+            readonly property string savedTitle: FixedTexts.updateSavedTitle
             property string path: ""
             title: saved.savedTitle
             TextEdit {

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "cloud/screens/update_download_rules.h"
+#include "l10n/fixed_texts.h"
 #include "request/cancel_token.h"
 
 class QQmlEngine;
@@ -30,13 +31,13 @@ class UpdateDownloadViewModel : public QObject
     Q_PROPERTY(int tick READ tick NOTIFY changed)
 
 public:
-    static constexpr const char *kBusy = "已有下载任务进行中，请先取消或等待完成";
-    static constexpr const char *kStarting = "开始下载更新包...";
-    static constexpr const char *kStarted = "下载完成，已打开安装包";
-    static constexpr const char *kCancelled = "已取消下载";
-    static constexpr const char *kFailedPrefix = "下载失败：";
-    static constexpr const char *kFailedRetry = "下载失败，请稍后重试";
-    static constexpr const char *kOpened = "已打开下载链接";
+    static constexpr const char *kBusy = FixedText::updateDownloadBusy;
+    static constexpr const char *kStarting = FixedText::updateDownloadStarting;
+    static constexpr const char *kStarted = FixedText::updateDownloadStarted;
+    static constexpr const char *kCancelled = FixedText::updateDownloadCancelled;
+    static constexpr const char *kFailedPrefix = FixedText::updateDownloadFailedPrefix;
+    static constexpr const char *kFailedRetry = FixedText::updateDownloadFailedRetry;
+    static constexpr const char *kOpened = FixedText::updateLinkOpened;
 
     static UpdateDownloadViewModel *instance();
     static UpdateDownloadViewModel *create(QQmlEngine *, QJSEngine *);

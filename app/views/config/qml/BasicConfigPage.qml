@@ -9,7 +9,7 @@ import Orvane.Config
 BaseScaffold {
     id: pageRoot
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string coreUserAgentTitle: "切换内核UA"
+    readonly property string coreUserAgentTitle: FixedTexts.coreUserAgentTitle
     // Fixed texts: technical names, the same in every language.
     readonly property string hostsTitle: "Hosts"
     readonly property string ipv6Title: "IPv6"

@@ -8,10 +8,10 @@ import Orvane.Config
 BaseScaffold {
     id: pageRoot
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string copyMergedConfigTitle: "复制运行时合并配置"
-    readonly property string copyMergedConfigSubtitle: "剪贴板：已合并订阅 + 网络/TUN/DNS 等补丁的 config.yaml，可与 Vantor 导出内容做 diff"
-    readonly property string copyConfigPathTitle: "复制配置文件路径"
-    readonly property string copyConfigPathSubtitle: "复制后到访达「前往文件夹」或资源管理器地址栏打开"
+    readonly property string copyMergedConfigTitle: FixedTexts.developerCopyMergedConfigTitle
+    readonly property string copyMergedConfigSubtitle: FixedTexts.developerCopyMergedConfigSubtitle
+    readonly property string copyConfigPathTitle: FixedTexts.developerCopyConfigPathTitle
+    readonly property string copyConfigPathSubtitle: FixedTexts.developerCopyConfigPathSubtitle
     objectName: "DeveloperView"
     title: L10n.developerMode
 

@@ -11,11 +11,11 @@ import Orvane.Config
 BaseScaffold {
     id: pageRoot
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string previewTitle: "主题预览"
-    readonly property string typographyLabel: "字体风格："
-    readonly property string sampleChinese: "这是一段主题预览文本"
-    readonly property string presetTitle: "主题风格"
-    readonly property string pureBlackSubtitle: "深色模式下使用纯黑背景"
+    readonly property string previewTitle: FixedTexts.themePreviewTitle
+    readonly property string typographyLabel: FixedTexts.themeTypographyLabel
+    readonly property string sampleChinese: FixedTexts.themeSampleText
+    readonly property string presetTitle: FixedTexts.themePresetTitle
+    readonly property string pureBlackSubtitle: FixedTexts.themePureBlackSubtitle
     // Fixed text: the Latin type sample, the same in every language.
     readonly property string sampleLatin: "The quick brown fox jumps over the lazy dog"
     objectName: "ThemeView"

@@ -17,6 +17,7 @@
 #include "controller/app_controller.h"
 #include "controller/global_state.h"
 #include "l10n/app_localizations.h"
+#include "l10n/fixed_texts.h"
 #include "models/log.h"
 #include "providers/app_state_providers.h"
 #include "screen_services/screen_services.h"
@@ -117,7 +118,7 @@ void DeveloperToolsViewModel::copyRuntimeConfig()
             const QString path = co_await pathsOf->configFilePath();
             QFile file(path);
             if (!file.exists()) {
-                message = QStringLiteral("未找到配置文件，请先启动连接并确保内核已加载配置");
+                message = QString::fromUtf8(FixedText::developerConfigMissing);
             } else if (!file.open(QIODevice::ReadOnly)) {
                 message = file.errorString();
             } else {

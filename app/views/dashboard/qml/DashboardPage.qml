@@ -11,8 +11,8 @@ import Orvane.Dashboard
 CommonScaffold {
     id: page
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string toSimpleTip: "切换到简洁版"
-    readonly property string toProfessionalTip: "切换到专业版"
+    readonly property string toSimpleTip: FixedTexts.dashboardToSimpleTip
+    readonly property string toProfessionalTip: FixedTexts.dashboardToProfessionalTip
     objectName: "DashboardView"
 
     property string label

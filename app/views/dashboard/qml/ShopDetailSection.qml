@@ -9,7 +9,7 @@ import Orvane.Dashboard
 Rectangle {
     id: card
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string usedLabel: "已用 "
+    readonly property string usedLabel: FixedTexts.dashboardUsedLabel
     objectName: "ShopDetailSection"
 
     required property DashboardViewModel model

@@ -5,6 +5,7 @@
 #include "cloud/login_state.h"
 #include "cloud/vip_state.h"
 #include "enum/enum_traits.h"
+#include "l10n/fixed_texts.h"
 #include "screen_services/plan_loader.h"
 #include "state/state.h"
 #include "views/dashboard/dashboard_logic.h"
@@ -151,7 +152,7 @@ double DashboardViewModel::ratio() const
 bool DashboardViewModel::planActive() const
 {
     const VipModel vip = currentVip(this);
-    const bool expired = vip.expiryText.find("过期") != std::string::npos || vip.state == VipState::abnormal;
+    const bool expired = vip.expiryText.find(FixedText::planExpiredMark) != std::string::npos || vip.state == VipState::abnormal;
     return vip.state == VipState::normal && !qs(vip.planName).trimmed().isEmpty() && !expired;
 }
 

@@ -12,8 +12,8 @@ import Orvane.CloudKit
 CommonScaffold {
     id: page
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string updatingText: "更新中…"
-    readonly property string updateText: "更新"
+    readonly property string updatingText: FixedTexts.proxiesUpdating
+    readonly property string updateText: FixedTexts.proxiesUpdate
     objectName: "ProxiesView"
 
     property string label: "proxies"

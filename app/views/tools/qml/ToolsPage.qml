@@ -13,9 +13,9 @@ import Orvane.Tools
 CommonScaffold {
     id: pageRoot
     // Fixed texts: the product's own Chinese texts, shown as they are in every language.
-    readonly property string balanceLabel: "钱包余额：￥"
-    readonly property string inviteSubtitle: "首次邀请好友可获得20%返现金额，可以用来购买/续费套餐"
-    readonly property string websiteTitle: "官网"
+    readonly property string balanceLabel: FixedTexts.toolsBalanceLabel
+    readonly property string inviteSubtitle: FixedTexts.toolsInviteSubtitle
+    readonly property string websiteTitle: FixedTexts.toolsWebsiteTitle
     objectName: "ToolsView"
 
     property string label: "tools"

@@ -1,0 +1,21 @@
+# The fixed texts' QML singleton, generated from the names in app/base/l10n/fixed_texts.def: hands
+# its members back in ORVANE_FIXED_TEXTS_QML_PROPERTIES and _GETTERS. The texts themselves stay in
+# the table; the getters read them through FixedText::<name>.
+function(orvane_generate_fixed_texts)
+  set(table ${PROJECT_SOURCE_DIR}/app/base/l10n/fixed_texts.def)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+  file(STRINGS ${table} entries REGEX "^ORVANE_FIXED_TEXT\\([A-Za-z0-9_]+,")
+  set(properties "")
+  set(getters "")
+  foreach(entry IN LISTS entries)
+    string(REGEX MATCH "^ORVANE_FIXED_TEXT\\(([A-Za-z0-9_]+)," matched "${entry}")
+    if(NOT matched)
+      continue()
+    endif()
+    set(name ${CMAKE_MATCH_1})
+    string(APPEND properties "    Q_PROPERTY(QString ${name} READ ${name} CONSTANT FINAL)\n")
+    string(APPEND getters "    QString ${name}() const { return QString::fromUtf8(FixedText::${name}); }\n")
+  endforeach()
+  set(ORVANE_FIXED_TEXTS_QML_PROPERTIES "${properties}" PARENT_SCOPE)
+  set(ORVANE_FIXED_TEXTS_QML_GETTERS "${getters}" PARENT_SCOPE)
+endfunction()
