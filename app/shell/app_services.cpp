@@ -19,7 +19,7 @@
 #include "controller/global_state.h"
 #include "controller/global_state_adapter.h"
 #include "controller/http_script_fetcher.h"
-#include "controller/provider_controller_store.h"
+#include "controller/provider_stores.h"
 #include "controller/script_evaluator.h"
 #include "core/core_client.h"
 #include "core/core_event_hub.h"
@@ -306,7 +306,7 @@ void AppServices::buildController()
     Preferences *prefs = m_preferences.get();
     AppController::Dependencies deps;
     deps.core = std::make_shared<ChannelCoreGateway>(coreClient(), &m_cloudVersionStorage);
-    deps.stores = std::make_shared<ProviderControllerStore>(*m_container);
+    deps.stores = providerStores(*m_container);
     deps.global = std::make_shared<GlobalStateAdapter>(globalState());
     CloudVersionStorage *cloudVersion = &m_cloudVersionStorage;
     deps.checkAndUpdateAndCopy = [cloudVersion](Profile profile) -> QCoro::Task<std::optional<Profile>> {

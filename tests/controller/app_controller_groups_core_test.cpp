@@ -2,7 +2,7 @@
 
 #include "support/async_test.h"
 #include "controller/channel_core_gateway.h"
-#include "controller/provider_controller_store.h"
+#include "controller/provider_stores.h"
 #include "core/core_client.h"
 #include "core/core_event_hub.h"
 #include "core/core_channel.h"
@@ -60,7 +60,7 @@ TEST(AppControllerGroupsOnTheCore, ARealRefreshAndSelectionReachTheGroupsAndTheS
     document.autoMembers = 0;
     CoreGroupsFixture f(document.document());
     ASSERT_EQ(runTask(f.service->preload()), "");
-    f.store->setCoreStatus(CoreStatus::connected);
+    f.stores.runState->setCoreStatus(CoreStatus::connected);
     ASSERT_TRUE(f.drive(f.controller->coreLifecycle().initCore()));
     f.drive(f.controller->applyProfile(true));
     ASSERT_TRUE(f.global->notices.empty()) << f.global->notices.front();
@@ -86,7 +86,7 @@ TEST(AppControllerGroupsOnTheCore, ARealRefreshAndSelectionReachTheGroupsAndTheS
     // One the core refuses: its text as a notice, nothing stored.
     EXPECT_FALSE(f.drive(f.controller->proxyGroups().changeProxy("Proxy", "node-9999")));
     EXPECT_EQ(f.global->notices, std::vector<std::string>{"proxy node-9999 is not in group Proxy"});
-    EXPECT_EQ(f.store->currentProfile()->selectedMap, (SelectedMap{{"Proxy", "node-0003"}}));
+    EXPECT_EQ(f.stores.profiles->currentProfile()->selectedMap, (SelectedMap{{"Proxy", "node-0003"}}));
 
     // Global mode: the core's GLOBAL starts on DIRECT, so a real proxy is chosen and sent.
     auto &random = defaultLineRandom();
@@ -99,7 +99,7 @@ TEST(AppControllerGroupsOnTheCore, ARealRefreshAndSelectionReachTheGroupsAndTheS
     });
     f.drive(f.controller->proxyGroups().updateGroups());
     random = previousRandom;
-    const std::string chosen = f.store->currentProfile()->selectedMap.at("GLOBAL");
+    const std::string chosen = f.stores.profiles->currentProfile()->selectedMap.at("GLOBAL");
     EXPECT_EQ(chosen, "node-0002"); // the middle of the three nodes
     f.drive(f.controller->proxyGroups().updateGroups());
     EXPECT_EQ(f.group("GLOBAL")->now, std::optional<std::string>(chosen));
@@ -111,7 +111,7 @@ TEST(AppControllerGroupsOnTheProviders, DelaysProvidersSortingAndRememberedChoic
     auto scripted = std::make_shared<ScriptedCore>();
     AppController::Dependencies deps;
     deps.core = scripted;
-    deps.stores = f.store;
+    deps.stores = f.stores;
     deps.global = f.global;
     deps.defaultUA = "UA";
     AppController controller(std::move(deps));
@@ -163,7 +163,7 @@ TEST(AppControllerGroupsOnTheProviders, DelaysProvidersSortingAndRememberedChoic
     proxyGroup.name = "Proxy";
     proxyGroup.all = {Proxy{"node-0001", "Shadowsocks", std::nullopt, std::nullopt},
                       Proxy{"node-0002", "Shadowsocks", std::nullopt, std::nullopt}};
-    f.store->setGroups({proxyGroup});
+    f.stores.proxies->setGroups({proxyGroup});
     EXPECT_EQ(controller.groups(), std::vector<Group>{proxyGroup});
     EXPECT_EQ(controller.proxyGroups().getSelectedProxyName("Proxy"), std::optional<std::string>("node-0002"));
     EXPECT_EQ(controller.proxyGroups().getCurrentGroupName(), std::optional<std::string>("Proxy"));
@@ -189,7 +189,7 @@ TEST(AppControllerGroupsOnTheCore, AChangeTheCoreNeverConfirmsShowsItsNoticeAndS
     qputenv("VANTOR_STANDIN_MODE", "late=changeProxy\n");
     ASSERT_EQ(runTask(f.service->preload()), "");
     qunsetenv("VANTOR_STANDIN_MODE");
-    f.store->setCoreStatus(CoreStatus::connected);
+    f.stores.runState->setCoreStatus(CoreStatus::connected);
     ASSERT_TRUE(f.drive(f.controller->coreLifecycle().initCore()));
     f.drive(f.controller->applyProfile(true));
     ASSERT_TRUE(f.group("Proxy").has_value());
@@ -207,7 +207,7 @@ TEST(AppControllerGroupsOnTheCore, AChangeTheCoreNeverConfirmsShowsItsNoticeAndS
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(f.global->notices, std::vector<std::string>{"Core did not confirm proxy change"});
-    EXPECT_TRUE(f.store->currentProfile()->selectedMap.empty());
+    EXPECT_TRUE(f.stores.profiles->currentProfile()->selectedMap.empty());
     EXPECT_EQ(f.controller->proxyGroups().getCurrentGroupName(), std::nullopt);
 }
 
@@ -221,7 +221,7 @@ TEST(AppControllerGroupsOnTheCore, TheSilentDelayTestMeasuresOnTheCoreAndRescues
     qputenv("VANTOR_STANDIN_MODE", "delay-timeout=node-0001\ndelay-value=node-0002:42\n");
     ASSERT_EQ(runTask(f.service->preload()), "");
     qunsetenv("VANTOR_STANDIN_MODE");
-    f.store->setCoreStatus(CoreStatus::connected);
+    f.stores.runState->setCoreStatus(CoreStatus::connected);
     ASSERT_TRUE(f.drive(f.controller->coreLifecycle().initCore()));
     f.drive(f.controller->applyProfile(true));
     ASSERT_EQ(f.group("Proxy")->now, std::optional<std::string>("node-0001"));
@@ -237,8 +237,8 @@ TEST(AppControllerGroupsOnTheCore, TheSilentDelayTestMeasuresOnTheCoreAndRescues
             return f.controller->ddns().ddnsRescueCount() == 1;
         },
         std::chrono::seconds(20)));
-    const std::string url = f.store->realTestUrl(std::nullopt);
-    const DelayMap delays = f.store->delayMap();
+    const std::string url = f.stores.settings->realTestUrl(std::nullopt);
+    const DelayMap delays = f.stores.proxies->delayMap();
     ASSERT_TRUE(delays.count(url));
     EXPECT_EQ(delays.at(url).at("node-0001"), std::optional<std::int64_t>(-1));
     EXPECT_EQ(delays.at(url).at("node-0002"), std::optional<std::int64_t>(42));

@@ -9,7 +9,7 @@
 #include "common/debouncer.h"
 #include "controller/controller_fixture.h"
 #include "controller/channel_core_gateway.h"
-#include "controller/provider_controller_store.h"
+#include "controller/provider_stores.h"
 #include "core/core_client.h"
 #include "core/core_event_hub.h"
 #include "core/core_channel.h"
@@ -41,7 +41,7 @@ struct CoreAppFixture
     std::unique_ptr<CoreChannel> service;
     std::unique_ptr<CoreClient> channel;
     std::shared_ptr<ChannelCoreGateway> coreControl;
-    std::shared_ptr<ProviderControllerStore> store;
+    ControllerStores stores;
     std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
     std::unique_ptr<AppController> controller;
 
@@ -56,8 +56,8 @@ struct CoreAppFixture
         // As in the application: the settings outlive their readers.
         container->keepAlive(configProvider);
         keepProfiles = container->listen(profilesProvider, [](const auto &) {});
-        store = std::make_shared<ProviderControllerStore>(*container);
-        waitForCurrentProfile(*container, *store);
+        stores = providerStores(*container);
+        waitForCurrentProfile(*container, *stores.profiles);
 
         CoreChannel::Dependencies deps;
         deps.corePath = [] { return standinCorePath(); };
@@ -67,7 +67,7 @@ struct CoreAppFixture
         coreControl = makeCore ? makeCore(*channel) : std::make_shared<ChannelCoreGateway>(*channel);
         AppController::Dependencies controllerDeps;
         controllerDeps.defaultUA = "UA";
-        controller = wireController(coreControl, store, global, std::move(controllerDeps));
+        controller = wireController(coreControl, stores, global, std::move(controllerDeps));
     }
 
     ~CoreAppFixture()

@@ -9,7 +9,7 @@
 #include "common/file_ext.h"
 #include "controller/channel_core_gateway.h"
 #include "controller/dav_password.h"
-#include "controller/provider_controller_store.h"
+#include "controller/provider_stores.h"
 #include "core/core_client.h"
 #include "core/core_fixture.h"
 #include "database/database.h"
@@ -65,7 +65,7 @@ protected:
         keepProfiles = container->listen(profilesProvider, [](const auto &) {});
         AppController::Dependencies deps;
         deps.core = std::make_shared<ChannelCoreGateway>(*channel);
-        deps.stores = std::make_shared<ProviderControllerStore>(*container);
+        deps.stores = providerStores(*container);
         deps.global = global;
         deps.defaultUA = "UA";
         controller = std::make_unique<AppController>(std::move(deps));
@@ -254,7 +254,7 @@ TEST_F(ProfileOperationsTest, PruningHasTheCoreDeleteFilesNoProfileOrScriptOwns)
     EXPECT_TRUE(QFile::exists(storedPath(profile.id)));
 }
 
-TEST(ProviderControllerStoreSettings, SavingMovesTheWebDavPasswordToTheSecureStore)
+TEST(ProviderSettingsStore, SavingMovesTheWebDavPasswordToTheSecureStore)
 {
     ScopedVirtualScheduler time;
     ScopedSecureStore secrets;
@@ -262,7 +262,7 @@ TEST(ProviderControllerStoreSettings, SavingMovesTheWebDavPasswordToTheSecureSto
     std::optional<Config> written;
     AppController::Dependencies deps;
     deps.core = std::make_shared<ScriptedCore>();
-    deps.stores = std::make_shared<ProviderControllerStore>(c);
+    deps.stores = providerStores(c);
     deps.global = std::make_shared<RecordingGlobal>();
     deps.saveConfig = [&](Config config) -> QCoro::Task<bool> {
         written = std::move(config);

@@ -6,7 +6,7 @@
 
 #include "common/debouncer.h"
 #include "controller/controller_fixture.h"
-#include "controller/provider_controller_store.h"
+#include "controller/provider_stores.h"
 #include "core/core_client.h"
 #include "core/core_event_hub.h"
 #include "core/core_channel.h"
@@ -205,8 +205,8 @@ TEST_F(CoreManagerTest, CrashStopsProxyingOnlyWhenConnected)
         scripted->calls.clear();
         proxy.calls.clear();
         makeManager();
-        store->setCoreStatus(c.status);
-        store->setRunTime(1234);
+        stores.runState->setCoreStatus(c.status);
+        stores.runState->setRunTime(1234);
         events.sendEvent(CoreEvent{CoreEventType::crash, "core panicked"});
         events.sendEvent(CoreEvent{CoreEventType::crash, "core panicked"});
         settle();
@@ -232,8 +232,8 @@ TEST_F(CoreManagerTest, ACoreThatDiesTakesTheCrashPathAndTheNoticeOnlyInTheForeg
         proxy.calls.clear();
         makeManager();
         startCore();
-        store->setCoreStatus(CoreStatus::connected);
-        store->setRunTime(1);
+        stores.runState->setCoreStatus(CoreStatus::connected);
+        stores.runState->setRunTime(1);
         // The stand-in answers, then ends its side of the channel and exits.
         runTask(core->crash());
         ASSERT_TRUE(waitUntil([&] { return count(global->calls, "handleCrashStop") == 1; }));
@@ -277,7 +277,7 @@ TEST_F(CoreManagerTest, DnsChangesReapplyOnlyWithTheOverrideOnAndAfterStartUp)
     changeDns("1.1.1.1");
     EXPECT_FALSE(debouncer().isPending(FunctionTag::applyProfile));
 
-    store->setInit(true);
+    stores.runState->setInit(true);
     container->notifier(overrideDnsProvider).setState(false);
     EXPECT_TRUE(debouncer().isPending(FunctionTag::applyProfile)); // the override switch itself
     debouncer().cancelAll();
@@ -303,7 +303,7 @@ TEST_F(CoreManagerTest, DnsChangesReapplyOnlyWithTheOverrideOnAndAfterStartUp)
 // Full setups are counted by the fresh, empty lists of the smaller bound that each one starts with.
 TEST_F(CoreManagerTest, AnotherCurrentProfileGetsOneFullSetup)
 {
-    store->setInit(true);
+    stores.runState->setInit(true);
     int fullSetups = 0;
     auto counting = container->listen(logsProvider, [&](const FixedList<Log> &logs) {
         fullSetups += logs.empty() && logs.maxLength() == AppController::kFullSetupListBound;

@@ -9,7 +9,7 @@
 #include "common/scheduler.h"
 #include "common/uncaught_errors.h"
 #include "controller/controller_fixture.h"
-#include "controller/provider_controller_store.h"
+#include "controller/provider_stores.h"
 #include "database/database.h"
 #include "plugins/proxy_platform.h"
 #include "plugins/recording_proxy_platform.h"
@@ -29,8 +29,8 @@ struct ControllerOnRealProviders
     void wire(AppController::Dependencies deps = {})
     {
         container = appProviders(db, env.paths());
-        store = std::make_shared<ProviderControllerStore>(*container);
-        controller = wireController(scripted, store, global, std::move(deps));
+        stores = providerStores(*container);
+        controller = wireController(scripted, stores, global, std::move(deps));
     }
 
     template<typename P>
@@ -47,7 +47,7 @@ struct ControllerOnRealProviders
     RecordingProxyPlatform proxy;
     std::unique_ptr<state::ProviderContainer> container;
     std::shared_ptr<ScriptedCore> scripted = std::make_shared<ScriptedCore>();
-    std::shared_ptr<ProviderControllerStore> store;
+    ControllerStores stores;
     std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
     std::unique_ptr<AppController> controller;
 };

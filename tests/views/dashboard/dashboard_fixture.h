@@ -14,7 +14,7 @@
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
 #include "controller/controller_fixture.h"
-#include "controller/provider_controller_store.h"
+#include "controller/provider_stores.h"
 #include "database/database.h"
 #include "database/profiles_dao.h"
 #include "providers/app_container.h"
@@ -54,11 +54,11 @@ struct DashboardWorld
         // As the application builds it: the settings document stays alive while nothing watches it.
         container = createAppContainer(std::move(overrides));
         keepProfiles = container->listen(profilesProvider, [](const auto &) {});
-        store = std::make_shared<ProviderControllerStore>(*container);
+        stores = providerStores(*container);
         if (profile)
             waitUntil([&] {
                 container->flush();
-                return store->currentProfile().has_value();
+                return stores.profiles->currentProfile().has_value();
             });
         core->configPath = appPaths.homeDirSync() + "/config.yaml";
         core->profileConfig = Json::parse(R"({"proxies":[],"rules":["MATCH,DIRECT"]})");
@@ -66,7 +66,7 @@ struct DashboardWorld
         deps.defaultUA = "UA";
         deps.saveConfig = [](Config) -> QCoro::Task<bool> { co_return true; };
         deps.cloudVersionStorage = &cloudVersion;
-        controller = wireController(core, store, global, std::move(deps));
+        controller = wireController(core, stores, global, std::move(deps));
         services.container = container.get();
         services.controller = controller.get();
         services.debouncer = &debounce;
@@ -154,7 +154,7 @@ struct DashboardWorld
     std::unique_ptr<Database> db;
     std::unique_ptr<state::ProviderContainer> container;
     state::Subscription keepProfiles;
-    std::shared_ptr<ProviderControllerStore> store;
+    ControllerStores stores;
     std::shared_ptr<ScriptedCore> core = std::make_shared<ScriptedCore>();
     std::shared_ptr<RecordingGlobal> global = std::make_shared<RecordingGlobal>();
     std::unique_ptr<AppController> controller;

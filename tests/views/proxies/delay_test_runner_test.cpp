@@ -206,10 +206,9 @@ TEST(DelayTestTargets, NamesResolveThroughSelectionsToTheirTestAddresses)
     Database db{env.paths()};
     state::ProviderContainer container({databaseProvider.overrideWithValue(&db), appPathProvider.overrideWithValue(&env.paths())});
     container.keepAlive(configProvider);
-    auto store = std::make_shared<ProviderControllerStore>(container);
     AppController::Dependencies deps;
     deps.core = std::make_shared<ScriptedCore>();
-    deps.stores = store;
+    deps.stores = providerStores(container);
     deps.global = std::make_shared<RecordingGlobal>();
     AppController controller(std::move(deps));
     DelayTestRunner runner(controller);

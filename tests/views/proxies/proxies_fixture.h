@@ -12,7 +12,7 @@
 #include "common/debouncer.h"
 #include "controller/core_app_fixture.h"
 #include "controller/channel_core_gateway.h"
-#include "controller/provider_controller_store.h"
+#include "controller/provider_stores.h"
 #include "core/core_client.h"
 #include "core/core_event_hub.h"
 #include "core/core_channel.h"
@@ -134,7 +134,7 @@ struct CoreFixture : CoreAppFixture
         const std::string started = runTask(core->preload());
         if (!started.empty())
             throw std::runtime_error("the core did not start: " + started);
-        store->setCoreStatus(CoreStatus::connected);
+        stores.runState->setCoreStatus(CoreStatus::connected);
         if (!drive(controller->coreLifecycle().initCore()))
             throw std::runtime_error("the core did not initialise");
         drive(controller->applyProfile(true));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "controller/controller_fixture.h"
-#include "controller/provider_controller_store.h"
+#include "controller/provider_stores.h"
 #include "database/database.h"
 #include "database/profiles_dao.h"
 #include "providers/app_state_providers.h"
@@ -41,9 +41,9 @@ struct ProxiesState
         container = appProviders(db, env.paths(), profile.id);
         container->keepAlive(configProvider);
         keepProfiles = container->listen(profilesProvider, [](const auto &) {});
-        auto store = std::make_shared<ProviderControllerStore>(*container);
-        waitForCurrentProfile(*container, *store);
-        controller = wireController(core, store, controllerGlobal ? std::move(controllerGlobal) : global);
+        ControllerStores stores = providerStores(*container);
+        waitForCurrentProfile(*container, *stores.profiles);
+        controller = wireController(core, stores, controllerGlobal ? std::move(controllerGlobal) : global);
         core->attached = true;
         runner = std::make_unique<DelayTestRunner>(*controller);
         // Global mode shows every group the core reports.

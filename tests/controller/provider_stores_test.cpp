@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "controller/provider_controller_store.h"
+#include "controller/provider_stores.h"
 #include "database/database.h"
 #include "database/profiles_dao.h"
 #include "database/rules_dao.h"
@@ -16,7 +16,7 @@
 
 // The controller on the application's real providers and a real database file: what it writes is
 // what the screens read.
-TEST(ProviderControllerStore, ControllerStateReachesTheProviders)
+TEST(ProviderStores, ControllerStateReachesTheProviders)
 {
     ScopedVirtualScheduler time; // outlives every timer the providers start
     ScopedTempAppPath env;
@@ -28,10 +28,10 @@ TEST(ProviderControllerStore, ControllerStateReachesTheProviders)
     state::ProviderContainer c{{databaseProvider.overrideWithValue(&db), appPathProvider.overrideWithValue(&env.paths()),
                                 currentProfileIdProvider.overrideWithValue(profile.id)}};
     auto keepProfiles = c.listen(profilesProvider, [](const auto &) {});
-    auto store = std::make_shared<ProviderControllerStore>(c);
+    ControllerStores stores = providerStores(c);
     ASSERT_TRUE(waitUntil([&] {
         c.flush();
-        return store->currentProfile().has_value();
+        return stores.profiles->currentProfile().has_value();
     }));
 
     auto core = std::make_shared<ScriptedCore>();
@@ -44,7 +44,7 @@ TEST(ProviderControllerStore, ControllerStateReachesTheProviders)
     auto global = std::make_shared<RecordingGlobal>();
     AppController::Dependencies deps;
     deps.core = core;
-    deps.stores = store;
+    deps.stores = stores;
     deps.global = global;
     deps.defaultUA = "UA";
     AppController controller(std::move(deps));
