@@ -174,10 +174,15 @@ void ProxyGroups::scheduleEmptyGroupsRecovery()
 
 void ProxyGroups::releaseFreedMemoryAfter(const std::vector<Group> &groups)
 {
-    std::size_t proxies = 0;
-    for (const auto &group : groups)
-        proxies += group.all.size();
-    if (proxies < kFreedMemoryProxies)
+    const auto count = [](const std::vector<Group> &list) {
+        std::size_t proxies = 0;
+        for (const auto &group : list)
+            proxies += group.all.size();
+        return proxies;
+    };
+    // The groups these replace count too: a small profile after a big one frees the big one's
+    // members once the last holder lets go of them.
+    if (count(groups) < kFreedMemoryProxies && count(m_deps.proxies->groups()) < kFreedMemoryProxies)
         return;
     // One trim after the last refresh of a burst (a profile's setup and the refreshes it starts).
     m_freedMemoryTimer.cancel();

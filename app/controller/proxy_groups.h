@@ -37,9 +37,10 @@ public:
     static constexpr Millis kEmptyGroupsRecoveryStep{1000};
     static constexpr Millis kGlobalCheckIpDelay{800};
     static constexpr const char *kGlobalGroupName = "GLOBAL";
-    // A refresh that stored at least this many proxies (all groups' lists together) freed the
-    // core's answer of megabytes and its decoding on pool threads: once the refreshes have been
-    // quiet for kFreedMemorySettle, the allocator's free pages go back to the system.
+    // A refresh that stored or replaced at least this many proxies (all groups' lists together)
+    // freed the core's answer of megabytes and its decoding on pool threads, or the groups it
+    // replaced: once the refreshes have been quiet for kFreedMemorySettle, the allocator's free
+    // pages go back to the system.
     static constexpr std::size_t kFreedMemoryProxies = 1000;
     static constexpr Millis kFreedMemorySettle{2000};
 

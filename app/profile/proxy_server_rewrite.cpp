@@ -841,12 +841,13 @@ void fillMissingServers(std::vector<Group> &groups, const ProxyEndpointMap &endp
     if (endpoints.empty())
         return;
     for (auto &group : groups) {
-        for (auto &proxy : group.all) {
+        for (std::size_t i = 0; i < group.all.size(); ++i) {
+            const Proxy &proxy = group.all[i];
             if (!trimAsciiWhitespace(proxy.server.value_or("")).empty())
                 continue;
             auto it = endpoints.find(proxy.name);
             if (it != endpoints.end() && !trimAsciiWhitespace(it->second).empty())
-                proxy.server = trimAsciiWhitespace(it->second);
+                group.all.edit()[i].server = trimAsciiWhitespace(it->second);
         }
     }
 }
@@ -927,7 +928,9 @@ std::vector<Group> enrichGroupsProxyServerForDisplay(const TextMap &ddnsDomainMa
     };
     std::vector<Group> out = groups;
     for (auto &group : out) {
-        for (auto &proxy : group.all) {
+        // Only a member whose shown server changes costs the group a buffer of its own.
+        for (std::size_t i = 0; i < group.all.size(); ++i) {
+            const Proxy &proxy = group.all[i];
             if (!filter.empty() && !filter.count(trimLower(proxy.type)))
                 continue;
             std::string s = trimAsciiWhitespace(proxy.server.value_or(""));
@@ -937,7 +940,8 @@ std::vector<Group> enrichGroupsProxyServerForDisplay(const TextMap &ddnsDomainMa
                 if (auto domain = originalDdnsDomain(proxy.name, s))
                     s = replaceEndpointHost(s, *domain);
             }
-            proxy.server = s;
+            if (proxy.server != s)
+                group.all.edit()[i].server = std::move(s);
         }
     }
     return out;

@@ -1,6 +1,8 @@
 #include "providers/group_state_providers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "remote_config/cloud_version_storage.h"
 #include "common/string_extension.h"
@@ -16,19 +18,38 @@ using state::Ref;
 
 namespace {
 
-// The groups without anything that names a current selection.
-std::vector<Group> withoutSelections(const std::vector<Group> &groups)
+const std::string kGlobal = "GLOBAL";
+
+// The groups an outbound mode shows.
+std::vector<Group> groupsOfMode(Mode mode, const std::vector<Group> &groups)
 {
-    std::vector<Group> result = groups;
-    for (auto &group : result) {
-        group.now = "";
-        for (auto &member : group.all)
-            member.now = "";
+    switch (mode) {
+    case Mode::direct:
+        return {};
+    case Mode::global:
+        return groups;
+    case Mode::rule:
+        break;
     }
-    return result;
+    std::vector<Group> shown;
+    for (const auto &group : groups)
+        if (!group.hidden.value_or(false) && group.name != kGlobal)
+            shown.push_back(group);
+    return shown;
 }
 
-const std::string kGlobal = "GLOBAL";
+// The groups without anything that names a current selection. A group whose members name none
+// (plain proxies) keeps its members shared with the state's.
+std::vector<Group> withoutSelections(std::vector<Group> groups)
+{
+    for (auto &group : groups) {
+        group.now = "";
+        for (std::size_t i = 0; i < group.all.size(); ++i)
+            if (group.all[i].now)
+                group.all.edit()[i].now.reset();
+    }
+    return groups;
+}
 
 } // namespace
 
@@ -42,32 +63,30 @@ std::vector<Group> hideGlobalBuiltInProxies(std::vector<Group> groups)
     for (auto &group : groups) {
         if (group.name != kGlobal)
             continue;
-        std::erase_if(group.all, [](const Proxy &p) {
+        const auto builtIn = [](const Proxy &p) {
             const std::string name = StringExtension::toUpperAscii(StringExtension::trimSpaces(p.name));
             return name == "DIRECT" || name == "REJECT";
-        });
+        };
+        if (std::any_of(group.all.begin(), group.all.end(), builtIn))
+            std::erase_if(group.all.edit(), builtIn);
     }
     return groups;
 }
 
 std::vector<Group> preferAutoAndFallbackEntriesFirst(std::vector<Group> groups)
 {
+    // 0 for a fallback member, 1 for a url-test one, 2 for the rest.
+    const auto rank = [](const Proxy &member) {
+        const std::string type = StringExtension::toLowerAscii(StringExtension::trimSpaces(member.type));
+        return type == "fallback" ? 0 : type == "urltest" || type == "url-test" ? 1 : 2;
+    };
     for (auto &group : groups) {
-        std::vector<Proxy> fallback, urlTest, rest;
-        for (const auto &member : group.all) {
-            const std::string type = StringExtension::toLowerAscii(StringExtension::trimSpaces(member.type));
-            if (type == "fallback")
-                fallback.push_back(member);
-            else if (type == "urltest" || type == "url-test")
-                urlTest.push_back(member);
-            else
-                rest.push_back(member);
-        }
-        if (fallback.empty() && urlTest.empty())
+        // A group without such members keeps its members shared.
+        if (std::all_of(group.all.begin(), group.all.end(), [&](const Proxy &member) { return rank(member) == 2; }))
             continue;
-        fallback.insert(fallback.end(), urlTest.begin(), urlTest.end());
-        fallback.insert(fallback.end(), rest.begin(), rest.end());
-        group.all = std::move(fallback);
+        auto &members = group.all.edit();
+        const auto fallbackEnd = std::stable_partition(members.begin(), members.end(), [&](const Proxy &m) { return rank(m) == 0; });
+        std::stable_partition(fallbackEnd, members.end(), [&](const Proxy &m) { return rank(m) == 1; });
     }
     return groups;
 }
@@ -80,7 +99,10 @@ GroupsState filterGroups(const std::vector<Group> &groups, const std::string &qu
     GroupsState state;
     for (const auto &group : groups) {
         Group kept = group;
-        std::erase_if(kept.all, [&](const Proxy &p) { return StringExtension::toLowerAscii(p.name).find(needle) == std::string::npos; });
+        std::vector<Proxy> matching;
+        std::copy_if(group.all.begin(), group.all.end(), std::back_inserter(matching),
+                     [&](const Proxy &p) { return StringExtension::toLowerAscii(p.name).find(needle) != std::string::npos; });
+        kept.all = std::move(matching);
         if (!kept.all.empty())
             state.value.push_back(std::move(kept));
     }
@@ -103,21 +125,9 @@ int proxiesColumnsFor(double contentWidth, ProxiesLayout layout)
 
 const state::Provider<GroupsState> currentGroupsStateProvider("currentGroupsStateProvider", [](Ref &ref) {
     const Mode mode = ref.watch(patchClashConfigProvider, [](const ClashConfig &c) { return c.mode; });
-    const auto groups = ref.watch(groupsProvider, &withoutSelections);
-    GroupsState state;
-    switch (mode) {
-    case Mode::direct:
-        break;
-    case Mode::global:
-        state.value = groups;
-        break;
-    case Mode::rule:
-        for (const auto &group : groups)
-            if (!group.hidden.value_or(false) && group.name != kGlobal)
-                state.value.push_back(group);
-        break;
-    }
-    return state;
+    return GroupsState{ref.watch(groupsProvider, [mode](const std::vector<Group> &groups) {
+        return withoutSelections(groupsOfMode(mode, groups));
+    })};
 });
 
 const state::Provider<CloudVersionStorage *> cloudVersionStorageProvider(

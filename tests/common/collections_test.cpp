@@ -6,6 +6,7 @@
 
 #include "common/fixed_list.h"
 #include "common/list_ext.h"
+#include "common/shared_vector.h"
 
 TEST(FixedList, KeepsTheNewestItems)
 {
@@ -101,4 +102,43 @@ TEST(ListHelpers, SetMapAndInterval)
     const std::vector<double> wide{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(DoubleListExt::findInterval(wide, i + 0.5), i);
+}
+
+TEST(SharedVector, CopiesShareOneBufferUntilOneOfThemChanges)
+{
+    SharedVector<std::string> original{"a", "b", "c"};
+    SharedVector<std::string> copy = original;
+    EXPECT_TRUE(copy.sharesWith(original));
+
+    // Reading a non-const copy, as loops over a record being built do, copies nothing.
+    std::string joined;
+    for (const auto &item : copy)
+        joined += item;
+    EXPECT_EQ(joined, "abc");
+    EXPECT_EQ(copy[1], "b");
+    EXPECT_EQ(copy.front(), "a");
+    EXPECT_TRUE(copy.sharesWith(original));
+
+    // A change is the changed holder's alone.
+    copy.edit()[1] = "x";
+    copy.push_back("d");
+    EXPECT_FALSE(copy.sharesWith(original));
+    EXPECT_EQ(original, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(copy, (std::vector<std::string>{"a", "x", "c", "d"}));
+
+    // A holder of its own changes in place.
+    const std::string *first = &copy[0];
+    copy.edit()[0] = "y";
+    EXPECT_EQ(&copy[0], first);
+
+    // Equal content is equal whether shared or not; an empty one holds nothing.
+    SharedVector<std::string> same;
+    same = std::vector<std::string>{"a", "b", "c"};
+    EXPECT_EQ(same, original);
+    EXPECT_FALSE(same.sharesWith(original));
+    same.clear();
+    EXPECT_TRUE(same.empty());
+    EXPECT_EQ(same.size(), 0u);
+    EXPECT_EQ(same.begin(), same.end());
+    EXPECT_EQ(same, SharedVector<std::string>{});
 }

@@ -166,7 +166,7 @@ TEST(AppControllerGroups, AFetchCarriesTheSelectionsDelaysSortTypeAndServersOfTh
     runTask(ProfileStorage::writeProfile(path, "proxies:\n  - {name: a, type: ss, server: a.example, port: 8388}\n"
                                                "  - {name: b, type: ss, server: b.example, port: 443}\n"));
     Group group = makeGroup("Proxy", {"a", "b"});
-    group.all[1].server = "given.example:1"; // the core's own value wins
+    group.all.edit()[1].server = "given.example:1"; // the core's own value wins
     f.core->groups = {group};
 
     f.drive(f.controller->proxyGroups().updateGroups());

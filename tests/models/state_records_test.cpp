@@ -70,7 +70,7 @@ TEST(SelectorStates, EqualContentMeansEqualRecordsAndHashes)
     GroupsState b{std::vector<Group>{group}};
     EXPECT_EQ(a, b);
     EXPECT_EQ(std::hash<GroupsState>{}(a), std::hash<GroupsState>{}(b));
-    b.value[0].all[0].now = "x";
+    b.value[0].all.edit()[0].now = "x";
     EXPECT_NE(a, b);
 
     VM2<bool, std::vector<std::string>> first{true, {"localhost"}};

@@ -31,7 +31,9 @@ Group fromJson<Group>(const Json &json)
     const Json &object = JsonRead::object(json, "Group");
     Group group;
     JsonRead::require(object, "type", group.type);
-    JsonRead::get(object, "all", group.all);
+    std::vector<Proxy> all;
+    JsonRead::get(object, "all", all);
+    group.all = std::move(all);
     JsonRead::get(object, "now", group.now);
     JsonRead::get(object, "hidden", group.hidden);
     JsonRead::get(object, "testUrl", group.testUrl);
@@ -50,7 +52,7 @@ Json toJson(const Group &group)
 {
     using JsonWrite::value;
     return {
-        {"type", value(group.type)},     {"all", value(group.all)},   {"now", value(group.now)},
+        {"type", value(group.type)},     {"all", value(group.all.vector())},   {"now", value(group.now)},
         {"hidden", value(group.hidden)}, {"testUrl", value(group.testUrl)}, {"icon", group.icon},
         {"name", group.name},
     };
@@ -70,7 +72,7 @@ std::string toString(const Group &group)
 {
     return RecordText::Builder("Group")
         .field("type", group.type)
-        .field("all", group.all)
+        .field("all", group.all.vector())
         .field("now", group.now)
         .field("hidden", group.hidden)
         .field("testUrl", group.testUrl)
@@ -94,5 +96,5 @@ std::size_t std::hash<Proxy>::operator()(const Proxy &p) const noexcept
 
 std::size_t std::hash<Group>::operator()(const Group &g) const noexcept
 {
-    return RecordHash::of(g.type, g.all, g.now, g.hidden, g.testUrl, g.icon, g.name);
+    return RecordHash::of(g.type, g.all.vector(), g.now, g.hidden, g.testUrl, g.icon, g.name);
 }

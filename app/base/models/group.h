@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/shared_vector.h"
 #include "enum/enums.h"
 #include "models/json_reader.h"
 
@@ -23,7 +24,9 @@ struct Proxy
 struct Group
 {
     GroupType type = GroupType::Selector;
-    std::vector<Proxy> all;
+    // Shared by every copy of the group (the state, its derived values, the screens) until one
+    // of them changes its members.
+    SharedVector<Proxy> all;
     std::optional<std::string> now;
     std::optional<bool> hidden;
     std::optional<std::string> testUrl;

@@ -82,20 +82,23 @@ std::vector<Group> computeSort(const std::string &defaultTestUrl, const DelayMap
         switch (sortType) {
         case ProxiesSortType::none:
             break;
-        case ProxiesSortType::name:
-            std::stable_sort(group.all.begin(), group.all.end(),
+        case ProxiesSortType::name: {
+            auto &members = group.all.edit();
+            std::stable_sort(members.begin(), members.end(),
                              [](const Proxy &a, const Proxy &b) { return a.name < b.name; });
             break;
+        }
         case ProxiesSortType::delay: {
             const std::string testUrl = isBlank(group.testUrl) ? defaultTestUrl : *group.testUrl;
             std::vector<std::pair<DelayState, Proxy>> keyed;
-            keyed.reserve(group.all.size());
-            for (auto &member : group.all)
+            auto &members = group.all.edit();
+            keyed.reserve(members.size());
+            for (auto &member : members)
                 keyed.emplace_back(computeProxyDelayState(delayMap, groups, member.name, selectedMap, testUrl), std::move(member));
             std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-            group.all.clear();
+            members.clear();
             for (auto &[key, member] : keyed)
-                group.all.push_back(std::move(member));
+                members.push_back(std::move(member));
             break;
         }
         }

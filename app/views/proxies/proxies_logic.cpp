@@ -338,7 +338,7 @@ double ProxiesLogic::groupOffset(const QString &groupName, double maxExtent) con
 double ProxiesLogic::listLocateTarget(const QString &groupName, double maxExtent) const
 {
     const auto group = GroupsExt::getGroup(m_controller.proxyGroups().getCurrentGroups(), text(groupName));
-    const std::vector<Proxy> proxies = group ? group->all : std::vector<Proxy>{};
+    const std::vector<Proxy> proxies = group ? group->all.vector() : std::vector<Proxy>{};
     const std::string selected = m_controller.proxyGroups().getSelectedProxyName(text(groupName)).value_or("");
     const double item = ProxyGeometry::itemHeight(m_controller.config().proxiesStyleProps.cardType, m_metrics);
     const int columns = m_controller.proxyGroups().getProxiesColumns();

@@ -23,21 +23,22 @@ bool isGroupType(const std::string &type)
 
 } // namespace
 
-std::optional<std::int64_t> ProxyCardTable::lookup(const DelayMap::mapped_type &byName, const Card &card)
+std::optional<std::int64_t> ProxyCardTable::lookup(const DelayMap::mapped_type &byName, const Card &card,
+                                                   const std::string &name)
 {
-    const auto own = byName.find(card.name);
+    const auto own = byName.find(name);
     if (own != byName.end() && own->second)
         return own->second;
-    if (card.reached == card.name)
+    if (card.reached.empty())
         return std::nullopt;
     const auto reached = byName.find(card.reached);
     return reached == byName.end() ? std::nullopt : reached->second;
 }
 
-std::optional<std::int64_t> ProxyCardTable::lookup(const DelayMap &delays, const Card &card)
+std::optional<std::int64_t> ProxyCardTable::lookup(const DelayMap &delays, const Card &card, const std::string &name) const
 {
-    const auto byUrl = delays.find(card.url);
-    return byUrl == delays.end() ? std::nullopt : lookup(byUrl->second, card);
+    const auto byUrl = delays.find(m_urls[card.url]);
+    return byUrl == delays.end() ? std::nullopt : lookup(byUrl->second, card, name);
 }
 
 std::vector<ProxyCardTable::Position> ProxyCardTable::refresh(const ProxiesSnapshot &s, const DelayMap &delays)
@@ -47,29 +48,42 @@ std::vector<ProxyCardTable::Position> ProxyCardTable::refresh(const ProxiesSnaps
         groupsByName.emplace(group.name, &group);
     const std::string appUrl = StringExtension::trimSpaces(s.appTestUrl);
 
+    m_urls.clear();
+    std::unordered_map<std::string, std::uint32_t> urlIndex;
+    const auto indexOf = [&](std::string url) {
+        const auto [it, added] = urlIndex.try_emplace(std::move(url), std::uint32_t(m_urls.size()));
+        if (added)
+            m_urls.push_back(it->first);
+        return it->second;
+    };
+
     bool reshaped = m_cards.size() != s.shown.size();
     std::vector<std::vector<Card>> cards(s.shown.size());
+    std::vector<SharedVector<Proxy>> members(s.shown.size());
     std::vector<std::string> selectedNames(s.shown.size());
     for (std::size_t g = 0; g < s.shown.size(); ++g) {
         const Group &group = s.shown[g];
+        members[g] = group.all;
         const auto stored = s.selected.find(group.name);
         const std::string storedName = stored == s.selected.end() ? std::string() : stored->second;
         const auto live = groupsByName.find(group.name);
         selectedNames[g] = live == groupsByName.end() ? std::string() : live->second->getCurrentSelectedName(storedName);
         const std::string groupUrl = trimmedOr(group.testUrl, appUrl);
+        const std::uint32_t groupUrlIndex = indexOf(groupUrl);
         const bool computed = isComputedSelected(group.type);
         reshaped = reshaped || m_cards[g].size() != group.all.size();
         cards[g].reserve(group.all.size());
         for (const auto &proxy : group.all) {
             Card card;
-            card.name = proxy.name;
             // Only names that are groups need the walk through the selections.
             const bool nested = groupsByName.count(proxy.name) > 0;
             const SelectedProxyState real = nested ? computeRealSelectedProxyState(proxy.name, s.all, s.selected)
                                                    : SelectedProxyState{proxy.name, false, std::nullopt};
-            card.reached = real.proxyName;
-            card.url = trimmedOr(real.testUrl, groupUrl);
-            card.view.delay = lookup(delays, card);
+            if (real.proxyName != proxy.name)
+                card.reached = real.proxyName;
+            const std::string own = StringExtension::trimSpacesOrEmpty(real.testUrl);
+            card.url = own.empty() ? groupUrlIndex : indexOf(own);
+            card.view.delay = lookup(delays, card, proxy.name);
             card.view.selected = !selectedNames[g].empty() && selectedNames[g] == proxy.name;
             card.view.marked = computed && !storedName.empty() && storedName == proxy.name;
             card.view.desc = nested && isGroupType(proxy.type)
@@ -85,6 +99,7 @@ std::vector<ProxyCardTable::Position> ProxyCardTable::refresh(const ProxiesSnaps
             if (reshaped || !(cards[g][p].view == m_cards[g][p].view))
                 changed.emplace_back(int(g), int(p));
     m_cards = std::move(cards);
+    m_members = std::move(members);
     m_selectedNames = std::move(selectedNames);
     return changed;
 }
@@ -95,17 +110,17 @@ std::vector<ProxyCardTable::Position> ProxyCardTable::refreshDelays(const DelayM
     // share one address, so the address is looked up once per run of equal addresses, and a
     // card whose name reaches itself needs one name lookup, not two.
     std::vector<Position> changed;
-    const std::string *lastUrl = nullptr;
+    std::optional<std::uint32_t> lastUrl;
     const DelayMap::mapped_type *byUrl = nullptr;
     for (std::size_t g = 0; g < m_cards.size(); ++g)
         for (std::size_t p = 0; p < m_cards[g].size(); ++p) {
             Card &card = m_cards[g][p];
-            if (!lastUrl || *lastUrl != card.url) {
-                const auto it = delays.find(card.url);
+            if (lastUrl != card.url) {
+                const auto it = delays.find(m_urls[card.url]);
                 byUrl = it == delays.end() ? nullptr : &it->second;
-                lastUrl = &card.url;
+                lastUrl = card.url;
             }
-            const auto value = byUrl ? lookup(*byUrl, card) : std::nullopt;
+            const auto value = byUrl ? lookup(*byUrl, card, m_members[g][p].name) : std::nullopt;
             if (value != card.view.delay) {
                 card.view.delay = value;
                 changed.emplace_back(int(g), int(p));

@@ -15,7 +15,7 @@ std::vector<Proxy> proxiesOf(CoreFixture &f, const std::string &group)
 {
     auto found = f.group(group);
     EXPECT_TRUE(found.has_value()) << group;
-    return found ? found->all : std::vector<Proxy>{};
+    return found ? found->all.vector() : std::vector<Proxy>{};
 }
 
 std::string appUrl(CoreFixture &f)

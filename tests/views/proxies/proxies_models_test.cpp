@@ -416,3 +416,60 @@ TEST(ProxyCardTable, ALatencyRefreshAgreesWithAFullRefreshAndNamesOnlyTheChanged
     EXPECT_EQ(table.view(2, 1).delay, std::optional<std::int64_t>(50)) << "Auto in Far reaches b2 at its own address";
     EXPECT_EQ(table.view(0, 1).delay, std::nullopt) << "a2 never tested";
 }
+
+// A profile of tens of thousands of proxies passes through the state, its derived values and the
+// page: each of them holding a copy of the members multiplied the window's memory. The page's
+// snapshot holds the very members the state holds, in either mode, also after a change of the
+// groups, while the cards and a search show what they did.
+TEST(ProxiesLogic, ThePageHoldsTheStatesMembersInsteadOfCopies)
+{
+    Group nested = group("Auto", GroupType::URLTest, 3, std::string("Auto-1"));
+    Group main = group("Main", GroupType::Selector, 5);
+    main.all.push_back(Proxy{"Auto", "URLTest", std::string("Auto-1"), std::nullopt});
+    Group global = group("GLOBAL", GroupType::Selector, 0);
+    global.all = {node("DIRECT", "Direct"), Proxy{"Main", "Selector", std::string("Main-0"), std::nullopt},
+                  Proxy{"Auto", "URLTest", std::string("Auto-1"), std::nullopt}};
+    ScreenFixture f({main, nested, global});
+    f.unfold({"Main", "Auto"});
+    f.screen->flushNow();
+
+    const auto sharesState = [&](const std::string &name) {
+        const auto state = GroupsExt::getGroup(f.container.read(groupsProvider), name);
+        const auto &shown = f.screen->snapshot().shown;
+        const auto it = std::find_if(shown.begin(), shown.end(), [&](const Group &g) { return g.name == name; });
+        return state && it != shown.end() && it->all.sharesWith(state->all);
+    };
+    // Global mode: a group whose members name their groups' choices is the one that gets a copy
+    // without them.
+    EXPECT_FALSE(sharesState("Main")) << "Main holds Auto, shown first and without its choice";
+    EXPECT_TRUE(sharesState("Auto"));
+    ASSERT_EQ(f.screen->snapshot().shown.size(), 3u);
+    EXPECT_EQ(f.screen->snapshot().shown[0].all.front().name, "Auto");
+    EXPECT_EQ(f.screen->snapshot().shown[0].all.front().now, std::nullopt);
+    EXPECT_EQ(f.container.read(groupsProvider)[0].all.back().now, std::optional<std::string>("Auto-1"));
+
+    // Rule mode, and a new answer of the core where only Auto's members changed.
+    f.container.notifier(patchClashConfigProvider).update([](const ClashConfig &c) {
+        auto next = c;
+        next.mode = Mode::rule;
+        return next;
+    });
+    Group plainMain = group("Main", GroupType::Selector, 5);
+    Group moved = group("Auto", GroupType::URLTest, 4, std::string("Auto-2"));
+    f.container.notifier(groupsProvider).setState({plainMain, moved, global});
+    f.screen->flushNow();
+    ASSERT_EQ(f.screen->groupNames(), (QStringList{"Main", "Auto"}));
+    EXPECT_TRUE(sharesState("Main"));
+    EXPECT_TRUE(sharesState("Auto"));
+    EXPECT_EQ(f.screen->snapshot().shown[1].all.size(), 4u);
+    EXPECT_EQ(f.screen->table().view(1, 2).selected, true) << "Auto-2, the core's choice";
+
+    // A search shows the matching members; clearing it shares them again.
+    f.container.notifier(queryProvider(QueryTag::proxies)).setState("main-3");
+    f.screen->flushNow();
+    ASSERT_EQ(f.screen->groupNames(), (QStringList{"Main"}));
+    EXPECT_EQ(f.screen->snapshot().shown[0].all.size(), 1u);
+    f.container.notifier(queryProvider(QueryTag::proxies)).setState("");
+    f.screen->flushNow();
+    EXPECT_TRUE(sharesState("Main"));
+}
