@@ -35,18 +35,23 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 export ORVANE_BIN_DIR="$PWD/build/asan/bin"
 
-pids=()
+# At most as many programs at once as there are cores: on a small machine, all of them at once
+# starve each other's threads, and their tests' bounds (a thread ending, a peer answering) fail
+# for want of a processor, not for a fault. Each program's exit status goes to a file of its own.
+jobs_max=$(nproc)
 for program in "${programs[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do wait -n || true; done
   # A hung program fails the stage instead of holding the whole run. The DDNS loop's tests pace
   # their virtual clock by the real one and ran in the suite already (as in the race stage).
-  timeout 1200 "build/asan/bin/$program" --gtest_brief=1 --gtest_filter=-DdnsSmartDetection.* \
-    >"$logs/$program.log" 2>&1 &
-  pids+=($!)
+  ( status=0
+    timeout 1200 "build/asan/bin/$program" --gtest_brief=1 --gtest_filter=-DdnsSmartDetection.* \
+      >"$logs/$program.log" 2>&1 || status=$?
+    echo "$status" >"$logs/$program.status" ) &
 done
+wait
 status=0
-for i in "${!programs[@]}"; do
-  program=${programs[$i]}
-  if wait "${pids[$i]}"; then
+for program in "${programs[@]}"; do
+  if [ "$(cat "$logs/$program.status" 2>/dev/null)" = 0 ]; then
     echo "sanitizers: $program passed"
   else
     status=1

@@ -377,7 +377,7 @@ TEST(ScriptEvaluator, HostileScriptsEndAtTheLimitWhileTheLoopTurns)
         EXPECT_EQ(outcome->errorText(), "Script stopped: it ran longer than 800 ms");
         EXPECT_GE(ticks, 5) << "the event loop stood still while the script ran";
         if (c.engineLeavesAtOnce) {
-            EXPECT_TRUE(waitUntil([&] { return threadCount() <= threadsBefore; }, 10s))
+            EXPECT_TRUE(waitUntil([&] { return threadCount() <= threadsBefore; }, 30s))
                 << threadStates() << threadsBefore << " before";
         }
     }
