@@ -1,5 +1,6 @@
 #include "app_controller.h"
 
+#include "common/app_error.h"
 #include "common/common_print.h"
 #include "common/string_extension.h"
 #include "l10n/app_localizations.h"
@@ -111,6 +112,8 @@ AppController::AppController(Dependencies dependencies)
       m_groups(groupsDependencies(*this, m_deps)), m_setup(setupDependencies(m_groups, m_deps)),
       m_lifecycle(lifecycleDependencies(*this, m_deps)), m_profiles(listDependencies(*this, m_ddns, m_deps))
 {
+    if (!m_deps.preferencesReadable || !m_deps.clearPreferences || !m_deps.saveConfig)
+        throw AppError("AppController needs the preference store: its read check, its clearing and its save");
 }
 
 void AppController::reportError(const std::string &text, bool silence, const std::optional<std::string> &title)

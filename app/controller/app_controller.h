@@ -50,9 +50,9 @@ public:
         // Downloads the subscription of a profile whose stored file is missing; the new profile,
         // or nothing when there was nothing to do.
         std::function<QCoro::Task<std::optional<Profile>>(Profile)> checkAndUpdateAndCopy;
-        // Whether the preference store could be read (the process-wide store when not set).
+        // Whether the preference store could be read (required).
         std::function<QCoro::Task<bool>()> preferencesReadable;
-        // Empties the preference store (the process-wide store when not set).
+        // Empties the preference store (required).
         std::function<QCoro::Task<void>()> clearPreferences;
         // Closes the database before its file is deleted (nothing to close when not set).
         std::function<QCoro::Task<void>()> closeDatabase;
@@ -71,7 +71,7 @@ public:
         // replacement run to start after the delay.
         std::function<void(std::optional<Millis> retryAfter)> scheduleManualSubscriptionLikeDdnsPauseWindow;
         std::function<void(Millis delay)> scheduleManualSubscriptionLikeDdnsReplace;
-        // Writes the settings document to the preference store (the process-wide store when not set).
+        // Writes the settings document to the preference store (required).
         std::function<QCoro::Task<bool>(Config)> saveConfig;
         // The platform's light or dark appearance (the application palette when not set).
         std::function<Brightness()> platformBrightness;

@@ -6,7 +6,6 @@
 
 #include "common/app_path.h"
 #include "common/common_print.h"
-#include "common/preferences.h"
 #include "common/secure_store.h"
 #include "common/profile_cipher.h"
 
@@ -23,15 +22,8 @@ void removeTree(const QString &path)
 
 QCoro::Task<void> AppController::handleClear()
 {
-    auto clearPreferences = [this]() -> QCoro::Task<void> {
-        if (m_deps.clearPreferences) {
-            auto clear = m_deps.clearPreferences();
-            co_await std::move(clear);
-        } else {
-            co_await preferences().clearPreferences();
-        }
-    };
-    co_await clearPreferences();
+    auto clear = m_deps.clearPreferences();
+    co_await std::move(clear);
     commonPrint().log("Clear data: preferences cleared");
     if (m_deps.closeDatabase) {
         auto close = m_deps.closeDatabase();
@@ -57,7 +49,8 @@ QCoro::Task<void> AppController::handleClear()
                           + describeException(std::current_exception()));
     }
     // A settings save that happened meanwhile goes too.
-    co_await clearPreferences();
+    auto clearAgain = m_deps.clearPreferences();
+    co_await std::move(clearAgain);
     auto exit = handleExit();
     (void)exit;
 }

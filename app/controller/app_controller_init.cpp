@@ -5,7 +5,6 @@
 
 #include "common/app_path.h"
 #include "common/common_print.h"
-#include "common/preferences.h"
 #include "l10n/app_localizations.h"
 #include "plugins/auto_launch.h"
 #include "plugins/tray.h"
@@ -67,7 +66,7 @@ QCoro::Task<void> AppController::init()
 
 QCoro::Task<bool> AppController::handleFailedPreference()
 {
-    auto readable = m_deps.preferencesReadable ? m_deps.preferencesReadable() : preferences().isInit();
+    auto readable = m_deps.preferencesReadable();
     if (co_await std::move(readable))
         co_return true;
     auto dialog = m_deps.global->showMessage(appLocalizations().tip(), appLocalizations().cacheCorrupt());

@@ -7,7 +7,6 @@
 
 #include "common/common_print.h"
 #include "common/debouncer.h"
-#include "common/preferences.h"
 #include "common/scheduler.h"
 #include "common/utils.h"
 #include "controller/dav_password.h"
@@ -70,12 +69,7 @@ QCoro::Task<void> AppController::savePreferences()
     Config config = m_deps.stores.settings->config();
     // The settings document never carries the WebDAV password; it lives in the secure store.
     DavPassword::store(config);
-    if (m_deps.saveConfig) {
-        auto save = m_deps.saveConfig(std::move(config));
-        co_await std::move(save);
-        co_return;
-    }
-    auto save = preferences().saveConfig(std::move(config));
+    auto save = m_deps.saveConfig(std::move(config));
     co_await std::move(save);
 }
 

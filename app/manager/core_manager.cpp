@@ -12,8 +12,8 @@
 
 CoreManager::CoreManager(Dependencies dependencies) : m_deps(std::move(dependencies))
 {
-    if (!m_deps.container || !m_deps.controller || !m_deps.core)
-        throw AppError("CoreManager needs the provider container, the controller and the core");
+    if (!m_deps.container || !m_deps.controller || !m_deps.core || !m_deps.events || !m_deps.debouncer)
+        throw AppError("CoreManager needs the provider container, the controller, the core, its events and a debouncer");
     events().addListener(this);
     watchSettings();
 }
@@ -29,12 +29,12 @@ CoreManager::~CoreManager()
 
 CoreEventHub &CoreManager::events()
 {
-    return m_deps.events ? *m_deps.events : coreEventHub();
+    return *m_deps.events;
 }
 
 Debouncer &CoreManager::debounce()
 {
-    return m_deps.debouncer ? *m_deps.debouncer : debouncer();
+    return *m_deps.debouncer;
 }
 
 void CoreManager::watchSettings()

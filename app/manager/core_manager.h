@@ -35,7 +35,7 @@ public:
         state::ProviderContainer *container = nullptr;
         AppController *controller = nullptr;
         CoreClient *core = nullptr;
-        // The process-wide event manager and debouncer when null.
+        // Where the core's events arrive, and the debouncer of the group refreshes (both required).
         CoreEventHub *events = nullptr;
         Debouncer *debouncer = nullptr;
         // Whether the application is in the foreground (crash notices only then); always when

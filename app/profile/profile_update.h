@@ -29,15 +29,15 @@ QCoro::Task<QString> file(Profile profile);
 // When the storage file does not exist (it is not created here) and the profile has an address:
 // the result of update; otherwise nothing.
 QCoro::Task<std::optional<Profile>> checkAndUpdateAndCopy(Profile profile, CloudVersionStorage *cloudVersion,
-                                                          CoreClient &core = coreClient());
+                                                          CoreClient &core);
 
 // Downloads the document from the profile's address and saves it; the returned profile carries the
 // new label, usage figures and update time (the caller stores it).
 QCoro::Task<Profile> update(Profile profile, bool applyServerReplacement, CloudVersionStorage *cloudVersion,
-                           CoreClient &core = coreClient());
+                           CoreClient &core);
 
 // Validates (by the given core) and stores a document; the returned profile's lastUpdateDate is now.
 QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes, bool applyServerReplacement,
-                             CloudVersionStorage *cloudVersion, CoreClient &core = coreClient());
+                             CloudVersionStorage *cloudVersion, CoreClient &core);
 
 } // namespace ProfileUpdate

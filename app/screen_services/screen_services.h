@@ -10,6 +10,7 @@ class AppController;
 class CloudRequest;
 class CloudToast;
 class CloudVersionStorage;
+class CoreClient;
 class Debouncer;
 class DelayTestRunner;
 class LoginState;
@@ -47,6 +48,9 @@ struct ScreenServices
     std::function<QCoro::Task<void>()> logout;
     // The proxies page's delay tests, on this controller; none outside the running program.
     DelayTestRunner *delayTestRunner = nullptr;
+    // The run's core client, for the calls the screens make themselves (the core's memory, an
+    // uploaded provider file); none outside the running program.
+    CoreClient *core = nullptr;
 
     bool ready() const { return container && controller; }
     Debouncer &startDebouncer() const;

@@ -73,6 +73,8 @@ AppServices::AppServices() : AppServices(Options{}) {}
 
 AppServices::AppServices(Options options) : m_options(std::move(options)), m_cloudRequest(m_options.cloud)
 {
+    if (m_options.desktop)
+        m_desktop = std::make_unique<InstalledDesktopFacades>(*m_options.desktop);
     m_cloudRequest.setLoginState(&m_loginState);
     m_cloudRequest.setVersionStorage(&m_cloudVersionStorage);
     // Before anything is written: the database, settings and profile files hold addresses with
@@ -83,6 +85,10 @@ AppServices::AppServices(Options options) : m_options(std::move(options)), m_clo
     setPreferences(m_preferences.get());
     m_database = std::make_unique<Database>(*m_paths);
     setDatabase(m_database.get());
+    CoreChannel::Dependencies channel;
+    channel.events = &m_coreEvents;
+    m_coreChannel = std::make_unique<CoreChannel>(std::move(channel));
+    m_coreClient = std::make_unique<CoreClient>(*m_coreChannel);
     g_current = this;
 }
 
@@ -117,6 +123,13 @@ AppServices::~AppServices()
     setPreferences(nullptr);
     m_preferences.reset();
     PrivateFiles::restoreNewFileMask(m_previousFileMask);
+}
+
+void AppServices::installWindow(Window *window)
+{
+    if (!m_desktop)
+        throw AppError("The application services were given no desktop facades");
+    m_desktop->installWindow(window);
 }
 
 QCoro::Task<void> AppServices::tidyLeftovers()
@@ -309,14 +322,16 @@ void AppServices::buildController()
     deps.stores = providerStores(*m_container);
     deps.global = std::make_shared<GlobalStateAdapter>(globalState());
     CloudVersionStorage *cloudVersion = &m_cloudVersionStorage;
-    deps.checkAndUpdateAndCopy = [cloudVersion](Profile profile) -> QCoro::Task<std::optional<Profile>> {
-        auto check = ProfileUpdate::checkAndUpdateAndCopy(std::move(profile), cloudVersion, coreClient());
+    CoreClient *core = m_coreClient.get();
+    deps.checkAndUpdateAndCopy = [cloudVersion, core](Profile profile) -> QCoro::Task<std::optional<Profile>> {
+        auto check = ProfileUpdate::checkAndUpdateAndCopy(std::move(profile), cloudVersion, *core);
         co_return co_await std::move(check);
     };
     // A file found damaged at this start was emptied (a copy kept beside it): the user is asked about
     // it as about a store that cannot be opened.
     deps.preferencesReadable = [prefs]() -> QCoro::Task<bool> { co_return co_await prefs->isInit(); };
     deps.clearPreferences = [prefs]() -> QCoro::Task<void> { co_await prefs->clearPreferences(); };
+    deps.saveConfig = [prefs](Config config) -> QCoro::Task<bool> { co_return co_await prefs->saveConfig(std::move(config)); };
     deps.closeDatabase = [db]() -> QCoro::Task<void> { co_await db->close(); };
     deps.defaultUA = defaultUserAgent();
     deps.cloudVersionStorage = &m_cloudVersionStorage;
@@ -327,6 +342,8 @@ void AppServices::buildController()
     manager.container = m_container.get();
     manager.controller = m_controller.get();
     manager.core = &coreClient();
+    manager.events = &m_coreEvents;
+    manager.debouncer = &debouncer();
     manager.isForeground = m_options.isForeground;
     m_coreManager = std::make_unique<CoreManager>(std::move(manager));
     // Clears a system proxy left behind by an earlier run at once, then follows proxying.

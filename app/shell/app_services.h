@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <qcoro/qcorotask.h>
@@ -12,7 +13,11 @@
 #include "cloud/login_state.h"
 #include "common/completer.h"
 #include "controller/http_script_fetcher.h"
+#include "core/core_channel.h"
+#include "core/core_client.h"
+#include "core/core_event_hub.h"
 #include "models/config.h"
+#include "plugins/desktop_facade_set.h"
 #include "remote_config/cloud_version_storage.h"
 #include "screen_services/screen_services.h"
 #include "state/subscription.h"
@@ -32,8 +37,11 @@ class ProviderContainer;
 
 // The running application without its screens: settings, database, the provider container, the
 // global state, the core channel, the application controller and the core manager, wired as the
-// root application wires them. The desktop facades (window, tray, system, proxy platform, ...) are
-// installed by whoever owns the process, before start().
+// root application wires them. It owns the run's core channel, its client and the hub its events
+// arrive at, and hands them to the controller, the core manager, the global state and the screens:
+// two instances in one process each talk to a core of their own. The desktop facades (window, tray,
+// system, proxy platform, ...) are the host's: it hands them over as one set, which the services
+// install as the process's for their life (tests install their own and hand none).
 //
 // For its life it is the process-wide database and preference store, and its container is the
 // global one the screens read. It owns the run's sign-in state and the cloud pages' notices, which
@@ -60,6 +68,9 @@ public:
         // The cloud client's mirrors, proxy and timing (the operator's and the environment's by
         // default).
         CloudRequest::Options cloud{};
+        // This run's desktop facades, installed from construction until the services are gone;
+        // none: the ones installed stay as they are.
+        std::optional<DesktopFacadeSet> desktop{};
     };
 
     AppServices();
@@ -114,9 +125,15 @@ public:
     CloudToast &cloudToast() { return m_cloudToast; }
     CloudVersionStorage &cloudVersionStorage() { return m_cloudVersionStorage; }
     CloudRequest &cloudRequest() { return m_cloudRequest; }
+    CoreEventHub &coreEvents() { return m_coreEvents; }
+    CoreChannel &coreChannel() { return *m_coreChannel; }
+    CoreClient &coreClient() { return *m_coreClient; }
     // The DDNS detection loop once start() began it (the window passes it its resumes).
     DdnsSmartDetection *ddnsSmartDetection() { return m_ddns.get(); }
     const Config &loadedConfig() const { return m_loadedConfig; }
+    // The window of this run's desktop facades, once the windowed host has built it (before
+    // load(), which places it).
+    void installWindow(Window *window);
 
 private:
     QCoro::Task<Config> loadConfig();
@@ -137,6 +154,8 @@ private:
     static std::string defaultUserAgent();
 
     Options m_options;
+    // Next: the facades stay installed until everything that calls them is gone.
+    std::unique_ptr<InstalledDesktopFacades> m_desktop;
     // First: the last to go, after everything that listens to it.
     LoginState m_loginState;
     CloudToast m_cloudToast;
@@ -148,6 +167,11 @@ private:
     AppPath *m_paths = nullptr;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<Database> m_database;
+    // Before everything that calls the core or listens to it; the channel's end kills a core it
+    // started that still runs.
+    CoreEventHub m_coreEvents;
+    std::unique_ptr<CoreChannel> m_coreChannel;
+    std::unique_ptr<CoreClient> m_coreClient;
     Config m_loadedConfig;
     std::unique_ptr<state::ProviderContainer> m_container;
     std::unique_ptr<AppController> m_controller;

@@ -24,5 +24,6 @@ ScreenServices AppServices::screenServices()
     if (!m_delayTestRunner)
         m_delayTestRunner = std::make_unique<DelayTestRunner>(*m_controller);
     services.delayTestRunner = m_delayTestRunner.get();
+    services.core = &coreClient();
     return services;
 }

@@ -173,32 +173,31 @@ int HeadlessHost::exec()
     FileAutoLaunch launch(FileAutoLaunch::defaultEntryPath(), QCoreApplication::applicationFilePath());
     UntouchedProxyPlatform untouched;
     PrintingScreenHost screens(&HeadlessHost::printLine);
-    // No screens: no window and no tray icon are installed, so the controller skips them.
-    setSystemFacade(&system);
-    setAutoLaunch(&launch);
-    setWindow(nullptr);
-    setTray(nullptr);
+    // No screens: no window and no tray icon, so the controller skips them.
+    DesktopFacadeSet facades;
+    facades.system = &system;
+    facades.autoLaunch = &launch;
     if (leavesDesktopProxy(m_options))
-        setProxyPlatform(&untouched);
+        facades.proxyPlatform = &untouched;
     // requestStop tells a first stop from a second itself: it also counts the stop of --seconds.
     m_stopSignals = std::make_unique<StopSignals>([this](bool) { requestStop(); });
     if (!m_stopSignals->installed())
         throw AppError("Unable to create the signal pipe");
 
-    m_services = std::make_unique<AppServices>(AppServices::Options{nullptr, &screens, {}});
+    AppServices::Options options{nullptr, &screens, {}};
+    options.desktop = facades;
+    m_services = std::make_unique<AppServices>(std::move(options));
     auto running = run();
     // QCoreApplication::exit does nothing before the loop runs.
     const int code = m_runEnded ? m_exitCode : QCoreApplication::exec();
 
     // The exit sequence may have ended the loop by its own time limit, with the run still
-    // waiting: the services go first, while the facades they call still exist.
+    // waiting: the services go first, while the facades they call still exist (they take the
+    // facades' installation with them).
     m_statusTimer.cancel();
     m_startUpLimit.cancel();
     m_services.reset();
     m_stopSignals.reset();
-    setProxyPlatform(nullptr);
-    setAutoLaunch(nullptr);
-    setSystemFacade(nullptr);
     return m_exitCode != 0 ? m_exitCode : code;
 }
 

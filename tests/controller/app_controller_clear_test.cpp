@@ -8,6 +8,7 @@
 #include "common/profile_cipher.h"
 
 #include "controller_fixture.h"
+#include "support/controller_wiring.h"
 
 TEST(AppControllerClear, NothingTheUserAskedToClearStaysBehind)
 {
@@ -42,7 +43,7 @@ TEST(AppControllerClear, NothingTheUserAskedToClearStaysBehind)
         steps.push_back(QFile::exists(database) ? "closeDatabase" : "closeDatabase after delete");
         co_return;
     };
-    AppController controller(deps);
+    AppController controller(withInstalledPreferences(deps));
     f.system.onExit = [&] { steps.push_back("exit"); };
     f.drive(controller.handleClear());
 

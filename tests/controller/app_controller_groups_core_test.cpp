@@ -18,6 +18,7 @@
 #include "support/subscription_profile.h"
 
 #include "core_app_fixture.h"
+#include "support/controller_wiring.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST(AppControllerGroupsOnTheProviders, DelaysProvidersSortingAndRememberedChoic
     deps.stores = f.stores;
     deps.global = f.global;
     deps.defaultUA = "UA";
-    AppController controller(std::move(deps));
+    AppController controller(withInstalledPreferences(std::move(deps)));
     auto &c = *f.container;
 
     controller.proxyGroups().setDelay(Delay{"a", "http://t.test/", 120});

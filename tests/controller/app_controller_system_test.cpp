@@ -4,6 +4,7 @@
 #include "plugins/recording_tray.h"
 
 #include "controller_fixture.h"
+#include "support/controller_wiring.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST(AppControllerExit, AHangingCoreShutdownStillEndsTheProcessAfterThreeSeconds
     deps.stores = f.store;
     deps.global = f.global;
     deps.defaultUA = "UA";
-    AppController controller(std::move(deps));
+    AppController controller(withInstalledPreferences(std::move(deps)));
     auto exit = controller.handleExit();
     f.time->advance(Millis(2999));
     EXPECT_TRUE(f.order.empty());

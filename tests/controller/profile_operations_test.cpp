@@ -21,6 +21,7 @@
 #include "providers/settings_providers.h"
 
 #include "controller_fixture.h"
+#include "support/controller_wiring.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
         deps.stores = providerStores(*container);
         deps.global = global;
         deps.defaultUA = "UA";
-        controller = std::make_unique<AppController>(std::move(deps));
+        controller = std::make_unique<AppController>(withInstalledPreferences(std::move(deps)));
     }
     void TearDown() override
     {
@@ -268,7 +269,7 @@ TEST(ProviderSettingsStore, SavingMovesTheWebDavPasswordToTheSecureStore)
         written = std::move(config);
         co_return true;
     };
-    AppController controller(std::move(deps));
+    AppController controller(withInstalledPreferences(std::move(deps)));
 
     // Each save in turn, and what the next load finds in the secure store.
     const struct

@@ -13,6 +13,7 @@
 #include "support/temp_app_path.h"
 
 #include "controller_fixture.h"
+#include "support/controller_wiring.h"
 
 // The controller on the application's real providers and a real database file: what it writes is
 // what the screens read.
@@ -47,7 +48,7 @@ TEST(ProviderStores, ControllerStateReachesTheProviders)
     deps.stores = stores;
     deps.global = global;
     deps.defaultUA = "UA";
-    AppController controller(std::move(deps));
+    AppController controller(withInstalledPreferences(std::move(deps)));
 
     // Connected and initialised: the status the dashboard shows.
     EXPECT_TRUE(driveOnVirtualTime(*time, controller.coreLifecycle().restartCore()));

@@ -95,8 +95,9 @@ inline bool harnessProcessAlive(qint64 pid)
     return fields.size() > 2 && fields[2] != "Z";
 }
 
-// One harness at a time per process: the core channel is process-wide (ctest runs every test case
-// in a process of its own; the whole program, repeated, runs them one after another).
+// One harness at a time per process: the file locations, the secure store and the desktop facades
+// it installs are process-wide (ctest runs every test case in a process of its own; the whole
+// program, repeated, runs them one after another).
 //
 // The whole application without screens, on a temporary home, with the real stand-in core, the
 // stand-in cloud on 127.0.0.1 and recording desktop facades, running on virtual time (or on the
@@ -293,7 +294,7 @@ public:
     // Whether a real party is working for the app right now.
     bool realPartyBusy()
     {
-        auto &service = coreChannel();
+        auto &service = m_services->coreChannel();
         if (HttpClient::requestsInFlight() > 0 || awaitingCoreAnswer(service))
             return true;
         // The database worker and the background workers (configuration assembly, YAML, large
@@ -307,7 +308,7 @@ public:
             m_lastCorePid = pid;
         if (m_lastCorePid == 0 || !harnessProcessAlive(m_lastCorePid))
             return false;
-        return pid == 0 || !coreClient().isCompleted();
+        return pid == 0 || !m_services->coreClient().isCompleted();
     }
 
     // ----- what the test looks at
@@ -326,7 +327,7 @@ public:
     bool onVirtualTime() const { return m_time != nullptr; }
     QString home() const { return m_paths->homeDirSync(); }
     QString root() const { return m_dir.path(); }
-    qint64 corePid() const { return coreChannel().ownedProcessId(); }
+    qint64 corePid() const { return m_services ? m_services->coreChannel().ownedProcessId() : 0; }
     // Ends the running core from outside, as a crash would; waits until the process is gone.
     bool killCore()
     {

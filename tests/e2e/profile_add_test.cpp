@@ -21,7 +21,7 @@ namespace {
 // Whether the running core reports exactly these proxies (groups aside).
 bool coreHasNodes(Harness &h, int count)
 {
-    const ProxiesData data = h.drive(coreClient().getProxies());
+    const ProxiesData data = h.drive(h.app().coreClient().getProxies());
     int found = 0;
     for (const auto &name : data.all)
         found += name.rfind("node-", 0) == 0 ? 1 : 0;

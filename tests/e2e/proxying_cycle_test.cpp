@@ -110,11 +110,11 @@ TEST(ProxyingCycle, StartTicksTrafficChangeProxyLatencyAndStopDriveTheSystemProx
     const std::string closedNode = SubscriptionProfile::nodeName(1);
     ASSERT_TRUE(h.drive(h.controller().proxyGroups().changeProxy("Proxy", closedNode)));
     EXPECT_EQ(h.read(currentProfileProvider)->selectedMap.at("Proxy"), closedNode);
-    EXPECT_EQ(h.drive(coreClient().getProxies()).proxies.at("Proxy").value("now", ""), closedNode);
+    EXPECT_EQ(h.drive(h.app().coreClient().getProxies()).proxies.at("Proxy").value("now", ""), closedNode);
     EXPECT_FALSE(h.drive(h.controller().proxyGroups().changeProxy("Proxy", "node-9999")));
     EXPECT_EQ(s.screen.notices, std::vector<std::string>{"proxy node-9999 is not in group Proxy"});
     EXPECT_EQ(h.read(currentProfileProvider)->selectedMap.at("Proxy"), closedNode);
-    EXPECT_EQ(h.drive(coreClient().getProxies()).proxies.at("Proxy").value("now", ""), closedNode);
+    EXPECT_EQ(h.drive(h.app().coreClient().getProxies()).proxies.at("Proxy").value("now", ""), closedNode);
 
     // Latency test of the group, as the proxies screen runs it: the group and every member at once,
     // after any setup in flight. Live nodes measure, closed ports fail, the group follows its
@@ -122,9 +122,9 @@ TEST(ProxyingCycle, StartTicksTrafficChangeProxyLatencyAndStopDriveTheSystemProx
     h.drive(h.controller().profileSetup().waitForProfileSetup());
     const std::string testUrl = h.read(appSettingProvider).testUrl;
     std::vector<QCoro::Task<Delay>> tests;
-    tests.push_back(coreClient().getDelay(testUrl, "Proxy"));
+    tests.push_back(h.app().coreClient().getDelay(testUrl, "Proxy"));
     for (int i = 0; i < 4; ++i)
-        tests.push_back(coreClient().getDelay(testUrl, SubscriptionProfile::nodeName(i)));
+        tests.push_back(h.app().coreClient().getDelay(testUrl, SubscriptionProfile::nodeName(i)));
     std::map<std::string, std::int64_t> measured;
     for (auto &test : tests) {
         const Delay delay = h.drive(std::move(test));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controller/app_controller.h"
+#include "common/preferences.h"
 #include "controller/controller_stores.h"
 #include "database/database.h"
 #include "providers/database_providers.h"
@@ -40,12 +41,27 @@ inline void waitForCurrentProfile(state::ProviderContainer &container, const Pro
         throw std::runtime_error("the profile list did not load");
 }
 
-// A controller over `core`, `stores` and `global`, with whatever else `deps` sets.
+// The preference calls `deps` leaves unset go to the store the test installed process-wide (the
+// default one when none), as it is at each call.
+inline AppController::Dependencies withInstalledPreferences(AppController::Dependencies deps)
+{
+    if (!deps.preferencesReadable)
+        deps.preferencesReadable = []() -> QCoro::Task<bool> { co_return co_await preferences().isInit(); };
+    if (!deps.clearPreferences)
+        deps.clearPreferences = []() -> QCoro::Task<void> { co_await preferences().clearPreferences(); };
+    if (!deps.saveConfig)
+        deps.saveConfig = [](Config config) -> QCoro::Task<bool> { co_return co_await preferences().saveConfig(std::move(config)); };
+    return deps;
+}
+
+// A controller over `core`, `stores` and `global`, with whatever else `deps` sets (the preference
+// calls it leaves unset: withInstalledPreferences).
 inline std::unique_ptr<AppController> wireController(std::shared_ptr<CoreGateway> core,
                                                      ControllerStores stores,
                                                      std::shared_ptr<ControllerGlobal> global,
                                                      AppController::Dependencies deps = {})
 {
+    deps = withInstalledPreferences(std::move(deps));
     deps.core = std::move(core);
     deps.stores = std::move(stores);
     deps.global = std::move(global);

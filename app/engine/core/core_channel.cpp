@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/app_error.h"
 #include "common/app_path.h"
 #include "common/background.h"
 #include "common/common_print.h"
@@ -34,6 +35,8 @@ CoreChannel::CoreChannel(Dependencies dependencies)
           [this](QTcpSocket *socket) { attachSocket(QPointer<QTcpSocket>(socket)); }}),
       m_alive(std::make_shared<bool>(true))
 {
+    if (!m_deps.events)
+        throw AppError("CoreChannel needs the receiver of the core's events");
     m_closedSocket.complete(QPointer<QTcpSocket>());
     if (!m_deps.helper)
         m_deps.helper = std::make_shared<AbsentHelperServiceClient>();
@@ -54,7 +57,7 @@ void CoreChannel::killStartedCores()
 
 CoreEventHub &CoreChannel::events()
 {
-    return m_deps.events ? *m_deps.events : coreEventHub();
+    return *m_deps.events;
 }
 
 void CoreChannel::setHelperServiceClient(std::shared_ptr<HelperServiceClient> client)
@@ -419,10 +422,4 @@ qint64 CoreChannel::ownedProcessId() const
 {
     QProcess *started = m_cores.running();
     return started ? started->processId() : 0;
-}
-
-CoreChannel &coreChannel()
-{
-    static CoreChannel service(CoreChannel::Dependencies{});
-    return service;
 }

@@ -69,7 +69,7 @@ public:
         std::shared_ptr<HelperServiceClient> helper = std::make_shared<AbsentHelperServiceClient>();
         // The core executable beside the host.
         std::function<QString()> corePath;
-        // Receiver of decoded events; the process-wide manager when null.
+        // Receiver of decoded events (required); the owner outlives the channel.
         CoreEventHub *events = nullptr;
         // Binds the control server to 127.0.0.1 on a port the system chooses; replaced in tests
         // to make binding fail.
@@ -154,7 +154,3 @@ private:
     // Timers and detached coroutines check this, so a destroyed service is never touched.
     std::shared_ptr<bool> m_alive;
 };
-
-// The process-wide channel, created on first use with the helper service absent and the core
-// beside the host.
-CoreChannel &coreChannel();

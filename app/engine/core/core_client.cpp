@@ -30,17 +30,6 @@ QCoro::Task<void> runObserved(std::function<QCoro::Task<void>()> call, std::stri
 
 CoreClient::CoreClient(CoreChannel &service) : m_interface(service) {}
 
-CoreClient &CoreClient::instance()
-{
-    static CoreClient controller(coreChannel());
-    return controller;
-}
-
-CoreClient &coreClient()
-{
-    return CoreClient::instance();
-}
-
 bool CoreClient::isCompleted() const
 {
     return m_interface.isAttached();

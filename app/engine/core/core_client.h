@@ -24,8 +24,6 @@ class CoreClient
 public:
     explicit CoreClient(CoreChannel &service);
 
-    static CoreClient &instance();
-
     // True while a core socket is attached.
     bool isCompleted() const;
 
@@ -80,5 +78,3 @@ private:
 
     CoreChannel &m_interface;
 };
-
-CoreClient &coreClient();

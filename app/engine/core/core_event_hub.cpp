@@ -94,14 +94,3 @@ QCoro::Task<void> CoreEventHub::callListener(CoreEventListener *listener, const 
         break;
     }
 }
-
-CoreEventHub &CoreEventHub::instance()
-{
-    static CoreEventHub manager;
-    return manager;
-}
-
-CoreEventHub &coreEventHub()
-{
-    return CoreEventHub::instance();
-}

@@ -24,8 +24,6 @@ public:
     void addListener(CoreEventListener *listener);
     void removeListener(CoreEventListener *listener);
 
-    static CoreEventHub &instance();
-
 private:
     void deliverNext();
     QCoro::Task<void> dispatch(CoreEvent event);
@@ -36,5 +34,3 @@ private:
     std::vector<CoreEventListener *> m_listeners;
     std::vector<CoreEvent> m_queue;
 };
-
-CoreEventHub &coreEventHub();

@@ -23,21 +23,17 @@ DesktopFacades::DesktopFacades()
     // that starts after the application).
     m_trayBackend = std::make_unique<QtTrayBackend>(QCoreApplication::applicationDirPath());
     m_tray = std::make_unique<LocalTray>(*m_trayBackend);
-    setTray(m_tray.get());
 #if defined(_WIN32)
     m_hotKeys = std::make_unique<WinHotKeyBackend>();
 #elif defined(__linux__)
     m_hotKeys = X11HotKeyBackend::fromApplication();
 #endif
-    setHotKeyBackend(m_hotKeys.get());
     m_connectivity = std::make_unique<QtConnectivity>();
-    setConnectivity(m_connectivity.get());
     m_dialogs = std::make_unique<QtFileDialogs>();
     m_picker = std::make_unique<DialogPicker>(*m_dialogs, []() -> QCoro::Task<QString> {
         auto folder = appPath().downloadDirPath();
         co_return co_await std::move(folder);
     });
-    setPicker(m_picker.get());
 }
 
 void DesktopFacades::watchReachability()
@@ -45,10 +41,14 @@ void DesktopFacades::watchReachability()
     m_connectivity->watchReachability();
 }
 
-DesktopFacades::~DesktopFacades()
+DesktopFacades::~DesktopFacades() = default;
+
+DesktopFacadeSet DesktopFacades::facades() const
 {
-    setPicker(nullptr);
-    setConnectivity(nullptr);
-    setHotKeyBackend(nullptr);
-    setTray(nullptr);
+    DesktopFacadeSet set;
+    set.tray = m_tray.get();
+    set.hotKeys = m_hotKeys.get();
+    set.connectivity = m_connectivity.get();
+    set.picker = m_picker.get();
+    return set;
 }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "plugins/desktop_facade_set.h"
+
 class Connectivity;
 class DialogPicker;
 class HotKeyBackend;
@@ -10,8 +12,8 @@ class QtConnectivity;
 class QtFileDialogs;
 class QtTrayBackend;
 
-// This desktop's tray, global hot keys, connectivity and file dialogs, installed as the process's
-// facades for the life of the object. The tray icon shows once the desktop has a tray host (at
+// This desktop's tray, global hot keys, connectivity and file dialogs, for the set of facades the
+// host hands to the application services. The tray icon shows once the desktop has a tray host (at
 // start or later); the hot keys only on X11 (and Windows).
 class DesktopFacades
 {
@@ -21,6 +23,8 @@ public:
     DesktopFacades(const DesktopFacades &) = delete;
     DesktopFacades &operator=(const DesktopFacades &) = delete;
 
+    // The tray, the hot keys, the connectivity and the picker; the rest of the set is the host's.
+    DesktopFacadeSet facades() const;
     // The system's network reachability joins the interface scan (see QtConnectivity).
     void watchReachability();
 

@@ -332,11 +332,14 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     FileAutoLaunch launch(FileAutoLaunch::defaultEntryPath(), QCoreApplication::applicationFilePath());
     UntouchedProxyPlatform untouched;
     WindowedScreenHost screens;
-    setSystemFacade(&system);
-    setAutoLaunch(&launch);
+    // This machine's facades, installed by the services for their life; the window joins them once
+    // the engine has built it.
     DesktopFacades desktop;
+    DesktopFacadeSet facades = desktop.facades();
+    facades.system = &system;
+    facades.autoLaunch = &launch;
     if (HeadlessHost::leavesDesktopProxy(m_options))
-        setProxyPlatform(&untouched);
+        facades.proxyPlatform = &untouched;
     AppController::setTrayHostCheck([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
 
     // The facades above are this machine's plug-ins; their registration is recorded in the order
@@ -346,13 +349,14 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     registerOrvaneQml(engine);
     // The screens of this engine run on this run's services while they exist.
     ScreenServices::attach(engine, [this] { return m_services ? m_services->screenServices() : ScreenServices{}; });
-    m_services = std::make_unique<AppServices>(AppServices::Options{
-        nullptr, &screens,
-        [] {
-            auto *w = window();
-            return QGuiApplication::applicationState() == Qt::ApplicationActive || !w;
-        },
-        /*ddnsSmartDetection=*/true});
+    AppServices::Options options{nullptr, &screens,
+                                 [] {
+                                     auto *w = window();
+                                     return QGuiApplication::applicationState() == Qt::ApplicationActive || !w;
+                                 },
+                                 /*ddnsSmartDetection=*/true};
+    options.desktop = facades;
+    m_services = std::make_unique<AppServices>(std::move(options));
     Preferences &prefs = m_services->preferences();
     AppServices *services = m_services.get();
     // A preference pass that fails at entry is recorded; the bootstrap's error path handles it.
@@ -390,7 +394,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     quickWindow->setGeometry(HostLaunch::kWindowX, HostLaunch::kWindowY, HostLaunch::kWindowWidth,
                              HostLaunch::kWindowHeight);
     QtWindow windowFacade(quickWindow);
-    setWindow(&windowFacade);
+    m_services->installWindow(&windowFacade);
     MainWindowEvents events(quickWindow, windowEventHooks(shell, services));
     new FocusReveal(quickWindow); // the window owns it
     showWhenNeeded(quickWindow, bootstrap, guard);
@@ -446,13 +450,10 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     // already destroyed.
     screens.popToRoot();
     Shell::instance()->setBootstrap(nullptr);
+    // The facades go with the services.
     m_services.reset();
     globalState().setInitializer({});
-    setWindow(nullptr);
     AppController::setTrayHostCheck({});
-    setProxyPlatform(nullptr);
-    setAutoLaunch(nullptr);
-    setSystemFacade(nullptr);
     return code;
 }
 

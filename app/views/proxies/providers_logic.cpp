@@ -186,13 +186,19 @@ QCoro::Task<void> ProvidersLogic::uploadChecked(std::string name)
     m_controller.proxyGroups().setProvider(updated);
 }
 
-ProvidersLogic::Dependencies ProvidersLogic::applicationDependencies(AppController &controller)
+ProvidersLogic::Dependencies ProvidersLogic::applicationDependencies(AppController &controller, CoreClient *core)
 {
     Dependencies deps;
-    deps.sideLoad = [](std::string content, std::string providerName) {
-        return coreClient().sideLoadExternalProvider(std::move(content), std::move(providerName));
+    deps.sideLoad = [core](std::string content, std::string providerName) -> QCoro::Task<std::string> {
+        if (!core)
+            throw AppError("The core is not running");
+        return core->sideLoadExternalProvider(std::move(content), std::move(providerName));
     };
-    deps.readBack = [](std::string name) { return coreClient().getExternalProvider(std::move(name)); };
+    deps.readBack = [core](std::string name) -> QCoro::Task<std::optional<ExternalProvider>> {
+        if (!core)
+            throw AppError("The core is not running");
+        return core->getExternalProvider(std::move(name));
+    };
     deps.pickFile = []() -> QCoro::Task<std::optional<PickedFile>> {
         Picker *p = picker();
         if (!p)

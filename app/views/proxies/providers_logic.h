@@ -17,6 +17,7 @@
 #include "state/state.h"
 
 class AppController;
+class CoreClient;
 
 // The providers page: the core's proxy and rule providers, the update of one or all of them and
 // the upload of a local file as a provider's content.
@@ -60,9 +61,9 @@ public:
     QCoro::Task<void> runUpdateAll();
     QCoro::Task<void> runUpload(std::string name);
 
-    // The application's wiring: the core channel, the picker, the global dialogs, the running
-    // controller's current profile.
-    static Dependencies applicationDependencies(AppController &controller);
+    // The application's wiring: the run's core client (none: its calls fail), the picker, the
+    // global dialogs, the running controller's current profile.
+    static Dependencies applicationDependencies(AppController &controller, CoreClient *core);
 
 signals:
     void providersChanged();

@@ -24,7 +24,7 @@ ProxiesEnvironment ProxiesEnvironment::of(const QObject *viewModel)
     environment.container = services.container;
     environment.controller = services.controller;
     environment.runner = services.delayTestRunner;
-    environment.providers = ProvidersLogic::applicationDependencies(*services.controller);
+    environment.providers = ProvidersLogic::applicationDependencies(*services.controller, services.core);
     if (CloudRequest *cloud = services.cloudRequest) {
         environment.fetchDdnsAfterDisplayed = [cloud] {
             auto run = cloud->fetchDdnsAfterProxyLinesDisplayed();

@@ -4,6 +4,7 @@
 #include "views/proxies/delay_test_runner.h"
 
 #include "proxies_fixture.h"
+#include "support/controller_wiring.h"
 
 using namespace proxies_test;
 
@@ -210,7 +211,7 @@ TEST(DelayTestTargets, NamesResolveThroughSelectionsToTheirTestAddresses)
     deps.core = std::make_shared<ScriptedCore>();
     deps.stores = providerStores(container);
     deps.global = std::make_shared<RecordingGlobal>();
-    AppController controller(std::move(deps));
+    AppController controller(withInstalledPreferences(std::move(deps)));
     DelayTestRunner runner(controller);
 
     auto proxy = [](std::string name, std::string type = "Shadowsocks") { return Proxy{std::move(name), std::move(type), {}, {}}; };

@@ -107,11 +107,12 @@ void MemoryInfoViewModel::poll()
     std::shared_ptr<bool> alive = m_alive;
     auto reading = [](MemoryInfoViewModel *self, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
         double bytes = double(DashboardFigures::ownResidentBytes().value_or(0));
-        const bool connected = self->m_services.ready()
+        CoreClient *core = self->m_services.core;
+        const bool connected = self->m_services.ready() && core
                                && self->m_services.container->read(coreStatusProvider) == CoreStatus::connected;
         if (connected) {
             try {
-                auto asking = coreClient().getMemory();
+                auto asking = core->getMemory();
                 bytes += double(co_await std::move(asking));
             } catch (...) {
                 commonPrint().log("Reading the core's memory failed: " + describeException(std::current_exception()));
@@ -133,16 +134,17 @@ void MemoryInfoViewModel::poll()
 
 void MemoryInfoViewModel::press()
 {
-    if (!m_services.ready() || m_services.container->read(coreStatusProvider) != CoreStatus::connected)
+    CoreClient *core = m_services.core;
+    if (!m_services.ready() || !core || m_services.container->read(coreStatusProvider) != CoreStatus::connected)
         return;
-    auto collect = []() -> QCoro::Task<void> {
+    auto collect = [](CoreClient *core) -> QCoro::Task<void> {
         try {
-            auto asking = coreClient().requestGc();
+            auto asking = core->requestGc();
             co_await std::move(asking);
         } catch (...) {
             commonPrint().log("Asking the core to collect garbage failed: " + describeException(std::current_exception()));
         }
     };
-    auto collecting = collect();
+    auto collecting = collect(core);
     (void)collecting;
 }

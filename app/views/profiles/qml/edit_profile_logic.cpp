@@ -222,9 +222,8 @@ QCoro::Task<bool> EditProfileLogic::confirm()
             co_return false;
         const QByteArray bytes = *m_pending;
         AppController &controller = m_controller;
-        CloudVersionStorage *cloudVersion = controller.cloudVersionStorage();
-        std::function<QCoro::Task<Profile>()> save = [edited, bytes, cloudVersion]() -> QCoro::Task<Profile> {
-            co_return co_await ProfileUpdate::saveFile(edited, bytes, true, cloudVersion);
+        std::function<QCoro::Task<Profile>()> save = [edited, bytes, &controller]() -> QCoro::Task<Profile> {
+            co_return co_await controller.core().saveProfileDocument(edited, bytes, true);
         };
         const std::optional<Profile> saved =
             co_await m_controller.safeRun<Profile>(std::move(save), false, appLocalizations().tip());

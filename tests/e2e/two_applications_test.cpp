@@ -1,0 +1,77 @@
+// Two running applications in one process, each on a home of its own: each has its own core
+// channel, core client, core events and controller, and neither sees the other's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/core_event_hub.h"
+#include "harness.h"
+#include "models/core_messages.h"
+#include "screen_services/screen_services.h"
+
+namespace {
+
+std::string oneLineSubscription()
+{
+    return "proxies:\n"
+           "  - {name: hk, type: ss, server: 127.0.0.1, port: 9, cipher: aes-128-gcm, password: x}\n"
+           "proxy-groups:\n"
+           "  - {name: Lines, type: select, proxies: [hk]}\n"
+           "rules:\n"
+           "  - MATCH,Lines\n";
+}
+
+bool containerLogged(state::ProviderContainer &container, const std::string &payload)
+{
+    container.flush();
+    const auto logs = container.read(logsProvider).list();
+    return std::any_of(logs.begin(), logs.end(), [&](const Log &log) { return log.payload == payload; });
+}
+
+} // namespace
+
+TEST(TwoApplications, EachHasItsOwnCoreChannelControllerAndCoreEvents)
+{
+    Harness h;
+    // The second application: its own files, loaded before the first so that what the process
+    // still shares (the global state's wiring) is the first's while it runs.
+    QTemporaryDir secondRoot;
+    AppPath secondPaths(std::make_shared<HarnessPathPlatform>(secondRoot.path(), harnessBinDir()));
+    auto second = std::make_unique<AppServices>(AppServices::Options{&secondPaths, nullptr, {}});
+    // The preference store and the database are still installed process-wide by the last one
+    // built; the first runs on its own again.
+    setPreferences(&h.app().preferences());
+    setDatabase(&h.app().database());
+    h.drive(second->load());
+
+    h.seedProfile(h.serveSubscription("/sub", oneLineSubscription()));
+    h.boot();
+
+    // The first one's core connected through its own channel; the second's has none.
+    ASSERT_TRUE(h.coreAlive());
+    EXPECT_TRUE(h.app().coreClient().isCompleted());
+    EXPECT_FALSE(second->coreClient().isCompleted());
+    EXPECT_EQ(second->coreChannel().ownedProcessId(), 0);
+    EXPECT_NE(&second->coreChannel(), &h.app().coreChannel());
+    EXPECT_TRUE(h.controller().isAttached());
+    EXPECT_FALSE(second->controller().isAttached());
+
+    // What the screens of each are handed is that application's.
+    const ScreenServices firstScreens = h.app().screenServices();
+    const ScreenServices secondScreens = second->screenServices();
+    EXPECT_EQ(firstScreens.core, &h.app().coreClient());
+    EXPECT_EQ(secondScreens.core, &second->coreClient());
+    EXPECT_EQ(firstScreens.controller, &h.controller());
+    EXPECT_EQ(secondScreens.controller, &second->controller());
+
+    // A core event reaches only the application whose core it came from.
+    second->coreEvents().sendEvent(CoreEvent{CoreEventType::log, Json{{"LogLevel", "info"}, {"Payload", "to the second"}}});
+    h.app().coreEvents().sendEvent(CoreEvent{CoreEventType::log, Json{{"LogLevel", "info"}, {"Payload", "to the first"}}});
+    ASSERT_TRUE(h.until([&] { return containerLogged(second->container(), "to the second") && containerLogged(h.container(), "to the first"); }));
+    EXPECT_FALSE(containerLogged(h.container(), "to the second"));
+    EXPECT_FALSE(containerLogged(second->container(), "to the first"));
+
+    h.exit();
+    EXPECT_FALSE(h.coreAlive());
+    second.reset();
+}
