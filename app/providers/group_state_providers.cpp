@@ -20,24 +20,6 @@ namespace {
 
 const std::string kGlobal = "GLOBAL";
 
-// The groups an outbound mode shows.
-std::vector<Group> groupsOfMode(Mode mode, const std::vector<Group> &groups)
-{
-    switch (mode) {
-    case Mode::direct:
-        return {};
-    case Mode::global:
-        return groups;
-    case Mode::rule:
-        break;
-    }
-    std::vector<Group> shown;
-    for (const auto &group : groups)
-        if (!group.hidden.value_or(false) && group.name != kGlobal)
-            shown.push_back(group);
-    return shown;
-}
-
 // The groups without anything that names a current selection. A group whose members name none
 // (plain proxies) keeps its members shared with the state's.
 std::vector<Group> withoutSelections(std::vector<Group> groups)
@@ -126,7 +108,7 @@ int proxiesColumnsFor(double contentWidth, ProxiesLayout layout)
 const state::Provider<GroupsState> currentGroupsStateProvider("currentGroupsStateProvider", [](Ref &ref) {
     const Mode mode = ref.watch(patchClashConfigProvider, [](const ClashConfig &c) { return c.mode; });
     return GroupsState{ref.watch(groupsProvider, [mode](const std::vector<Group> &groups) {
-        return withoutSelections(groupsOfMode(mode, groups));
+        return withoutSelections(GroupsExt::shownInMode(groups, mode));
     })};
 });
 

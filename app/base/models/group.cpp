@@ -89,6 +89,23 @@ std::optional<Group> GroupsExt::getGroup(const std::vector<Group> &groups, const
     return *it;
 }
 
+std::vector<Group> GroupsExt::shownInMode(const std::vector<Group> &groups, Mode mode)
+{
+    switch (mode) {
+    case Mode::direct:
+        return {};
+    case Mode::global:
+        return groups;
+    case Mode::rule:
+        break;
+    }
+    std::vector<Group> shown;
+    for (const auto &group : groups)
+        if (!group.hidden.value_or(false) && group.name != "GLOBAL")
+            shown.push_back(group);
+    return shown;
+}
+
 std::size_t std::hash<Proxy>::operator()(const Proxy &p) const noexcept
 {
     return RecordHash::of(p.name, p.type, p.now, p.server);

@@ -48,6 +48,9 @@ std::string toString(const Group &group);
 namespace GroupsExt {
 // The first group of that name.
 std::optional<Group> getGroup(const std::vector<Group> &groups, const std::string &name);
+// The groups an outbound mode shows: none in direct, all in global, and in rule all but the
+// hidden ones and GLOBAL. Copies share their members with the given groups.
+std::vector<Group> shownInMode(const std::vector<Group> &groups, Mode mode);
 } // namespace GroupsExt
 
 template <>

@@ -18,7 +18,6 @@
 #include "views/dashboard/dashboard_keys.h"
 
 namespace {
-constexpr const char *kGlobalGroup = "GLOBAL";
 
 bool computed(const Group &group)
 {
@@ -109,23 +108,6 @@ std::optional<Group> LineSelectCardLogic::resolveGroup(const std::optional<Profi
     }
     auto manual = std::find_if(groups.begin(), groups.end(), [](const Group &g) { return !computed(g); });
     return manual != groups.end() ? *manual : groups.front();
-}
-
-std::vector<Group> LineSelectCardLogic::selectableGroups(const std::vector<Group> &groups, Mode mode)
-{
-    switch (mode) {
-    case Mode::direct:
-        return {};
-    case Mode::global:
-        return groups;
-    case Mode::rule:
-        break;
-    }
-    std::vector<Group> list;
-    for (const auto &group : groups)
-        if (group.name != kGlobalGroup && !group.hidden.value_or(false))
-            list.push_back(group);
-    return list;
 }
 
 std::string LineSelectCardLogic::lineName() const
@@ -282,7 +264,7 @@ QCoro::Task<LineSelectCardLogic::End> LineSelectCardLogic::attempt()
     if (!profile)
         co_return End::retry;
     const Mode mode = container->read(patchClashConfigProvider).mode;
-    if (selectableGroups(container->read(groupsProvider), mode).empty())
+    if (GroupsExt::shownInMode(container->read(groupsProvider), mode).empty())
         co_return End::retry;
     auto opening = preferences().getInstance();
     const auto store = co_await std::move(opening);
@@ -290,7 +272,7 @@ QCoro::Task<LineSelectCardLogic::End> LineSelectCardLogic::attempt()
         co_return End::done;
     if (!store)
         co_return End::retry;
-    const auto groups = selectableGroups(container->read(groupsProvider), container->read(patchClashConfigProvider).mode);
+    const auto groups = GroupsExt::shownInMode(container->read(groupsProvider), container->read(patchClashConfigProvider).mode);
     if (groups.empty())
         co_return End::retry;
     const std::string key = dashboardLineDefaultAppliedKeyForProfile(profile->id);

@@ -57,8 +57,6 @@ public:
     // The group whose line the card shows: the profile's current group when it is selectable by
     // hand, else the first such group, else the first group.
     static std::optional<Group> resolveGroup(const std::optional<Profile> &profile, const std::vector<Group> &groups);
-    // The groups a line may be picked from in a mode.
-    static std::vector<Group> selectableGroups(const std::vector<Group> &groups, Mode mode);
 
 private:
     enum class End { done, retry };

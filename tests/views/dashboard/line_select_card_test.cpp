@@ -190,10 +190,10 @@ TEST(LineSelectCard, MainGroupAndSelectableGroups)
     hidden.hidden = true;
     auto with = groups;
     with.push_back(hidden);
-    EXPECT_TRUE(LineSelectCardLogic::selectableGroups(with, Mode::direct).empty());
-    EXPECT_EQ(LineSelectCardLogic::selectableGroups(with, Mode::global).size(), 5u);
+    EXPECT_TRUE(GroupsExt::shownInMode(with, Mode::direct).empty());
+    EXPECT_EQ(GroupsExt::shownInMode(with, Mode::global).size(), 5u);
     std::vector<std::string> names;
-    for (const auto &g : LineSelectCardLogic::selectableGroups(with, Mode::rule))
+    for (const auto &g : GroupsExt::shownInMode(with, Mode::rule))
         names.push_back(g.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Auto", "Media", "Proxy"}));
 }
