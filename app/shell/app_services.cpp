@@ -11,6 +11,7 @@
 #include "common/debouncer.h"
 #include "common/preferences.h"
 #include "common/private_files.h"
+#include "common/secure_store.h"
 #include "common/write_failure_listener.h"
 #include "controller/app_controller.h"
 #include "controller/channel_core_gateway.h"
@@ -42,6 +43,7 @@
 #include "providers/group_state_providers.h"
 #include "providers/settings_providers.h"
 #include "providers/tray_state_providers.h"
+#include "request/helper_ping.h"
 #include "request/request.h"
 #include "request/vantor_http_overrides.h"
 #include "state/provider_container.h"
@@ -85,6 +87,14 @@ AppServices::AppServices(Options options) : m_options(std::move(options)), m_clo
     setPreferences(m_preferences.get());
     m_database = std::make_unique<Database>(*m_paths);
     setDatabase(m_database.get());
+    m_request = std::make_unique<Request>();
+    setRequest(m_request.get());
+    m_helperPing = std::make_unique<RequestHelperPing>(*m_request, RequestHelperPing::registeredHelperCheck());
+    setHelperPing(m_helperPing.get());
+    if (!m_options.secureStore)
+        m_ownSecureStore = std::make_unique<FileSecureStore>(FileSecureStore::defaultFolder());
+    m_secureStore = m_options.secureStore ? m_options.secureStore : m_ownSecureStore.get();
+    setSecureStore(m_secureStore);
     CoreChannel::Dependencies channel;
     channel.events = &m_coreEvents;
     m_coreChannel = std::make_unique<CoreChannel>(std::move(channel));
@@ -110,7 +120,7 @@ AppServices::~AppServices()
     m_settingsSave = state::Subscription();
     m_coreManager.reset();
     debouncer().cancelAll();
-    VantorHttpOverrides::install(nullptr);
+    m_request->setOverrides(nullptr);
     setWriteFailureListener({});
     globalState().endRun();
     m_delayTestRunner.reset();
@@ -118,6 +128,9 @@ AppServices::~AppServices()
     if (state::ProviderContainer::global() == m_container.get())
         state::ProviderContainer::setGlobal(nullptr);
     m_container.reset();
+    setSecureStore(nullptr);
+    setHelperPing(nullptr);
+    setRequest(nullptr);
     setDatabase(nullptr);
     m_database.reset();
     setPreferences(nullptr);
@@ -257,7 +270,7 @@ void AppServices::wireGlobalState()
     auto &global = globalState();
     global.beforeInit = false;
     global.setCore(&coreChannel());
-    global.setScriptFetcher(httpClientScriptFetcher(request().defaultDio(), scriptFetchFence()));
+    global.setScriptFetcher(httpClientScriptFetcher(m_request->defaultDio(), scriptFetchFence()));
     global.setErrorHandler([](std::exception_ptr error) {
         commonPrint().log("Update loop failed: " + describeException(error));
     });
@@ -272,13 +285,13 @@ void AppServices::wireGlobalState()
             (void)fallBack;
         }
     });
-    coreChannel().setHelperServiceClient(std::make_shared<RequestHelperServiceClient>(request()));
+    coreChannel().setHelperServiceClient(std::make_shared<RequestHelperServiceClient>(*m_request));
 
     state::ProviderContainer *c = m_container.get();
     // The controller decides (attached, connected, started; a blank User-Agent falls back to the
     // package's); before it exists nothing goes through the local proxy.
     const std::string defaultUA = defaultUserAgent();
-    VantorHttpOverrides::install(std::make_shared<VantorHttpOverrides>(VantorHttpOverrides::Environment{
+    m_request->setOverrides(std::make_shared<VantorHttpOverrides>(VantorHttpOverrides::Environment{
         [this] { return m_controller && m_controller->canUseLocalProxy(); },
         [c] { return static_cast<int>(c->read(patchClashConfigProvider).mixedPort); },
         [this, defaultUA] { return m_controller ? m_controller->ua() : defaultUA; },
@@ -301,8 +314,9 @@ ScriptFetchFence AppServices::scriptFetchFence()
                 ports.insert(static_cast<int>(port));
         return ports;
     };
-    fence.viaLocalProxy = [](const QUrl &url) {
-        const auto overrides = VantorHttpOverrides::current();
+    Request *http = m_request.get();
+    fence.viaLocalProxy = [http](const QUrl &url) {
+        const auto overrides = http->overrides();
         return overrides && overrides->handleFindProxy(url) != "DIRECT";
     };
     return fence;
@@ -439,7 +453,7 @@ QCoro::Task<void> AppServices::startupUpdates()
 
 void AppServices::cancelDownloads()
 {
-    request().cancelSubscriptionDownloads();
+    m_request->cancelSubscriptionDownloads();
     ScriptEvaluator::stopRunning();
 }
 

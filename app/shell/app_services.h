@@ -19,6 +19,7 @@
 #include "models/config.h"
 #include "plugins/desktop_facade_set.h"
 #include "remote_config/cloud_version_storage.h"
+#include "request/helper_ping.h"
 #include "screen_services/screen_services.h"
 #include "state/subscription.h"
 
@@ -30,7 +31,9 @@ class Database;
 class DelayTestRunner;
 class Preferences;
 class ProxyManager;
+class Request;
 class ScreenHost;
+class SecureStore;
 namespace state {
 class ProviderContainer;
 }
@@ -49,7 +52,10 @@ class ProviderContainer;
 // outlive the services in the windowed host). It owns the run's remote configuration and DDNS map
 // (CloudVersionStorage), which it hands to the cloud client, the controller, the profile update,
 // the group display state and the screens. It owns the run's cloud client (CloudRequest), which it
-// hands to the screens, the logout and, as the DDNS map's source, to the controller.
+// hands to the screens, the logout and, as the DDNS map's source, to the controller. It owns the
+// run's HTTP layer (Request, with the local proxy its clients go through), the helper service's
+// ping on it and, unless handed one, the secrets' store, and installs them as the process's for
+// its life: leaves in profile/, controller/ and the screens reach them through their accessors.
 class DdnsSmartDetection;
 
 class AppServices
@@ -71,6 +77,9 @@ public:
         // This run's desktop facades, installed from construction until the services are gone;
         // none: the ones installed stay as they are.
         std::optional<DesktopFacadeSet> desktop{};
+        // The secrets' store, installed for the services' life; the caller keeps ownership. None:
+        // this machine's (FileSecureStore in its default folder), owned by the services.
+        SecureStore *secureStore = nullptr;
     };
 
     AppServices();
@@ -118,6 +127,9 @@ public:
     AppPath &paths() { return *m_paths; }
     Database &database() { return *m_database; }
     Preferences &preferences() { return *m_preferences; }
+    Request &request() { return *m_request; }
+    HelperPing &helperPing() { return *m_helperPing; }
+    SecureStore &secureStore() { return *m_secureStore; }
     state::ProviderContainer &container() { return *m_container; }
     AppController &controller() { return *m_controller; }
     CoreManager &coreManager() { return *m_coreManager; }
@@ -167,6 +179,13 @@ private:
     AppPath *m_paths = nullptr;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<Database> m_database;
+    // The run's HTTP layer (with the local proxy it goes through), the helper's ping on it and the
+    // secrets' store, installed for the services' life: read by leaves (the profile update, the
+    // editor's import, the profile cipher, ...). Before everything that calls them.
+    std::unique_ptr<Request> m_request;
+    std::unique_ptr<RequestHelperPing> m_helperPing;
+    std::unique_ptr<SecureStore> m_ownSecureStore;
+    SecureStore *m_secureStore = nullptr;
     // Before everything that calls the core or listens to it; the channel's end kills a core it
     // started that still runs.
     CoreEventHub m_coreEvents;

@@ -13,6 +13,7 @@
 #include "common/app_error.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
+#include "common/secure_store.h"
 #include "support/async_test.h"
 
 int main(int argc, char **argv)
@@ -29,6 +30,10 @@ int main(int argc, char **argv)
     // before the network library's own statics are destroyed at exit: a client left in static
     // storage was torn down after them and now and then corrupted the heap on the way out.
     CloudRequest cloud;
+    // The sign-in's secrets go where the application reads them: this machine's store of the home
+    // in force.
+    FileSecureStore secrets(FileSecureStore::defaultFolder());
+    setSecureStore(&secrets);
     try {
         runTask(preferences().ensureReady());
         runTask(cloud.primeBaseUrlFromCache());

@@ -376,6 +376,8 @@ public:
 struct ControllerFixture
 {
     ScopedTempAppPath paths;
+    // The core's configuration carries the controller's secret, kept in the secure store.
+    ScopedSecureStore secrets;
     ScopedVirtualScheduler time;
     std::shared_ptr<ScriptedCore> core = std::make_shared<ScriptedCore>();
     std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();

@@ -22,6 +22,7 @@
 
 #include "controller_fixture.h"
 #include "support/controller_wiring.h"
+#include "support/scoped_request.h"
 
 namespace {
 
@@ -101,6 +102,8 @@ protected:
 
     ScopedTempAppPath paths;
     ScopedSecureStore secrets;
+    // The subscription downloads go through it.
+    ScopedRequest http;
     std::unique_ptr<CoreClient> channel;
     CloudStandin subscriptions;
     std::unique_ptr<Database> db;

@@ -134,7 +134,6 @@ public:
           m_paths(std::make_unique<AppPath>(std::make_shared<HarnessPathPlatform>(m_dir.path(), m_binDir)))
     {
         setAppPath(m_paths.get());
-        setSecureStore(&m_secrets);
         // The derived key is cached per process; each run has a store of its own.
         ProfileCipher::forgetKey();
         setProxyPlatform(&proxyPlatform);
@@ -170,7 +169,6 @@ public:
         setWindow(nullptr);
         setSystemFacade(nullptr);
         setProxyPlatform(nullptr);
-        setSecureStore(nullptr);
         ProfileCipher::forgetKey();
         setAppPath(nullptr);
         m_cloud.stop();
@@ -395,6 +393,8 @@ private:
     {
         AppServices::Options options{m_paths.get(), nullptr, {}};
         options.cloud = m_cloudOptions;
+        // Installed by the services for their life: the secrets stay in memory.
+        options.secureStore = &m_secrets;
         return std::make_unique<AppServices>(std::move(options));
     }
 

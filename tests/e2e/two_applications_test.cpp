@@ -6,7 +6,10 @@
 
 #include "core/core_event_hub.h"
 #include "harness.h"
+#include "common/secure_store.h"
 #include "models/core_messages.h"
+#include "request/helper_ping.h"
+#include "request/request.h"
 #include "screen_services/screen_services.h"
 
 namespace {
@@ -37,11 +40,18 @@ TEST(TwoApplications, EachHasItsOwnCoreChannelControllerAndCoreEvents)
     // still shares (the global state's wiring) is the first's while it runs.
     QTemporaryDir secondRoot;
     AppPath secondPaths(std::make_shared<HarnessPathPlatform>(secondRoot.path(), harnessBinDir()));
-    auto second = std::make_unique<AppServices>(AppServices::Options{&secondPaths, nullptr, {}});
-    // The preference store and the database are still installed process-wide by the last one
-    // built; the first runs on its own again.
+    InMemorySecureStore secondSecrets;
+    AppServices::Options secondOptions{&secondPaths, nullptr, {}};
+    secondOptions.secureStore = &secondSecrets;
+    auto second = std::make_unique<AppServices>(std::move(secondOptions));
+    // The preference store, the database, the HTTP layer, the helper's ping and the secrets'
+    // store are still installed process-wide by the last one built; the first runs on its own
+    // again.
     setPreferences(&h.app().preferences());
     setDatabase(&h.app().database());
+    setRequest(&h.app().request());
+    setHelperPing(&h.app().helperPing());
+    setSecureStore(&h.app().secureStore());
     h.drive(second->load());
 
     h.seedProfile(h.serveSubscription("/sub", oneLineSubscription()));
@@ -55,6 +65,15 @@ TEST(TwoApplications, EachHasItsOwnCoreChannelControllerAndCoreEvents)
     EXPECT_NE(&second->coreChannel(), &h.app().coreChannel());
     EXPECT_TRUE(h.controller().isAttached());
     EXPECT_FALSE(second->controller().isAttached());
+
+    // Each has its own HTTP layer, going through its own local proxy, and its own secrets.
+    EXPECT_NE(&second->request(), &h.app().request());
+    ASSERT_TRUE(h.app().request().overrides());
+    ASSERT_TRUE(second->request().overrides());
+    EXPECT_NE(second->request().overrides(), h.app().request().overrides());
+    EXPECT_NE(&second->helperPing(), &h.app().helperPing());
+    EXPECT_EQ(&second->secureStore(), &secondSecrets);
+    EXPECT_NE(&h.app().secureStore(), &secondSecrets);
 
     // What the screens of each are handed is that application's.
     const ScreenServices firstScreens = h.app().screenServices();

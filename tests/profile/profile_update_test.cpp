@@ -9,6 +9,7 @@
 #include "profile/profile_storage.h"
 #include "profile/profile_update.h"
 #include "request/request.h"
+#include "support/scoped_request.h"
 #include "support/temp_app_path.h"
 
 namespace {
@@ -55,6 +56,7 @@ protected:
 
     ScopedTempAppPath paths;
     ScopedSecureStore secrets;
+    ScopedRequest http;
     std::unique_ptr<CoreClient> controller;
     CloudStandin subscriptions;
     // The remote configuration the rewrite reads (DDNS off until a test loads one).

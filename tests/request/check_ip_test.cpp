@@ -61,9 +61,9 @@ protected:
         return r;
     }
 
-    ScopedOverrides overrides{false, 0};
-    std::vector<std::unique_ptr<CloudStandin>> servers;
     Request request;
+    ScopedOverrides overrides{request, false, 0};
+    std::vector<std::unique_ptr<CloudStandin>> servers;
 };
 
 TEST_F(CheckIpTest, FirstUsefulAnswerWinsAndTheOthersAreCancelled)

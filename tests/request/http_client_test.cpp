@@ -221,15 +221,15 @@ TEST_F(HttpClientTest, OverridesClientGoesThroughTheLocalProxyAndFallsBackDirect
     origin.start();
     const QUrl url(QString::fromStdString(origin.baseUrl() + "/doc"));
 
-    HttpClient::Options viaOverrides;
-    viaOverrides.proxyPolicy = HttpClient::ProxyPolicy::overrides;
-    viaOverrides.directFallback = &direct;
-    HttpClient clash(viaOverrides);
+    // The HTTP layer's subscription client: asks the layer's overrides, falls back on its own
+    // direct client.
+    Request layer;
+    HttpClient &clash = layer.clashDio();
 
     // The local proxy answers.
     server.setResponse("/doc", answer("from proxy"));
     {
-        ScopedOverrides overrides(true, server.port());
+        ScopedOverrides overrides(layer, true, server.port());
         EXPECT_EQ(runTask(clash.get(url)).body, "from proxy");
         EXPECT_TRUE(server.hits().back().viaProxy);
     }
@@ -237,7 +237,7 @@ TEST_F(HttpClientTest, OverridesClientGoesThroughTheLocalProxyAndFallsBackDirect
     // passed on (a name that cannot resolve, so the retry fails in a known way). A destination on
     // loopback is never retried: its failure cannot be the local proxy's.
     {
-        ScopedOverrides overrides(true, refusedPort());
+        ScopedOverrides overrides(layer, true, refusedPort());
         LogCapture log;
         try {
             runTask(clash.get(QUrl("http://sub.invalid/doc?token=SECRET")));
@@ -254,7 +254,7 @@ TEST_F(HttpClientTest, OverridesClientGoesThroughTheLocalProxyAndFallsBackDirect
     }
     // Not usable: direct from the start.
     {
-        ScopedOverrides overrides(false, server.port());
+        ScopedOverrides overrides(layer, false, server.port());
         const auto proxyHits = server.hits().size();
         EXPECT_EQ(runTask(clash.get(url)).body, "from origin");
         EXPECT_EQ(server.hits().size(), proxyHits);

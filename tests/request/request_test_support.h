@@ -16,6 +16,7 @@
 #include "common/common_print.h"
 #include "request/http_error.h"
 #include "request/http_response.h"
+#include "request/request.h"
 #include "request/vantor_http_overrides.h"
 #include "support/test_ports.h"
 #include "support/log_capture.h"
@@ -45,16 +46,22 @@ inline StandinResponse answer(std::string body, int status = 200)
     return response;
 }
 
-// Installs the process-wide proxy decision with a test's local-proxy state.
+// Hands an HTTP layer the proxy decision of a test's local-proxy state.
 class ScopedOverrides
 {
 public:
-    ScopedOverrides(bool usable, int mixedPort, std::string ua = "OV/v6.6.0 clash-verge Platform/windows")
+    ScopedOverrides(Request &request, bool usable, int mixedPort, std::string ua = "OV/v6.6.0 clash-verge Platform/windows")
+        : m_request(request)
     {
-        VantorHttpOverrides::install(std::make_shared<VantorHttpOverrides>(VantorHttpOverrides::Environment{
+        m_request.setOverrides(std::make_shared<VantorHttpOverrides>(VantorHttpOverrides::Environment{
             [usable] { return usable; }, [mixedPort] { return mixedPort; }, [ua] { return ua; }}));
     }
-    ~ScopedOverrides() { VantorHttpOverrides::install(nullptr); }
+    ~ScopedOverrides() { m_request.setOverrides(nullptr); }
+    ScopedOverrides(const ScopedOverrides &) = delete;
+    ScopedOverrides &operator=(const ScopedOverrides &) = delete;
+
+private:
+    Request &m_request;
 };
 
 

@@ -109,7 +109,7 @@ protected:
 
 TEST_F(SubscriptionDownloadTest, ReturnsBodyAndHeadersWithTheSubscriptionUserAgent)
 {
-    ScopedOverrides overrides(false, 0);
+    ScopedOverrides overrides(request, false, 0);
     StandinResponse doc = answer("proxies: []\n");
     doc.userinfo = "upload=1; download=2; total=3; expire=4";
     doc.contentDisposition = "attachment; filename*=UTF-8''my%20sub.yaml";
@@ -148,7 +148,7 @@ TEST_F(SubscriptionDownloadTest, RouteAndFallbackMatrix)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedOverrides overrides(c.usable, localProxy.port());
+        ScopedOverrides overrides(request, c.usable, localProxy.port());
         localProxy.setProxyStatus(c.proxyStatus);
         // Without its own answer the local proxy serves the document as if fetched upstream.
         localProxy.setResponse("/sub", answer("via proxy"));
@@ -168,7 +168,7 @@ TEST_F(SubscriptionDownloadTest, RouteAndFallbackMatrix)
 
 TEST_F(SubscriptionDownloadTest, ConnectionFailuresAreRetriedAndPassedOnUnchanged)
 {
-    ScopedOverrides overrides(false, 0);
+    ScopedOverrides overrides(request, false, 0);
     LogCapture log;
     const QString url = "http://127.0.0.1:" + QString::number(refusedPort()) + "/sub?token=SECRET";
     try {
@@ -187,7 +187,7 @@ TEST_F(SubscriptionDownloadTest, ConnectionFailuresAreRetriedAndPassedOnUnchange
 TEST_F(SubscriptionDownloadTest, TimeoutsTryTheNextRoute)
 {
     ScopedVirtualScheduler clock;
-    ScopedOverrides overrides(false, 0);
+    ScopedOverrides overrides(request, false, 0);
     StandinResponse held = answer("late");
     held.hold = true;
     origin.setResponse("/slow", held);
@@ -226,7 +226,7 @@ TEST_F(SubscriptionDownloadTest, TimeoutsTryTheNextRoute)
 
 TEST_F(SubscriptionDownloadTest, ConcurrentRequestsForOneAddressShareTheDownload)
 {
-    ScopedOverrides overrides(false, 0);
+    ScopedOverrides overrides(request, false, 0);
     StandinResponse held = answer("shared");
     held.hold = true;
     origin.setResponse("/sub", held);
@@ -267,7 +267,7 @@ TEST_F(SubscriptionDownloadTest, ConcurrentRequestsForOneAddressShareTheDownload
 
 TEST_F(SubscriptionDownloadTest, DownloadsRunOneAtATimeInRequestOrder)
 {
-    ScopedOverrides overrides(false, 0);
+    ScopedOverrides overrides(request, false, 0);
     StandinResponse failing = answer("gone", 404);
     failing.hold = true;
     origin.setResponse("/a", failing);
@@ -304,7 +304,7 @@ TEST_F(SubscriptionDownloadTest, DownloadsRunOneAtATimeInRequestOrder)
 // file; an answer of exactly the limit is taken whole.
 TEST_F(SubscriptionDownloadTest, TheSizeCapEndsLargeAndEndlessAnswers)
 {
-    ScopedOverrides overrides(false, 0);
+    ScopedOverrides overrides(request, false, 0);
     constexpr qint64 kCap = 1024 * 1024;
     const auto previous = operatorSettings().value(Request::kSubscriptionMaxBytesSetting);
     operatorSettings().set(Request::kSubscriptionMaxBytesSetting, kCap);
@@ -354,7 +354,7 @@ TEST_F(SubscriptionDownloadTest, TheSizeCapEndsLargeAndEndlessAnswers)
 // removed once it has been read back.
 TEST_F(SubscriptionDownloadTest, TheBodyArrivesInAPrivateFileThatIsGoneAfterwards)
 {
-    ScopedOverrides overrides(false, 0);
+    ScopedOverrides overrides(request, false, 0);
     StandinResponse slow = streamed(1024);
     slow.streamPieces = 40;
     slow.streamInterval = std::chrono::milliseconds(25);
@@ -384,7 +384,7 @@ TEST_F(SubscriptionDownloadTest, TheBodyArrivesInAPrivateFileThatIsGoneAfterward
 TEST_F(SubscriptionDownloadTest, ATricklingServerIsCutOffByTheDeadline)
 {
     ScopedVirtualScheduler clock;
-    ScopedOverrides overrides(false, 0);
+    ScopedOverrides overrides(request, false, 0);
     StandinResponse trickle = streamed(1);
     trickle.streamInterval = std::chrono::milliseconds(5);
     const auto entries = cappedDownloads();
@@ -424,7 +424,7 @@ TEST_F(SubscriptionDownloadTest, ATricklingServerIsCutOffByTheDeadline)
 // A redirect loop and a redirect to plain HTTP are told apart from an unknown network error.
 TEST_F(SubscriptionDownloadTest, RedirectFailuresSayWhatHappened)
 {
-    ScopedOverrides overrides(false, 0);
+    ScopedOverrides overrides(request, false, 0);
     for (int i = 0; i < 8; ++i) {
         StandinResponse hop;
         hop.redirectTo = "/loop" + std::to_string((i + 1) % 8);
@@ -439,7 +439,7 @@ TEST_F(SubscriptionDownloadTest, RedirectFailuresSayWhatHappened)
 // The exit cancels what is downloading and what waits in the queue; later downloads run.
 TEST_F(SubscriptionDownloadTest, CancellingEndsTheRunningAndTheQueuedDownloads)
 {
-    ScopedOverrides overrides(false, 0);
+    ScopedOverrides overrides(request, false, 0);
     StandinResponse held = answer("late");
     held.hold = true;
     origin.setResponse("/held", held);

@@ -42,20 +42,26 @@ private:
     std::unique_ptr<AppPath> m_paths;
 };
 
-// Installs an in-memory secure store for the lifetime of the object.
+// Installs an in-memory secure store for the lifetime of the object; the one installed before
+// (a fixture's, when a test nests its own) is in force again afterwards.
 class ScopedSecureStore
 {
 public:
     // The derived profile key is cached per process: it must not outlive the store it came from.
     ScopedSecureStore()
     {
-        setSecureStore(&store);
+        m_previous = setSecureStore(&store);
         ProfileCipher::forgetKey();
     }
     ~ScopedSecureStore()
     {
-        setSecureStore(nullptr);
+        setSecureStore(m_previous);
         ProfileCipher::forgetKey();
     }
+    ScopedSecureStore(const ScopedSecureStore &) = delete;
+    ScopedSecureStore &operator=(const ScopedSecureStore &) = delete;
     InMemorySecureStore store;
+
+private:
+    SecureStore *m_previous = nullptr;
 };

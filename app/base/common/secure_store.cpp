@@ -1,5 +1,7 @@
 #include "secure_store.h"
 
+#include <utility>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,21 +13,20 @@
 #include "private_files.h"
 
 namespace {
-SecureStore *g_storeOverride = nullptr;
+SecureStore *g_installed = nullptr;
 constexpr const char *kFileName = "items.json";
 } // namespace
 
 SecureStore &secureStore()
 {
-    if (g_storeOverride)
-        return *g_storeOverride;
-    static FileSecureStore instance(FileSecureStore::defaultFolder());
-    return instance;
+    if (!g_installed)
+        throw AppError("No secure store is installed");
+    return *g_installed;
 }
 
-void setSecureStore(SecureStore *replacement)
+SecureStore *setSecureStore(SecureStore *installed)
 {
-    g_storeOverride = replacement;
+    return std::exchange(g_installed, installed);
 }
 
 void InMemorySecureStore::check() const

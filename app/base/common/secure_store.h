@@ -24,10 +24,12 @@ public:
     virtual void remove(const std::string &key) = 0;
 };
 
-// The store in force: the file-backed store of this machine unless a test installed another.
+// The store installed: the application services' for their life (this machine's file-backed
+// store unless they were handed another), or a test's. Throws AppError when none is.
 SecureStore &secureStore();
-// Installs a store (nullptr restores the default). The caller keeps ownership.
-void setSecureStore(SecureStore *replacement);
+// Installs a store (nullptr removes it) and returns the one it replaces. The caller keeps
+// ownership.
+SecureStore *setSecureStore(SecureStore *installed);
 
 // Tests.
 class InMemorySecureStore final : public SecureStore

@@ -13,7 +13,7 @@
 #include "common/completer.h"
 #include "request/http_error.h"
 #include "request/reply_abortable.h"
-#include "request/vantor_http_overrides.h"
+#include "request/request.h"
 
 namespace {
 
@@ -48,11 +48,7 @@ UpdatePackageDownload::ProxyChooser UpdatePackageDownload::appProxy()
 {
     if (g_appProxyForTests)
         return g_appProxyForTests;
-    return [](const QUrl &url) {
-        const auto overrides = VantorHttpOverrides::current();
-        return overrides ? VantorHttpOverrides::toNetworkProxy(overrides->handleFindProxy(url))
-                         : QNetworkProxy(QNetworkProxy::NoProxy);
-    };
+    return [](const QUrl &url) { return request().proxyFor(url); };
 }
 
 void UpdatePackageDownload::setAppProxyForTests(ProxyChooser chooser)

@@ -1,5 +1,6 @@
 #include "request/helper_ping.h"
 
+#include "common/app_error.h"
 #include "common/app_path.h"
 #include "common/common_print.h"
 #include "request/helper_listener_owner.h"
@@ -50,18 +51,17 @@ RequestHelperPing::ListenerCheck RequestHelperPing::registeredHelperCheck(std::f
 }
 
 namespace {
-HelperPing *g_override = nullptr;
+HelperPing *g_installed = nullptr;
 } // namespace
 
 HelperPing &helperPing()
 {
-    if (g_override)
-        return *g_override;
-    static RequestHelperPing standard(request(), RequestHelperPing::registeredHelperCheck());
-    return standard;
+    if (!g_installed)
+        throw AppError("No helper ping is installed");
+    return *g_installed;
 }
 
-void setHelperPing(HelperPing *replacement)
+void setHelperPing(HelperPing *installed)
 {
-    g_override = replacement;
+    g_installed = installed;
 }

@@ -40,8 +40,8 @@ private:
     ListenerCheck m_listenerCheck;
 };
 
-// The process-wide ping: a RequestHelperPing on request() with the registered-helper check,
-// unless something else is installed.
+// The ping installed: the application services' (a RequestHelperPing on their HTTP layer with the
+// registered-helper check) for their life, or a test's. Throws AppError when none is.
 HelperPing &helperPing();
-// nullptr restores the default. The caller keeps ownership.
-void setHelperPing(HelperPing *replacement);
+// The caller keeps ownership; nullptr removes it.
+void setHelperPing(HelperPing *installed);

@@ -70,11 +70,7 @@ HttpClient::HttpClient(Options options)
       m_manager(std::make_unique<QNetworkAccessManager>()),
       m_decisions(std::make_shared<std::map<QString, QNetworkProxy>>())
 {
-    if (m_options.proxyPolicy == ProxyPolicy::overrides)
-        VantorHttpOverrides::applyTo(*m_manager, [decisions = m_decisions](const QUrl &url, const QNetworkProxy &proxy) {
-            (*decisions)[url.toString()] = proxy;
-        });
-    else if (m_options.proxyPolicy == ProxyPolicy::chooser)
+    if (m_options.proxyPolicy == ProxyPolicy::chooser)
         m_manager->setProxyFactory(new ChooserFactory(m_options.proxyChooser, m_decisions));
     else
         VantorHttpOverrides::applyDirectTo(*m_manager);

@@ -58,13 +58,14 @@ struct HttpRequestOptions
 
 // One HTTP client on its own QNetworkAccessManager; answers with a size cap are read by an
 // HttpExchange of its own instead, with the same proxy decision, redirects, time-outs and errors. Its proxy decision is always explicit: either
-// always direct, or asked of VantorHttpOverrides for every request. Redirects are followed (at
-// most 5, never from https to http). Statuses outside 200..299 fail with a bad response.
+// always direct, or asked of its chooser for every request (the HTTP layer's asks its
+// VantorHttpOverrides). Redirects are followed (at most 5, never from https to http). Statuses
+// outside 200..299 fail with a bad response.
 class HttpClient
 {
 public:
     // chooser: the proxy of every request comes from Options::proxyChooser.
-    enum class ProxyPolicy { direct, overrides, chooser };
+    enum class ProxyPolicy { direct, chooser };
 
     struct Options
     {

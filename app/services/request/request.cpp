@@ -76,23 +76,33 @@ Request::Request()
 {
     // Created in this order so the interceptors can hold the direct client.
     m_directDio = std::make_unique<HttpClient>(HttpClient::Options{});
+    const auto localProxy = [this](const QUrl &url) { return proxyFor(url); };
     HttpClient::Options general;
-    general.proxyPolicy = HttpClient::ProxyPolicy::overrides;
+    general.proxyPolicy = HttpClient::ProxyPolicy::chooser;
+    general.proxyChooser = localProxy;
     general.baseUserAgent = kBrowserUserAgent;
     general.directFallback = m_directDio.get();
     m_defaultDio = std::make_unique<HttpClient>(general);
     HttpClient::Options clash;
-    clash.proxyPolicy = HttpClient::ProxyPolicy::overrides;
-    clash.userAgentProvider = [] { return subscriptionUserAgent(); };
+    clash.proxyPolicy = HttpClient::ProxyPolicy::chooser;
+    clash.proxyChooser = localProxy;
+    clash.userAgentProvider = [this] { return subscriptionUserAgent(); };
     clash.directFallback = m_directDio.get();
     m_clashDio = std::make_unique<HttpClient>(clash);
 }
 
 Request::~Request() = default;
 
-bool Request::canUseLocalProxy()
+QNetworkProxy Request::proxyFor(const QUrl &url) const
 {
-    auto overrides = VantorHttpOverrides::current();
+    const auto overrides = m_overrides;
+    return overrides ? VantorHttpOverrides::toNetworkProxy(overrides->handleFindProxy(url))
+                     : QNetworkProxy(QNetworkProxy::NoProxy);
+}
+
+bool Request::canUseLocalProxy() const
+{
+    const auto overrides = m_overrides;
     return overrides && overrides->canUseLocalProxy();
 }
 
@@ -104,9 +114,9 @@ qint64 Request::subscriptionMaxBytes()
     return kDefaultSubscriptionMaxBytes;
 }
 
-std::string Request::subscriptionUserAgent()
+std::string Request::subscriptionUserAgent() const
 {
-    auto overrides = VantorHttpOverrides::current();
+    const auto overrides = m_overrides;
     return overrides ? overrides->ua() : std::string();
 }
 
@@ -287,8 +297,18 @@ bool shouldRetrySubscriptionViaAlternateRoute(const HttpError &error)
     }
 }
 
+namespace {
+Request *g_installed = nullptr;
+} // namespace
+
 Request &request()
 {
-    static Request instance;
-    return instance;
+    if (!g_installed)
+        throw AppError("No HTTP layer is installed");
+    return *g_installed;
+}
+
+void setRequest(Request *installed)
+{
+    g_installed = installed;
 }

@@ -15,10 +15,12 @@
 #include "models/result.h"
 #include "common/scheduler.h"
 #include "request/http_client.h"
+#include "request/vantor_http_overrides.h"
 
 // The application's HTTP layer (everything but the operator's cloud API): three clients, the
-// subscription download and the small outside clients built on them. One instance for the
-// process (request()); tests make their own.
+// local proxy they go through, the subscription download and the small outside clients built on
+// them. The application services own one per run and install it for their life (request());
+// tests make their own.
 class Request
 {
 public:
@@ -82,10 +84,16 @@ public:
     // failing gives success with no data; a cancelled check gives error "cancelled".
     QCoro::Task<Result<IpInfo>> checkIp(std::optional<CancelToken> cancelToken = std::nullopt);
 
+    // The local proxy the general and the subscription clients go through while it is usable;
+    // none: everything goes direct.
+    void setOverrides(std::shared_ptr<VantorHttpOverrides> overrides) { m_overrides = std::move(overrides); }
+    std::shared_ptr<VantorHttpOverrides> overrides() const { return m_overrides; }
+    // The proxy of one request address under the overrides in force (no proxy without them).
+    QNetworkProxy proxyFor(const QUrl &url) const;
     // Whether the application may send through the core's local proxy right now.
-    static bool canUseLocalProxy();
+    bool canUseLocalProxy() const;
     // The subscription User-Agent, read at each attempt.
-    static std::string subscriptionUserAgent();
+    std::string subscriptionUserAgent() const;
 
 private:
     QCoro::Task<HttpResponse> queueSubscriptionDownload(QString url);
@@ -98,6 +106,8 @@ private:
     [[noreturn]] static void throwDownloadError(std::exception_ptr failure);
     QCoro::Task<std::optional<HttpResponse>> sendToHelper(HttpRequestOptions options);
 
+    // Before the clients, which ask it for every request.
+    std::shared_ptr<VantorHttpOverrides> m_overrides;
     std::unique_ptr<HttpClient> m_directDio;
     std::unique_ptr<HttpClient> m_defaultDio;
     std::unique_ptr<HttpClient> m_clashDio;
@@ -118,7 +128,11 @@ private:
     std::optional<std::string> m_runtimeCoreSha256;
 };
 
+// The HTTP layer installed: the application services' for their life, or a test's. Throws
+// AppError when none is.
 Request &request();
+// The caller keeps ownership; nullptr removes it.
+void setRequest(Request *installed);
 
 // Whether a failed subscription download should try its next route.
 bool shouldRetrySubscriptionViaAlternateRoute(const HttpError &error);

@@ -1,6 +1,5 @@
 #include "vantor_http_overrides.h"
 
-
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 
@@ -9,12 +8,6 @@
 #include "request/redact_url.h"
 
 namespace {
-
-std::shared_ptr<VantorHttpOverrides> &installed()
-{
-    static std::shared_ptr<VantorHttpOverrides> instance;
-    return instance;
-}
 
 // Hosts of the mirrors of the remote version configuration: always reached directly so a broken
 // local proxy never blocks the configuration that could repair it.
@@ -30,25 +23,6 @@ bool isMirrorHost(const QString &host)
     return false;
 }
 
-class OverridesFactory final : public QNetworkProxyFactory
-{
-public:
-    explicit OverridesFactory(VantorHttpOverrides::DecisionObserver observer) : m_observer(std::move(observer)) {}
-
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
-    {
-        auto overrides = VantorHttpOverrides::current();
-        const QNetworkProxy proxy = overrides ? VantorHttpOverrides::toNetworkProxy(overrides->handleFindProxy(query.url()))
-                                              : QNetworkProxy(QNetworkProxy::NoProxy);
-        if (m_observer)
-            m_observer(query.url(), proxy);
-        return {proxy};
-    }
-
-private:
-    VantorHttpOverrides::DecisionObserver m_observer;
-};
-
 class DirectFactory final : public QNetworkProxyFactory
 {
 public:
@@ -61,16 +35,6 @@ public:
 } // namespace
 
 VantorHttpOverrides::VantorHttpOverrides(Environment environment) : m_environment(std::move(environment)) {}
-
-void VantorHttpOverrides::install(std::shared_ptr<VantorHttpOverrides> overrides)
-{
-    installed() = std::move(overrides);
-}
-
-std::shared_ptr<VantorHttpOverrides> VantorHttpOverrides::current()
-{
-    return installed();
-}
 
 bool VantorHttpOverrides::canUseLocalProxy() const
 {
@@ -117,11 +81,6 @@ QNetworkProxy VantorHttpOverrides::toNetworkProxy(const std::string &directive)
         return QNetworkProxy(QNetworkProxy::NoProxy);
     return QNetworkProxy(QNetworkProxy::HttpProxy, QString::fromStdString(endpoint.substr(0, colon)),
                          static_cast<quint16>(port));
-}
-
-void VantorHttpOverrides::applyTo(QNetworkAccessManager &manager, DecisionObserver observer)
-{
-    manager.setProxyFactory(new OverridesFactory(std::move(observer)));
 }
 
 void VantorHttpOverrides::applyDirectTo(QNetworkAccessManager &manager)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include <QNetworkProxy>
@@ -9,15 +8,15 @@
 
 class QNetworkAccessManager;
 
-// The process-wide proxy decision of the application's HTTP connections: through the core's
-// local mixed port while proxying runs and the core is connected, directly otherwise. Debian's Qt
-// would follow the desktop's proxy (which points at ourselves while proxying), so every manager
-// gets its decision from here or is explicitly direct.
+// The proxy decision of the application's HTTP connections: through the core's local mixed port
+// while proxying runs and the core is connected, directly otherwise. The HTTP layer (Request) holds
+// the one in force. Debian's Qt would follow the desktop's proxy (which points at ourselves while
+// proxying), so every manager gets its decision from here or is explicitly direct.
 class VantorHttpOverrides
 {
 public:
-    // What the decision needs of the application controller, which installs the overrides once
-    // the global state is up.
+    // What the decision needs of the application controller; the application services hand the
+    // overrides to their HTTP layer once the global state is up.
     struct Environment
     {
         std::function<bool()> canUseLocalProxy;
@@ -29,10 +28,6 @@ public:
 
     explicit VantorHttpOverrides(Environment environment);
 
-    // Makes this the process-wide override (nullptr removes it; then everything goes direct).
-    static void install(std::shared_ptr<VantorHttpOverrides> overrides);
-    static std::shared_ptr<VantorHttpOverrides> current();
-
     bool canUseLocalProxy() const;
     std::string ua() const;
 
@@ -42,9 +37,6 @@ public:
     // "DIRECT" or "PROXY host:port" as a Qt proxy.
     static QNetworkProxy toNetworkProxy(const std::string &directive);
 
-    // Lets a manager ask the installed override for every request; the observer sees each decision.
-    using DecisionObserver = std::function<void(const QUrl &, const QNetworkProxy &)>;
-    static void applyTo(QNetworkAccessManager &manager, DecisionObserver observer = {});
     // Makes a manager always connect directly.
     static void applyDirectTo(QNetworkAccessManager &manager);
 

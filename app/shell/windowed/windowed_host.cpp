@@ -481,10 +481,11 @@ void WindowedHost::wireReady()
         commonPrint().log("[FONT] the bundled icon font is not usable");
     // A web font (read from its cache or fetched) re-lays out every text once registered: not
     // before the window has shown its first page, which the installed stand-ins draw meanwhile.
-    afterFirstFrame([theme] {
+    HttpClient *fontClient = &m_services->request().defaultDio();
+    afterFirstFrame([theme, fontClient] {
         WebFontCache::Options fonts;
         fonts.cacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/fonts");
-        fonts.client = &request().defaultDio();
+        fonts.client = fontClient;
         theme->useWebFonts(std::make_shared<WebFontCache>(fonts));
     });
     BackBlock::instance()->setSink([controller](bool blocked) {
