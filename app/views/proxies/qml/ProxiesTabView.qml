@@ -171,6 +171,8 @@ Item {
         model: view.shownNames
         onCurrentIndexChanged: if (tabs.currentIndex !== currentIndex) tabs.currentIndex = currentIndex
         property var host: view
+        // Whether the pages are between two rest positions (a swipe, or the slide to a picked tab).
+        readonly property bool moved: moving || (currentItem !== null && Math.abs(contentX - currentItem.x) > 0.5)
         delegate: ProxyGroupView {
             id: groupPage
             required property string modelData
@@ -178,6 +180,10 @@ Item {
             readonly property var pagesView: ListView.view
             width: pagesView.width
             height: pagesView.height
+            // The current page; while the pages move, every page in view. A page the view let go
+            // of (it keeps pages it once laid out, out of sight) is never the current one.
+            shown: ListView.isCurrentItem
+                   || (pagesView.moved && width > 0 && x + width > pagesView.contentX && x < pagesView.contentX + pagesView.width)
             viewModel: pagesView.host.viewModel
             screen: pagesView.host.screen
             groupName: modelData

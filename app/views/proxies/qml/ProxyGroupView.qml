@@ -15,11 +15,36 @@ Item {
     property var screen: null
     property string groupName: ""
     property string groupType: "Selector"
+    // Whether the page is on the screen. A page off it holds no cards: the pages view keeps pages
+    // it no longer shows (with a big profile, a page for every group), each with a screenful.
+    property bool shown: true
     readonly property var model: screen ? screen.gridModel(groupName) : null
     readonly property int columns: screen ? Math.max(1, screen.columns) : 2
     readonly property real itemHeight: screen ? screen.itemHeight : 100
     readonly property string storageKey: (screen ? screen.profileKey : "null") + "_proxiesTabList_" + groupName
     readonly property real maxExtent: Math.max(0, grid.contentHeight + grid.topMargin + grid.bottomMargin - grid.height)
+
+    // The grid takes the cards while the page shows, at the position its group had; only a grid
+    // holding them stores its moves (taking the cards or dropping them moves it too).
+    property bool ready: false
+    function takeCards() {
+        const wanted = page.shown ? page.model : null
+        if (!page.ready || grid.model === wanted)
+            return
+        grid.holding = false
+        grid.model = wanted
+        if (wanted === null)
+            return
+        if (page.viewModel)
+            grid.contentY = page.viewModel.storedScroll(page.storageKey) - grid.topMargin
+        grid.holding = true
+    }
+    onShownChanged: takeCards()
+    onModelChanged: takeCards()
+    Component.onCompleted: {
+        page.ready = true
+        page.takeCards()
+    }
 
     // Scrolls to the group's selected card (nothing when the grid does not scroll).
     function scrollToSelected() {
@@ -41,7 +66,7 @@ Item {
         rightMargin: Theme.tokens.spaceMd
         cellWidth: (width - leftMargin - rightMargin) / page.columns
         cellHeight: page.itemHeight + Theme.tokens.spaceMd
-        model: page.model
+        model: null
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
         cacheBuffer: 0
@@ -76,8 +101,8 @@ Item {
                 host.focusCard(index + delta, delta > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
             }
         }
-        Component.onCompleted: if (page.viewModel) contentY = page.viewModel.storedScroll(page.storageKey) - topMargin
-        onContentYChanged: if (page.viewModel) page.viewModel.storeScroll(page.storageKey, contentY + topMargin)
+        property bool holding: false
+        onContentYChanged: if (holding && page.viewModel) page.viewModel.storeScroll(page.storageKey, contentY + topMargin)
 
         T.ScrollBar.vertical: CommonScrollBar { trackVisible: false; thumbVisible: false }
 

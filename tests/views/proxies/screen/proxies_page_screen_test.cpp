@@ -192,6 +192,83 @@ TEST_F(ProxiesPageScreen, LocateScrollsTheSelectedCardIntoView)
     EXPECT_TRUE(selectedShown());
 }
 
+// A tab page beside the window holds no cards (a profile of many groups would otherwise keep a
+// grid of cards for every page the view holds); a page coming into view shows its own cards and
+// the scroll position its group had.
+TEST_F(ProxiesPageScreen, OnlyTheTabPageOnTheScreenHoldsCards)
+{
+    std::vector<Group> groups;
+    for (int g = 0; g < 6; ++g)
+        groups.push_back(makeGroup("Group-" + std::to_string(g + 1), GroupType::Selector, 40, "Node " + std::to_string(g + 1)));
+    useGroups(groups);
+    const int width = 1000;
+    ScreenKit::Scene scene(QSize(width, 700));
+    ASSERT_TRUE(load(scene, width));
+    const QRectF window(0, 0, width, 700);
+    // Every item of that name in the item tree, shown or not.
+    const auto allItems = [&](QQuickItem *root, const QString &name) {
+        std::vector<QQuickItem *> found;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == name)
+                found.push_back(item);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(root);
+        return found;
+    };
+    const auto grids = [&] { return allItems(scene.window()->contentItem(), QStringLiteral("proxyGrid")); };
+    // Every grid the pages view holds: the one on the screen with its group's cards, the others
+    // with none at all (shown or not).
+    const auto checkOnlyShown = [&](const QString &group) {
+        int onScreen = 0;
+        for (QQuickItem *grid : grids()) {
+            const auto cards = allItems(grid, QStringLiteral("ProxyCard"));
+            if (!sceneRect(grid).intersects(window)) {
+                EXPECT_EQ(grid->property("count").toInt(), 0);
+                EXPECT_TRUE(cards.empty()) << cards.size() << " cards on a page beside the window";
+                continue;
+            }
+            ++onScreen;
+            EXPECT_EQ(grid->parentItem()->property("groupName").toString(), group);
+            EXPECT_GE(visibleItems(grid, QStringLiteral("ProxyCard")).size(), 4u);
+        }
+        EXPECT_EQ(onScreen, 1);
+    };
+    checkOnlyShown(QStringLiteral("Group-1"));
+
+    QQuickItem *grid = nullptr;
+    for (QQuickItem *candidate : grids())
+        if (sceneRect(candidate).intersects(window))
+            grid = candidate;
+    ASSERT_TRUE(grid);
+    grid->setProperty("contentY", 300);
+    scene.settle();
+
+    for (const char *tab : {"tab_Group-4", "tab_Group-1"}) {
+        QQuickItem *button = scene.find(QString::fromLatin1(tab));
+        ASSERT_TRUE(button);
+        QTest::mouseClick(scene.window(), Qt::LeftButton, {}, sceneRect(button).center().toPoint());
+        // The pages slide on the real clock.
+        QElapsedTimer waited;
+        waited.start();
+        const QString group = QString::fromLatin1(tab).mid(4);
+        const auto settledOn = [&] {
+            for (QQuickItem *g : grids())
+                if (sceneRect(g).left() == 0 && g->parentItem()->property("groupName").toString() == group)
+                    return g;
+            return static_cast<QQuickItem *>(nullptr);
+        };
+        while (!settledOn() && waited.elapsed() < 10000)
+            scene.settle(50, 500);
+        ASSERT_TRUE(settledOn()) << tab;
+        scene.settle();
+        checkOnlyShown(group);
+        grid = settledOn();
+    }
+    EXPECT_EQ(grid->property("contentY").toDouble(), 300.0) << "Group-1's position, kept while its page was away";
+}
+
 TEST_F(ProxiesPageScreen, CardPressesSelectAfterTheDebounceOrShowTheTip)
 {
     ScreenKit::Scene scene(QSize(1000, 700));
