@@ -38,10 +38,12 @@ TEST(TwoApplications, EachHasItsOwnCoreChannelControllerAndCoreEvents)
     QTemporaryDir secondRoot;
     AppPath secondPaths(std::make_shared<HarnessPathPlatform>(secondRoot.path(), harnessBinDir()));
     auto second = std::make_unique<AppServices>(AppServices::Options{&secondPaths, nullptr, {}});
-    // The preference store and the database are still installed process-wide by the last one
-    // built; the first runs on its own again.
+    // The file locations, the preference store and the database are still installed process-wide
+    // by the last one built; the first runs on its own again.
+    setAppPath(&h.app().paths());
     setPreferences(&h.app().preferences());
     setDatabase(&h.app().database());
+    setDebouncer(&h.app().debouncer());
     h.drive(second->load());
 
     h.seedProfile(h.serveSubscription("/sub", oneLineSubscription()));
@@ -63,6 +65,9 @@ TEST(TwoApplications, EachHasItsOwnCoreChannelControllerAndCoreEvents)
     EXPECT_EQ(secondScreens.core, &second->coreClient());
     EXPECT_EQ(firstScreens.controller, &h.controller());
     EXPECT_EQ(secondScreens.controller, &second->controller());
+    EXPECT_EQ(&firstScreens.startDebouncer(), &h.app().debouncer());
+    EXPECT_EQ(&secondScreens.startDebouncer(), &second->debouncer());
+    EXPECT_NE(&firstScreens.startDebouncer(), &secondScreens.startDebouncer());
 
     // A core event reaches only the application whose core it came from.
     second->coreEvents().sendEvent(CoreEvent{CoreEventType::log, Json{{"LogLevel", "info"}, {"Payload", "to the second"}}});
