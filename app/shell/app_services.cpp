@@ -114,9 +114,6 @@ AppServices::~AppServices()
     m_settingsSave = state::Subscription();
     m_coreManager.reset();
     m_debouncer.cancelAll();
-    // Another run's, installed after this one, stays.
-    if (Debouncer *installed = setDebouncer(m_previousDebouncer); installed != &m_debouncer)
-        setDebouncer(installed);
     VantorHttpOverrides::install(nullptr);
     setWriteFailureListener({});
     globalState().endRun();
@@ -129,7 +126,11 @@ AppServices::~AppServices()
     m_database.reset();
     setPreferences(nullptr);
     m_preferences.reset();
-    // Another run's, installed after this one, stay.
+    // What the state's and the controller's ends asked for is dropped; another run's debouncer
+    // and file locations, installed after this one's, stay.
+    m_debouncer.cancelAll();
+    if (Debouncer *installed = setDebouncer(m_previousDebouncer); installed != &m_debouncer)
+        setDebouncer(installed);
     if (AppPath *installed = setAppPath(m_previousPaths); installed != m_paths)
         setAppPath(installed);
     PrivateFiles::restoreNewFileMask(m_previousFileMask);
