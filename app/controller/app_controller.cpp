@@ -23,6 +23,7 @@ DdnsReplacer::Dependencies ddnsDependencies(AppController &controller, const App
 {
     DdnsReplacer::Dependencies ddns;
     ddns.core = deps.core;
+    ddns.paths = deps.paths;
     ddns.profiles = deps.stores.profiles;
     ddns.proxies = deps.stores.proxies;
     ddns.settings = deps.stores.settings;
@@ -40,6 +41,7 @@ DdnsReplacer::Dependencies ddnsDependencies(AppController &controller, const App
 ProxyGroups::Dependencies groupsDependencies(AppController &controller, const AppController::Dependencies &deps)
 {
     auto groups = withGateways<ProxyGroups::Dependencies>(deps);
+    groups.paths = deps.paths;
     groups.proxies = deps.stores.proxies;
     groups.profiles = deps.stores.profiles;
     groups.settings = deps.stores.settings;
@@ -51,6 +53,7 @@ ProxyGroups::Dependencies groupsDependencies(AppController &controller, const Ap
 ProfileSetup::Dependencies setupDependencies(ProxyGroups &groups, const AppController::Dependencies &deps)
 {
     auto setup = withGateways<ProfileSetup::Dependencies>(deps);
+    setup.paths = deps.paths;
     setup.profiles = deps.stores.profiles;
     setup.settings = deps.stores.settings;
     setup.runState = deps.stores.runState;
@@ -80,6 +83,7 @@ ProfileList::Dependencies listDependencies(AppController &controller, DdnsReplac
                                            const AppController::Dependencies &deps)
 {
     auto list = withGateways<ProfileList::Dependencies>(deps);
+    list.paths = deps.paths;
     list.profiles = deps.stores.profiles;
     list.proxies = deps.stores.proxies;
     list.view = deps.stores.view;
@@ -114,6 +118,8 @@ AppController::AppController(Dependencies dependencies)
 {
     if (!m_deps.preferencesReadable || !m_deps.clearPreferences || !m_deps.saveConfig)
         throw AppError("AppController needs the preference store: its read check, its clearing and its save");
+    if (!m_deps.paths)
+        throw AppError("AppController needs the run's file locations");
 }
 
 void AppController::reportError(const std::string &text, bool silence, const std::optional<std::string> &title)

@@ -25,6 +25,7 @@
 
 #include <QSizeF>
 
+class AppPath;
 class CloudVersionStorage;
 
 // The single application controller: every user operation of the screens, the tray, the hot keys
@@ -63,6 +64,8 @@ public:
         CloudVersionStorage *cloudVersionStorage = nullptr;
         // Refreshes the DDNS map (none: it is never refreshed); the owner outlives the controller.
         DdnsMapSource *ddnsMapSource = nullptr;
+        // The run's file locations (required); the owner outlives the controller.
+        AppPath *paths = nullptr;
 
         // ----- profile list, store and view
         // Stand-ins for the controller's own DDNS timers of a subscription the user adds or
@@ -88,6 +91,8 @@ public:
     // and the first start or apply. A second call fails before doing anything.
     QCoro::Task<void> attach();
     bool isAttached() const { return m_attached; }
+    // The run's file locations.
+    AppPath &paths() const { return *m_deps.paths; }
     QCoro::Task<void> updateTray();
 
     // ----- core lifecycle: connecting, initialising, the shared restart, TUN authorisation

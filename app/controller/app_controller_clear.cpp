@@ -29,16 +29,16 @@ QCoro::Task<void> AppController::handleClear()
         auto close = m_deps.closeDatabase();
         co_await std::move(close);
     }
-    const QString database = co_await appPath().databasePath();
+    const QString database = co_await m_deps.paths->databasePath();
     if (QFile::exists(database))
         QFile::remove(database);
     // Removed here rather than file by file through the core: a core that is not connected would
     // leave every file behind after waiting for each one.
-    removeTree(co_await appPath().profilesPath());
+    removeTree(co_await m_deps.paths->profilesPath());
     // The encrypted profiles with their provider folders, the scripts and the device secret: what
     // the profiles were encrypted with must not outlive them.
-    removeTree(co_await appPath().profileStoreRootPath());
-    removeTree(co_await appPath().scriptsDirPath());
+    removeTree(co_await m_deps.paths->profileStoreRootPath());
+    removeTree(co_await m_deps.paths->scriptsDirPath());
     try {
         secureStore().remove(ProfileCipher::kSecretItem);
         // A profile written before the exit must not be sealed with the key of the removed secret:

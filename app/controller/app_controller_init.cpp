@@ -78,7 +78,7 @@ QCoro::Task<bool> AppController::handleFailedPreference()
     // The damaged file was left as it was found: only a confirmation removes it, so the next
     // start begins with a fresh store; any other answer keeps it for a later start to ask again.
     if (answer == true) {
-        const QString path = co_await appPath().sharedPreferencesPath();
+        const QString path = co_await m_deps.paths->sharedPreferencesPath();
         if (QFile::exists(path) && !QFile::remove(path))
             commonPrint().log("Removing the damaged settings file failed: " + path.toStdString());
     }

@@ -52,7 +52,7 @@ QCoro::Task<bool> ChannelCoreGateway::init(std::int64_t version)
 QCoro::Task<Json> ChannelCoreGateway::getConfig(std::int64_t profileId)
 {
     // The core reads plain files only: it gets a short-lived plain copy of the stored profile.
-    const QString stored = co_await appPath().getProfilePath(QString::number(profileId));
+    const QString stored = co_await m_paths.getProfilePath(QString::number(profileId));
     std::function<QCoro::Task<Json>(QString)> read = [this](QString plain) {
         return m_controller.getConfigOfPlainFile(plain);
     };

@@ -2,6 +2,7 @@
 
 #include "core/core_gateway.h"
 
+class AppPath;
 class CloudVersionStorage;
 class CoreClient;
 
@@ -10,8 +11,9 @@ class CoreClient;
 class ChannelCoreGateway : public CoreGateway
 {
 public:
-    explicit ChannelCoreGateway(CoreClient &controller, CloudVersionStorage *cloudVersion = nullptr)
-        : m_controller(controller), m_cloudVersion(cloudVersion)
+    // The profiles are read from the given file locations; their owner outlives the gateway.
+    ChannelCoreGateway(CoreClient &controller, AppPath &paths, CloudVersionStorage *cloudVersion = nullptr)
+        : m_controller(controller), m_paths(paths), m_cloudVersion(cloudVersion)
     {
     }
 
@@ -50,5 +52,6 @@ public:
 
 private:
     CoreClient &m_controller;
+    AppPath &m_paths;
     CloudVersionStorage *m_cloudVersion = nullptr;
 };

@@ -147,8 +147,8 @@ QCoro::Task<void> ProfileList::deleteProfile(std::int64_t id)
 QCoro::Task<void> ProfileList::clearEffect(std::int64_t id)
 {
     try {
-        const QString profilePath = co_await appPath().getProfilePath(QString::number(id));
-        const QString providersPath = co_await appPath().getProvidersDirPath(QString::number(id));
+        const QString profilePath = co_await m_deps.paths->getProfilePath(QString::number(id));
+        const QString providersPath = co_await m_deps.paths->getProvidersDirPath(QString::number(id));
         FileSystemEntityExt::safeDelete(profilePath, true);
         auto remove = m_deps.core->deleteFile(providersPath);
         const std::string refused = co_await std::move(remove);

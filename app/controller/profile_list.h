@@ -19,6 +19,7 @@
 #include "providers/profile_store.h"
 #include "providers/proxy_store.h"
 
+class AppPath;
 class ProxyGroups;
 
 // The user's profile list and its updates: adding a subscription from an address, a file or a QR
@@ -50,6 +51,8 @@ public:
     {
         // Downloads, stores and deletes the profiles' documents and files.
         std::shared_ptr<CoreGateway> core;
+        // The run's file locations; the owner outlives this part.
+        AppPath *paths = nullptr;
         // The profiles, the current one and the updating flags.
         std::shared_ptr<ProfileStore> profiles;
         // The delays of the proxies a profile change removes.

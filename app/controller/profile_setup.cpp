@@ -126,7 +126,7 @@ QCoro::Task<void> ProfileSetup::runSetupOnce(CoreGateway::PreloadInvoke preloadI
 
     auto mapTask = getProfile(patch, state);
     auto map = co_await std::move(mapTask);
-    const QString path = co_await appPath().configFilePath();
+    const QString path = co_await m_deps.paths->configFilePath();
     // Encoding, the write and its flush on a worker, which also frees the configuration.
     auto writing = runInBackground([path, owned = std::move(map)] {
         const std::string text = Yaml::encode(owned);
@@ -167,7 +167,7 @@ QCoro::Task<Json> ProfileSetup::getProfile(ClashConfig patch, SetupState state)
     std::vector<Rule> addedRules;
     if (state.overwriteType == OverwriteType::script) {
         if (state.script) {
-            const QString folder = co_await appPath().scriptsDirPath();
+            const QString folder = co_await m_deps.paths->scriptsDirPath();
             script = state.script->content(folder);
         }
     } else {
@@ -181,7 +181,7 @@ QCoro::Task<Json> ProfileSetup::getProfile(ClashConfig patch, SetupState state)
     }
 
     RealProfileInput input;
-    const QString profilesPath = co_await appPath().profileStoreRootPath();
+    const QString profilesPath = co_await m_deps.paths->profileStoreRootPath();
     input.profilesPath = profilesPath.toStdString();
     input.profileId = *state.profileId;
     input.rawConfig = std::move(raw);

@@ -15,6 +15,8 @@
 #include "providers/profile_store.h"
 #include "providers/settings_store.h"
 
+class AppPath;
+
 // The profile setup: the current profile merged with the kernel settings into config.yaml, handed
 // to the core and deleted again once the core answered. One setup at a time: joining callers get
 // the outcome of the run they joined; a run whose inputs changed while it ran is followed by one
@@ -30,6 +32,8 @@ public:
     {
         // Reads the stored profile and takes the configuration.
         std::shared_ptr<CoreGateway> core;
+        // The run's file locations; the owner outlives this part.
+        AppPath *paths = nullptr;
         // The current profile and the setup state.
         std::shared_ptr<ProfileStore> profiles;
         // The kernel settings.

@@ -83,7 +83,7 @@ QCoro::Task<std::vector<Group>> ProxyGroups::fetchGroups()
     if (profile) {
         std::optional<std::string> failure;
         try {
-            auto locating = appPath().getProfilePath(QString::number(profile->id));
+            auto locating = m_deps.paths->getProfilePath(QString::number(profile->id));
             const QString path = co_await std::move(locating);
             if (QFile::exists(path)) {
                 auto reading = ProfileStorage::readProfile(path);

@@ -22,6 +22,8 @@
 
 #include <QByteArray>
 
+class AppPath;
+
 // The core's proxy groups as the screens show them and the user's choices among them: keeping the
 // shown groups in step with the core (with recovery refreshes when a loaded profile reports none),
 // selecting proxies, the real proxy GLOBAL must hold, what the current profile remembers (the shown
@@ -48,6 +50,8 @@ public:
     {
         // Answers the groups, the selections and the providers.
         std::shared_ptr<CoreGateway> core;
+        // The run's file locations; the owner outlives this part.
+        AppPath *paths = nullptr;
         // The groups, the delays and the providers shown.
         std::shared_ptr<ProxyStore> proxies;
         // The current profile and its selections.

@@ -132,7 +132,7 @@ QCoro::Task<bool> DdnsReplacer::verifyCurrentProfileDdnsEffective()
         setStatus(DdnsDetectionStatus::checking, kDdnsWaitingProfileText);
         co_return false;
     }
-    const QString path = co_await appPath().getProfilePath(QString::number(profile->id));
+    const QString path = co_await m_deps.paths->getProfilePath(QString::number(profile->id));
     if (!QFileInfo::exists(path)) {
         setStatus(DdnsDetectionStatus::checking, kDdnsWaitingFileText);
         co_return false;
@@ -165,7 +165,7 @@ QCoro::Task<void> DdnsReplacer::replaceCurrentProfileByDdnsForTest(bool forceRot
         co_return;
     const std::vector<std::string> protocols = storage.replaceNodeDomainProtocols();
     const std::int64_t id = profile->id;
-    const QString path = co_await appPath().getProfilePath(QString::number(id));
+    const QString path = co_await m_deps.paths->getProfilePath(QString::number(id));
     if (!QFileInfo::exists(path)) {
         ddnsLog(" skip, profile file not found: " + path.toStdString());
         co_return;

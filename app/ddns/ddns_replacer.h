@@ -20,6 +20,7 @@
 #include "providers/proxy_store.h"
 #include "providers/settings_store.h"
 
+class AppPath;
 class CloudVersionStorage;
 
 // Rewriting the current profile's proxy servers from the operator's DDNS map: the rewrite itself
@@ -55,6 +56,8 @@ public:
     {
         // Validates a rewritten document and measures the latency tests.
         std::shared_ptr<CoreGateway> core;
+        // The run's file locations; the owner outlives this part.
+        AppPath *paths = nullptr;
         // The current profile.
         std::shared_ptr<ProfileStore> profiles;
         // The groups and the delays.

@@ -55,9 +55,3 @@ QCoro::Task<Config> Migration::migrationIfNeeded(std::optional<Json> configMap, 
         co_await m_preferences.clearClashConfig();
     co_return config;
 }
-
-Migration &migration()
-{
-    static Migration instance;
-    return instance;
-}

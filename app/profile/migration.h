@@ -20,7 +20,7 @@ public:
     // from its document.
     using Restore = std::function<QCoro::Task<Config>(MigrationData)>;
 
-    explicit Migration(Preferences &prefs = preferences()) : m_preferences(prefs) {}
+    explicit Migration(Preferences &prefs) : m_preferences(prefs) {}
 
     QCoro::Task<Config> migrationIfNeeded(std::optional<Json> configMap, Restore restore);
     QCoro::Task<MigrationData> _oldToNow(Json configMap);
@@ -31,6 +31,3 @@ public:
 private:
     Preferences &m_preferences;
 };
-
-// The process-wide instance, created on first use.
-Migration &migration();

@@ -48,7 +48,9 @@ AttachedServices *attachedTo(const QObject *object)
 
 Debouncer &ScreenServices::startDebouncer() const
 {
-    return debouncer ? *debouncer : ::debouncer();
+    if (!debouncer)
+        throw AppError("The screens were given no debouncer");
+    return *debouncer;
 }
 
 ScreenServices ScreenServices::of(const QObject *object)

@@ -29,7 +29,7 @@ struct ScreenServices
 {
     state::ProviderContainer *container = nullptr;
     AppController *controller = nullptr;
-    // The debouncer of the start and stop presses (the shared one when null).
+    // The debouncer of the start and stop presses (the run's); a press throws without one.
     Debouncer *debouncer = nullptr;
     // Asks the user (title, message): true only when confirmed; nothing when dismissed.
     std::function<QCoro::Task<std::optional<bool>>(std::string title, std::string message)> confirm;

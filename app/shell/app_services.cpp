@@ -79,10 +79,14 @@ AppServices::AppServices(Options options) : m_options(std::move(options)), m_clo
         m_desktop = std::make_unique<InstalledDesktopFacades>(*m_options.desktop);
     m_cloudRequest.setLoginState(&m_loginState);
     m_cloudRequest.setVersionStorage(&m_cloudVersionStorage);
+    m_previousDebouncer = setDebouncer(&m_debouncer);
     // Before anything is written: the database, settings and profile files hold addresses with
     // their tokens.
     m_previousFileMask = PrivateFiles::restrictNewFiles();
-    m_paths = m_options.paths ? m_options.paths : &appPath();
+    if (!m_options.paths)
+        m_ownPaths = std::make_unique<AppPath>();
+    m_paths = m_options.paths ? m_options.paths : m_ownPaths.get();
+    m_previousPaths = setAppPath(m_paths);
     m_preferences = std::make_unique<Preferences>(*m_paths);
     setPreferences(m_preferences.get());
     m_database = std::make_unique<Database>(*m_paths);
@@ -119,7 +123,7 @@ AppServices::~AppServices()
     m_proxyManager.reset();
     m_settingsSave = state::Subscription();
     m_coreManager.reset();
-    debouncer().cancelAll();
+    m_debouncer.cancelAll();
     m_request->setOverrides(nullptr);
     setWriteFailureListener({});
     globalState().endRun();
@@ -135,6 +139,13 @@ AppServices::~AppServices()
     m_database.reset();
     setPreferences(nullptr);
     m_preferences.reset();
+    // What the state's and the controller's ends asked for is dropped; another run's debouncer
+    // and file locations, installed after this one's, stay.
+    m_debouncer.cancelAll();
+    if (Debouncer *installed = setDebouncer(m_previousDebouncer); installed != &m_debouncer)
+        setDebouncer(installed);
+    if (AppPath *installed = setAppPath(m_previousPaths); installed != m_paths)
+        setAppPath(installed);
     PrivateFiles::restoreNewFileMask(m_previousFileMask);
 }
 
@@ -197,7 +208,7 @@ QCoro::Task<void> AppServices::fallBackToStoredSettings()
     // and say so again (the current profile, which the profile list decides, waits for the next
     // change of a setting).
     m_container->flush();
-    debouncer().cancel(FunctionTag::savePreferences);
+    m_debouncer.cancel(FunctionTag::savePreferences);
 }
 
 QCoro::Task<void> AppServices::load()
@@ -332,7 +343,7 @@ void AppServices::buildController()
     Database *db = m_database.get();
     Preferences *prefs = m_preferences.get();
     AppController::Dependencies deps;
-    deps.core = std::make_shared<ChannelCoreGateway>(coreClient(), &m_cloudVersionStorage);
+    deps.core = std::make_shared<ChannelCoreGateway>(coreClient(), *m_paths, &m_cloudVersionStorage);
     deps.stores = providerStores(*m_container);
     deps.global = std::make_shared<GlobalStateAdapter>(globalState());
     CloudVersionStorage *cloudVersion = &m_cloudVersionStorage;
@@ -350,6 +361,7 @@ void AppServices::buildController()
     deps.defaultUA = defaultUserAgent();
     deps.cloudVersionStorage = &m_cloudVersionStorage;
     deps.ddnsMapSource = &m_cloudRequest;
+    deps.paths = m_paths;
     m_controller = std::make_unique<AppController>(std::move(deps));
 
     CoreManager::Dependencies manager;
@@ -357,7 +369,7 @@ void AppServices::buildController()
     manager.controller = m_controller.get();
     manager.core = &coreClient();
     manager.events = &m_coreEvents;
-    manager.debouncer = &debouncer();
+    manager.debouncer = &m_debouncer;
     manager.isForeground = m_options.isForeground;
     m_coreManager = std::make_unique<CoreManager>(std::move(manager));
     // Clears a system proxy left behind by an earlier run at once, then follows proxying.

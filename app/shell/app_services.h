@@ -12,6 +12,7 @@
 #include "cloud/cloud_toast.h"
 #include "cloud/login_state.h"
 #include "common/completer.h"
+#include "common/debouncer.h"
 #include "controller/http_script_fetcher.h"
 #include "core/core_channel.h"
 #include "core/core_client.h"
@@ -63,7 +64,8 @@ class AppServices
 public:
     struct Options
     {
-        // The file locations in force (appPath()) when null; the caller keeps ownership.
+        // The run's file locations (the user's own when null); the caller keeps ownership. The
+        // services install them as the process's (appPath()) for their life.
         AppPath *paths = nullptr;
         // Where dialogs and notices go; none in a headless run.
         ScreenHost *screenHost = nullptr;
@@ -140,6 +142,7 @@ public:
     CoreEventHub &coreEvents() { return m_coreEvents; }
     CoreChannel &coreChannel() { return *m_coreChannel; }
     CoreClient &coreClient() { return *m_coreClient; }
+    Debouncer &debouncer() { return m_debouncer; }
     // The DDNS detection loop once start() began it (the window passes it its resumes).
     DdnsSmartDetection *ddnsSmartDetection() { return m_ddns.get(); }
     const Config &loadedConfig() const { return m_loadedConfig; }
@@ -175,8 +178,15 @@ private:
     // After the sign-in state and the storage it is handed, before everything that calls it: it
     // goes once the controller, the DDNS loop and the screens' runners are gone.
     CloudRequest m_cloudRequest;
+    // The run's bursts (settings saves, profile applies, start presses), installed as the
+    // process's for the services' life; before everything whose actions it holds.
+    Debouncer m_debouncer;
+    Debouncer *m_previousDebouncer = nullptr;
     unsigned m_previousFileMask = 0;
     AppPath *m_paths = nullptr;
+    // The user's own file locations, when the options name none.
+    std::unique_ptr<AppPath> m_ownPaths;
+    AppPath *m_previousPaths = nullptr;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<Database> m_database;
     // The run's HTTP layer (with the local proxy it goes through), the helper's ping on it and the

@@ -15,6 +15,7 @@ ScreenServices AppServices::screenServices()
         return services;
     services.container = m_container.get();
     services.controller = m_controller.get();
+    services.debouncer = &m_debouncer;
     services.confirm = [](std::string title, std::string message) -> QCoro::Task<std::optional<bool>> {
         auto asking = globalState().showMessage(std::move(message), std::move(title));
         co_return co_await std::move(asking);

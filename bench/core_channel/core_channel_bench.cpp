@@ -24,6 +24,7 @@
 #include "core/core_channel.h"
 #include "shell/event_loop_choice.h"
 #include "support/qt_benchmarks.h"
+#include "support/run_environment.h"
 
 namespace {
 
@@ -288,6 +289,8 @@ BENCHMARK(BM_EchoPipelined10k)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    // File locations and a debouncer as the application services install them for a run.
+    ScopedRunEnvironment run;
     EventLoopChoice loopChoice;
     QCoreApplication app(argc, argv);
     loopChoice.release();

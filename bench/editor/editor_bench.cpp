@@ -33,6 +33,7 @@
 #include "screen_platform.h"
 #include "shell/qml/shell.h"
 #include "shell/qml/windowed_screen_host.h"
+#include "support/run_environment.h"
 #include "theme/qml/theme.h"
 #include "views/editor/qml/editor_document_view_model.h"
 #include "widgets/qml/base_navigator.h"
@@ -418,6 +419,8 @@ void report(const char *title, const Legs &legs)
 
 int main(int argc, char **argv)
 {
+    // File locations and a debouncer as the application services install them for a run.
+    ScopedRunEnvironment run;
     ScreenKit::choosePlatform();
     QGuiApplication app(argc, argv);
     AppLocalizations::load(LocaleParts{"en", std::nullopt, "US"});

@@ -25,6 +25,7 @@
 #include "providers/app_state_providers.h"
 #include "providers/tray_state_providers.h"
 #include "shell/event_loop_choice.h"
+#include "support/run_environment.h"
 #include "support/stall_meter.h"
 #include "support/subscription_profile.h"
 
@@ -179,6 +180,8 @@ int runParent(int runs)
 
 int main(int argc, char **argv)
 {
+    // File locations and a debouncer as the application services install them for a run.
+    ScopedRunEnvironment run;
     EventLoopChoice loopChoice;
     QCoreApplication app(argc, argv);
     loopChoice.release();

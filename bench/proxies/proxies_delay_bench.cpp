@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "support/run_environment.h"
 #include "views/proxies/delay_test_runner.h"
 #include "views/proxies/proxies_fixture.h"
 
@@ -92,6 +93,8 @@ BENCHMARK(BM_DelayTest1000LoopbackNodes)->UseManualTime()->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
+    // File locations and a debouncer as the application services install them for a run.
+    ScopedRunEnvironment run;
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

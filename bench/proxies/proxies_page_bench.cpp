@@ -31,6 +31,7 @@
 #include "l10n/app_localizations.h"
 #include "screen_kit.h"
 #include "screen_platform.h"
+#include "support/run_environment.h"
 #include "theme/qml/theme.h"
 #include "views/proxies/proxies_environment.h"
 #include "views/proxies/proxies_state.h"
@@ -459,6 +460,8 @@ BENCHMARK(BM_LatencyResultsLand10k)->UseManualTime()->Unit(benchmark::kMilliseco
 
 int main(int argc, char **argv)
 {
+    // File locations and a debouncer as the application services install them for a run.
+    ScopedRunEnvironment run;
     // Frames on the GUI thread, so one clock sees the whole frame.
     qputenv("QSG_RENDER_LOOP", "basic");
     ScreenKit::choosePlatform();

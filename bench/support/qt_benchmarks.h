@@ -11,6 +11,7 @@
 
 #include "common/preference_file_store.h"
 #include "shell/event_loop_choice.h"
+#include "support/run_environment.h"
 
 // Hands the command line to the benchmark library. Unless it says otherwise, each benchmark runs
 // five times and only the aggregates are reported: quote the median. A program that is not a
@@ -39,6 +40,7 @@ inline void initializeBenchmarks(int argc, char **argv)
 // needs an application object for the whole run, made with the dispatcher the headless host runs.
 inline int runQtBenchmarks(int argc, char **argv)
 {
+    ScopedRunEnvironment run;
     PreferenceFileStore::FlushOnExit flushPreferences;
     EventLoopChoice loopChoice;
     QCoreApplication app(argc, argv);

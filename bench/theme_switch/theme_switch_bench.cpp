@@ -17,6 +17,7 @@
 
 #include "screen_kit.h"
 #include "screen_platform.h"
+#include "support/run_environment.h"
 #include "theme/qml/theme.h"
 
 namespace {
@@ -171,6 +172,8 @@ BENCHMARK(BM_ThemeSwitch200Controls)->UseManualTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char **argv)
 {
+    // File locations and a debouncer as the application services install them for a run.
+    ScopedRunEnvironment run;
     // Frames on the GUI thread, so one clock sees the whole frame.
     qputenv("QSG_RENDER_LOOP", "basic");
     ScreenKit::choosePlatform();

@@ -11,6 +11,7 @@
 
 #include "cloud/cloud_request.h"
 #include "common/app_error.h"
+#include "common/app_path.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
 #include "common/secure_store.h"
@@ -18,6 +19,12 @@
 
 int main(int argc, char **argv)
 {
+    // The home in force, as the application's own start makes it; the store on it is written
+    // before the flush below ends.
+    AppPath paths;
+    setAppPath(&paths);
+    Preferences prefs(paths);
+    setPreferences(&prefs);
     PreferenceFileStore::FlushOnExit flushPreferences;
     QCoreApplication app(argc, argv);
     if (argc != 3) {

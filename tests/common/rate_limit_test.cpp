@@ -118,8 +118,7 @@ TEST(Throttler, FireRunsAtOnceAndBlocksForTheDuration)
 TEST(Render, PauseTakesEffectFiveSecondsAfterTheFirstRequest)
 {
     ScopedVirtualScheduler clock;
-    Throttler throttler;
-    Render render(throttler);
+    Render render;
     FakeWindow window;
     render.setTarget(&window);
 
@@ -142,8 +141,7 @@ TEST(Render, PauseTakesEffectFiveSecondsAfterTheFirstRequest)
 TEST(Render, ResumeDropsAPendingPauseAndActiveKeepsRenderingOn)
 {
     ScopedVirtualScheduler clock;
-    Throttler throttler;
-    Render render(throttler);
+    Render render;
     FakeWindow window;
     render.setTarget(&window);
 

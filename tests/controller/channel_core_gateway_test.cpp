@@ -37,7 +37,7 @@ TEST_F(ChannelCoreGatewayTest, GoldenKernelFilesAreAccepted)
 {
     startCore();
     CoreClient controller(*service);
-    ChannelCoreGateway control(controller);
+    ChannelCoreGateway control(controller, paths.paths());
     ASSERT_TRUE(runTask(control.init(10)));
 
     const QString configFile = paths.home() + "/config.yaml";
@@ -61,7 +61,7 @@ TEST_F(ChannelCoreGatewayTest, RefusedSetupGivesTheCoresText)
     setModes({"refuse-setup=bad rules"});
     startCore();
     CoreClient controller(*service);
-    ChannelCoreGateway control(controller);
+    ChannelCoreGateway control(controller, paths.paths());
     ASSERT_TRUE(runTask(control.init(10)));
     std::ofstream(paths.home().toStdString() + "/config.yaml") << goldenKernelFile();
     EXPECT_EQ(runTask(control.setupConfig(SetupParams{}, {})), std::optional<std::string>("bad rules"));
@@ -72,7 +72,7 @@ TEST_F(ChannelCoreGatewayTest, TheStoredProfileIsReadThroughAShortLivedPlainCopy
     ScopedSecureStore secrets;
     startCore();
     CoreClient controller(*service);
-    ChannelCoreGateway control(controller);
+    ChannelCoreGateway control(controller, paths.paths());
     ASSERT_TRUE(runTask(control.init(10)));
 
     const QString stored = runTask(appPath().getProfilePath(QStringLiteral("42")));

@@ -28,7 +28,7 @@
 // share it, so a set-up failure throws.
 struct CoreAppFixture
 {
-    using CoreFactory = std::function<std::shared_ptr<ChannelCoreGateway>(CoreClient &)>;
+    using CoreFactory = std::function<std::shared_ptr<ChannelCoreGateway>(CoreClient &, AppPath &)>;
 
     ScopedVirtualScheduler time;
     ScopedTempAppPath env;
@@ -64,7 +64,7 @@ struct CoreAppFixture
         deps.events = &events;
         service = std::make_unique<CoreChannel>(std::move(deps));
         channel = std::make_unique<CoreClient>(*service);
-        coreControl = makeCore ? makeCore(*channel) : std::make_shared<ChannelCoreGateway>(*channel);
+        coreControl = makeCore ? makeCore(*channel, env.paths()) : std::make_shared<ChannelCoreGateway>(*channel, env.paths());
         AppController::Dependencies controllerDeps;
         controllerDeps.defaultUA = "UA";
         controller = wireController(coreControl, stores, global, std::move(controllerDeps));

@@ -66,7 +66,7 @@ protected:
             {databaseProvider.overrideWithValue(db.get()), appPathProvider.overrideWithValue(&paths.paths())});
         keepProfiles = container->listen(profilesProvider, [](const auto &) {});
         AppController::Dependencies deps;
-        deps.core = std::make_shared<ChannelCoreGateway>(*channel);
+        deps.core = std::make_shared<ChannelCoreGateway>(*channel, paths.paths());
         deps.stores = providerStores(*container);
         deps.global = global;
         deps.defaultUA = "UA";

@@ -133,7 +133,7 @@ public:
           m_binDir(harnessBinDir()),
           m_paths(std::make_unique<AppPath>(std::make_shared<HarnessPathPlatform>(m_dir.path(), m_binDir)))
     {
-        setAppPath(m_paths.get());
+        m_previousPaths = setAppPath(m_paths.get());
         // The derived key is cached per process; each run has a store of its own.
         ProfileCipher::forgetKey();
         setProxyPlatform(&proxyPlatform);
@@ -170,7 +170,7 @@ public:
         setSystemFacade(nullptr);
         setProxyPlatform(nullptr);
         ProfileCipher::forgetKey();
-        setAppPath(nullptr);
+        setAppPath(m_previousPaths);
         m_cloud.stop();
     }
 
@@ -403,6 +403,7 @@ private:
     QTemporaryDir m_dir;
     QString m_binDir;
     std::unique_ptr<AppPath> m_paths;
+    AppPath *m_previousPaths = nullptr;
     InMemorySecureStore m_secrets;
     CloudStandin m_cloud;
     std::unique_ptr<AppServices> m_services;

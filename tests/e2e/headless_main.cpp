@@ -17,6 +17,7 @@
 #include "providers/profile_state_providers.h"
 #include "providers/settings_providers.h"
 #include "providers/tray_state_providers.h"
+#include "support/run_environment.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ const char *kDefaultDocument = "proxies:\n"
 
 int main(int argc, char **argv)
 {
+    // What the harness's services leave behind them: a debouncer and file locations of the run.
+    ScopedRunEnvironment run;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

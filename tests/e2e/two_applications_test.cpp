@@ -44,11 +44,13 @@ TEST(TwoApplications, EachHasItsOwnCoreChannelControllerAndCoreEvents)
     AppServices::Options secondOptions{&secondPaths, nullptr, {}};
     secondOptions.secureStore = &secondSecrets;
     auto second = std::make_unique<AppServices>(std::move(secondOptions));
-    // The preference store, the database, the HTTP layer, the helper's ping and the secrets'
-    // store are still installed process-wide by the last one built; the first runs on its own
-    // again.
+    // The file locations, the preference store, the database, the debouncer, the HTTP layer, the
+    // helper's ping and the secrets' store are still installed process-wide by the last one built;
+    // the first runs on its own again.
+    setAppPath(&h.app().paths());
     setPreferences(&h.app().preferences());
     setDatabase(&h.app().database());
+    setDebouncer(&h.app().debouncer());
     setRequest(&h.app().request());
     setHelperPing(&h.app().helperPing());
     setSecureStore(&h.app().secureStore());
@@ -82,6 +84,9 @@ TEST(TwoApplications, EachHasItsOwnCoreChannelControllerAndCoreEvents)
     EXPECT_EQ(secondScreens.core, &second->coreClient());
     EXPECT_EQ(firstScreens.controller, &h.controller());
     EXPECT_EQ(secondScreens.controller, &second->controller());
+    EXPECT_EQ(&firstScreens.startDebouncer(), &h.app().debouncer());
+    EXPECT_EQ(&secondScreens.startDebouncer(), &second->debouncer());
+    EXPECT_NE(&firstScreens.startDebouncer(), &secondScreens.startDebouncer());
 
     // A core event reaches only the application whose core it came from.
     second->coreEvents().sendEvent(CoreEvent{CoreEventType::log, Json{{"LogLevel", "info"}, {"Payload", "to the second"}}});

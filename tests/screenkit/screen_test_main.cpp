@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "screen_platform.h"
+#include "support/run_environment.h"
 
 int main(int argc, char **argv)
 {
+    ScopedRunEnvironment run;
     ScreenKit::choosePlatform();
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,14 +1,62 @@
-// What the application services own and install as the process's for their life: the HTTP layer,
-// the helper's ping on it and the secrets' store. Nothing of them is left once they are gone, so no
-// leaf can reach a run that has ended.
+// What the application services own and install as the process's for exactly their life: the
+// run's file locations and debouncer (handed to the controller, its core gateway and the screens),
+// the HTTP layer, the helper's ping on it and the secrets' store. What was installed before is back
+// once they are gone, so no leaf can reach a run that has ended.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include "common/app_error.h"
+#include "common/debouncer.h"
 #include "common/secure_store.h"
+#include "controller/app_controller.h"
 #include "request/helper_ping.h"
 #include "request/request.h"
+#include "screen_services/screen_services.h"
 #include "shell/app_services.h"
+#include "support/async_test.h"
 #include "support/temp_app_path.h"
+TEST(AppServicesInstalls, TheRunsFileLocationsAndDebouncerForTheirLife)
+{
+    ScopedTempAppPath env;
+    InMemorySecureStore secrets;
+    AppPath *before = &appPath();
+    Debouncer *debouncerBefore = &debouncer();
+    QTemporaryDir runRoot;
+    AppPath runPaths(std::make_shared<TempAppPathPlatform>(runRoot.path()));
+    {
+        AppServices::Options options{&runPaths, nullptr, {}};
+        options.secureStore = &secrets;
+        AppServices services(std::move(options));
+        EXPECT_EQ(&appPath(), &runPaths);
+        EXPECT_EQ(&services.paths(), &runPaths);
+        EXPECT_EQ(&debouncer(), &services.debouncer());
+        EXPECT_NE(&services.debouncer(), debouncerBefore);
+
+        runTask(services.load());
+        EXPECT_EQ(&services.controller().paths(), &runPaths);
+        const ScreenServices screens = services.screenServices();
+        EXPECT_EQ(screens.debouncer, &services.debouncer());
+        EXPECT_EQ(&screens.startDebouncer(), &services.debouncer());
+        // The settings and the database of this run are in its own folder.
+        EXPECT_TRUE(QFileInfo::exists(runTask(runPaths.databasePath())));
+        EXPECT_FALSE(QFileInfo::exists(runTask(before->databasePath())));
+    }
+    EXPECT_EQ(&appPath(), before);
+    EXPECT_EQ(&debouncer(), debouncerBefore);
+}
+
+TEST(AppServicesInstalls, NothingInstalledIsAnErrorNotADefault)
+{
+    AppPath *paths = setAppPath(nullptr);
+    Debouncer *debounce = setDebouncer(nullptr);
+    EXPECT_THROW(appPath(), AppError);
+    EXPECT_THROW(debouncer(), AppError);
+    EXPECT_THROW(ScreenServices{}.startDebouncer(), AppError);
+    setDebouncer(debounce);
+    setAppPath(paths);
+}
 
 TEST(AppServicesInstalls, TheHttpLayerHelperPingAndSecretsAreTheServicesForTheirLife)
 {

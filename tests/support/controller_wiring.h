@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/app_path.h"
 #include "controller/app_controller.h"
 #include "common/preferences.h"
 #include "controller/controller_stores.h"
@@ -42,7 +43,8 @@ inline void waitForCurrentProfile(state::ProviderContainer &container, const Pro
 }
 
 // The preference calls `deps` leaves unset go to the store the test installed process-wide (the
-// default one when none), as it is at each call.
+// default one when none), as it is at each call; the file locations it leaves unset are the ones
+// installed now.
 inline AppController::Dependencies withInstalledPreferences(AppController::Dependencies deps)
 {
     if (!deps.preferencesReadable)
@@ -51,6 +53,8 @@ inline AppController::Dependencies withInstalledPreferences(AppController::Depen
         deps.clearPreferences = []() -> QCoro::Task<void> { co_await preferences().clearPreferences(); };
     if (!deps.saveConfig)
         deps.saveConfig = [](Config config) -> QCoro::Task<bool> { co_return co_await preferences().saveConfig(std::move(config)); };
+    if (!deps.paths)
+        deps.paths = &appPath();
     return deps;
 }
 

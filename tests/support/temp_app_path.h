@@ -8,8 +8,8 @@
 #include "common/secure_store.h"
 #include "common/profile_cipher.h"
 
-// Points the process-wide file locations into a fresh temporary folder (roaming data, temp and
-// downloads below it; the executable beside the test binary) for the lifetime of the object.
+// File locations in a fresh temporary folder (roaming data, temp and downloads below it; the
+// executable beside the test binary).
 class TempAppPathPlatform : public AppPathPlatform
 {
 public:
@@ -23,15 +23,19 @@ private:
     QString m_root;
 };
 
+// Installs temporary file locations (above) for the lifetime of the object; the ones installed
+// before come back at its end.
 class ScopedTempAppPath
 {
 public:
     ScopedTempAppPath()
         : m_paths(std::make_unique<AppPath>(std::make_shared<TempAppPathPlatform>(m_dir.path())))
     {
-        setAppPath(m_paths.get());
+        m_previous = setAppPath(m_paths.get());
     }
-    ~ScopedTempAppPath() { setAppPath(nullptr); }
+    ~ScopedTempAppPath() { setAppPath(m_previous); }
+    ScopedTempAppPath(const ScopedTempAppPath &) = delete;
+    ScopedTempAppPath &operator=(const ScopedTempAppPath &) = delete;
 
     AppPath &paths() { return *m_paths; }
     QString root() const { return m_dir.path(); }
@@ -40,6 +44,7 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<AppPath> m_paths;
+    AppPath *m_previous = nullptr;
 };
 
 // Installs an in-memory secure store for the lifetime of the object; the one installed before

@@ -5,9 +5,12 @@
 
 #include "common/preference_file_store.h"
 #include "l10n/app_localizations.h"
+#include "run_environment.h"
 
 int main(int argc, char **argv)
 {
+    // Before the flush below: the preference writes still pending at the end land in its folder.
+    ScopedRunEnvironment run;
     PreferenceFileStore::FlushOnExit flushPreferences;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,5 +1,7 @@
 #include "app_path.h"
 
+#include <utility>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +12,7 @@
 
 namespace {
 
-AppPath *g_override = nullptr;
+AppPath *g_installed = nullptr;
 
 QString join(const QString &a, const QString &b)
 {
@@ -270,13 +272,12 @@ QString AppPath::_normalizeWindowsUnc(const QString &path)
 
 AppPath &appPath()
 {
-    if (g_override)
-        return *g_override;
-    static AppPath instance;
-    return instance;
+    if (!g_installed)
+        throw AppError("No file locations are installed");
+    return *g_installed;
 }
 
-void setAppPath(AppPath *replacement)
+AppPath *setAppPath(AppPath *paths)
 {
-    g_override = replacement;
+    return std::exchange(g_installed, paths);
 }

@@ -78,7 +78,9 @@ private:
     Base m_downloads;
 };
 
-// The process-wide instance, created on first use.
+// The run's file locations: the application services install theirs for their life (tests
+// install their own); throws when none are installed.
 AppPath &appPath();
-// Installs an instance (nullptr restores the default). The caller keeps ownership. Tests.
-void setAppPath(AppPath *replacement);
+// Installs an instance (nullptr removes it) and returns the one it replaces. The caller keeps
+// ownership.
+AppPath *setAppPath(AppPath *paths);

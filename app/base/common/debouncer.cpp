@@ -1,5 +1,13 @@
 #include "debouncer.h"
 
+#include <utility>
+
+#include "app_error.h"
+
+namespace {
+Debouncer *g_debouncer = nullptr;
+}
+
 void Debouncer::schedule(FunctionTag tag, std::function<void()> run, Millis duration)
 {
     if (auto it = m_timers.find(tag); it != m_timers.end()) {
@@ -30,6 +38,12 @@ void Debouncer::cancelAll()
 
 Debouncer &debouncer()
 {
-    static Debouncer instance;
-    return instance;
+    if (!g_debouncer)
+        throw AppError("No debouncer is installed");
+    return *g_debouncer;
+}
+
+Debouncer *setDebouncer(Debouncer *debouncer)
+{
+    return std::exchange(g_debouncer, debouncer);
 }

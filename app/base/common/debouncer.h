@@ -8,11 +8,17 @@
 #include "scheduler.h"
 
 // Runs an action only once calls for the same tag have stopped for a while; the last call wins.
-// Bursty operations (re-applying the profile, saving settings, ...) go through the one instance.
+// Bursty operations (re-applying the profile, saving settings, ...) go through the run's instance.
 class Debouncer
 {
 public:
     static constexpr Millis kDefaultDuration{600};
+
+    Debouncer() = default;
+    Debouncer(const Debouncer &) = delete;
+    Debouncer &operator=(const Debouncer &) = delete;
+    // A pending action would run on a debouncer that is gone.
+    ~Debouncer() { cancelAll(); }
 
     // action may return a QCoro task; failures of either kind are logged, never passed on.
     template<typename F>
@@ -34,4 +40,9 @@ private:
     std::map<FunctionTag, TimerHandle> m_timers;
 };
 
+// The run's instance: the application services install theirs for their life (tests install
+// their own); throws when none is installed.
 Debouncer &debouncer();
+// Installs an instance (nullptr removes it) and returns the one it replaces. The caller keeps
+// ownership.
+Debouncer *setDebouncer(Debouncer *debouncer);

@@ -11,8 +11,6 @@ class Render
 public:
     static constexpr Millis kPauseDelay{5000};
 
-    explicit Render(Throttler &throttler = ::throttler()) : m_throttler(throttler) {}
-
     // The window registers itself once it exists; nullptr detaches it.
     void setTarget(RenderTarget *target);
 
@@ -29,7 +27,8 @@ private:
     void pauseNow();
     void resumeNow();
 
-    Throttler &m_throttler;
+    // Its own: the pause is the only action held back this way.
+    Throttler m_throttler;
     RenderTarget *m_target = nullptr;
     bool m_paused = false;
 };

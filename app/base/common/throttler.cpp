@@ -24,9 +24,3 @@ void Throttler::cancel()
         m_timers.erase(it);
     }
 }
-
-Throttler &throttler()
-{
-    static Throttler instance;
-    return instance;
-}

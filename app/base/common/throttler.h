@@ -31,5 +31,3 @@ private:
 
     std::map<FunctionTag, TimerHandle> m_timers;
 };
-
-Throttler &throttler();

@@ -211,7 +211,7 @@ ProvidersLogic::Dependencies ProvidersLogic::applicationDependencies(AppControll
         if (!id)
             co_return QString();
         // Where the kernel configuration places the profile's provider files.
-        auto rootTask = appPath().profileStoreRootPath();
+        auto rootTask = controller->paths().profileStoreRootPath();
         const QString root = co_await rootTask;
         co_return root + QStringLiteral("/providers/") + QString::number(*id);
     };

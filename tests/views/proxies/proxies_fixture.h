@@ -122,7 +122,9 @@ struct CoreFixture : CoreAppFixture
     std::shared_ptr<RecordingCoreControl> core;
 
     explicit CoreFixture(const std::string &document)
-        : CoreAppFixture(document, [](CoreClient &channel) { return std::make_shared<RecordingCoreControl>(channel); })
+        : CoreAppFixture(document, [](CoreClient &channel, AppPath &paths) {
+              return std::make_shared<RecordingCoreControl>(channel, paths);
+          })
     {
         core = std::static_pointer_cast<RecordingCoreControl>(coreControl);
         core->container = container.get();

@@ -63,7 +63,9 @@ AppPath &DeveloperToolsViewModel::paths() const
 {
     if (m_paths)
         return *m_paths;
-    return appPath();
+    if (auto *target = controller())
+        return target->paths();
+    throw AppError("No file locations");
 }
 
 void DeveloperToolsViewModel::notice(const QString &text)

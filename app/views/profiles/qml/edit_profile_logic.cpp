@@ -142,7 +142,7 @@ QCoro::Task<void> EditProfileLogic::loadFileInfo()
 QCoro::Task<std::string> EditProfileLogic::storedText()
 {
     if (!m_cachedText) {
-        const QString path = co_await appPath().getProfilePath(QString::number(m_profile.id));
+        const QString path = co_await m_controller.paths().getProfilePath(QString::number(m_profile.id));
         std::string text;
         if (QFileInfo::exists(path))
             text = co_await ProfileStorage::readProfile(path);
