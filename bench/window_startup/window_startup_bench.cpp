@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "common/app_path.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
 #include "runner/host_process.h"
@@ -103,7 +104,9 @@ bool seedSignIn(const QString &home)
     const auto env = privateHome(home);
     for (const QString &key : env.keys())
         qputenv(key.toUtf8(), env.value(key).toUtf8());
-    Preferences prefs;
+    // The folders the app will use in that home, as its own services will make them.
+    AppPath paths;
+    Preferences prefs{paths};
     runTask(prefs.ensureReady());
     auto store = runTask(prefs.getInstance());
     return store && store->setString("token", "bench-token") && store->setString("authData", "Bearer bench")
