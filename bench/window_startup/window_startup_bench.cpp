@@ -29,8 +29,10 @@
 #include "common/app_path.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
+#include "common/secure_store.h"
 #include "runner/host_process.h"
 #include "support/async_test.h"
+#include "support/run_environment.h"
 #include "shell/qml/shell.h"
 
 namespace {
@@ -104,13 +106,21 @@ bool seedSignIn(const QString &home)
     const auto env = privateHome(home);
     for (const QString &key : env.keys())
         qputenv(key.toUtf8(), env.value(key).toUtf8());
-    // The folders the app will use in that home, as its own services will make them.
+    // The folders and the secrets' store the app will use in that home, as its own services
+    // will make them.
     AppPath paths;
-    Preferences prefs{paths};
-    runTask(prefs.ensureReady());
-    auto store = runTask(prefs.getInstance());
-    return store && store->setString("token", "bench-token") && store->setString("authData", "Bearer bench")
-           && store->setString("accountEmail", "bench@orvane.test");
+    FileSecureStore secrets(FileSecureStore::defaultFolder());
+    SecureStore *previous = setSecureStore(&secrets);
+    bool seeded = false;
+    {
+        Preferences prefs{paths};
+        runTask(prefs.ensureReady());
+        auto store = runTask(prefs.getInstance());
+        seeded = store && store->setString("token", "bench-token") && store->setString("authData", "Bearer bench")
+                 && store->setString("accountEmail", "bench@orvane.test");
+    }
+    setSecureStore(previous);
+    return seeded;
 }
 
 // A program to start, and how to make a start of it end after its first frame.
@@ -161,6 +171,8 @@ double startWarm(QProcess &process, const Program &program, const QProcessEnviro
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Seeding the signed-in home writes a preference store, as the app's own services would.
+    ScopedRunEnvironment run;
     int runs = 5;
     int idleSeconds = 60;
     for (int i = 1; i + 1 < argc; i += 2) {
