@@ -14,6 +14,7 @@
 #include "cloud/screens/update_package_download.h"
 #include "common/app_path.h"
 #include "common/common_print.h"
+#include "controller/app_controller.h"
 #include "l10n/fixed_texts.h"
 #include "request/http_error.h"
 #include "screen_services/screen_services.h"
@@ -38,9 +39,18 @@ void notice(const QPointer<QObject> &context, const QString &text)
         runningToast(context).show(context, text);
 }
 
-QCoro::Task<QString> resolveSavePath(QString address)
+// The page's screens' file locations (the run's); none outside the running program.
+AppPath &runningPaths(const QObject *page)
 {
-    const QString folder = co_await appPath().updatePackagesDirPath();
+    AppController *controller = ScreenServices::of(page).controller;
+    if (!controller)
+        throw AppError("the update page has no file locations");
+    return controller->paths();
+}
+
+QCoro::Task<QString> resolveSavePath(AppPath &paths, QString address)
+{
+    const QString folder = co_await paths.updatePackagesDirPath();
     if (!QDir().mkpath(folder))
         throw AppError("cannot create " + folder.toStdString());
     co_return QDir(folder).filePath(QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('_') +
@@ -114,7 +124,7 @@ QCoro::Task<void> UpdateDownloadViewModel::downloadAndInstallTask(QPointer<QObje
     bool started = false;
     try {
         notice(context, q(FixedText::updateDownloadStarting));
-        path = co_await resolveSavePath(trimmed);
+        path = co_await resolveSavePath(runningPaths(context), trimmed);
         co_await UpdatePackageDownload::downloadWithFallback(
             url, path, token, [this](long long received, long long total) { handleDownloadProgress(received, total); });
         started = openDownloadedInstaller(path);
