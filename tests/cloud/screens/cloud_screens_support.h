@@ -59,9 +59,7 @@ protected:
     // saves into them), as the running program's do.
     void useController(AppPath &paths)
     {
-        AppController::Dependencies deps;
-        deps.paths = &paths;
-        controller = std::make_unique<AppController>(withInstalledPreferences(std::move(deps)));
+        controller = pathsOnlyController(paths);
         ScreenServices services = ScreenServices::of(nullptr);
         services.controller = controller.get();
         ScreenServices::install(services);

@@ -252,12 +252,10 @@ TEST(Scripts, ThePageWritesAndDeletesInTheRunsFolderNotTheInstalledOne)
     Env e;
     QTemporaryDir root;
     AppPath runs(std::make_shared<TempAppPathPlatform>(root.path()));
-    AppController::Dependencies deps;
-    deps.paths = &runs;
-    AppController controller(withInstalledPreferences(std::move(deps)));
+    const std::unique_ptr<AppController> controller = pathsOnlyController(runs);
     ScreenServices services;
     services.container = e.c.get();
-    services.controller = &controller;
+    services.controller = controller.get();
     ScreenServices::install(services);
     const std::shared_ptr<void> uninstall(nullptr, [](void *) { ScreenServices::install(std::nullopt); });
     {

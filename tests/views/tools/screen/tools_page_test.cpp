@@ -281,12 +281,10 @@ TEST_F(ToolsPage, TheLoopbackToolIsTheOneBesideTheRunsExecutable)
 {
     QTemporaryDir root;
     AppPath runs(std::make_shared<ExecutableInRoot>(root.path()));
-    AppController::Dependencies deps;
-    deps.paths = &runs;
-    AppController controller(withInstalledPreferences(std::move(deps)));
+    const std::unique_ptr<AppController> controller = pathsOnlyController(runs);
     ScreenServices services;
     services.container = &container;
-    services.controller = &controller;
+    services.controller = controller.get();
     ScreenServices::install(services);
     RecordingServiceControl control;
     WindowsFacade windows(control, "", "");
