@@ -278,7 +278,7 @@ UpdateDialogArgs CloudVersionUpdate::dialogArgs(const CloudVersionData &data, bo
 {
     UpdateDialogArgs args;
     args.forced = forced;
-    args.title = q(forced ? kForcedTitle : kOptionalTitle);
+    args.title = q(forced ? FixedText::updateTitle : FixedText::updateOptionalTitle);
     const std::string latest = data.version ? withoutV(*data.version) : current;
     args.versionLine = q(FixedText::updateLatestLabel + latest + FixedText::updateCurrentLabel + current);
     args.releaseNotes = noteLines(&data);

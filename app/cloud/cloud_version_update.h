@@ -12,7 +12,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "l10n/fixed_texts.h"
 #include "models/cloud_version_model.h"
 
 class CloudRequest;
@@ -71,12 +70,6 @@ public:
 class CloudVersionUpdate
 {
 public:
-    static constexpr const char *kOptionalTitle = FixedText::updateOptionalTitle;
-    static constexpr const char *kForcedTitle = FixedText::updateTitle;
-    static constexpr const char *kUpdateButton = FixedText::updateNow;
-    static constexpr const char *kLaterButton = FixedText::updateLater;
-    static constexpr const char *kNoNotes = FixedText::updateNoNotes;
-    static constexpr const char *kBadAddress = FixedText::updateBadAddress;
 
     static void setPresenter(CloudVersionUpdatePresenter *presenter);
     static bool dialogShowing() { return _dialogShowing; }

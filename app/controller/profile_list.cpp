@@ -13,6 +13,7 @@
 #include "common/scheduler.h"
 #include "controller/proxy_groups.h"
 #include "l10n/app_localizations.h"
+#include "l10n/fixed_texts.h"
 #include "plugins/picker.h"
 #include "profile/profile_storage.h"
 #include "profile/profile_update.h"
@@ -308,7 +309,7 @@ QCoro::Task<void> ProfileList::updateSubscriptionsOnStartup()
         std::rethrow_exception(unexpected);
     // With DDNS on, its own detection tells the user about stale addresses.
     if (failed && !m_deps.ddnsEnabled())
-        m_deps.global->showNotifier(kStartupUpdateFailedNotice);
+        m_deps.global->showNotifier(FixedText::startupProfileUpdateFailed);
 }
 
 QCoro::Task<void> ProfileList::shakingStore()

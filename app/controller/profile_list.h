@@ -14,7 +14,6 @@
 #include "controller/view_store.h"
 #include "core/core_gateway.h"
 #include "enum/enums.h"
-#include "l10n/fixed_texts.h"
 #include "models/profile.h"
 #include "providers/profile_store.h"
 #include "providers/proxy_store.h"
@@ -35,7 +34,6 @@ public:
     static constexpr Millis kFailedAddDdnsReplace{60000};
     // After refreshing the current profile the groups are given this long to settle.
     static constexpr Millis kUpdateProfilesSettle{1500};
-    static constexpr const char *kStartupUpdateFailedNotice = FixedText::startupProfileUpdateFailed;
 
     struct UpdateOptions
     {

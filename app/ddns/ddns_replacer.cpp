@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 
+#include "l10n/fixed_texts.h"
 #include "remote_config/cloud_version_storage.h"
 #include "common/app_path.h"
 #include "common/background.h"
@@ -119,22 +120,22 @@ QCoro::Task<bool> DdnsReplacer::verifyCurrentProfileDdnsEffective()
     if (!featureEnabled())
         co_return false;
     if (!m_mapSource->ddnsFetchSucceeded()) {
-        setStatus(DdnsDetectionStatus::failed, kDdnsRequestFailedText);
+        setStatus(DdnsDetectionStatus::failed, FixedText::ddnsRequestFailed);
         co_return false;
     }
     const auto &storage = *m_deps.cloudVersionStorage;
     if (storage.ddnsDomainMap.empty()) {
-        setStatus(DdnsDetectionStatus::failed, kDdnsEmptyMapText);
+        setStatus(DdnsDetectionStatus::failed, FixedText::ddnsEmptyMap);
         co_return false;
     }
     const auto profile = m_deps.profiles->currentProfile();
     if (!profile) {
-        setStatus(DdnsDetectionStatus::checking, kDdnsWaitingProfileText);
+        setStatus(DdnsDetectionStatus::checking, FixedText::ddnsWaitingProfile);
         co_return false;
     }
     const QString path = co_await m_deps.paths->getProfilePath(QString::number(profile->id));
     if (!QFileInfo::exists(path)) {
-        setStatus(DdnsDetectionStatus::checking, kDdnsWaitingFileText);
+        setStatus(DdnsDetectionStatus::checking, FixedText::ddnsWaitingFile);
         co_return false;
     }
     auto read = ProfileStorage::readProfile(path);
@@ -142,9 +143,9 @@ QCoro::Task<bool> DdnsReplacer::verifyCurrentProfileDdnsEffective()
     auto check = effectiveInBackground(std::move(text), storage.ddnsDomainMap, storage.replaceNodeDomainProtocols());
     const bool effective = co_await std::move(check);
     if (effective)
-        setStatus(DdnsDetectionStatus::success, kDdnsSuccessText);
+        setStatus(DdnsDetectionStatus::success, FixedText::smartDetectionOn);
     else
-        setStatus(DdnsDetectionStatus::checking, kDdnsApplyingText);
+        setStatus(DdnsDetectionStatus::checking, FixedText::ddnsApplying);
     co_return effective;
 }
 
@@ -187,7 +188,7 @@ QCoro::Task<void> DdnsReplacer::replaceCurrentProfileByDdnsForTest(bool forceRot
     const bool fetchOk = m_mapSource->ddnsFetchSucceeded();
     if (out.same) {
         if (out.effective && fetchOk)
-            setStatus(DdnsDetectionStatus::success, kDdnsSuccessText);
+            setStatus(DdnsDetectionStatus::success, FixedText::smartDetectionOn);
         ddnsLog(" no replacement changes, profile=" + std::to_string(id));
         co_return;
     }
@@ -203,7 +204,7 @@ QCoro::Task<void> DdnsReplacer::replaceCurrentProfileByDdnsForTest(bool forceRot
             refusal = "no answer";
     }
     if (!refusal.empty()) {
-        setStatus(DdnsDetectionStatus::failed, kDdnsValidateFailedText);
+        setStatus(DdnsDetectionStatus::failed, FixedText::ddnsValidateFailed);
         ddnsLog(" validate failed: " + refusal);
         co_return;
     }

@@ -14,7 +14,6 @@
 #include "ddns/ddns_map_source.h"
 #include "ddns/ddns_status_store.h"
 #include "enum/enums.h"
-#include "l10n/fixed_texts.h"
 #include "models/profile.h"
 #include "providers/profile_store.h"
 #include "providers/proxy_store.h"
@@ -43,14 +42,6 @@ public:
     static constexpr Millis kDdnsRescueWindow{120000};
     static constexpr int kDdnsRescueLimit = 2;
     static constexpr Millis kDdnsRescueSpacing{15000};
-    static constexpr const char *kDdnsSuccessText = FixedText::smartDetectionOn;
-    static constexpr const char *kDdnsApplyingText = FixedText::ddnsApplying;
-    static constexpr const char *kDdnsApplyingNewText = FixedText::ddnsApplyingNew;
-    static constexpr const char *kDdnsWaitingProfileText = FixedText::ddnsWaitingProfile;
-    static constexpr const char *kDdnsWaitingFileText = FixedText::ddnsWaitingFile;
-    static constexpr const char *kDdnsRequestFailedText = FixedText::ddnsRequestFailed;
-    static constexpr const char *kDdnsEmptyMapText = FixedText::ddnsEmptyMap;
-    static constexpr const char *kDdnsValidateFailedText = FixedText::ddnsValidateFailed;
 
     struct Dependencies
     {

@@ -90,7 +90,7 @@ QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTickInner()
             if (!error.empty()) {
                 ddnsLog(FixedText::ddnsLogRestoreFailed + error);
                 if (m_env.showNotice)
-                    m_env.showNotice(kRestoreFailedNotice);
+                    m_env.showNotice(FixedText::smartDetectionRestoreFailed);
             }
         }
         _ddnsTestTimer.cancel();
@@ -105,7 +105,7 @@ QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTickInner()
         const std::optional<bool> previous = _ddnsLastFetchOk;
         _ddnsLastFetchOk = true;
         if (changed)
-            m_replacer.setStatus(DdnsDetectionStatus::checking, DdnsReplacer::kDdnsApplyingNewText);
+            m_replacer.setStatus(DdnsDetectionStatus::checking, FixedText::ddnsApplyingNew);
         if (!_ddnsInitialUpdateDone) {
             _ddnsInitialUpdateDone = true;
             auto first = _forceUpdateThenReplaceCurrentProfileByDdnsForTest();
@@ -130,7 +130,7 @@ QCoro::Task<void> DdnsSmartDetection::_runDdnsTestTickInner()
         co_return;
     }
 
-    m_replacer.setStatus(DdnsDetectionStatus::failed, DdnsReplacer::kDdnsRequestFailedText);
+    m_replacer.setStatus(DdnsDetectionStatus::failed, FixedText::ddnsRequestFailed);
     ++_ddnsFailureCount;
     _ddnsLastFetchOk = false;
     if (_ddnsFailureCount >= kFailuresBeforeFallback && !_ddnsFallbackDone) {
@@ -201,7 +201,7 @@ QCoro::Task<void> DdnsSmartDetection::promptDue()
         }
         _ddnsFailurePromptShown = true;
         if (m_env.showPrompt)
-            m_env.showPrompt(kPromptTitle, kPromptText, kPromptConfirm);
+            m_env.showPrompt(FixedText::smartDetectionPromptTitle, FixedText::smartDetectionPromptText, FixedText::closeButton);
     } catch (...) {
         ddnsLog(" failure prompt error: " + describeException(std::current_exception()));
     }

@@ -8,7 +8,6 @@
 
 #include "common/scheduler.h"
 #include "enum/enums.h"
-#include "l10n/fixed_texts.h"
 
 class DdnsReplacer;
 
@@ -31,10 +30,6 @@ public:
     static constexpr Millis kTickLimit{45'000};
     static constexpr int kFailuresBeforeFallback = 6;
     static constexpr Millis kFailurePromptDelay{900'000};
-    static constexpr const char *kRestoreFailedNotice = FixedText::smartDetectionRestoreFailed;
-    static constexpr const char *kPromptTitle = FixedText::smartDetectionPromptTitle;
-    static constexpr const char *kPromptText = FixedText::smartDetectionPromptText;
-    static constexpr const char *kPromptConfirm = FixedText::closeButton;
 
     struct Environment
     {

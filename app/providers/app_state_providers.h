@@ -170,13 +170,12 @@ namespace notifiers {
 class DdnsSmartDetectionNotifier final : public state::Notifier<DdnsDetectionState>
 {
 public:
-    static constexpr const char *kCheckingMessage = FixedText::smartDetectionChecking;
     void update(DdnsDetectionStatus status, const std::string &message);
 
 protected:
     DdnsDetectionState build(state::Ref &) override
     {
-        return DdnsDetectionState{DdnsDetectionStatus::checking, kCheckingMessage};
+        return DdnsDetectionState{DdnsDetectionStatus::checking, FixedText::smartDetectionChecking};
     }
 };
 

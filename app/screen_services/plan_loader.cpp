@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "cloud/cloud_request.h"
+#include "l10n/fixed_texts.h"
 #include "remote_config/cloud_version_storage.h"
 #include "cloud/login_state.h"
 #include "common/app_error.h"
@@ -97,9 +98,9 @@ void PlanLoader::registerWithLoginState()
 std::string PlanLoader::expireText(std::optional<std::int64_t> secs, qint64 nowMs)
 {
     if (!secs || *secs > SubscriptionInfo::kLatestExpire)
-        return kUnlimited;
+        return FixedText::planUnlimited;
     if (isPast(*secs, nowMs))
-        return kExpired;
+        return FixedText::planExpired;
     // "HH": the 12-hour field would show 15:00 as 03:00 with nothing to tell them apart.
     return QDateTime::fromSecsSinceEpoch(*secs).toLocalTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
 }
@@ -154,7 +155,7 @@ std::optional<VipModel> PlanLoader::modelFromProfile(const Profile &profile, qin
     VipModel model;
     model.state = !expired && used < double(info.total) ? VipState::normal : VipState::abnormal;
     model.planName = profile.label;
-    model.expiryText = info.expire < 1 ? std::string(kUnlimited) : expireText(info.expire, nowMs);
+    model.expiryText = info.expire < 1 ? std::string(FixedText::planUnlimited) : expireText(info.expire, nowMs);
     model.usedTrafficText = transferText(used);
     model.totalTrafficText = transferText(double(info.total));
     model.usedRatio = std::clamp(used / double(info.total), 0.0, 1.0);

@@ -11,7 +11,6 @@
 #include "cloud/model/cloud_subscribe_model.h"
 #include "cloud/vip_state.h"
 #include "common/scheduler.h"
-#include "l10n/fixed_texts.h"
 #include "models/profile.h"
 #include "screen_services/screen_services.h"
 
@@ -23,8 +22,6 @@ class PlanLoader
 {
 public:
     static constexpr Millis kTimeout{25000};
-    static constexpr const char *kUnlimited = FixedText::planUnlimited;
-    static constexpr const char *kExpired = FixedText::planExpired;
 
     explicit PlanLoader(ScreenServices services);
     ~PlanLoader();

@@ -33,6 +33,7 @@
 #include "runner/host_process.h"
 #include "support/async_test.h"
 #include "support/run_environment.h"
+#include "support/temp_app_path.h"
 #include "shell/qml/shell.h"
 
 namespace {
@@ -110,17 +111,12 @@ bool seedSignIn(const QString &home)
     // will make them.
     AppPath paths;
     FileSecureStore secrets(FileSecureStore::defaultFolder());
-    SecureStore *previous = setSecureStore(&secrets);
-    bool seeded = false;
-    {
-        Preferences prefs{paths};
-        runTask(prefs.ensureReady());
-        auto store = runTask(prefs.getInstance());
-        seeded = store && store->setString("token", "bench-token") && store->setString("authData", "Bearer bench")
-                 && store->setString("accountEmail", "bench@orvane.test");
-    }
-    setSecureStore(previous);
-    return seeded;
+    ScopedSecureStore installed(secrets);
+    Preferences prefs{paths};
+    runTask(prefs.ensureReady());
+    auto store = runTask(prefs.getInstance());
+    return store && store->setString("token", "bench-token") && store->setString("authData", "Bearer bench")
+           && store->setString("accountEmail", "bench@orvane.test");
 }
 
 // A program to start, and how to make a start of it end after its first frame.

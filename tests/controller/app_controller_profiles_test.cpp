@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "l10n/fixed_texts.h"
 #include "remote_config/cloud_version_storage.h"
 #include "common/file_ext.h"
 #include "plugins/recording_picker.h"
@@ -429,7 +430,7 @@ TEST(AppControllerProfiles, StartUpUpdatesShowOneNoticeOnlyWithDdnsOff)
         std::vector<std::string> notices;
     };
     const std::vector<Case> cases{
-        {"DDNS off", false, {ProfileList::kStartupUpdateFailedNotice}},
+        {"DDNS off", false, {FixedText::startupProfileUpdateFailed}},
         {"DDNS on", true, {}},
     };
     for (const auto &c : cases) {

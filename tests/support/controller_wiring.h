@@ -58,6 +58,15 @@ inline AppController::Dependencies withInstalledPreferences(AppController::Depen
     return deps;
 }
 
+// A controller that gives the screens no more than the run's file locations (`paths`, which
+// outlive it): no core, stores or global state, the installed preference store.
+inline std::unique_ptr<AppController> pathsOnlyController(AppPath &paths)
+{
+    AppController::Dependencies deps;
+    deps.paths = &paths;
+    return std::make_unique<AppController>(withInstalledPreferences(std::move(deps)));
+}
+
 // A controller over `core`, `stores` and `global`, with whatever else `deps` sets (the preference
 // calls it leaves unset: withInstalledPreferences).
 inline std::unique_ptr<AppController> wireController(std::shared_ptr<CoreGateway> core,

@@ -47,17 +47,14 @@ private:
     AppPath *m_previous = nullptr;
 };
 
-// Installs an in-memory secure store for the lifetime of the object; the one installed before
-// (a fixture's, when a test nests its own) is in force again afterwards.
+// Installs an in-memory secure store (or a given one) for the lifetime of the object; the one
+// installed before (a fixture's, when a test nests its own) is in force again afterwards.
 class ScopedSecureStore
 {
 public:
-    // The derived profile key is cached per process: it must not outlive the store it came from.
-    ScopedSecureStore()
-    {
-        m_previous = setSecureStore(&store);
-        ProfileCipher::forgetKey();
-    }
+    ScopedSecureStore() { install(store); }
+    // The given store, which outlives the object, instead of the in-memory one.
+    explicit ScopedSecureStore(SecureStore &given) { install(given); }
     ~ScopedSecureStore()
     {
         setSecureStore(m_previous);
@@ -68,5 +65,12 @@ public:
     InMemorySecureStore store;
 
 private:
+    // The derived profile key is cached per process: it must not outlive the store it came from.
+    void install(SecureStore &installed)
+    {
+        m_previous = setSecureStore(&installed);
+        ProfileCipher::forgetKey();
+    }
+
     SecureStore *m_previous = nullptr;
 };

@@ -17,7 +17,7 @@
 #include "plugins/x11_hot_key_backend.h"
 #endif
 
-DesktopFacades::DesktopFacades()
+DesktopFacades::DesktopFacades(AppPath &paths)
 {
     // Made whether or not a tray host runs now: the icon docks when one appears later (a panel
     // that starts after the application).
@@ -30,8 +30,8 @@ DesktopFacades::DesktopFacades()
 #endif
     m_connectivity = std::make_unique<QtConnectivity>();
     m_dialogs = std::make_unique<QtFileDialogs>();
-    m_picker = std::make_unique<DialogPicker>(*m_dialogs, []() -> QCoro::Task<QString> {
-        auto folder = appPath().downloadDirPath();
+    m_picker = std::make_unique<DialogPicker>(*m_dialogs, [&paths]() -> QCoro::Task<QString> {
+        auto folder = paths.downloadDirPath();
         co_return co_await std::move(folder);
     });
 }

@@ -4,6 +4,7 @@
 
 #include "plugins/desktop_facade_set.h"
 
+class AppPath;
 class Connectivity;
 class DialogPicker;
 class HotKeyBackend;
@@ -14,11 +15,12 @@ class QtTrayBackend;
 
 // This desktop's tray, global hot keys, connectivity and file dialogs, for the set of facades the
 // host hands to the application services. The tray icon shows once the desktop has a tray host (at
-// start or later); the hot keys only on X11 (and Windows).
+// start or later); the hot keys only on X11 (and Windows). The file dialogs open in the downloads
+// folder of the run's file locations, which outlive the facades.
 class DesktopFacades
 {
 public:
-    DesktopFacades();
+    explicit DesktopFacades(AppPath &paths);
     ~DesktopFacades();
     DesktopFacades(const DesktopFacades &) = delete;
     DesktopFacades &operator=(const DesktopFacades &) = delete;

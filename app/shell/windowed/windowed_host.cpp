@@ -26,6 +26,7 @@
 #include "cloud/screens/detached.h"
 #include "cloud/screens/update/navigator_update_presenter.h"
 #include "common/app_error.h"
+#include "common/app_path.h"
 #include "common/common_print.h"
 #include "common/memory_trim.h"
 #include "common/preference_file_store.h"
@@ -319,6 +320,8 @@ private:
     HeadlessHost::Options m_options;
     bool m_firstFrameDrawn = false;
     std::vector<std::function<void()>> m_afterFirstFrame;
+    // Made before the services and gone after them.
+    std::unique_ptr<AppPath> m_paths;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<HostAutomation> m_automation;
     std::vector<state::Subscription> m_subscriptions;
@@ -332,9 +335,12 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     FileAutoLaunch launch(FileAutoLaunch::defaultEntryPath(), QCoreApplication::applicationFilePath());
     UntouchedProxyPlatform untouched;
     WindowedScreenHost screens;
+    // The run's file locations: the services install them, and the file dialogs start in their
+    // downloads folder.
+    m_paths = std::make_unique<AppPath>();
     // This machine's facades, installed by the services for their life; the window joins them once
     // the engine has built it.
-    DesktopFacades desktop;
+    DesktopFacades desktop(*m_paths);
     DesktopFacadeSet facades = desktop.facades();
     facades.system = &system;
     facades.autoLaunch = &launch;
@@ -356,6 +362,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
                                  },
                                  /*ddnsSmartDetection=*/true};
     options.desktop = facades;
+    options.paths = m_paths.get();
     m_services = std::make_unique<AppServices>(std::move(options));
     Preferences &prefs = m_services->preferences();
     AppServices *services = m_services.get();

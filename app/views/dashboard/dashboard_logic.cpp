@@ -65,7 +65,7 @@ QCoro::Task<void> DashboardLogic::switchLayout()
     if (next) {
         if (!m_services.confirm)
             co_return;
-        auto asking = m_services.confirm(kSwitchTitle, kSwitchMessage);
+        auto asking = m_services.confirm(FixedText::dashboardSwitchTitle, FixedText::dashboardSwitchMessage);
         const auto answer = co_await std::move(asking);
         if (!*alive || answer != true)
             co_return;

@@ -9,7 +9,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "l10n/fixed_texts.h"
 #include "models/cloud_version_model.h"
 #include "enum/enums.h"
 #include "screen_services/screen_services.h"
@@ -23,8 +22,6 @@ class DashboardLogic
 {
 public:
     static constexpr const char *kProfessionalKey = "dashboard_professional_ui_enabled";
-    static constexpr const char *kSwitchTitle = FixedText::dashboardSwitchTitle;
-    static constexpr const char *kSwitchMessage = FixedText::dashboardSwitchMessage;
     static constexpr double kColumnWidth = 280;
 
     explicit DashboardLogic(ScreenServices services);

@@ -8,6 +8,7 @@
 #include "controller/app_controller.h"
 #include "core/group_building.h"
 #include "l10n/app_localizations.h"
+#include "l10n/fixed_texts.h"
 #include "providers/app_state_providers.h"
 #include "providers/database_providers.h"
 #include "providers/family_providers.h"
@@ -142,7 +143,7 @@ bool LineSelectCardLogic::loading() const
 std::string LineSelectCardLogic::text() const
 {
     if (loading())
-        return kLoadingText;
+        return FixedText::dashboardLinesLoading;
     const std::string name = lineName();
     if (!name.empty())
         return name;

@@ -10,7 +10,6 @@
 
 #include "common/scheduler.h"
 #include "enum/enums.h"
-#include "l10n/fixed_texts.h"
 #include "models/group.h"
 #include "models/profile.h"
 #include "screen_services/screen_services.h"
@@ -30,7 +29,6 @@ public:
     static constexpr Millis kEmptyGroupsWait{60000};
     static constexpr Millis kFirstRetry{1000};
     static constexpr Millis kLongestRetry{30000};
-    static constexpr const char *kLoadingText = FixedText::dashboardLinesLoading;
 
     explicit LineSelectCardLogic(ScreenServices services);
     ~LineSelectCardLogic();

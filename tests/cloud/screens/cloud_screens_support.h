@@ -13,8 +13,10 @@
 #include "cloud_test_support.h"
 #include "common/completer.h"
 #include "common/operator_settings.h"
+#include "controller/app_controller.h"
 #include "l10n/app_localizations.h"
 #include "screen_services/screen_services.h"
+#include "support/controller_wiring.h"
 #include "support/payment_window.h"
 
 // The cloud client on the operator stand-in with English texts and the stand-in's invite code as
@@ -53,7 +55,19 @@ protected:
     }
     std::string notice() const { return toast.text().toStdString(); }
 
+    // The pages' services hand on a controller over these file locations (the update download
+    // saves into them), as the running program's do.
+    void useController(AppPath &paths)
+    {
+        controller = pathsOnlyController(paths);
+        ScreenServices services = ScreenServices::of(nullptr);
+        services.controller = controller.get();
+        ScreenServices::install(services);
+    }
+
     static const AppLocalizations &texts() { return appLocalizations(); }
+
+    std::unique_ptr<AppController> controller;
 
 private:
     std::string m_inviteCode;

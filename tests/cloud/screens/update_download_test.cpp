@@ -182,6 +182,7 @@ class UpdateDownloadTest : public CloudScreensFixture
 protected:
     UpdateDownloadTest()
     {
+        useController(env.paths());
         setInstallerLauncher(&launcher);
         operatorSettings().set("installerPublisher", "Test Publisher");
         state().resetForTests();
@@ -310,6 +311,16 @@ TEST_F(UpdateDownloadTest, ADirectFailureIsRetriedThroughTheAppProxy)
     runTask(state().downloadAndInstallTask(&page, "Windows", address));
     EXPECT_EQ(notice().rfind("下载失败：", 0), 0u) << notice();
     EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+TEST_F(UpdateDownloadTest, ThePackageIsSavedInTheRunsFolderNotTheInstalledOne)
+{
+    QTemporaryDir root;
+    AppPath runs(std::make_shared<TempAppPathPlatform>(root.path()));
+    useController(runs);
+    runTask(state().downloadAndInstallTask(&page, "Windows", files.url("/files/setup.exe")));
+    EXPECT_EQ(QDir(runTask(runs.updatePackagesDirPath())).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(savedFiles().isEmpty()) << "the installed file locations are not the run's";
 }
 
 TEST_F(UpdateDownloadTest, OnlyHttpAndHttpsAddressesAreDownloaded)

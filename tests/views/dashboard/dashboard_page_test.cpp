@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/announcement_manager.h"
+#include "l10n/fixed_texts.h"
 #include "remote_config/cloud_version_storage.h"
 #include "dashboard_fixture.h"
 #include "l10n/app_localizations.h"
@@ -60,8 +61,8 @@ TEST(DashboardPage, TheProfessionalLayoutOnlyAfterConfirmationAndRemembered)
         runTask(page.switchLayout());
         EXPECT_TRUE(page.professional());
         EXPECT_EQ(world.questions.size(), 3u);
-        EXPECT_EQ(world.questions.back(), std::string(DashboardLogic::kSwitchTitle) + ": "
-                                              + DashboardLogic::kSwitchMessage);
+        EXPECT_EQ(world.questions.back(), std::string(FixedText::dashboardSwitchTitle) + ": "
+                                              + FixedText::dashboardSwitchMessage);
     }
     {
         DashboardLogic page(world.services);

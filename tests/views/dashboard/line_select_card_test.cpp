@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dashboard_fixture.h"
+#include "l10n/fixed_texts.h"
 #include "providers/app_state_providers.h"
 #include "providers/profile_state_providers.h"
 #include "views/dashboard/dashboard_keys.h"
@@ -130,7 +131,7 @@ TEST(LineSelectCard, EmptyGroupsShowTheLoadingTextForSixtySecondsThenTheEmptyTex
     ready(world);
     LineSelectCardLogic card(world.services);
     card.start();
-    EXPECT_EQ(card.text(), LineSelectCardLogic::kLoadingText);
+    EXPECT_EQ(card.text(), FixedText::dashboardLinesLoading);
     world.advance(Millis(59000), Millis(500));
     EXPECT_TRUE(card.loading());
     world.advance(Millis(1000), Millis(500));
@@ -166,7 +167,7 @@ TEST(LineSelectCard, ATapOpensTheProxiesPageAndRemembersToComeBack)
     EXPECT_EQ(world.container->read(currentPageLabelProvider), PageLabel::proxies);
     // Groups were missing: the proxies page shows its loading flag until they come.
     EXPECT_TRUE(world.container->read(loadingProvider(LoadingTag::proxies)));
-    EXPECT_EQ(card.text(), LineSelectCardLogic::kLoadingText);
+    EXPECT_EQ(card.text(), FixedText::dashboardLinesLoading);
     world.container->notifier(groupsProvider).setState({selectorGroup("Proxy", kLines, "hk-1")});
     world.advance(Millis(1500));
     EXPECT_FALSE(world.container->read(loadingProvider(LoadingTag::proxies)));

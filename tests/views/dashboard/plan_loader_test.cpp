@@ -6,6 +6,7 @@
 #include "cloud/cloud_test_support.h"
 #include "cloud/vip_state.h"
 #include "dashboard_fixture.h"
+#include "l10n/fixed_texts.h"
 #include "providers/profile_state_providers.h"
 #include "screen_services/plan_loader.h"
 
@@ -80,20 +81,20 @@ TEST_F(PlanSection, EachPlanStateShowsItsTexts)
          VipState::normal, "Gold", "", "1.00GB", "10.00GB", 0.1},
         {"expired", {{"plan_id", 1}, {"expired_at", 1700000000}, {"u", 0}, {"d", 0}, {"transfer_enable", 10 * kGiB},
                      {"plan", {{"id", 1}, {"name", "Gold"}}}},
-         VipState::abnormal, "Gold", PlanLoader::kExpired, "0.00MB", "10.00GB", 0},
+         VipState::abnormal, "Gold", FixedText::planExpired, "0.00MB", "10.00GB", 0},
         {"used up", {{"plan_id", 1}, {"u", 512 * 1048576LL}, {"d", 512 * 1048576LL}, {"transfer_enable", kGiB},
                      {"plan", {{"id", 1}, {"name", "Gold"}}}},
-         VipState::abnormal, "Gold", PlanLoader::kUnlimited, "1.00GB", "1.00GB", 1},
+         VipState::abnormal, "Gold", FixedText::planUnlimited, "1.00GB", "1.00GB", 1},
         {"no plan", {{"plan_id", nullptr}, {"u", 0}, {"d", 0}, {"transfer_enable", 0}},
-         VipState::abnormal, "", PlanLoader::kUnlimited, "0.00MB", "0.00MB", 0},
+         VipState::abnormal, "", FixedText::planUnlimited, "0.00MB", "0.00MB", 0},
         // An expiry whose milliseconds do not fit in 64 bits is no expiry, not a past one; the
         // plan's name loses the marks that would show it reversed.
         {"far expiry", {{"plan_id", 1}, {"expired_at", 9300000000000000}, {"u", 0}, {"d", 0}, {"transfer_enable", kGiB},
                         {"plan", {{"id", 1}, {"name", "\u202eGold\u2066"}}}},
-         VipState::normal, "Gold", PlanLoader::kUnlimited, "0.00MB", "1.00GB", 0},
+         VipState::normal, "Gold", FixedText::planUnlimited, "0.00MB", "1.00GB", 0},
         {"float expiry past every date", {{"plan_id", 1}, {"expired_at", 1e300}, {"u", 0}, {"d", 0}, {"transfer_enable", kGiB},
                                           {"plan", {{"id", 1}, {"name", "Gold"}}}},
-         VipState::normal, "Gold", PlanLoader::kUnlimited, "0.00MB", "1.00GB", 0},
+         VipState::normal, "Gold", FixedText::planUnlimited, "0.00MB", "1.00GB", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

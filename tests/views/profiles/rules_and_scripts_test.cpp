@@ -6,14 +6,18 @@
 #include <QFile>
 #include <QTest>
 
+#include "controller/app_controller.h"
 #include "controller/global_state.h"
 #include "controller/screen_host.h"
 #include "database/database.h"
 #include "providers/database_providers.h"
+#include "screen_services/screen_services.h"
 #include "state/provider_container.h"
 #include "support/async_test.h"
+#include "support/controller_wiring.h"
 #include "support/temp_app_path.h"
 #include "answering_screen_host.h"
+#include "views/profiles/qml/profile_view_models.h"
 #include "views/profiles/qml/profiles_logic.h"
 #include "views/profiles/rule_form.h"
 #include "views/profiles/qml/rule_list_logic.h"
@@ -238,6 +242,38 @@ TEST(Scripts, ANameOfAnotherScriptIsRefusedAndLeavesBothFilesUnchanged)
     EXPECT_TRUE(scripts.selectedId().isEmpty());
     ASSERT_TRUE(e.settle([&] { return scripts.scripts().size() == 1; }));
     EXPECT_FALSE(QFile::exists(Script::pathIn(folder, secondId)));
+    globalState().setScreenHost(nullptr);
+}
+
+TEST(Scripts, ThePageWritesAndDeletesInTheRunsFolderNotTheInstalledOne)
+{
+    AnsweringScreenHost screen;
+    globalState().setScreenHost(&screen);
+    Env e;
+    QTemporaryDir root;
+    AppPath runs(std::make_shared<TempAppPathPlatform>(root.path()));
+    const std::unique_ptr<AppController> controller = pathsOnlyController(runs);
+    ScreenServices services;
+    services.container = e.c.get();
+    services.controller = controller.get();
+    ScreenServices::install(services);
+    const std::shared_ptr<void> uninstall(nullptr, [](void *) { ScreenServices::install(std::nullopt); });
+    {
+        ScriptsViewModel scripts;
+        scripts.classBegin();
+        EXPECT_EQ(runTask(scripts.save(std::nullopt, "mine", "const main = c => c;")), ScriptsLogic::SaveOutcome::Saved);
+        ASSERT_TRUE(e.settle([&] { return scripts.scripts().size() == 1; }));
+        const QString id = scripts.scripts().at(0).toMap().value("id").toString();
+        const QString file = Script::pathIn(runTask(runs.scriptsDirPath()), id.toLongLong());
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_TRUE(QDir(runTask(e.env.paths().scriptsDirPath())).entryList(QDir::Files).isEmpty())
+            << "the installed file locations are not the run's";
+        EXPECT_EQ(runTask(scripts.editorInputs(id.toLongLong())).content, "const main = c => c;");
+
+        scripts.select(id);
+        EXPECT_TRUE(runTask(scripts.deleteSelected()));
+        EXPECT_FALSE(QFile::exists(file));
+    }
     globalState().setScreenHost(nullptr);
 }
 

@@ -14,6 +14,8 @@
 #include "cloud/screens/update_package_download.h"
 #include "common/app_path.h"
 #include "common/common_print.h"
+#include "controller/app_controller.h"
+#include "l10n/fixed_texts.h"
 #include "request/http_error.h"
 #include "screen_services/screen_services.h"
 
@@ -37,9 +39,18 @@ void notice(const QPointer<QObject> &context, const QString &text)
         runningToast(context).show(context, text);
 }
 
-QCoro::Task<QString> resolveSavePath(QString address)
+// The page's screens' file locations (the run's); none outside the running program.
+AppPath &runningPaths(const QObject *page)
 {
-    const QString folder = co_await appPath().updatePackagesDirPath();
+    AppController *controller = ScreenServices::of(page).controller;
+    if (!controller)
+        throw AppError("the update page has no file locations");
+    return controller->paths();
+}
+
+QCoro::Task<QString> resolveSavePath(AppPath &paths, QString address)
+{
+    const QString folder = co_await paths.updatePackagesDirPath();
     if (!QDir().mkpath(folder))
         throw AppError("cannot create " + folder.toStdString());
     co_return QDir(folder).filePath(QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('_') +
@@ -77,7 +88,7 @@ bool UpdateDownloadViewModel::upToDate(const QString &current, const QString &la
 
 void UpdateDownloadViewModel::showBusy(QObject *context)
 {
-    runningToast(context).show(context, q(kBusy));
+    runningToast(context).show(context, q(FixedText::updateDownloadBusy));
 }
 
 void UpdateDownloadViewModel::downloadAndInstall(QObject *context, const QString &label, const QString &address)
@@ -88,7 +99,7 @@ void UpdateDownloadViewModel::downloadAndInstall(QObject *context, const QString
 QCoro::Task<void> UpdateDownloadViewModel::downloadAndInstallTask(QPointer<QObject> context, QString label, QString address)
 {
     if (m_downloading) {
-        notice(context, q(kBusy));
+        notice(context, q(FixedText::updateDownloadBusy));
         co_return;
     }
     const QString trimmed = address.trimmed();
@@ -112,8 +123,8 @@ QCoro::Task<void> UpdateDownloadViewModel::downloadAndInstallTask(QPointer<QObje
     QString path;
     bool started = false;
     try {
-        notice(context, q(kStarting));
-        path = co_await resolveSavePath(trimmed);
+        notice(context, q(FixedText::updateDownloadStarting));
+        path = co_await resolveSavePath(runningPaths(context), trimmed);
         co_await UpdatePackageDownload::downloadWithFallback(
             url, path, token, [this](long long received, long long total) { handleDownloadProgress(received, total); });
         started = openDownloadedInstaller(path);
@@ -128,21 +139,21 @@ QCoro::Task<void> UpdateDownloadViewModel::downloadAndInstallTask(QPointer<QObje
         } catch (const HttpError &error) {
             if (context) {
                 if (error.kind() == HttpErrorKind::cancel) {
-                    notice(context, q(kCancelled));
+                    notice(context, q(FixedText::updateDownloadCancelled));
                 } else {
                     commonPrint().log(std::string("update package download failed: ") + error.what() + "\n");
                     const std::string message = error.what();
-                    notice(context, q(kFailedPrefix) +
+                    notice(context, q(FixedText::updateDownloadFailedPrefix) +
                                         QString::fromStdString(message.empty() ? httpErrorKindName(error.kind()) : message));
                 }
             }
         }
     } else if (other) {
         commonPrint().log("update package install/open failed: " + describeException(other) + "\n");
-        notice(context, q(kFailedRetry));
+        notice(context, q(FixedText::updateDownloadFailedRetry));
     } else if (context) {
         if (started)
-            notice(context, q(kStarted));
+            notice(context, q(FixedText::updateDownloadStarted));
         else
             emit savedWithoutStart(context, path);
     }
@@ -186,7 +197,7 @@ void UpdateDownloadViewModel::openDownloadUrl(QObject *context, const QString &,
         if (!mounted)
             co_return;
         if (opened)
-            runningToast(mounted).show(mounted, q(kOpened));
+            runningToast(mounted).show(mounted, q(FixedText::updateLinkOpened));
         else
             co_await cloudShowOpenUrlFailedDialog(mounted, runningToast(mounted), address);
     }(mounted, trimmed, address),

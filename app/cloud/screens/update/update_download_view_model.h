@@ -8,7 +8,6 @@
 #include <qcoro/qcorotask.h>
 
 #include "cloud/screens/update_download_rules.h"
-#include "l10n/fixed_texts.h"
 #include "request/cancel_token.h"
 
 class QQmlEngine;
@@ -31,13 +30,6 @@ class UpdateDownloadViewModel : public QObject
     Q_PROPERTY(int tick READ tick NOTIFY changed)
 
 public:
-    static constexpr const char *kBusy = FixedText::updateDownloadBusy;
-    static constexpr const char *kStarting = FixedText::updateDownloadStarting;
-    static constexpr const char *kStarted = FixedText::updateDownloadStarted;
-    static constexpr const char *kCancelled = FixedText::updateDownloadCancelled;
-    static constexpr const char *kFailedPrefix = FixedText::updateDownloadFailedPrefix;
-    static constexpr const char *kFailedRetry = FixedText::updateDownloadFailedRetry;
-    static constexpr const char *kOpened = FixedText::updateLinkOpened;
 
     static UpdateDownloadViewModel *instance();
     static UpdateDownloadViewModel *create(QQmlEngine *, QJSEngine *);

@@ -3,7 +3,6 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
-#include "common/app_path.h"
 #include "common/string_extension.h"
 #include "controller/app_controller.h"
 #include "providers/profile_state_providers.h"
@@ -39,9 +38,13 @@ void ProfileRulesViewModel::setProfileIdText(const QString &id)
     emit profileIdChanged();
 }
 
-ScriptsViewModel::ScriptsViewModel(QObject *parent) : ScriptsLogic(appPath(), parent) {}
+ScriptsViewModel::ScriptsViewModel(QObject *parent) : ScriptsLogic(parent) {}
 
-void ScriptsViewModel::classBegin() { useContainer(ScreenServices::of(this).container); }
+void ScriptsViewModel::classBegin()
+{
+    const ScreenServices services = ScreenServices::of(this);
+    useServices(services.container, services.controller ? &services.controller->paths() : nullptr);
+}
 
 ProfilesViewModel::ProfilesViewModel(QObject *parent) : ProfilesLogic(parent) {}
 

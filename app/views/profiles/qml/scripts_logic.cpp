@@ -29,15 +29,16 @@ std::optional<std::int64_t> idOf(const QString &text)
 } // namespace
 
 ScriptsLogic::ScriptsLogic(state::ProviderContainer &container, AppPath &paths, QObject *parent)
-    : ScriptsLogic(paths, parent)
+    : ScriptsLogic(parent)
 {
-    useContainer(&container);
+    useServices(&container, &paths);
 }
 
-ScriptsLogic::ScriptsLogic(AppPath &paths, QObject *parent) : QObject(parent), m_paths(paths), m_pageKey(Utils::id()) {}
+ScriptsLogic::ScriptsLogic(QObject *parent) : QObject(parent), m_pageKey(Utils::id()) {}
 
-void ScriptsLogic::useContainer(state::ProviderContainer *container)
+void ScriptsLogic::useServices(state::ProviderContainer *container, AppPath *paths)
 {
+    m_paths = paths;
     m_container = container;
     if (!m_container)
         return;
@@ -97,7 +98,14 @@ bool ScriptsLogic::handleBack()
     return true;
 }
 
-QCoro::Task<QString> ScriptsLogic::scriptsFolder() { co_return co_await m_paths.scriptsDirPath(); }
+AppPath &ScriptsLogic::paths() const
+{
+    if (!m_paths)
+        throw AppError("the scripts page has no file locations");
+    return *m_paths;
+}
+
+QCoro::Task<QString> ScriptsLogic::scriptsFolder() { co_return co_await paths().scriptsDirPath(); }
 
 QCoro::Task<ScriptsLogic::EditorInputs> ScriptsLogic::editorInputs(std::optional<std::int64_t> id)
 {
@@ -168,9 +176,10 @@ QCoro::Task<bool> ScriptsLogic::deleteSelected()
     const std::optional<bool> answer = co_await globalState().showMessage(texts.deleteTip(texts.script()), texts.tip());
     if (alive.expired() || answer != true)
         co_return false;
+    AppPath &files = paths();
     m_container->notifier(scriptsProvider).del(*id);
     clearSelection();
-    const QString path = co_await m_paths.getScriptPath(QString::number(*id));
+    const QString path = co_await files.getScriptPath(QString::number(*id));
     if (QFile::exists(path))
         QFile::remove(path);
     co_return true;

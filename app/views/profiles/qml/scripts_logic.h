@@ -77,17 +77,20 @@ signals:
     void selectionChanged();
 
 protected:
-    ScriptsLogic(AppPath &paths, QObject *parent);
-    // The lists follow the container's from here on (none: the page stays empty); for a
-    // view-model QML creates, once QML has given it its engine (classBegin).
-    void useContainer(state::ProviderContainer *container);
+    explicit ScriptsLogic(QObject *parent);
+    // The lists follow the container's from here on (none: the page stays empty) and the script
+    // files are the run's file locations' (none: nothing is read or written); for a view-model QML
+    // creates, once QML has given it its engine (classBegin).
+    void useServices(state::ProviderContainer *container, AppPath *paths);
 
 private:
+    // The run's file locations; throws AppError when the page was given none.
+    AppPath &paths() const;
     QCoro::Task<QString> scriptsFolder();
     void call(const QJSValue &callback, const QVariant &value);
 
     state::ProviderContainer *m_container = nullptr;
-    AppPath &m_paths;
+    AppPath *m_paths = nullptr;
     std::string m_pageKey;
     std::vector<Script> m_scripts;
     state::Subscription m_scriptsSub;

@@ -19,6 +19,7 @@
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
 #include "common/reported_job.h"
+#include "controller/app_controller.h"
 #include "controller/package_info.h"
 #include "l10n/app_localizations.h"
 #include "plugins/windows_facade.h"
@@ -295,11 +296,12 @@ void ToolsViewModel::logout()
 void ToolsViewModel::runLoopback()
 {
     WindowsFacade *facade = windowsFacade();
-    if (!facade)
+    AppController *controller = ScreenServices::of(this).controller;
+    if (!facade || !controller)
         return;
     // An executable that cannot be resolved must not end the process from inside a slot.
     try {
-        const QString folder = QFileInfo(appPath().safeResolvedExecutable()).absolutePath();
+        const QString folder = QFileInfo(controller->paths().safeResolvedExecutable()).absolutePath();
         const QString tool = QDir(folder).filePath(QStringLiteral("EnableLoopback.exe"));
         facade->runas("\"" + QDir::toNativeSeparators(tool).toStdString() + "\"", "");
     } catch (...) {

@@ -37,6 +37,7 @@ class UpdateScreen : public CloudScreensFixture
 protected:
     UpdateScreen()
     {
+        useController(env.paths());
         Theme::instance()->setAnimationDuration(0);
         Theme::instance()->setThemeMode("light");
         globalState().packageInfo.version = "6.6.1";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QDir>
 #include <QImage>
 #include <QJSValue>
 #include <QTest>
@@ -12,10 +13,15 @@
 #include "cloud/login_state.h"
 #include "cloud/vip_state.h"
 #include "common/app_error.h"
+#include "controller/app_controller.h"
+#include "plugins/service_control.h"
+#include "plugins/windows_facade.h"
 #include "providers/screen_locale.h"
 #include "providers/settings_providers.h"
 #include "state/provider_container.h"
 #include "support/async_test.h"
+#include "support/controller_wiring.h"
+#include "support/temp_app_path.h"
 #include "views/config/screen/config_screen_support.h"
 #include "views/tools/screen/tools_page_support.h"
 #include "views/tools/qml/tools_view_model.h"
@@ -241,6 +247,53 @@ TEST_F(ToolsPage, SwitchingDeveloperModeOffOnItsPageHidesTheRowWhileThePageStays
     EXPECT_FALSE(container.read(appSettingProvider).developerMode);
     EXPECT_FALSE(row->isVisible());
     EXPECT_TRUE(scene.find(QStringLiteral("DeveloperView")));
+}
+
+// File locations whose executable lies in a folder of its own.
+class ExecutableInRoot final : public AppPathPlatform
+{
+public:
+    explicit ExecutableInRoot(QString root) : m_root(std::move(root)) {}
+    QString roamingAppDataDir() const override { return m_root + QStringLiteral("/Roaming"); }
+    QString systemTempDir() const override { return m_root + QStringLiteral("/Temp"); }
+    QString resolvedExecutable() const override { return m_root + QStringLiteral("/bin/orvane"); }
+
+private:
+    QString m_root;
+};
+
+// Records the elevated starts; nothing runs.
+class RecordingServiceControl final : public ServiceControl
+{
+public:
+    QCoro::Task<Result> serviceQuery(const std::vector<std::string> &) override { co_return Result{}; }
+    bool runElevated(const std::string &program, const std::string &) override
+    {
+        elevated.push_back(program);
+        return true;
+    }
+    QCoro::Task<bool> pingHelper() override { co_return false; }
+    std::string powerShellPath() const override { return "powershell.exe"; }
+    std::vector<std::string> elevated;
+};
+
+TEST_F(ToolsPage, TheLoopbackToolIsTheOneBesideTheRunsExecutable)
+{
+    QTemporaryDir root;
+    AppPath runs(std::make_shared<ExecutableInRoot>(root.path()));
+    const std::unique_ptr<AppController> controller = pathsOnlyController(runs);
+    ScreenServices services;
+    services.container = &container;
+    services.controller = controller.get();
+    ScreenServices::install(services);
+    RecordingServiceControl control;
+    WindowsFacade windows(control, "", "");
+    setWindowsFacade(&windows);
+    ToolsViewModel tools(&container, {}, &login, &toast, &versionStorage);
+    tools.runLoopback();
+    setWindowsFacade(nullptr);
+    const QString tool = QDir(root.path()).filePath(QStringLiteral("bin/EnableLoopback.exe"));
+    EXPECT_EQ(control.elevated, std::vector<std::string>{"\"" + QDir::toNativeSeparators(tool).toStdString() + "\""});
 }
 
 } // namespace
