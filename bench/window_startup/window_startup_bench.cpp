@@ -5,12 +5,13 @@
 //      for a first start (each program in a fresh home: no shader caches yet, so the software
 //      renderer compiles every shader) and for a later start (each again in its own home, as
 //      every start after the first is);
-//   2. resident memory (VmRSS) 60 s after the first frame of a later start, the application on
-//      its home page (a signed-in private home) and the bare window idle.
+//   2. resident memory (VmRSS) 60 s after the first frame of a later start (the third in its
+//      home, each before it run until its screens settled), the application on its home page (a
+//      signed-in private home) and the bare window idle.
 // Both programs always run in private homes of their own: the graphics driver and Qt keep their
 // compiled shaders under the home's cache folder, so a baseline run in the user's own home would
 // start with the caches a fresh home lacks.
-// Usage: window_startup_bench [--runs N] [--idle SECONDS]
+// Usage: window_startup_bench [--runs N] [--idle SECONDS]; `--runs 0` measures the idle memory alone.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -37,6 +38,10 @@
 #include "shell/qml/shell.h"
 
 namespace {
+
+// How long a warm-up start runs after its first frame: past the application's branding and the
+// attach, with its home page drawn.
+constexpr std::chrono::seconds kSettle{8};
 
 // The benchmark lands in <build>/bench, the programs it starts in <build>/bin.
 QString programDir()
@@ -146,6 +151,17 @@ double startAndEnd(const Program &program, QProcessEnvironment env)
     return ms;
 }
 
+// A start that draws what the program shows once settled (the application its home page after the
+// splash, not only its first frame), then ends: the shader variants the graphics driver compiles
+// for those screens are in the home's caches afterwards, as after any earlier use of the program.
+void startAndSettle(const Program &program, const QProcessEnvironment &env)
+{
+    QProcess process;
+    if (startUntilFirstFrame(process, program.path, program.arguments, env) >= 0)
+        std::this_thread::sleep_for(kSettle);
+    stop(process);
+}
+
 // One first start in a fresh home, then one later start in the same home.
 void startTwice(Starts &starts, const Program &program)
 {
@@ -155,11 +171,32 @@ void startTwice(Starts &starts, const Program &program)
     starts.later.push_back(startAndEnd(program, env));
 }
 
-// A later start in the given home, left running: a first start before it fills the caches.
+// A later start in the given home, left running, as every start after a user's first two is: two
+// starts before it fill the caches with what the settled screens draw. A start that ended at its
+// first frame left out all the application drew after it; and the second start of a home still
+// adds shader variants to the driver's cache (the first builds Qt's shaders from source, later ones
+// from Qt's program binaries; the third start adds none), so a measured second start kept the
+// compiler's pages and memory: about 3.5 MB more than any start after it.
 double startWarm(QProcess &process, const Program &program, const QProcessEnvironment &env)
 {
-    startAndEnd(program, env);
+    startAndSettle(program, env);
+    startAndSettle(program, env);
     return startUntilFirstFrame(process, program.path, program.arguments, env);
+}
+
+// The medians of the starts beside the bare window's, with their goals.
+void reportStarts(const Starts &appStarts, const Starts &bareStarts)
+{
+    const double appFirst = median(appStarts.first), bareFirst = median(bareStarts.first);
+    const double appLater = median(appStarts.later), bareLater = median(bareStarts.later);
+    std::printf("first frame, first start: app %.1f ms, bare window %.1f ms, ratio %.2f (goal <= 2.5)\n", appFirst,
+                bareFirst, appFirst / bareFirst);
+    // A later start waits for the screens to attach before the controller's first attach, a delay
+    // the start-up order fixes: the goal is on what remains of the app's time.
+    const double attachWait = double(Shell::kAttachDelay.count());
+    std::printf("first frame, later start: app %.1f ms, bare window %.1f ms, ratio %.2f; less the fixed %.0f ms "
+                "attach wait: ratio %.2f (goal <= 1.5)\n",
+                appLater, bareLater, appLater / bareLater, attachWait, (appLater - attachWait) / bareLater);
 }
 
 } // namespace
@@ -174,7 +211,7 @@ int main(int argc, char **argv)
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--runs")
-            runs = std::max(1, std::atoi(argv[i + 1]));
+            runs = std::max(0, std::atoi(argv[i + 1]));
         else if (option == "--idle")
             idleSeconds = std::max(0, std::atoi(argv[i + 1]));
     }
@@ -192,16 +229,8 @@ int main(int argc, char **argv)
                     bareStarts.later.back());
         std::fflush(stdout);
     }
-    const double appFirst = median(appStarts.first), bareFirst = median(bareStarts.first);
-    const double appLater = median(appStarts.later), bareLater = median(bareStarts.later);
-    std::printf("first frame, first start: app %.1f ms, bare window %.1f ms, ratio %.2f (goal <= 2.5)\n", appFirst,
-                bareFirst, appFirst / bareFirst);
-    // A later start waits for the screens to attach before the controller's first attach, a delay
-    // the start-up order fixes: the goal is on what remains of the app's time.
-    const double attachWait = double(Shell::kAttachDelay.count());
-    std::printf("first frame, later start: app %.1f ms, bare window %.1f ms, ratio %.2f; less the fixed %.0f ms "
-                "attach wait: ratio %.2f (goal <= 1.5)\n",
-                appLater, bareLater, appLater / bareLater, attachWait, (appLater - attachWait) / bareLater);
+    if (runs > 0)
+        reportStarts(appStarts, bareStarts);
 
     QTemporaryDir idleHome, bareHome;
     if (!seedSignIn(idleHome.path())) {

@@ -17,5 +17,10 @@ Window {
 
     ApplicationBootstrap {
         anchors.fill: parent
+        // Clipped to the window, which clips it anyway: with everything under one scissor the
+        // renderer needs no second, unclipped copy of each kind of drawing state (a graphics
+        // pipeline, whose shader program the driver keeps, for every kind drawn both inside a
+        // clipping page and outside it).
+        clip: true
     }
 }

@@ -24,7 +24,9 @@ Item {
         valleyRounding: 0.1
         squash: 0.5
         color: Theme.primary
-        layer.enabled: true
+        // Drawn and turned as it is, not through a layer: a layer renders into a texture of its
+        // own through a renderer and pipelines of its own, which the graphics driver keeps for
+        // the rest of the window's life (megabytes for a spinner shown for a second at start).
 
         RotationAnimator on rotation {
             from: 0
