@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QTest>
 
-#include "controller/global_state.h"
 #include "controller/screen_host.h"
 #include "database/database.h"
 #include "providers/database_providers.h"
@@ -123,7 +122,7 @@ TEST(RuleForm, BuildsTheLineOfEachActionWithAndWithoutFlags)
 TEST(GlobalRules, SelectionDeleteAndOrderPersistAcrossARestart)
 {
     AnsweringScreenHost screen;
-    globalState().setScreenHost(&screen);
+    ScopedScreenDialogs dialogs(screen);
     Env e;
     std::vector<std::string> moved;
     {
@@ -179,13 +178,12 @@ TEST(GlobalRules, SelectionDeleteAndOrderPersistAcrossARestart)
     GlobalRulesLogic again(*e.c);
     ASSERT_TRUE(e.settle([&] { return again.ruleList().size() == 2; }));
     EXPECT_EQ(values(again.ruleList()), moved) << "the moved order and the edit survive a restart";
-    globalState().setScreenHost(nullptr);
 }
 
 TEST(Scripts, ANameOfAnotherScriptIsRefusedAndLeavesBothFilesUnchanged)
 {
     AnsweringScreenHost screen;
-    globalState().setScreenHost(&screen);
+    ScopedScreenDialogs dialogs(screen);
     Env e;
     ScriptsLogic scripts(*e.c, e.env.paths());
 
@@ -238,7 +236,6 @@ TEST(Scripts, ANameOfAnotherScriptIsRefusedAndLeavesBothFilesUnchanged)
     EXPECT_TRUE(scripts.selectedId().isEmpty());
     ASSERT_TRUE(e.settle([&] { return scripts.scripts().size() == 1; }));
     EXPECT_FALSE(QFile::exists(Script::pathIn(folder, secondId)));
-    globalState().setScreenHost(nullptr);
 }
 
 TEST(ProfileExport, SuggestedNamesKeepNoPathOrControlCharacters)
