@@ -38,6 +38,7 @@ protected:
         client = std::make_unique<CloudRequest>(standinCloudOptionsOnVirtualTime(cloud));
         client->setLoginState(&login);
         client->setVersionStorage(&versionStorage);
+        client->setGlobal(&global.state);
         enableDdns(true);
     }
 
