@@ -58,9 +58,9 @@ class ProviderContainer;
 // run's HTTP layer (Request, with the local proxy its clients go through), the helper service's
 // ping on it and, unless handed one, the secrets' store, and installs them as the process's for
 // its life: leaves in profile/, controller/ and the screens reach them through their accessors.
-// It owns the run's global state (GlobalState), which it hands to the controller, the screens and
-// the windowed host and installs as the process's for its life for the cloud's and the profile
-// pages' leaves.
+// It owns the run's global state (GlobalState), which it hands to the controller, the screens, the
+// cloud client and the windowed host, and installs as the process's for its life for two leaves
+// of the cloud layer (the link-failure dialog, the update check's current version).
 class DdnsSmartDetection;
 
 class AppServices

@@ -472,6 +472,7 @@ void WindowedHost::wireReady()
     const auto publishTheme = [theme, global] {
         global->setCommonTheme(std::make_shared<CommonTheme>(theme->targetTheme().scheme, theme->textScale()));
     };
+    QObject::disconnect(m_themePublish);
     m_themePublish = QObject::connect(theme, &Theme::themeBuilt, theme, publishTheme);
     theme->followThemeSetting(container);
     publishTheme();
