@@ -4,7 +4,7 @@
 #include "cloud/login_state.h"
 
 #include "controller/app_controller.h"
-#include "controller/global_state.h"
+#include "controller/controller_global.h"
 #include "providers/database_providers.h"
 #include "providers/navigation_state_providers.h"
 #include "providers/settings_providers.h"
@@ -49,7 +49,7 @@ public:
         (void)task;
     }
 
-    void popToFirstRoute() override { globalState().popToRoot(); }
+    void popToFirstRoute() override { m_controller.global().popToRoot(); }
 
 private:
     AppController &m_controller;

@@ -15,6 +15,7 @@
 #include "remote_config/cloud_version_storage.h"
 
 class CloudTransport;
+class GlobalState;
 class LoginState;
 
 // The operator's remote configuration (three mirrors in random order, then the fallback mirror)
@@ -59,6 +60,9 @@ public:
     // while unset). Set by the owner of the sign-in state, which outlives it or unsets it.
     void setLoginState(LoginState *login) { m_loginState = login; }
     LoginState *loginState() const { return m_loginState; }
+    // The run's global state, whose screens show the debug dialog (none while unset). Set by its
+    // owner, which outlives it or unsets it.
+    void setGlobal(GlobalState *global) { m_global = global; }
     // Where the loaded remote configuration and the DDNS map are kept: the run's, set by its owner,
     // which outlives the client or unsets it; the part's own while none is set.
     void setVersionStorage(CloudVersionStorage *storage) { m_versionStorage = storage ? storage : &m_ownVersionStorage; }
@@ -77,6 +81,7 @@ private:
 
     CloudTransport &m_transport;
     LoginState *m_loginState = nullptr;
+    GlobalState *m_global = nullptr;
     CloudVersionStorage m_ownVersionStorage;
     CloudVersionStorage *m_versionStorage = &m_ownVersionStorage;
 

@@ -192,7 +192,8 @@ void CloudRemoteConfig::_showDdnsMapChangedDebugDialog(const std::vector<DdnsDom
     try {
         if (!m_loginState || !isCloudTestAccount(*m_loginState) || changes.empty())
             return;
-        ScreenHost *host = globalState().screenHost();
+        GlobalState *global = m_global;
+        ScreenHost *host = global ? global->screenHost() : nullptr;
         if (!host || !host->hasMountedContext())
             return;
         const qint64 now = scheduler().monotonicMs();
@@ -222,10 +223,10 @@ void CloudRemoteConfig::_showDdnsMapChangedDebugDialog(const std::vector<DdnsDom
             {"closeText", QString::fromUtf8(FixedText::closeButton)},
         };
         request.dismissible = true;
-        auto show = [](CloudRemoteConfig *self, CommonDialogRequest request,
+        auto show = [](CloudRemoteConfig *self, GlobalState *global, CommonDialogRequest request,
                        std::shared_ptr<DdnsDebugText> observable) -> QCoro::Task<void> {
             try {
-                auto shown = globalState().showCommonDialog(std::move(request));
+                auto shown = global->showCommonDialog(std::move(request));
                 co_await std::move(shown);
             } catch (...) {
             }
@@ -235,7 +236,7 @@ void CloudRemoteConfig::_showDdnsMapChangedDebugDialog(const std::vector<DdnsDom
                 self->_ddnsDebugText.reset();
             }
         };
-        auto running = show(this, std::move(request), observable);
+        auto running = show(this, global, std::move(request), observable);
         (void)running;
     } catch (...) {
         // The report is a test account's aid: its failures change nothing.

@@ -132,6 +132,9 @@ public:
     // while unset). Set by the owner of the sign-in state, which outlives it or unsets it.
     void setLoginState(LoginState *login) { m_remoteConfig.setLoginState(login); }
     LoginState *loginState() const { return m_remoteConfig.loginState(); }
+    // The run's global state, whose screens show the DDNS debug dialog (none while unset). Set by
+    // its owner, which outlives it or unsets it.
+    void setGlobal(GlobalState *global) { m_remoteConfig.setGlobal(global); }
 
     // --- Account and subscription ---
     QCoro::Task<bool> sendEmail(std::string email) { return m_account.sendEmail(std::move(email)); }

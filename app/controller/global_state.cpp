@@ -1,5 +1,7 @@
 #include "global_state.h"
 
+#include <utility>
+
 #include <QUrl>
 
 #include "common/app_error.h"
@@ -66,10 +68,20 @@ void GlobalState::endRun()
     showCrashTest = false;
 }
 
+namespace {
+GlobalState *g_installed = nullptr;
+}
+
 GlobalState &globalState()
 {
-    static GlobalState instance;
-    return instance;
+    if (!g_installed)
+        throw AppError("No global state is installed");
+    return *g_installed;
+}
+
+GlobalState *setGlobalState(GlobalState *state)
+{
+    return std::exchange(g_installed, state);
 }
 
 QCoro::Task<std::optional<QVariant>> GlobalState::showCommonDialog(CommonDialogRequest request)

@@ -24,9 +24,9 @@ namespace state {
 class ProviderContainer;
 }
 
-// The process-wide service for what is neither a setting nor observable state: the start time of
+// The run's service for what is neither a setting nor observable state: the start time of
 // proxying and its one-second update loop, dialogs and notices for code without a screen, and
-// the evaluation of override scripts.
+// the evaluation of override scripts. The application services own one per run and hand it on.
 class GlobalState
 {
 public:
@@ -90,9 +90,9 @@ public:
 
     QCoro::Task<nlohmann::ordered_json> handleEvaluate(std::string script, nlohmann::ordered_json config);
 
-    // Forgets what one run of the application services left here (their core, screens, start
-    // time, the pending initial start, a finished initialisation), so a later run in the same
-    // process starts as the first one did. The application services call it when they go.
+    // Stops the update loop and forgets the run's core, screens, start time, pending initial start
+    // and finished initialisation. The application services call it when they go, before the
+    // parts it reaches.
     void endRun();
 
 private:
@@ -111,5 +111,9 @@ private:
     bool m_stopDuringTick = false;
 };
 
-// The one instance.
+// The run's, for the two leaves of the cloud layer that no owner hands it to (the link-failure
+// dialog of the cloud's free functions, the current version of the update check's static
+// members): installed by the application services for their life; none installed: it throws.
 GlobalState &globalState();
+// Installs the given one (nullptr: none); returns the one installed before.
+GlobalState *setGlobalState(GlobalState *state);

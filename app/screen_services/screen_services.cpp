@@ -4,6 +4,8 @@
 
 #include "common/app_error.h"
 #include "common/debouncer.h"
+#include "controller/global_state.h"
+#include "controller/package_info.h"
 
 namespace {
 
@@ -44,7 +46,49 @@ AttachedServices *attachedTo(const QObject *object)
                                                                          Qt::FindDirectChildrenOnly));
 }
 
+QCoro::Task<std::optional<bool>> unanswered()
+{
+    co_return std::nullopt;
+}
+
 } // namespace
+
+QCoro::Task<std::optional<bool>> ScreenServices::ask(std::string title, std::string message) const
+{
+    if (!confirm)
+        return unanswered();
+    return confirm(std::move(title), std::move(message));
+}
+
+void ScreenServices::tell(const std::string &text) const
+{
+    if (notify)
+        notify(text);
+}
+
+void ScreenServices::askThrough(GlobalState &global)
+{
+    GlobalState *target = &global;
+    confirm = [target](std::string title, std::string message) -> QCoro::Task<std::optional<bool>> {
+        auto asking = target->showMessage(std::move(message), std::move(title));
+        co_return co_await std::move(asking);
+    };
+    notify = [target](const std::string &text) { target->showNotifier(text); };
+    showAllUpdatingMessagesDialog =
+        [target](std::vector<UpdatingMessage> messages) -> QCoro::Task<std::optional<bool>> {
+        auto shown = target->showAllUpdatingMessagesDialog(std::move(messages));
+        co_return co_await std::move(shown);
+    };
+    openUrl = [target](std::string url) -> QCoro::Task<void> {
+        auto opening = target->openUrl(std::move(url));
+        co_await std::move(opening);
+    };
+}
+
+std::string ScreenServices::version() const
+{
+    return packageInfo ? packageInfo->version : fallbackPackageInfo().version;
+}
 
 Debouncer &ScreenServices::startDebouncer() const
 {

@@ -3,8 +3,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
+
+#include "models/view_records.h"
 
 class AppController;
 class CloudRequest;
@@ -13,7 +16,9 @@ class CloudVersionStorage;
 class CoreClient;
 class Debouncer;
 class DelayTestRunner;
+class GlobalState;
 class LoginState;
+struct PackageInfo;
 class QObject;
 class QQmlEngine;
 namespace state {
@@ -35,6 +40,11 @@ struct ScreenServices
     std::function<QCoro::Task<std::optional<bool>>(std::string title, std::string message)> confirm;
     // A short message at the bottom of the window.
     std::function<void(const std::string &text)> notify;
+    // What each of several updates had to say (label and message) in one dialog: true only when
+    // confirmed; nothing when dismissed.
+    std::function<QCoro::Task<std::optional<bool>>(std::vector<UpdatingMessage> messages)> showAllUpdatingMessagesDialog;
+    // Opens a web address in the system's browser once the user agreed to leave the application.
+    std::function<QCoro::Task<void>(std::string url)> openUrl;
     // The run's sign-in state (the plan loads once per sign-in); the owner outlives the screens.
     LoginState *loginState = nullptr;
     // The cloud pages' notices and loading overlay; none outside the running program.
@@ -48,11 +58,23 @@ struct ScreenServices
     std::function<QCoro::Task<void>()> logout;
     // The proxies page's delay tests, on this controller; none outside the running program.
     DelayTestRunner *delayTestRunner = nullptr;
+    // The running build's package (its version), read when asked: start-up replaces the fallback
+    // with the build's own. None outside the running program.
+    const PackageInfo *packageInfo = nullptr;
     // The run's core client, for the calls the screens make themselves (the core's memory, an
     // uploaded provider file); none outside the running program.
     CoreClient *core = nullptr;
 
     bool ready() const { return container && controller; }
+    // Asks, tells, shows update results and opens links on the screens of this global state, as
+    // the running program does; it outlives these services.
+    void askThrough(GlobalState &global);
+    // What confirm answers; nothing when the screens were given no way to ask.
+    QCoro::Task<std::optional<bool>> ask(std::string title, std::string message) const;
+    // Tells through notify, when the screens were given a way to tell.
+    void tell(const std::string &text) const;
+    // The running build's version; the fallback's without a package.
+    std::string version() const;
     Debouncer &startDebouncer() const;
 
     // The services of the screens of an object's QML engine (the object may be the engine itself),

@@ -79,7 +79,9 @@ AppServices::AppServices(Options options) : m_options(std::move(options)), m_clo
         m_desktop = std::make_unique<InstalledDesktopFacades>(*m_options.desktop);
     m_cloudRequest.setLoginState(&m_loginState);
     m_cloudRequest.setVersionStorage(&m_cloudVersionStorage);
+    m_cloudRequest.setGlobal(&m_global);
     m_previousDebouncer = setDebouncer(&m_debouncer);
+    m_previousGlobal = setGlobalState(&m_global);
     // Before anything is written: the database, settings and profile files hold addresses with
     // their tokens.
     m_previousFileMask = PrivateFiles::restrictNewFiles();
@@ -126,7 +128,8 @@ AppServices::~AppServices()
     m_debouncer.cancelAll();
     m_request->setOverrides(nullptr);
     setWriteFailureListener({});
-    globalState().endRun();
+    m_global.endRun();
+    m_cloudRequest.setGlobal(nullptr);
     m_delayTestRunner.reset();
     m_controller.reset();
     if (state::ProviderContainer::global() == m_container.get())
@@ -144,6 +147,8 @@ AppServices::~AppServices()
     m_debouncer.cancelAll();
     if (Debouncer *installed = setDebouncer(m_previousDebouncer); installed != &m_debouncer)
         setDebouncer(installed);
+    if (GlobalState *installed = setGlobalState(m_previousGlobal); installed != &m_global)
+        setGlobalState(installed);
     if (AppPath *installed = setAppPath(m_previousPaths); installed != m_paths)
         setAppPath(installed);
     PrivateFiles::restoreNewFileMask(m_previousFileMask);
@@ -229,7 +234,7 @@ QCoro::Task<void> AppServices::load()
     // The version the screens show, the ticket subject and the default User-Agent carry, and the
     // update check compares, is the running build's; until here only the fallback stands.
     auto package = loadPackageInfo();
-    globalState().packageInfo = co_await std::move(package);
+    m_global.packageInfo = co_await std::move(package);
     Config config = co_await loadConfig();
     // Both only read the preference store; they run together.
     auto baseUrl = m_cloudRequest.primeBaseUrlFromCache();
@@ -278,7 +283,7 @@ QCoro::Task<void> AppServices::load()
 
 void AppServices::wireGlobalState()
 {
-    auto &global = globalState();
+    auto &global = m_global;
     global.beforeInit = false;
     global.setCore(&coreChannel());
     global.setScriptFetcher(httpClientScriptFetcher(m_request->defaultDio(), scriptFetchFence()));
@@ -290,7 +295,7 @@ void AppServices::wireGlobalState()
     // settings go back to what is stored: what the screens show would otherwise look applied and
     // be gone at the next start without a word.
     setWriteFailureListener([this](const QString &path, std::exception_ptr error) {
-        globalState().showNotifier(describeException(error));
+        m_global.showNotifier(describeException(error));
         if (path == m_preferences->_primaryPreferencesFile()) {
             auto fallBack = fallBackToStoredSettings();
             (void)fallBack;
@@ -333,9 +338,9 @@ ScriptFetchFence AppServices::scriptFetchFence()
     return fence;
 }
 
-std::string AppServices::defaultUserAgent()
+std::string AppServices::defaultUserAgent() const
 {
-    return PackageInfoExtension::ua(globalState().packageInfo);
+    return PackageInfoExtension::ua(m_global.packageInfo);
 }
 
 void AppServices::buildController()
@@ -345,7 +350,7 @@ void AppServices::buildController()
     AppController::Dependencies deps;
     deps.core = std::make_shared<ChannelCoreGateway>(coreClient(), *m_paths, &m_cloudVersionStorage);
     deps.stores = providerStores(*m_container);
-    deps.global = std::make_shared<GlobalStateAdapter>(globalState());
+    deps.global = std::make_shared<GlobalStateAdapter>(m_global);
     CloudVersionStorage *cloudVersion = &m_cloudVersionStorage;
     CoreClient *core = m_coreClient.get();
     deps.checkAndUpdateAndCopy = [cloudVersion, core](Profile profile) -> QCoro::Task<std::optional<Profile>> {
@@ -402,11 +407,12 @@ void AppServices::startDdnsSmartDetection()
     if (m_ddns)
         return;
     DdnsSmartDetection::Environment env;
-    env.isMounted = [] { return globalState().screenHost() != nullptr; };
+    GlobalState *global = &m_global;
+    env.isMounted = [global] { return global->screenHost() != nullptr; };
     env.isForeground = m_options.isForeground ? m_options.isForeground : [] { return true; };
-    env.showNotice = [](std::string text) { globalState().showNotifier(text); };
-    env.showPrompt = [](std::string title, std::string text, std::string confirm) {
-        auto shown = globalState().showMessage(std::move(text), std::move(title), std::move(confirm), false, false);
+    env.showNotice = [global](std::string text) { global->showNotifier(text); };
+    env.showPrompt = [global](std::string title, std::string text, std::string confirm) {
+        auto shown = global->showMessage(std::move(text), std::move(title), std::move(confirm), false, false);
         (void)shown;
     };
     m_ddns = std::make_shared<DdnsSmartDetection>(m_controller->ddns(), std::move(env));

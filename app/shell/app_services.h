@@ -13,6 +13,7 @@
 #include "cloud/login_state.h"
 #include "common/completer.h"
 #include "common/debouncer.h"
+#include "controller/global_state.h"
 #include "controller/http_script_fetcher.h"
 #include "core/core_channel.h"
 #include "core/core_client.h"
@@ -57,6 +58,9 @@ class ProviderContainer;
 // run's HTTP layer (Request, with the local proxy its clients go through), the helper service's
 // ping on it and, unless handed one, the secrets' store, and installs them as the process's for
 // its life: leaves in profile/, controller/ and the screens reach them through their accessors.
+// It owns the run's global state (GlobalState), which it hands to the controller, the screens, the
+// cloud client and the windowed host, and installs as the process's for its life for two leaves
+// of the cloud layer (the link-failure dialog, the update check's current version).
 class DdnsSmartDetection;
 
 class AppServices
@@ -143,6 +147,7 @@ public:
     CoreChannel &coreChannel() { return *m_coreChannel; }
     CoreClient &coreClient() { return *m_coreClient; }
     Debouncer &debouncer() { return m_debouncer; }
+    GlobalState &global() { return m_global; }
     // The DDNS detection loop once start() began it (the window passes it its resumes).
     DdnsSmartDetection *ddnsSmartDetection() { return m_ddns.get(); }
     const Config &loadedConfig() const { return m_loadedConfig; }
@@ -166,7 +171,7 @@ private:
     ScriptFetchFence scriptFetchFence();
     void buildController();
     void startDdnsSmartDetection();
-    static std::string defaultUserAgent();
+    std::string defaultUserAgent() const;
 
     Options m_options;
     // Next: the facades stay installed until everything that calls them is gone.
@@ -182,6 +187,11 @@ private:
     // process's for the services' life; before everything whose actions it holds.
     Debouncer m_debouncer;
     Debouncer *m_previousDebouncer = nullptr;
+    // The run's global state (its update loop, start time, dialogs for code without a screen),
+    // handed to the controller, the screens and the windowed host, and installed for the leaves
+    // that are not handed it; before everything that calls it.
+    GlobalState m_global;
+    GlobalState *m_previousGlobal = nullptr;
     unsigned m_previousFileMask = 0;
     AppPath *m_paths = nullptr;
     // The user's own file locations, when the options name none.

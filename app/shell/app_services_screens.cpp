@@ -11,16 +11,13 @@ ScreenServices AppServices::screenServices()
     services.cloudToast = &m_cloudToast;
     services.cloudVersionStorage = &m_cloudVersionStorage;
     services.cloudRequest = &m_cloudRequest;
+    services.packageInfo = &m_global.packageInfo;
     if (!isLoaded())
         return services;
     services.container = m_container.get();
     services.controller = m_controller.get();
     services.debouncer = &m_debouncer;
-    services.confirm = [](std::string title, std::string message) -> QCoro::Task<std::optional<bool>> {
-        auto asking = globalState().showMessage(std::move(message), std::move(title));
-        co_return co_await std::move(asking);
-    };
-    services.notify = [](const std::string &text) { globalState().showNotifier(text); };
+    services.askThrough(m_global);
     services.logout = [this] { return logout(); };
     if (!m_delayTestRunner)
         m_delayTestRunner = std::make_unique<DelayTestRunner>(*m_controller);

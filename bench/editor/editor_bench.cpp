@@ -218,7 +218,7 @@ PathMeasured runRealPath(const QString &content)
     seedStoredProfile(h, h.serveSubscription("/sub", document), document);
     h.load();
     WindowedScreenHost host;
-    globalState().setScreenHost(&host);
+    h.app().global().setScreenHost(&host);
     h.start();
     if (!h.until([&] { return h.read(currentProfileProvider).has_value(); }, std::chrono::seconds(120))) {
         std::fprintf(stderr, "the stored profile was not read\n");
@@ -321,7 +321,7 @@ PathMeasured runRealPath(const QString &content)
         result.sameText = shownText == content;
     }
     scene.settle(500, 60000);
-    globalState().setScreenHost(nullptr);
+    h.app().global().setScreenHost(nullptr);
     Shell::instance()->setRootNavigator(nullptr);
     h.exit();
     return result;

@@ -38,6 +38,7 @@ protected:
         client = std::make_unique<CloudRequest>(standinCloudOptionsOnVirtualTime(cloud));
         client->setLoginState(&login);
         client->setVersionStorage(&versionStorage);
+        client->setGlobal(&global.state);
         enableDdns(true);
     }
 
@@ -179,7 +180,7 @@ TEST_F(CloudDdnsTest, TheProxiesViewRefreshesAtMostOncePerFiveMinutesAndJoinsARu
 TEST_F(CloudDdnsTest, TestAccountsSeeOneDebugDialogUpdatedInPlace)
 {
     HoldingScreenHost host;
-    globalState().setScreenHost(&host);
+    global.state.setScreenHost(&host);
     login.setAccountEmail(operatorSettings().value("testAccountEmails")[0].get<std::string>());
     cloud.queueDdnsBodies({cloud.encodeDdns({{"d", "1.1.1.1"}}, DdnsForm::domains),
                            cloud.encodeDdns({{"d", "2.2.2.2"}}, DdnsForm::domains),
@@ -203,7 +204,7 @@ TEST_F(CloudDdnsTest, TestAccountsSeeOneDebugDialogUpdatedInPlace)
     QCoreApplication::processEvents();
     EXPECT_FALSE(client->ddnsDebugDialogOpen());
     EXPECT_FALSE(client->ddnsDebugText());
-    globalState().setScreenHost(nullptr);
+    global.state.setScreenHost(nullptr);
 }
 
 } // namespace

@@ -381,7 +381,7 @@ public:
 TEST_F(CloudSessionTest, TheOpenLinkDialogAndItsNoticeSpeakTheCurrentLanguage)
 {
     CopyingScreenHost screens;
-    globalState().setScreenHost(&screens);
+    global.state.setScreenHost(&screens);
     QObject screen;
     struct Case
     {
@@ -411,7 +411,7 @@ TEST_F(CloudSessionTest, TheOpenLinkDialogAndItsNoticeSpeakTheCurrentLanguage)
     ASSERT_EQ(screens.dialogs.size(), 1u);
     EXPECT_EQ(screens.dialogs.front().properties.value("title").toString(), "T");
     EXPECT_EQ(screens.dialogs.front().properties.value("hint").toString(), "H");
-    globalState().setScreenHost(nullptr);
+    global.state.setScreenHost(nullptr);
 }
 
 TEST(CloudToastViewModel, NoticesReplaceEachOtherAndExpire)

@@ -15,6 +15,7 @@
 #include "common/preferences.h"
 #include "operator_standin.h"
 #include "request/request_test_support.h"
+#include "support/scoped_global_state.h"
 #include "support/standin_cloud_options.h"
 #include "support/temp_app_path.h"
 
@@ -32,7 +33,8 @@ inline CloudTiming shortTiming(Millis receive = Millis(5'000))
 
 // A fresh cloud client on the operator stand-in (two origins and the mirrors), a private
 // preference store, a sign-in state of its own (the client's) and notices of its own, a remote
-// configuration storage of its own (the client's), and a log capture that every test checks for
+// configuration storage of its own (the client's), a global state of its own (the client's, and
+// installed for the cloud's leaves), and a log capture that every test checks for
 // the demo account's secrets.
 class CloudFixture : public ::testing::Test
 {
@@ -67,6 +69,7 @@ protected:
         auto made = std::make_unique<CloudRequest>(options);
         made->setLoginState(&login);
         made->setVersionStorage(&versionStorage);
+        made->setGlobal(&global.state);
         return made;
     }
 
@@ -92,6 +95,7 @@ protected:
     LoginState login;
     CloudToast toast;
     CloudVersionStorage versionStorage;
+    ScopedGlobalState global;
     std::unique_ptr<CloudRequest> client;
 };
 

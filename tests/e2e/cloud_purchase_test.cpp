@@ -76,7 +76,7 @@ TEST(CloudPurchase, APlanBoughtInTheStoreRunsOnTheStandInCore)
     Harness h(Harness::Clock::virtualTime, operatorCloud.clientOptions());
     operatorCloud.signIn(h);
     h.load();
-    globalState().setScreenHost(&screen);
+    h.app().global().setScreenHost(&screen);
     h.start();
     ASSERT_TRUE(h.app().loginState().value());
     ASSERT_TRUE(h.read(profilesProvider).empty()) << "a new customer has no profile yet";
@@ -139,5 +139,5 @@ TEST(CloudPurchase, APlanBoughtInTheStoreRunsOnTheStandInCore)
 
     h.drive(h.controller().updateStatus(false));
     h.exit();
-    globalState().setScreenHost(nullptr);
+    h.app().global().setScreenHost(nullptr);
 }

@@ -36,7 +36,7 @@ struct ProfileAdd : ::testing::Test
         old = seedStoredProfile(h, h.serveSubscription("/old", document), document);
         h.editSettings([](Config &c) { c.networkProps.systemProxy = true; });
         h.load();
-        globalState().setScreenHost(&screen);
+        h.app().global().setScreenHost(&screen);
         h.start();
         h.drive(h.controller().updateStatus(true));
         ASSERT_TRUE(h.until([&] { return h.read(isStartProvider); }));

@@ -52,7 +52,7 @@ struct Session
             c.networkProps.bypassDomain = kBypass;
         });
         h.load();
-        globalState().setScreenHost(&screen);
+        h.app().global().setScreenHost(&screen);
         h.start();
     }
     quint16 mixedPort() { return static_cast<quint16>(h.read(patchClashConfigProvider).mixedPort); }

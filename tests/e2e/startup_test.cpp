@@ -53,7 +53,7 @@ TEST(Startup, AttachConnectsInitialisesAppliesAndStartsWithAutoRun)
     EXPECT_EQ(h.cloud().hitCount("/sub"), 2);
     // The build's own version, not the fallback, is what the run shows and sends.
     const std::string built = packageInfoFromVersionStrings(compiledVersionStrings()).version;
-    EXPECT_EQ(globalState().packageInfo.version, built);
+    EXPECT_EQ(h.app().global().packageInfo.version, built);
     for (const auto &hit : h.cloud().hits()) {
         if (hit.path == "/sub") {
             EXPECT_EQ(hit.userAgent, "OV/v" + built + " clash-verge Platform/windows");

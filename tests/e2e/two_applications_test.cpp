@@ -1,10 +1,12 @@
 // Two running applications in one process, each on a home of its own: each has its own core
-// channel, core client, core events and controller, and neither sees the other's.
+// channel, core client, core events, controller and global state, and neither sees the other's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "controller/global_state.h"
 #include "core/core_event_hub.h"
+#include "e2e_support.h"
 #include "harness.h"
 #include "common/secure_store.h"
 #include "models/core_messages.h"
@@ -35,9 +37,11 @@ bool containerLogged(state::ProviderContainer &container, const std::string &pay
 
 TEST(TwoApplications, EachHasItsOwnCoreChannelControllerAndCoreEvents)
 {
+    // Where each application's screens show its notices.
+    RecordingScreenHost firstScreen;
+    RecordingScreenHost secondScreen;
     Harness h;
-    // The second application: its own files, loaded before the first so that what the process
-    // still shares (the global state's wiring) is the first's while it runs.
+    // The second application: its own files, loaded before the first.
     QTemporaryDir secondRoot;
     AppPath secondPaths(std::make_shared<HarnessPathPlatform>(secondRoot.path(), harnessBinDir()));
     InMemorySecureStore secondSecrets;
@@ -45,8 +49,8 @@ TEST(TwoApplications, EachHasItsOwnCoreChannelControllerAndCoreEvents)
     secondOptions.secureStore = &secondSecrets;
     auto second = std::make_unique<AppServices>(std::move(secondOptions));
     // The file locations, the preference store, the database, the debouncer, the HTTP layer, the
-    // helper's ping and the secrets' store are still installed process-wide by the last one built;
-    // the first runs on its own again.
+    // helper's ping, the secrets' store and the global state are still installed process-wide by
+    // the last one built; the first runs on its own again.
     setAppPath(&h.app().paths());
     setPreferences(&h.app().preferences());
     setDatabase(&h.app().database());
@@ -54,6 +58,7 @@ TEST(TwoApplications, EachHasItsOwnCoreChannelControllerAndCoreEvents)
     setRequest(&h.app().request());
     setHelperPing(&h.app().helperPing());
     setSecureStore(&h.app().secureStore());
+    setGlobalState(&h.app().global());
     h.drive(second->load());
 
     h.seedProfile(h.serveSubscription("/sub", oneLineSubscription()));
@@ -87,6 +92,18 @@ TEST(TwoApplications, EachHasItsOwnCoreChannelControllerAndCoreEvents)
     EXPECT_EQ(&firstScreens.startDebouncer(), &h.app().debouncer());
     EXPECT_EQ(&secondScreens.startDebouncer(), &second->debouncer());
     EXPECT_NE(&firstScreens.startDebouncer(), &secondScreens.startDebouncer());
+
+    // Each has its own global state: what the controller and the screens of one tell goes to that
+    // one's screens only.
+    EXPECT_NE(&second->global(), &h.app().global());
+    h.app().global().setScreenHost(&firstScreen);
+    second->global().setScreenHost(&secondScreen);
+    firstScreens.tell("first screens");
+    secondScreens.tell("second screens");
+    h.controller().global().showNotifier("first controller");
+    second->controller().global().showNotifier("second controller");
+    EXPECT_EQ(firstScreen.notices, (std::vector<std::string>{"first screens", "first controller"}));
+    EXPECT_EQ(secondScreen.notices, (std::vector<std::string>{"second screens", "second controller"}));
 
     // A core event reaches only the application whose core it came from.
     second->coreEvents().sendEvent(CoreEvent{CoreEventType::log, Json{{"LogLevel", "info"}, {"Payload", "to the second"}}});

@@ -1,7 +1,8 @@
 // What the application services own and install as the process's for exactly their life: the
 // run's file locations and debouncer (handed to the controller, its core gateway and the screens),
-// the HTTP layer, the helper's ping on it and the secrets' store. What was installed before is back
-// once they are gone, so no leaf can reach a run that has ended.
+// the HTTP layer, the helper's ping on it, the secrets' store and the run's global state (handed to
+// the controller and the screens). What was installed before is back once they are gone, so no
+// leaf can reach a run that has ended.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -11,6 +12,9 @@
 #include "common/debouncer.h"
 #include "common/secure_store.h"
 #include "controller/app_controller.h"
+#include "controller/controller_global.h"
+#include "controller/global_state.h"
+#include "controller/screen_host.h"
 #include "request/helper_ping.h"
 #include "request/request.h"
 #include "screen_services/screen_services.h"
@@ -53,6 +57,7 @@ TEST(AppServicesInstalls, NothingInstalledIsAnErrorNotADefault)
     Debouncer *debounce = setDebouncer(nullptr);
     EXPECT_THROW(appPath(), AppError);
     EXPECT_THROW(debouncer(), AppError);
+    EXPECT_THROW(globalState(), AppError);
     EXPECT_THROW(ScreenServices{}.startDebouncer(), AppError);
     setDebouncer(debounce);
     setAppPath(paths);
@@ -86,4 +91,44 @@ TEST(AppServicesInstalls, ServicesHandedNoSecretsStoreUseThisMachinesFileStore)
     auto *machine = dynamic_cast<FileSecureStore *>(&secureStore());
     ASSERT_NE(machine, nullptr);
     EXPECT_EQ(machine->filePath(), FileSecureStore(FileSecureStore::defaultFolder()).filePath());
+}
+
+namespace {
+
+// The notices a run's screens were asked to show.
+class NoticeHost final : public ScreenHost
+{
+public:
+    bool hasMountedContext() const override { return true; }
+    QCoro::Task<std::optional<QVariant>> showCommonDialog(CommonDialogRequest) override { co_return std::nullopt; }
+    void showNotifier(const std::string &text, const QVariant &) override { notices.push_back(text); }
+    void launchUrl(const std::string &) override {}
+    std::vector<std::string> notices;
+};
+
+} // namespace
+
+TEST(AppServicesInstalls, TheRunsGlobalStateIsItsOwnHandedOnAndInstalledForItsLife)
+{
+    ScopedTempAppPath env;
+    InMemorySecureStore secrets;
+    NoticeHost host;
+    {
+        AppServices::Options options{&env.paths(), &host, {}};
+        options.secureStore = &secrets;
+        AppServices services(std::move(options));
+        EXPECT_EQ(&globalState(), &services.global());
+        runTask(services.load());
+        EXPECT_FALSE(services.global().beforeInit);
+        EXPECT_EQ(services.global().screenHost(), &host);
+        // The controller and the screens tell the user through this run's global state.
+        services.controller().global().showNotifier("from the controller");
+        const ScreenServices screens = services.screenServices();
+        screens.tell("from the screens");
+        EXPECT_EQ(host.notices, (std::vector<std::string>{"from the controller", "from the screens"}));
+        ASSERT_TRUE(screens.packageInfo);
+        EXPECT_EQ(screens.packageInfo, &services.global().packageInfo);
+        EXPECT_EQ(screens.version(), services.global().packageInfo.version);
+    }
+    EXPECT_THROW(globalState(), AppError);
 }

@@ -160,8 +160,9 @@ BootstrapViewModel::Steps bootstrapSteps(AppServices *services)
         auto restore = services->loginState().restoreFromPreferences();
         co_await std::move(restore);
     };
-    steps.initState = [](int version) -> QCoro::Task<state::ProviderContainer *> {
-        auto init = globalState().init(version);
+    GlobalState *global = &services->global();
+    steps.initState = [global](int version) -> QCoro::Task<state::ProviderContainer *> {
+        auto init = global->init(version);
         co_return co_await std::move(init);
     };
     steps.refreshBaseUrl = [cloud] { ErrorHooks::runGuarded(cloud->refreshBaseUrl()); };
@@ -325,6 +326,8 @@ private:
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<HostAutomation> m_automation;
     std::vector<state::Subscription> m_subscriptions;
+    // Publishes the theme's colours into the services' global state; cut before the services go.
+    QMetaObject::Connection m_themePublish;
     std::unique_ptr<ScreenLocale> m_screenLocale;
     std::uint64_t m_loginListener = 0;
 };
@@ -369,7 +372,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     // A preference pass that fails at entry is recorded; the bootstrap's error path handles it.
     ErrorHooks::runGuarded(prefs.ensureReady());
 
-    globalState().setInitializer([services](int) -> QCoro::Task<state::ProviderContainer *> {
+    services->global().setInitializer([services](int) -> QCoro::Task<state::ProviderContainer *> {
         auto load = services->load();
         co_await std::move(load);
         co_return &services->container();
@@ -443,6 +446,7 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     settled.cancel();
 
     m_subscriptions.clear();
+    QObject::disconnect(m_themePublish);
     m_screenLocale.reset();
     if (m_loginListener)
         m_services->loginState().removeListener(m_loginListener);
@@ -459,7 +463,6 @@ int WindowedHost::exec(SingleInstanceGuard *guard)
     Shell::instance()->setBootstrap(nullptr);
     // The facades go with the services.
     m_services.reset();
-    globalState().setInitializer({});
     AppController::setTrayHostCheck({});
     return code;
 }
@@ -472,10 +475,12 @@ void WindowedHost::wireReady()
     Shell *shell = Shell::instance();
     Theme *theme = Theme::instance();
     // Code without a screen (tray, notices) reads the derived colours of the theme in force.
-    const auto publishTheme = [theme] {
-        globalState().setCommonTheme(std::make_shared<CommonTheme>(theme->targetTheme().scheme, theme->textScale()));
+    GlobalState *global = &m_services->global();
+    const auto publishTheme = [theme, global] {
+        global->setCommonTheme(std::make_shared<CommonTheme>(theme->targetTheme().scheme, theme->textScale()));
     };
-    QObject::connect(theme, &Theme::themeBuilt, theme, publishTheme);
+    QObject::disconnect(m_themePublish);
+    m_themePublish = QObject::connect(theme, &Theme::themeBuilt, theme, publishTheme);
     theme->followThemeSetting(container);
     publishTheme();
     // A language chosen on the tools page re-labels every page, the navigation and what opens

@@ -7,7 +7,6 @@
 #include "common/preferences.h"
 #include "common/string_extension.h"
 #include "controller/app_controller.h"
-#include "controller/global_state.h"
 #include "l10n/app_localizations.h"
 #include "l10n/fixed_texts.h"
 #include "providers/app_state_providers.h"
@@ -191,8 +190,8 @@ void DashboardLogic::announcementClosed(bool pressedButton)
         return;
     const CloudVersionData copy = *data;
     const std::string link = trimSpacesOrEmpty(copy.img_url);
-    if (pressedButton && !link.empty()) {
-        auto opening = globalState().openUrl(link);
+    if (pressedButton && !link.empty() && m_services.openUrl) {
+        auto opening = m_services.openUrl(link);
         (void)opening;
     }
     const auto show = showValue(copy);

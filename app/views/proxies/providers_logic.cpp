@@ -8,7 +8,6 @@
 #include "common/date_time_extension.h"
 #include "common/private_files.h"
 #include "controller/app_controller.h"
-#include "controller/global_state.h"
 #include "core/core_client.h"
 #include "l10n/app_localizations.h"
 #include "providers/app_state_providers.h"
@@ -186,7 +185,8 @@ QCoro::Task<void> ProvidersLogic::uploadChecked(std::string name)
     m_controller.proxyGroups().setProvider(updated);
 }
 
-ProvidersLogic::Dependencies ProvidersLogic::applicationDependencies(AppController &controller, CoreClient *core)
+ProvidersLogic::Dependencies ProvidersLogic::applicationDependencies(
+    AppController &controller, CoreClient *core, std::function<void(std::vector<UpdatingMessage>)> showResults)
 {
     Dependencies deps;
     deps.sideLoad = [core](std::string content, std::string providerName) -> QCoro::Task<std::string> {
@@ -215,9 +215,6 @@ ProvidersLogic::Dependencies ProvidersLogic::applicationDependencies(AppControll
         const QString root = co_await rootTask;
         co_return root + QStringLiteral("/providers/") + QString::number(*id);
     };
-    deps.showResults = [](std::vector<UpdatingMessage> messages) {
-        auto dialog = globalState().showAllUpdatingMessagesDialog(std::move(messages));
-        Q_UNUSED(dialog);
-    };
+    deps.showResults = std::move(showResults);
     return deps;
 }

@@ -62,8 +62,10 @@ public:
     QCoro::Task<void> runUpload(std::string name);
 
     // The application's wiring: the run's core client (none: its calls fail), the picker, the
-    // global dialogs, the running controller's current profile.
-    static Dependencies applicationDependencies(AppController &controller, CoreClient *core);
+    // screens' dialog of the results (none: they are not shown), the running controller's current
+    // profile.
+    static Dependencies applicationDependencies(AppController &controller, CoreClient *core,
+                                                std::function<void(std::vector<UpdatingMessage>)> showResults);
 
 signals:
     void providersChanged();

@@ -24,7 +24,14 @@ ProxiesEnvironment ProxiesEnvironment::of(const QObject *viewModel)
     environment.container = services.container;
     environment.controller = services.controller;
     environment.runner = services.delayTestRunner;
-    environment.providers = ProvidersLogic::applicationDependencies(*services.controller, services.core);
+    std::function<void(std::vector<UpdatingMessage>)> showResults;
+    if (auto show = services.showAllUpdatingMessagesDialog) {
+        showResults = [show](std::vector<UpdatingMessage> messages) {
+            auto dialog = show(std::move(messages));
+            Q_UNUSED(dialog);
+        };
+    }
+    environment.providers = ProvidersLogic::applicationDependencies(*services.controller, services.core, std::move(showResults));
     if (CloudRequest *cloud = services.cloudRequest) {
         environment.fetchDdnsAfterDisplayed = [cloud] {
             auto run = cloud->fetchDdnsAfterProxyLinesDisplayed();

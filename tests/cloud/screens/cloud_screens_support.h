@@ -37,6 +37,7 @@ protected:
         services.cloudToast = &toast;
         services.cloudVersionStorage = &versionStorage;
         services.cloudRequest = client.get();
+        services.packageInfo = &global.state.packageInfo;
         ScreenServices::install(services);
     }
     ~CloudScreensFixture() override

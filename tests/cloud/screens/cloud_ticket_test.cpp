@@ -133,7 +133,7 @@ TEST_F(CloudTicketTest, TheListShowsTheAccountsTicketsAndKeepsThemWhenALoadFails
 
 TEST_F(CloudTicketTest, CreatingSendsThePrefixedSubjectAndTheChosenLevelOnce)
 {
-    const QString prefix = CloudTicketText::subjectPrefix(globalState().packageInfo.version);
+    const QString prefix = CloudTicketText::subjectPrefix(global.state.packageInfo.version);
     CloudTicketCreateViewModel sheet;
     EXPECT_EQ(sheet.subjectPrefix(), prefix);
     EXPECT_EQ(sheet.level(), 1);

@@ -134,13 +134,12 @@ protected:
     {
         CloudVersionUpdate::setPresenter(&presenter);
         CloudVersionUpdate::setArm64HostForTests(false);
-        globalState().packageInfo.version = "6.6.1";
+        global.state.packageInfo.version = "6.6.1";
     }
     ~CloudVersionUpdatePrompt() override
     {
         CloudVersionUpdate::setPresenter(nullptr);
         CloudVersionUpdate::setArm64HostForTests(std::nullopt);
-        globalState().packageInfo.version = PackageInfo{}.version;
     }
     void store(CloudVersionData data)
     {

@@ -9,6 +9,7 @@
 #include "cloud/cloud_links.h"
 #include "ddns/ddns_debug_text.h"
 #include "controller/global_state.h"
+#include "support/scoped_global_state.h"
 #include "shell/qml/windowed_screen_host.h"
 #include "shell_screen_support.h"
 #include "support/async_test.h"
@@ -34,11 +35,11 @@ protected:
     void SetUp() override
     {
         prepare();
-        globalState().setScreenHost(&host);
+        global.state.setScreenHost(&host);
     }
     void TearDown() override
     {
-        globalState().setScreenHost(nullptr);
+        global.state.setScreenHost(nullptr);
         Shell::instance()->setRootNavigator(nullptr);
         EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
         Shell::instance()->resetForTests();
@@ -65,6 +66,8 @@ protected:
     }
     WindowedScreenHost host;
     ScreenKit::WarningTrap trap;
+    // The run's global state, its dialogs on the host; installed for the cloud's link dialog.
+    ScopedGlobalState global;
 };
 
 TEST_F(ScreenHostDialogs, OnlyAPlainDialogNameOfTheShellMapsToAPage)
@@ -85,7 +88,7 @@ TEST_F(ScreenHostDialogs, UpdateResultsListEveryFailureAndConfirmAnswersTrue)
         open(scene);
         std::optional<std::optional<bool>> answer;
         auto run = [&]() -> QCoro::Task<void> {
-            auto shown = globalState().showAllUpdatingMessagesDialog(
+            auto shown = global.state.showAllUpdatingMessagesDialog(
                 {{"Work", "The subscription server answered 404"}, {"Home", "Timed out"}, {"Travel", "Too large"}});
             answer = co_await std::move(shown);
         };
@@ -128,7 +131,7 @@ TEST_F(ScreenHostDialogs, TheDdnsReportTakesItsBoxAndFollowsLaterReports)
                           {QStringLiteral("closeText"), QStringLiteral("关闭")}};
     bool closed = false;
     auto run = [&]() -> QCoro::Task<void> {
-        auto shown = globalState().showCommonDialog(request);
+        auto shown = global.state.showCommonDialog(request);
         co_await std::move(shown);
         closed = true;
     };
@@ -195,7 +198,7 @@ TEST_F(ScreenHostDialogs, ADialogWithoutAPageShowsItsTextAsANoticeAndAnswersDism
     open(scene);
     std::optional<std::optional<QVariant>> answer;
     auto run = [&]() -> QCoro::Task<void> {
-        auto shown = globalState().showCommonDialog(CommonDialogRequest{
+        auto shown = global.state.showCommonDialog(CommonDialogRequest{
             QStringLiteral("NoSuchDialog"), {{QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("message"), QStringLiteral("M")}}});
         answer = co_await std::move(shown);
     };
@@ -216,7 +219,7 @@ TEST_F(ScreenHostDialogs, MarkupInMessagesAndLabelsIsShownAsWrittenAndFetchesNot
     open(scene);
     std::optional<std::optional<bool>> answer;
     auto ask = [&]() -> QCoro::Task<void> {
-        auto shown = globalState().showMessage(message, "<i>" + image + "</i>");
+        auto shown = global.state.showMessage(message, "<i>" + image + "</i>");
         answer = co_await std::move(shown);
     };
     auto asked = ask();
@@ -230,7 +233,7 @@ TEST_F(ScreenHostDialogs, MarkupInMessagesAndLabelsIsShownAsWrittenAndFetchesNot
 
     std::optional<std::optional<bool>> listed;
     auto list = [&]() -> QCoro::Task<void> {
-        auto shown = globalState().showAllUpdatingMessagesDialog({{"Work " + image, message}});
+        auto shown = global.state.showAllUpdatingMessagesDialog({{"Work " + image, message}});
         listed = co_await std::move(shown);
     };
     auto listing = list();

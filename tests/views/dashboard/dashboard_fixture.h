@@ -77,6 +77,10 @@ struct DashboardWorld
             co_return std::optional<bool>(answer);
         };
         services.notify = [this](const std::string &text) { notices.push_back(text); };
+        services.openUrl = [this](std::string url) -> QCoro::Task<void> {
+            opened.push_back(std::move(url));
+            co_return;
+        };
     }
     ~DashboardWorld()
     {
@@ -166,6 +170,8 @@ struct DashboardWorld
     std::optional<bool> answer = true;
     std::vector<std::string> questions;
     std::vector<std::string> notices;
+    // The web addresses the screens asked to open.
+    std::vector<std::string> opened;
 };
 
 inline Group selectorGroup(const std::string &name, const std::vector<std::string> &members,

@@ -137,6 +137,19 @@ TEST_F(AnnouncementFixture, ShowTwoStaysAndOnlyLosesItsDot)
     EXPECT_TRUE(again.announcement().unread);
 }
 
+TEST_F(AnnouncementFixture, ItsButtonOpensTheLinkThroughTheScreensClosingItOpensNothing)
+{
+    publish(announcement("News", "Body", 1, "  https://example.com/news "));
+    DashboardLogic page(world.services);
+    page.syncAnnouncement();
+    page.announcementClosed(false);
+    world.advance(Millis(10));
+    EXPECT_TRUE(world.opened.empty());
+    page.announcementClosed(true);
+    world.advance(Millis(10));
+    EXPECT_EQ(world.opened, (std::vector<std::string>{"https://example.com/news"}));
+}
+
 TEST_F(AnnouncementFixture, PayloadShowValuesAndTitles)
 {
     struct Case

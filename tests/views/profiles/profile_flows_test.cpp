@@ -11,7 +11,6 @@
 #include <yaml-cpp/yaml.h>
 
 #include "answering_screen_host.h"
-#include "controller/global_state.h"
 #include "e2e/e2e_support.h"
 #include "e2e/harness.h"
 #include "l10n/app_localizations.h"
@@ -61,7 +60,6 @@ protected:
     }
     void TearDown() override
     {
-        globalState().setScreenHost(nullptr);
         setPicker(nullptr);
         QFile::remove(kept);
         qunsetenv("VANTOR_STANDIN_MODE");
@@ -71,7 +69,7 @@ protected:
     void boot(Harness &h)
     {
         h.load();
-        globalState().setScreenHost(&screen);
+        h.app().global().setScreenHost(&screen);
         h.start();
     }
     static Profile current(Harness &h) { return *h.read(currentProfileProvider); }
@@ -122,7 +120,7 @@ TEST_F(ProfileFlows, AddEditCheckPreviewSyncExportAndDelete)
     // Edit the name and the interval: stored at once, the profile stays current. Intervals that
     // are not whole numbers are refused with the format text, an empty one with its own text.
     {
-        EditProfileLogic edit(h.controller(), h.container(), current(h));
+        EditProfileLogic edit(h.app().screenServices(), current(h));
         EXPECT_EQ(edit.interval(), QStringLiteral("1440"));
         edit.setLabel(QStringLiteral("Renamed"));
         const AppLocalizations &texts = appLocalizations();
@@ -168,7 +166,7 @@ TEST_F(ProfileFlows, AddEditCheckPreviewSyncExportAndDelete)
     // The stored document in the editor: a text the core refuses keeps the editor open with the
     // core's message; an accepted one becomes the pending document, stored on save.
     {
-        EditProfileLogic edit(h.controller(), h.container(), current(h));
+        EditProfileLogic edit(h.app().screenServices(), current(h));
         h.drive(edit.loadFileInfo());
         EXPECT_TRUE(edit.hasFileInfo());
         const std::string stored = h.drive(edit.storedText());
@@ -307,7 +305,7 @@ TEST_F(ProfileFlows, AValidationWithoutAnAnswerIsAnError)
     seedStoredProfile(h, h.serveSubscription("/sub", document), document);
     boot(h);
     ASSERT_TRUE(h.until([&] { return h.read(currentProfileProvider).has_value(); }));
-    EditProfileLogic edit(h.controller(), h.container(), current(h));
+    EditProfileLogic edit(h.app().screenServices(), current(h));
     const std::string stored = h.drive(edit.storedText());
     ASSERT_FALSE(stored.empty());
     const std::size_t asked = screen.questions.size();

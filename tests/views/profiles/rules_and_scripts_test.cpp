@@ -127,7 +127,7 @@ TEST(RuleForm, BuildsTheLineOfEachActionWithAndWithoutFlags)
 TEST(GlobalRules, SelectionDeleteAndOrderPersistAcrossARestart)
 {
     AnsweringScreenHost screen;
-    globalState().setScreenHost(&screen);
+    ScopedScreenDialogs dialogs(screen);
     Env e;
     std::vector<std::string> moved;
     {
@@ -183,13 +183,12 @@ TEST(GlobalRules, SelectionDeleteAndOrderPersistAcrossARestart)
     GlobalRulesLogic again(*e.c);
     ASSERT_TRUE(e.settle([&] { return again.ruleList().size() == 2; }));
     EXPECT_EQ(values(again.ruleList()), moved) << "the moved order and the edit survive a restart";
-    globalState().setScreenHost(nullptr);
 }
 
 TEST(Scripts, ANameOfAnotherScriptIsRefusedAndLeavesBothFilesUnchanged)
 {
     AnsweringScreenHost screen;
-    globalState().setScreenHost(&screen);
+    ScopedScreenDialogs dialogs(screen);
     Env e;
     ScriptsLogic scripts(*e.c, e.env.paths());
 
@@ -242,18 +241,19 @@ TEST(Scripts, ANameOfAnotherScriptIsRefusedAndLeavesBothFilesUnchanged)
     EXPECT_TRUE(scripts.selectedId().isEmpty());
     ASSERT_TRUE(e.settle([&] { return scripts.scripts().size() == 1; }));
     EXPECT_FALSE(QFile::exists(Script::pathIn(folder, secondId)));
-    globalState().setScreenHost(nullptr);
 }
 
 TEST(Scripts, ThePageWritesAndDeletesInTheRunsFolderNotTheInstalledOne)
 {
     AnsweringScreenHost screen;
-    globalState().setScreenHost(&screen);
+    GlobalState global;
+    global.setScreenHost(&screen);
     Env e;
     QTemporaryDir root;
     AppPath runs(std::make_shared<TempAppPathPlatform>(root.path()));
     const std::unique_ptr<AppController> controller = pathsOnlyController(runs);
     ScreenServices services;
+    services.askThrough(global);
     services.container = e.c.get();
     services.controller = controller.get();
     ScreenServices::install(services);
@@ -274,7 +274,6 @@ TEST(Scripts, ThePageWritesAndDeletesInTheRunsFolderNotTheInstalledOne)
         EXPECT_TRUE(runTask(scripts.deleteSelected()));
         EXPECT_FALSE(QFile::exists(file));
     }
-    globalState().setScreenHost(nullptr);
 }
 
 TEST(ProfileExport, SuggestedNamesKeepNoPathOrControlCharacters)

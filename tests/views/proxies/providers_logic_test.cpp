@@ -5,8 +5,10 @@
 
 #include "common/app_path.h"
 #include "providers/app_state_providers.h"
+#include "screen_services/screen_services.h"
 #include "views/proxies/provider_file.h"
 #include "views/proxies/providers_logic.h"
+#include "views/proxies/proxies_environment.h"
 
 #include "proxies_fixture.h"
 
@@ -178,4 +180,24 @@ TEST(ProvidersOnTheCore, UpdateAllCollectsTheFailuresInOneResultsDialog)
     EXPECT_TRUE(f.screen->ruleProviders().isEmpty());
     EXPECT_EQ(proxies[1].toMap().value("detail").toString(), "");
     EXPECT_FALSE(proxies[1].toMap().value("http").toBool());
+}
+
+TEST(ProvidersOnTheCore, TheRunningProgramShowsTheResultsOnItsScreens)
+{
+    ProvidersFixture f;
+    f.reportProvider("ghost", "ghost.yaml");
+    std::vector<std::vector<UpdatingMessage>> shown;
+    ScreenServices services;
+    services.container = f.container.get();
+    services.controller = f.controller.get();
+    services.showAllUpdatingMessagesDialog = [&shown](std::vector<UpdatingMessage> messages) -> QCoro::Task<std::optional<bool>> {
+        shown.push_back(std::move(messages));
+        co_return true;
+    };
+    ScreenServices::install(services);
+    const ProxiesEnvironment environment = ProxiesEnvironment::of(nullptr);
+    ScreenServices::install(std::nullopt);
+    ProvidersLogic page(*f.container, *f.controller, environment.providers);
+    f.drive(page.runUpdateAll());
+    EXPECT_EQ(shown, (std::vector<std::vector<UpdatingMessage>>{{{"ghost", "provider ghost not found"}}}));
 }

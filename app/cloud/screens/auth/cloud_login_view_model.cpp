@@ -16,7 +16,6 @@
 #include "common/operator_settings.h"
 #include "common/preference_file_store.h"
 #include "common/preferences.h"
-#include "controller/global_state.h"
 #include "l10n/app_localizations.h"
 #include "l10n/fixed_texts.h"
 #include "remote_config/cloud_version_storage.h"
@@ -66,7 +65,7 @@ CloudLoginViewModel::CloudLoginViewModel(QObject *parent)
 CloudLoginViewModel::CloudLoginViewModel(LoginState *loginState, CloudToast *toast,
                                          const CloudVersionStorage *versionStorage, CloudRequest *cloud,
                                          QObject *parent)
-    : QObject(parent), m_versionText(loadVersionText())
+    : QObject(parent), m_versionText(loadVersionText(ScreenServices{}))
 {
     use(loginState, toast, versionStorage, cloud);
 }
@@ -74,6 +73,7 @@ CloudLoginViewModel::CloudLoginViewModel(LoginState *loginState, CloudToast *toa
 void CloudLoginViewModel::classBegin()
 {
     const ScreenServices services = ScreenServices::of(this);
+    m_versionText = loadVersionText(services);
     use(services.loginState, services.cloudToast, services.cloudVersionStorage, services.cloudRequest);
 }
 
@@ -87,9 +87,9 @@ void CloudLoginViewModel::use(LoginState *loginState, CloudToast *toast, const C
     m_config = versionStorage ? versionStorage->model : std::optional<CloudVersionModel>();
 }
 
-QString CloudLoginViewModel::loadVersionText()
+QString CloudLoginViewModel::loadVersionText(const ScreenServices &services)
 {
-    return QString::fromUtf8(FixedText::signInVersionLabel) + q(globalState().packageInfo.version);
+    return QString::fromUtf8(FixedText::signInVersionLabel) + q(services.version());
 }
 
 QString CloudLoginViewModel::websiteLine() const

@@ -18,6 +18,7 @@ class AppLocalizations;
 class CloudRequest;
 class CloudVersionStorage;
 class LoginState;
+struct ScreenServices;
 
 // The sign-in page's view-model: the sign-in itself (single-flight, trimmed inputs, waiting for a
 // logout clean-up, storing the sign-in keys, flipping the sign-in state), the failure texts, the
@@ -77,7 +78,7 @@ public:
 
     static std::string mapLoginFailureMessage(const std::exception_ptr &error, const AppLocalizations &texts);
     static QString officialSiteDisplayText(const std::optional<CloudVersionModel> &config, const AppLocalizations &texts);
-    static QString loadVersionText();
+    static QString loadVersionText(const ScreenServices &services);
 
 signals:
     void busyChanged();

@@ -6,7 +6,6 @@
 #include "cloud/cloud_toast.h"
 #include "cloud/screens/cloud_ticket_text.h"
 #include "cloud/screens/detached.h"
-#include "controller/global_state.h"
 #include "l10n/app_localizations.h"
 #include "screen_services/screen_services.h"
 
@@ -15,7 +14,7 @@ CloudTicketCreateViewModel::CloudTicketCreateViewModel(QObject *parent) : QObjec
 QString CloudTicketCreateViewModel::subjectPrefix() const
 {
     if (m_prefix.isEmpty())
-        m_prefix = CloudTicketText::subjectPrefix(globalState().packageInfo.version);
+        m_prefix = CloudTicketText::subjectPrefix(ScreenServices::of(this).version());
     return m_prefix;
 }
 

@@ -15,7 +15,6 @@
 #include "common/scheduler.h"
 #include "common/utils.h"
 #include "controller/app_controller.h"
-#include "controller/global_state.h"
 #include "l10n/app_localizations.h"
 #include "l10n/fixed_texts.h"
 #include "models/log.h"
@@ -70,7 +69,8 @@ AppPath &DeveloperToolsViewModel::paths() const
 
 void DeveloperToolsViewModel::notice(const QString &text)
 {
-    globalState().showNotifier(text.toStdString());
+    if (const auto notify = ScreenServices::of(this).notify)
+        notify(text.toStdString());
 }
 
 void DeveloperToolsViewModel::messageTest()

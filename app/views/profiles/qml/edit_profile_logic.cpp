@@ -11,7 +11,6 @@
 #include "common/scheduler.h"
 #include "common/string_extension.h"
 #include "controller/app_controller.h"
-#include "controller/global_state.h"
 #include "core/core_calls.h"
 #include "l10n/app_localizations.h"
 #include "plugins/picker.h"
@@ -29,11 +28,11 @@ bool isWholeNumber(const QString &text)
 constexpr Millis kUpdateAfterUrlChange{300};
 } // namespace
 
-EditProfileLogic::EditProfileLogic(AppController &controller, state::ProviderContainer &container,
-                                   Profile profile, QObject *parent)
+EditProfileLogic::EditProfileLogic(const ScreenServices &services, Profile profile, QObject *parent)
     : QObject(parent)
-    , m_controller(controller)
-    , m_container(container)
+    , m_screens(services)
+    , m_controller(*services.controller)
+    , m_container(*services.container)
     , m_profile(std::move(profile))
     , m_label(QString::fromStdString(m_profile.label))
     , m_url(QString::fromStdString(m_profile.url))
@@ -168,7 +167,7 @@ QCoro::Task<std::optional<std::string>> EditProfileLogic::saveEdited(std::string
     if (!answer->empty()) {
         const std::string message =
             *answer == CoreCalls::noAnswerText(ActionMethod::validateConfig) ? kValidationTimedOut : *answer;
-        co_await globalState().showMessage(message, appLocalizations().tip());
+        co_await m_screens.ask(appLocalizations().tip(), message);
         co_return message;
     }
     m_cachedText = text;
@@ -214,7 +213,7 @@ QCoro::Task<bool> EditProfileLogic::confirm()
     if (m_pending) {
         if (!edited.url.empty() && m_autoUpdate) {
             const std::optional<bool> answer =
-                co_await globalState().showMessage(appLocalizations().profileHasUpdate(), appLocalizations().tip());
+                co_await m_screens.ask(appLocalizations().tip(), appLocalizations().profileHasUpdate());
             if (answer == true)
                 edited.autoUpdate = false;
         }
@@ -260,7 +259,7 @@ void EditProfileLogic::submitEditorText(const QString &text, const QJSValue &onA
 
 void EditProfileLogic::askCacheChanges(const QString &title, const QJSValue &onAnswer)
 {
-    QCoro::connect(globalState().showMessage(appLocalizations().hasCacheChange(), title.toStdString()), this,
+    QCoro::connect(m_screens.ask(title.toStdString(), appLocalizations().hasCacheChange()), this,
                    [this, onAnswer](std::optional<bool> answer) { call(onAnswer, {answer == true}); });
 }
 
@@ -278,7 +277,7 @@ bool EditProfileLogic::handleBack(const QJSValue &onClosed)
 {
     if (!m_pending)
         return true;
-    QCoro::connect(globalState().showMessage(appLocalizations().fileIsUpdate(), appLocalizations().tip()), this,
+    QCoro::connect(m_screens.ask(appLocalizations().tip(), appLocalizations().fileIsUpdate()), this,
                    [this, onClosed](std::optional<bool> answer) {
                        if (answer == true)
                            save(onClosed);

@@ -16,6 +16,7 @@
 
 #include "models/profile.h"
 #include "models/view_records.h"
+#include "screen_services/screen_services.h"
 
 class AppController;
 namespace state {
@@ -44,8 +45,8 @@ public:
     // The core's answer to a validation that never came: an error, not an empty answer.
     static constexpr const char *kValidationTimedOut = "validation timed out";
 
-    EditProfileLogic(AppController &controller, state::ProviderContainer &container, Profile profile,
-                     QObject *parent = nullptr);
+    // On the screens' controller and container (ready), asking through them.
+    EditProfileLogic(const ScreenServices &services, Profile profile, QObject *parent = nullptr);
     ~EditProfileLogic() override;
 
     QString label() const { return m_label; }
@@ -104,6 +105,7 @@ private:
     void recheck(const QString &field);
 
 private:
+    ScreenServices m_screens;
     AppController &m_controller;
     state::ProviderContainer &m_container;
     Profile m_profile;

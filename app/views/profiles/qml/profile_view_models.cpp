@@ -86,7 +86,7 @@ void EditProfileViewModel::setProfileId(const QString &id)
         value && services.ready() ? services.container->read(profileProvider(*value)) : std::nullopt;
     m_form.reset();
     if (profile) {
-        m_form = std::make_unique<EditProfileLogic>(*services.controller, *services.container, *profile);
+        m_form = std::make_unique<EditProfileLogic>(services, *profile);
         QQmlEngine::setObjectOwnership(m_form.get(), QQmlEngine::CppOwnership);
         QCoro::connect(m_form->loadFileInfo(), m_form.get(), [] {});
     }

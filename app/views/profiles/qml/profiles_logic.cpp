@@ -9,7 +9,7 @@
 #include "common/app_error.h"
 #include "common/date_time_extension.h"
 #include "controller/app_controller.h"
-#include "controller/global_state.h"
+#include "screen_services/screen_services.h"
 #include "core/background_tasks.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_events.h"
@@ -148,7 +148,7 @@ void ProfilesLogic::select(const QString &id)
 QCoro::Task<bool> ProfilesLogic::confirm(std::string message)
 {
     std::weak_ptr<bool> alive = m_alive;
-    const std::optional<bool> answer = co_await globalState().showMessage(std::move(message), appLocalizations().tip());
+    const std::optional<bool> answer = co_await ScreenServices::of(this).ask(appLocalizations().tip(), std::move(message));
     co_return !alive.expired() && answer == true;
 }
 
@@ -158,8 +158,10 @@ QCoro::Task<void> ProfilesLogic::syncAll()
     if (!co_await confirm(appLocalizations().confirmUpdateSubscribeQuestion()))
         co_return;
     const std::vector<UpdatingMessage> failures = co_await updateProfiles(list);
-    if (!failures.empty())
-        co_await globalState().showAllUpdatingMessagesDialog(failures);
+    if (failures.empty())
+        co_return;
+    if (const auto show = ScreenServices::of(this).showAllUpdatingMessagesDialog)
+        co_await show(failures);
 }
 
 QCoro::Task<std::vector<UpdatingMessage>> ProfilesLogic::updateProfiles(std::vector<Profile> profiles)
@@ -246,7 +248,7 @@ QCoro::Task<bool> ProfilesLogic::exportFile(std::int64_t id)
     const std::optional<bool> saved =
         co_await m_controller->safeRun<bool>(std::move(save), false, appLocalizations().tip());
     if (saved == true && !alive.expired())
-        globalState().showNotifier(appLocalizations().exportSuccess());
+        ScreenServices::of(this).tell(appLocalizations().exportSuccess());
     co_return saved == true;
 }
 
@@ -257,7 +259,7 @@ void ProfilesLogic::copyLink(std::int64_t id)
         return;
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(QString::fromStdString(p->url));
-    globalState().showNotifier(appLocalizations().copySuccess());
+    ScreenServices::of(this).tell(appLocalizations().copySuccess());
 }
 
 void ProfilesLogic::reorder(const QStringList &ids)

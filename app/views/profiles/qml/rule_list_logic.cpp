@@ -1,7 +1,7 @@
 #include "rule_list_logic.h"
 
 #include "common/utils.h"
-#include "controller/global_state.h"
+#include "screen_services/screen_services.h"
 #include "l10n/app_localizations.h"
 #include "providers/database_providers.h"
 #include "providers/family_providers.h"
@@ -149,7 +149,7 @@ QCoro::Task<bool> RuleListLogic::deleteSelectedTask()
         co_return false;
     std::weak_ptr<bool> alive = m_alive;
     const AppLocalizations &texts = appLocalizations();
-    const std::optional<bool> answer = co_await globalState().showMessage(texts.deleteMultipTip(texts.rule()), texts.tip());
+    const std::optional<bool> answer = co_await ScreenServices::of(this).ask(texts.tip(), texts.deleteMultipTip(texts.rule()));
     if (alive.expired() || answer != true)
         co_return false;
     deleteRules(ids);

@@ -9,7 +9,7 @@
 #include "common/app_error.h"
 #include "common/app_path.h"
 #include "common/utils.h"
-#include "controller/global_state.h"
+#include "screen_services/screen_services.h"
 #include "l10n/app_localizations.h"
 #include "providers/database_providers.h"
 #include "providers/family_providers.h"
@@ -150,7 +150,7 @@ QCoro::Task<ScriptsLogic::SaveOutcome> ScriptsLogic::save(std::optional<Script> 
     // The name is checked before anything is written: a refused save changes no file.
     if (label != openedLabel && scripts.isExits(label)) {
         const AppLocalizations &texts = appLocalizations();
-        co_await globalState().showMessage(texts.existsTip(texts.name()), texts.tip());
+        co_await ScreenServices::of(this).ask(texts.tip(), texts.existsTip(texts.name()));
         co_return SaveOutcome::NameExists;
     }
     Script record = opened ? *opened : Script::create(label);
@@ -159,7 +159,7 @@ QCoro::Task<ScriptsLogic::SaveOutcome> ScriptsLogic::save(std::optional<Script> 
     try {
         record = record.save(folder, text);
     } catch (const AppError &error) {
-        globalState().showNotifier(error.what());
+        ScreenServices::of(this).tell(error.what());
         co_return SaveOutcome::Failed;
     }
     scripts.put(record);
@@ -173,7 +173,7 @@ QCoro::Task<bool> ScriptsLogic::deleteSelected()
         co_return false;
     std::weak_ptr<bool> alive = m_alive;
     const AppLocalizations &texts = appLocalizations();
-    const std::optional<bool> answer = co_await globalState().showMessage(texts.deleteTip(texts.script()), texts.tip());
+    const std::optional<bool> answer = co_await ScreenServices::of(this).ask(texts.tip(), texts.deleteTip(texts.script()));
     if (alive.expired() || answer != true)
         co_return false;
     AppPath &files = paths();
@@ -216,6 +216,6 @@ void ScriptsLogic::deleteSelectedScript() { QCoro::connect(deleteSelected(), thi
 
 void ScriptsLogic::askSaveChanges(const QJSValue &onAnswer)
 {
-    QCoro::connect(globalState().showMessage(appLocalizations().saveChanges(), appLocalizations().tip()), this,
+    QCoro::connect(ScreenServices::of(this).ask(appLocalizations().tip(), appLocalizations().saveChanges()), this,
                    [this, onAnswer](std::optional<bool> answer) { call(onAnswer, answer == true); });
 }

@@ -101,7 +101,7 @@ TEST_F(CloudTicketScreen, TheListSheetAndConversationInBothBrightnessesNarrowAnd
             scene.settle();
             QQuickItem *subject = scene.find("cloudTicketSubject");
             EXPECT_EQ(subject->findChild<QQuickItem *>("prefix")->property("text").toString(),
-                      CloudTicketText::subjectPrefix(globalState().packageInfo.version));
+                      CloudTicketText::subjectPrefix(global.state.packageInfo.version));
             EXPECT_TRUE(scene.find("cloudTicketLevel1")->property("selected").toBool());
             EXPECT_TRUE(scene.find("cloudTicketMessage")->findChild<QQuickItem *>("hint")->isVisible());
             scene.save(dir() + QStringLiteral("/ticket-create-%1-%2").arg(size.width()).arg(mode));
@@ -157,7 +157,7 @@ TEST_F(CloudTicketScreen, ATicketIsCreatedThroughTheSheet)
                                        && loaded(scene, "CloudTicketPage", "cloudTicketListViewModel"); }));
     EXPECT_GT(hits("/api/v1/user/ticket/fetch"), before);
     EXPECT_EQ(notice(), "Feedback submitted");
-    const QString prefix = CloudTicketText::subjectPrefix(globalState().packageInfo.version);
+    const QString prefix = CloudTicketText::subjectPrefix(global.state.packageInfo.version);
     EXPECT_EQ(all(scene, "cloudTicketCard")[2]->findChild<QQuickItem *>("cloudTicketCardTitle")->property("text").toString(),
               prefix + "线路问题");
     EXPECT_TRUE(all(scene, "cloudTicketCard")[2]->findChild<QQuickItem *>("cloudTicketCardSubtitle")

@@ -40,7 +40,7 @@ protected:
         useController(env.paths());
         Theme::instance()->setAnimationDuration(0);
         Theme::instance()->setThemeMode("light");
-        globalState().packageInfo.version = "6.6.1";
+        global.state.packageInfo.version = "6.6.1";
         CloudVersionUpdate::setArm64HostForTests(false);
         UpdateDownloadViewModel::instance()->resetForTests();
     }
@@ -49,7 +49,6 @@ protected:
         EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
         CloudVersionUpdate::setPresenter(nullptr);
         CloudVersionUpdate::setArm64HostForTests(std::nullopt);
-        globalState().packageInfo.version = PackageInfo{}.version;
         UpdateDownloadViewModel::instance()->resetForTests();
     }
     void store(std::optional<Json> flag, std::string address)

@@ -25,7 +25,7 @@ TEST(DashboardEndToEnd, StartRunTimeSpeedAndStopOnTheStandInCore)
     Harness h;
     seedStoredProfile(h, h.serveSubscription("/sub", document.document()), document.document());
     h.load();
-    globalState().setScreenHost(&screen);
+    h.app().global().setScreenHost(&screen);
     h.start();
     ASSERT_TRUE(h.until([&] { return h.read(coreStatusProvider) == CoreStatus::connected; }));
 
@@ -76,7 +76,7 @@ TEST(DashboardEndToEnd, StartRunTimeSpeedAndStopOnTheStandInCore)
     EXPECT_EQ(scene.find("runTimeText")->property("text").toString(), "00:00:00");
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
     h.exit();
-    globalState().setScreenHost(nullptr);
+    h.app().global().setScreenHost(nullptr);
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include "common/scheduler.h"
-#include "controller/global_state.h"
 #include "e2e/e2e_support.h"
 #include "e2e/harness.h"
 #include "l10n/app_localizations.h"
@@ -54,7 +53,6 @@ protected:
     }
     void TearDown() override
     {
-        globalState().setScreenHost(nullptr);
         Shell::instance()->setRootNavigator(nullptr);
         EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
     }
@@ -65,7 +63,7 @@ protected:
         if (withProfile)
             seedStoredProfile(h, h.serveSubscription("/sub", kDocument), kDocument);
         h.load();
-        globalState().setScreenHost(&host);
+        h.app().global().setScreenHost(&host);
         h.start();
         if (withProfile) {
             ASSERT_TRUE(h.until([&] { return h.read(currentProfileProvider).has_value(); }));

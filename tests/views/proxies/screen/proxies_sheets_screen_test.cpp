@@ -343,24 +343,28 @@ protected:
     void SetUp() override
     {
         ProxiesSheetsScreen::SetUp();
-        globalState().setScreenHost(&host);
+        appGlobal.setScreenHost(&host);
     }
     void TearDown() override
     {
-        globalState().setScreenHost(nullptr);
+        appGlobal.setScreenHost(nullptr);
         Shell::instance()->setRootNavigator(nullptr);
         ProxiesSheetsScreen::TearDown();
+        // The controller reaches the global state: it goes first.
+        app.reset();
     }
     // A fresh state (an update replaces the groups with the core's) and the page on it.
     bool open(ScreenKit::Scene &scene, int width)
     {
-        build(std::make_shared<GlobalStateAdapter>(globalState()));
+        build(std::make_shared<GlobalStateAdapter>(appGlobal));
         if (!load(scene, width))
             return false;
         Shell::instance()->setRootNavigator(scene.find(QStringLiteral("navigator")));
         return true;
     }
     WindowedScreenHost host;
+    // The application's global state, its dialogs on the host.
+    GlobalState appGlobal;
 };
 
 TEST_F(ProxiesUpdateConfirmation, SubscriptionsUpdateOnlyAfterTheUserConfirms)

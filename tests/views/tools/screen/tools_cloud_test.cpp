@@ -53,14 +53,13 @@ protected:
         store().setString("baseUrl", origin(1));
         CloudVersionUpdate::setPresenter(&presenter);
         CloudVersionUpdate::setArm64HostForTests(false);
-        globalState().packageInfo.version = "6.6.1";
+        global.state.packageInfo.version = "6.6.1";
     }
     ~ToolsCloud() override
     {
         EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join('\n').toStdString();
         CloudVersionUpdate::setPresenter(nullptr);
         CloudVersionUpdate::setArm64HostForTests(std::nullopt);
-        globalState().packageInfo.version = PackageInfo{}.version;
         ScreenServices::install(std::nullopt);
     }
     // The page with the running program's view-model on this container, sign-in, notices, remote
