@@ -95,37 +95,39 @@ ProxyCardFields {
             width: parent.width
             height: parent.height
 
-            // Row form: name and latency side by side.
-            Row {
-                visible: root.rowForm
+            // Row form: name and latency side by side. Each form's parts exist only while the
+            // card shows that form: a page holds a screenful of cards, and the hidden forms'
+            // labels (each with its own spinner and press area) were most of a card's objects.
+            Loader {
+                active: root.rowForm
                 x: Theme.tokens.spaceLg
                 width: parent.width - Theme.tokens.spaceXxl
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: Theme.tokens.spaceMd
-                // The name as the widget library's emoji text draws it, from the card's own
-                // markup: the emoji text would hold the name in a script string.
-                Text {
-                    objectName: "name"
-                    width: parent.width - Theme.tokens.spaceMd - delayRow.width
-                    height: (root.cardType === "min" ? 1 : 2) * root.bodyMediumLine
-                    textFormat: Text.StyledText
-                    text: root.rowForm ? root.nameMarkup : ""
-                    elide: Text.ElideRight
-                    font: Theme.bodyMedium.font
-                    color: Theme.onSurface
-                    maximumLineCount: root.cardType === "min" ? 1 : 2
-                    wrapMode: Text.Wrap
-                    verticalAlignment: Text.AlignVCenter
-                }
-                DelayLabel {
-                    id: delayRow
-                    width: Math.max(40, implicitWidth)
-                    anchors.verticalCenter: parent.verticalCenter
-                    screen: root.screen
-                    card: root
-                    shown: root.rowForm
-                    alignRight: true
-                    visible: root.rowForm
+                sourceComponent: Row {
+                    spacing: Theme.tokens.spaceMd
+                    // The name as the widget library's emoji text draws it, from the card's own
+                    // markup: the emoji text would hold the name in a script string.
+                    Text {
+                        objectName: "name"
+                        width: parent.width - Theme.tokens.spaceMd - delayRow.width
+                        height: (root.cardType === "min" ? 1 : 2) * root.bodyMediumLine
+                        textFormat: Text.StyledText
+                        text: root.nameMarkup
+                        elide: Text.ElideRight
+                        font: Theme.bodyMedium.font
+                        color: Theme.onSurface
+                        maximumLineCount: root.cardType === "min" ? 1 : 2
+                        wrapMode: Text.Wrap
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    DelayLabel {
+                        id: delayRow
+                        width: Math.max(40, implicitWidth)
+                        anchors.verticalCenter: parent.verticalCenter
+                        screen: root.screen
+                        card: root
+                        alignRight: true
+                    }
                 }
             }
 
@@ -171,38 +173,40 @@ ProxyCardFields {
                     maximumLineCount: 1
                 }
                 Item { width: 1; height: Theme.tokens.spaceSm; visible: root.showDesc }
-                DelayLabel {
-                    visible: root.cardType === "expand"
+                Loader {
+                    active: root.expandForm
                     width: parent.width
-                    screen: root.screen
-                    card: root
-                    shown: root.expandForm
-                }
-                Item {
-                    visible: root.cardType !== "expand"
-                    width: parent.width
-                    height: root.bodySmallLine
-                    Text {
-                        objectName: "protocol"
-                        textFormat: Text.PlainText
-                        anchors.left: parent.left
-                        anchors.right: protocolDelay.left
-                        anchors.rightMargin: Theme.tokens.spaceMd
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: root.compactForm ? root.proxyType : ""
-                        font: Theme.bodySmall.font
-                        color: Theme.withAlpha(Theme.onSurface, 0.8)
-                        elide: Text.ElideRight
-                    }
-                    DelayLabel {
-                        id: protocolDelay
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Math.max(40, implicitWidth)
+                    sourceComponent: DelayLabel {
                         screen: root.screen
                         card: root
-                        shown: root.compactForm
-                        alignRight: true
+                    }
+                }
+                Loader {
+                    active: root.compactForm
+                    width: parent.width
+                    height: active ? root.bodySmallLine : 0
+                    sourceComponent: Item {
+                        Text {
+                            objectName: "protocol"
+                            textFormat: Text.PlainText
+                            anchors.left: parent.left
+                            anchors.right: protocolDelay.left
+                            anchors.rightMargin: Theme.tokens.spaceMd
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: root.proxyType
+                            font: Theme.bodySmall.font
+                            color: Theme.withAlpha(Theme.onSurface, 0.8)
+                            elide: Text.ElideRight
+                        }
+                        DelayLabel {
+                            id: protocolDelay
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.max(40, implicitWidth)
+                            screen: root.screen
+                            card: root
+                            alignRight: true
+                        }
                     }
                 }
             }
@@ -210,21 +214,23 @@ ProxyCardFields {
     }
 
     // The stored selection of an automatic group.
-    Rectangle {
-        objectName: "ProxyComputedMark"
-        visible: root.computed && root.marked
+    Loader {
+        active: root.computed && root.marked
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: Theme.tokens.spaceMd
-        width: mark.width + Theme.tokens.spaceMd
-        height: width
-        radius: width / 2
-        color: Theme.secondaryContainer
-        SelectIcon {
-            id: mark
-            anchors.centerIn: parent
-            width: Theme.tokens.iconSizeSm
-            height: Theme.tokens.iconSizeSm
+        sourceComponent: Rectangle {
+            objectName: "ProxyComputedMark"
+            width: mark.width + Theme.tokens.spaceMd
+            height: width
+            radius: width / 2
+            color: Theme.secondaryContainer
+            SelectIcon {
+                id: mark
+                anchors.centerIn: parent
+                width: Theme.tokens.iconSizeSm
+                height: Theme.tokens.iconSizeSm
+            }
         }
     }
 }
