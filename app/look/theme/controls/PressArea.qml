@@ -42,8 +42,15 @@ Item {
         cursorShape: control.cursorShape
         onClicked: control.clicked()
     }
-    FocusRing {
-        radius: control.radius
-        shown: control.activeFocus
+    // Made while the keyboard is here only: a page holds many press areas (one or two per card of
+    // a list), and nearly all of them never see the keyboard.
+    Loader {
+        anchors.fill: parent
+        z: 1000
+        active: control.activeFocus
+        sourceComponent: FocusRing {
+            radius: control.radius
+            shown: true
+        }
     }
 }

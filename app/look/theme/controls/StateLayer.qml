@@ -4,22 +4,31 @@
 import QtQuick
 
 Item {
-    id: layer
+    id: stateLayer
     property color tint
     property bool hovered: false
     property bool pressed: false
     property bool focused: false
     property real radius: 0
 
-    Rectangle {
+    // Both parts are made while they show only: a page holds a layer for every card and tab, and
+    // nearly all of them rest.
+    Loader {
         anchors.fill: parent
-        radius: layer.radius
-        color: layer.tint
-        opacity: layer.pressed ? 0.10 : layer.focused ? 0.10 : layer.hovered ? 0.08 : 0
-        visible: opacity > 0
+        active: stateLayer.pressed || stateLayer.focused || stateLayer.hovered
+        sourceComponent: Rectangle {
+            radius: stateLayer.radius
+            color: stateLayer.tint
+            opacity: stateLayer.pressed || stateLayer.focused ? 0.10 : 0.08
+        }
     }
-    FocusRing {
-        radius: layer.radius
-        shown: layer.focused
+    Loader {
+        anchors.fill: parent
+        z: 1000
+        active: stateLayer.focused
+        sourceComponent: FocusRing {
+            radius: stateLayer.radius
+            shown: true
+        }
     }
 }

@@ -149,30 +149,42 @@ ProxyCardFields {
                     maximumLineCount: root.cardType === "min" ? 1 : 2
                     wrapMode: Text.Wrap
                 }
-                Item { width: 1; height: Theme.tokens.spaceXs; visible: root.showServer }
-                Text {
-                    objectName: "server"
-                    textFormat: Text.PlainText
-                    visible: root.showServer
+                // A test account's lines.
+                Loader {
+                    active: root.showServer
                     width: parent.width
-                    height: root.bodySmallLine
-                    text: root.showServer ? root.server : ""
-                    font: Theme.bodySmall.font
-                    color: Theme.withAlpha(Theme.onSurface, 0.8)
-                    elide: Text.ElideRight
+                    sourceComponent: Item {
+                        height: Theme.tokens.spaceXs + root.bodySmallLine
+                        Text {
+                            objectName: "server"
+                            textFormat: Text.PlainText
+                            y: Theme.tokens.spaceXs
+                            width: parent.width
+                            height: root.bodySmallLine
+                            text: root.server
+                            font: Theme.bodySmall.font
+                            color: Theme.withAlpha(Theme.onSurface, 0.8)
+                            elide: Text.ElideRight
+                        }
+                    }
                 }
                 Item { width: 1; height: Theme.tokens.spaceMd }
-                EmojiText {
-                    objectName: "desc"
-                    visible: root.showDesc
+                Loader {
+                    active: root.showDesc
                     width: parent.width
-                    height: root.bodySmallLine
-                    plainText: root.showDesc ? root.desc : ""
-                    font: Theme.bodySmall.font
-                    color: Theme.withAlpha(Theme.onSurface, 0.8)
-                    maximumLineCount: 1
+                    sourceComponent: Item {
+                        height: root.bodySmallLine + Theme.tokens.spaceSm
+                        EmojiText {
+                            objectName: "desc"
+                            width: parent.width
+                            height: root.bodySmallLine
+                            plainText: root.desc
+                            font: Theme.bodySmall.font
+                            color: Theme.withAlpha(Theme.onSurface, 0.8)
+                            maximumLineCount: 1
+                        }
+                    }
                 }
-                Item { width: 1; height: Theme.tokens.spaceSm; visible: root.showDesc }
                 Loader {
                     active: root.expandForm
                     width: parent.width
