@@ -42,15 +42,16 @@ Item {
         cursorShape: control.cursorShape
         onClicked: control.clicked()
     }
-    // Made while the keyboard is here only: a page holds many press areas (one or two per card of
-    // a list), and nearly all of them never see the keyboard.
+    // Made while the keyboard is here only: a page holds many press areas (one or two on every
+    // card of a list), and nearly all of them never see it. The loader's item lives in a context
+    // of its own, so the radius is handed over.
     Loader {
         anchors.fill: parent
         z: 1000
         active: control.activeFocus
         sourceComponent: FocusRing {
-            radius: control.radius
             shown: true
         }
+        onLoaded: item.radius = Qt.binding(() => control.radius)
     }
 }

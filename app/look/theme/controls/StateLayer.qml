@@ -4,7 +4,7 @@
 import QtQuick
 
 Item {
-    id: stateLayer
+    id: layer
     property color tint
     property bool hovered: false
     property bool pressed: false
@@ -12,23 +12,25 @@ Item {
     property real radius: 0
 
     // Both parts are made while they show only: a page holds a layer for every card and tab, and
-    // nearly all of them rest.
+    // nearly all of them rest. A loader's item lives in a context of its own, so what it draws
+    // with is handed over.
     Loader {
         anchors.fill: parent
-        active: stateLayer.pressed || stateLayer.focused || stateLayer.hovered
-        sourceComponent: Rectangle {
-            radius: stateLayer.radius
-            color: stateLayer.tint
-            opacity: stateLayer.pressed || stateLayer.focused ? 0.10 : 0.08
+        active: layer.pressed || layer.focused || layer.hovered
+        sourceComponent: Rectangle {}
+        onLoaded: {
+            item.radius = Qt.binding(() => layer.radius)
+            item.color = Qt.binding(() => layer.tint)
+            item.opacity = Qt.binding(() => layer.pressed || layer.focused ? 0.10 : 0.08)
         }
     }
     Loader {
         anchors.fill: parent
         z: 1000
-        active: stateLayer.focused
+        active: layer.focused
         sourceComponent: FocusRing {
-            radius: stateLayer.radius
             shown: true
         }
+        onLoaded: item.radius = Qt.binding(() => layer.radius)
     }
 }

@@ -52,6 +52,13 @@ ProxyCardFields {
     function takeKeyboard(reason) {
         area.forceActiveFocus(reason)
     }
+    // A latency label is made for the form the card shows only (a page holds a screenful of
+    // cards, and the hidden forms' labels, each with its press area, were most of a card's
+    // objects). A loader makes it in a context of its own, so the card hands itself over here.
+    function attachLabel(label) {
+        label.card = root
+        label.screen = Qt.binding(() => root.screen)
+    }
     ProxyCardFrame {
         id: frame
         anchors.fill: parent
@@ -95,37 +102,35 @@ ProxyCardFields {
             width: parent.width
             height: parent.height
 
-            // Row form: name and latency side by side. Each form's parts exist only while the
-            // card shows that form: a page holds a screenful of cards, and the hidden forms'
-            // labels (each with its own spinner and press area) were most of a card's objects.
-            Loader {
-                active: root.rowForm
+            // Row form: name and latency side by side.
+            Row {
+                visible: root.rowForm
                 x: Theme.tokens.spaceLg
                 width: parent.width - Theme.tokens.spaceXxl
                 anchors.verticalCenter: parent.verticalCenter
-                sourceComponent: Row {
-                    spacing: Theme.tokens.spaceMd
-                    // The name as the widget library's emoji text draws it, from the card's own
-                    // markup: the emoji text would hold the name in a script string.
-                    Text {
-                        objectName: "name"
-                        width: parent.width - Theme.tokens.spaceMd - delayRow.width
-                        height: (root.cardType === "min" ? 1 : 2) * root.bodyMediumLine
-                        textFormat: Text.StyledText
-                        text: root.nameMarkup
-                        elide: Text.ElideRight
-                        font: Theme.bodyMedium.font
-                        color: Theme.onSurface
-                        maximumLineCount: root.cardType === "min" ? 1 : 2
-                        wrapMode: Text.Wrap
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    DelayLabel {
-                        id: delayRow
+                spacing: Theme.tokens.spaceMd
+                // The name as the widget library's emoji text draws it, from the card's own
+                // markup: the emoji text would hold the name in a script string.
+                Text {
+                    objectName: "name"
+                    width: parent.width - Theme.tokens.spaceMd - delayRow.width
+                    height: (root.cardType === "min" ? 1 : 2) * root.bodyMediumLine
+                    textFormat: Text.StyledText
+                    text: root.rowForm ? root.nameMarkup : ""
+                    elide: Text.ElideRight
+                    font: Theme.bodyMedium.font
+                    color: Theme.onSurface
+                    maximumLineCount: root.cardType === "min" ? 1 : 2
+                    wrapMode: Text.Wrap
+                    verticalAlignment: Text.AlignVCenter
+                }
+                Loader {
+                    id: delayRow
+                    active: root.rowForm
+                    anchors.verticalCenter: parent.verticalCenter
+                    onLoaded: root.attachLabel(item)
+                    sourceComponent: DelayLabel {
                         width: Math.max(40, implicitWidth)
-                        anchors.verticalCenter: parent.verticalCenter
-                        screen: root.screen
-                        card: root
                         alignRight: true
                     }
                 }
@@ -149,74 +154,60 @@ ProxyCardFields {
                     maximumLineCount: root.cardType === "min" ? 1 : 2
                     wrapMode: Text.Wrap
                 }
-                // A test account's lines.
-                Loader {
-                    active: root.showServer
+                Item { width: 1; height: Theme.tokens.spaceXs; visible: root.showServer }
+                Text {
+                    objectName: "server"
+                    textFormat: Text.PlainText
+                    visible: root.showServer
                     width: parent.width
-                    sourceComponent: Item {
-                        height: Theme.tokens.spaceXs + root.bodySmallLine
-                        Text {
-                            objectName: "server"
-                            textFormat: Text.PlainText
-                            y: Theme.tokens.spaceXs
-                            width: parent.width
-                            height: root.bodySmallLine
-                            text: root.server
-                            font: Theme.bodySmall.font
-                            color: Theme.withAlpha(Theme.onSurface, 0.8)
-                            elide: Text.ElideRight
-                        }
-                    }
+                    height: root.bodySmallLine
+                    text: root.showServer ? root.server : ""
+                    font: Theme.bodySmall.font
+                    color: Theme.withAlpha(Theme.onSurface, 0.8)
+                    elide: Text.ElideRight
                 }
                 Item { width: 1; height: Theme.tokens.spaceMd }
-                Loader {
-                    active: root.showDesc
+                EmojiText {
+                    objectName: "desc"
+                    visible: root.showDesc
                     width: parent.width
-                    sourceComponent: Item {
-                        height: root.bodySmallLine + Theme.tokens.spaceSm
-                        EmojiText {
-                            objectName: "desc"
-                            width: parent.width
-                            height: root.bodySmallLine
-                            plainText: root.desc
-                            font: Theme.bodySmall.font
-                            color: Theme.withAlpha(Theme.onSurface, 0.8)
-                            maximumLineCount: 1
-                        }
-                    }
+                    height: root.bodySmallLine
+                    plainText: root.showDesc ? root.desc : ""
+                    font: Theme.bodySmall.font
+                    color: Theme.withAlpha(Theme.onSurface, 0.8)
+                    maximumLineCount: 1
                 }
+                Item { width: 1; height: Theme.tokens.spaceSm; visible: root.showDesc }
                 Loader {
                     active: root.expandForm
                     width: parent.width
-                    sourceComponent: DelayLabel {
-                        screen: root.screen
-                        card: root
-                    }
+                    onLoaded: root.attachLabel(item)
+                    sourceComponent: DelayLabel {}
                 }
-                Loader {
-                    active: root.compactForm
+                Item {
+                    visible: root.cardType !== "expand"
                     width: parent.width
-                    height: active ? root.bodySmallLine : 0
-                    sourceComponent: Item {
-                        Text {
-                            objectName: "protocol"
-                            textFormat: Text.PlainText
-                            anchors.left: parent.left
-                            anchors.right: protocolDelay.left
-                            anchors.rightMargin: Theme.tokens.spaceMd
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: root.proxyType
-                            font: Theme.bodySmall.font
-                            color: Theme.withAlpha(Theme.onSurface, 0.8)
-                            elide: Text.ElideRight
-                        }
-                        DelayLabel {
-                            id: protocolDelay
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
+                    height: root.bodySmallLine
+                    Text {
+                        objectName: "protocol"
+                        textFormat: Text.PlainText
+                        anchors.left: parent.left
+                        anchors.right: protocolDelay.left
+                        anchors.rightMargin: Theme.tokens.spaceMd
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.compactForm ? root.proxyType : ""
+                        font: Theme.bodySmall.font
+                        color: Theme.withAlpha(Theme.onSurface, 0.8)
+                        elide: Text.ElideRight
+                    }
+                    Loader {
+                        id: protocolDelay
+                        active: root.compactForm
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        onLoaded: root.attachLabel(item)
+                        sourceComponent: DelayLabel {
                             width: Math.max(40, implicitWidth)
-                            screen: root.screen
-                            card: root
                             alignRight: true
                         }
                     }

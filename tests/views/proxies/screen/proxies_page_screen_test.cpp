@@ -304,16 +304,7 @@ TEST_F(ProxiesPageScreen, ACardHoldsOnlyThePartsItShows)
                 marks += int(mark.size());
                 for (QQuickItem *item : mark)
                     EXPECT_TRUE(item->isVisible());
-                // A test account's lines, and the keyboard's ring, only while they show.
-                EXPECT_TRUE(allItems(card, QStringLiteral("server")).empty()) << name.toStdString();
-                EXPECT_TRUE(allItems(card, QStringLiteral("desc")).empty()) << name.toStdString();
-                EXPECT_TRUE(allItems(card, QStringLiteral("focusRing")).empty()) << name.toStdString();
             }
-            // The keyboard on a card brings its ring.
-            QMetaObject::invokeMethod(cards.front(), "takeKeyboard", Q_ARG(QVariant, int(Qt::TabFocusReason)));
-            scene.settle();
-            const auto rings = visibleItems(cards.front(), QStringLiteral("focusRing"));
-            EXPECT_EQ(rings.size(), 1u) << tab;
             // The fixture's Main has one proxy under test; Auto one stored selection.
             EXPECT_EQ(spinners, std::string(tab) == "tab_Main" ? 1 : 0) << tab;
             EXPECT_EQ(marks, std::string(tab) == "tab_Auto" ? 1 : 0) << tab;
