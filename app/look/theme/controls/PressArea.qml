@@ -42,16 +42,8 @@ Item {
         cursorShape: control.cursorShape
         onClicked: control.clicked()
     }
-    // Made while the keyboard is here only: a page holds many press areas (one or two on every
-    // card of a list), and nearly all of them never see it. The loader's item lives in a context
-    // of its own, so the radius is handed over.
-    Loader {
-        anchors.fill: parent
-        z: 1000
-        active: control.activeFocus
-        sourceComponent: FocusRing {
-            shown: true
-        }
-        onLoaded: item.radius = Qt.binding(() => control.radius)
+    FocusRing {
+        radius: control.radius
+        shown: control.activeFocus
     }
 }

@@ -11,26 +11,15 @@ Item {
     property bool focused: false
     property real radius: 0
 
-    // Both parts are made while they show only: a page holds a layer for every card and tab, and
-    // nearly all of them rest. A loader's item lives in a context of its own, so what it draws
-    // with is handed over.
-    Loader {
+    Rectangle {
         anchors.fill: parent
-        active: layer.pressed || layer.focused || layer.hovered
-        sourceComponent: Rectangle {}
-        onLoaded: {
-            item.radius = Qt.binding(() => layer.radius)
-            item.color = Qt.binding(() => layer.tint)
-            item.opacity = Qt.binding(() => layer.pressed || layer.focused ? 0.10 : 0.08)
-        }
+        radius: layer.radius
+        color: layer.tint
+        opacity: layer.pressed ? 0.10 : layer.focused ? 0.10 : layer.hovered ? 0.08 : 0
+        visible: opacity > 0
     }
-    Loader {
-        anchors.fill: parent
-        z: 1000
-        active: layer.focused
-        sourceComponent: FocusRing {
-            shown: true
-        }
-        onLoaded: item.radius = Qt.binding(() => layer.radius)
+    FocusRing {
+        radius: layer.radius
+        shown: layer.focused
     }
 }
