@@ -24,14 +24,14 @@ bool isGroupType(const std::string &type)
 } // namespace
 
 std::optional<std::int64_t> ProxyCardTable::lookup(const DelayMap::mapped_type &byName, const Card &card,
-                                                   const std::string &name)
+                                                   const std::string &name) const
 {
     const auto own = byName.find(name);
     if (own != byName.end() && own->second)
         return own->second;
-    if (card.reached.empty())
+    if (card.reached == 0)
         return std::nullopt;
-    const auto reached = byName.find(card.reached);
+    const auto reached = byName.find(m_reached[card.reached - 1]);
     return reached == byName.end() ? std::nullopt : reached->second;
 }
 
@@ -54,6 +54,14 @@ std::vector<ProxyCardTable::Position> ProxyCardTable::refresh(const ProxiesSnaps
         const auto [it, added] = urlIndex.try_emplace(std::move(url), std::uint32_t(m_urls.size()));
         if (added)
             m_urls.push_back(it->first);
+        return it->second;
+    };
+    m_reached.clear();
+    std::unordered_map<std::string, std::uint32_t> reachedIndex;
+    const auto reachedOf = [&](const std::string &name) {
+        const auto [it, added] = reachedIndex.try_emplace(name, std::uint32_t(m_reached.size() + 1));
+        if (added)
+            m_reached.push_back(name);
         return it->second;
     };
 
@@ -80,7 +88,7 @@ std::vector<ProxyCardTable::Position> ProxyCardTable::refresh(const ProxiesSnaps
             const SelectedProxyState real = nested ? computeRealSelectedProxyState(proxy.name, s.all, s.selected)
                                                    : SelectedProxyState{proxy.name, false, std::nullopt};
             if (real.proxyName != proxy.name)
-                card.reached = real.proxyName;
+                card.reached = reachedOf(real.proxyName);
             const std::string own = StringExtension::trimSpacesOrEmpty(real.testUrl);
             card.url = own.empty() ? groupUrlIndex : indexOf(own);
             card.view.delay = lookup(delays, card, proxy.name);

@@ -84,22 +84,24 @@ public:
 
 private:
     // One per shown proxy, so kept small: the proxy's own name is read from the shown groups'
-    // members (shared with the snapshot, not copied), and the addresses from a table of the few
-    // distinct ones.
+    // members (shared with the snapshot, not copied), and the addresses and the names reached
+    // through the selections from tables of the few distinct ones.
     struct Card
     {
         // Where the delay store keeps this card's value: the address (an index into m_urls) and
-        // the name reached through the selections, empty when it is the card's own.
+        // the name reached through the selections (one past its index into m_reached; 0 when it
+        // is the card's own).
         std::uint32_t url = 0;
-        std::string reached;
+        std::uint32_t reached = 0;
         ProxyCardView view;
     };
     std::optional<std::int64_t> lookup(const DelayMap &delays, const Card &card, const std::string &name) const;
     // Within the latencies stored for the card's address.
-    static std::optional<std::int64_t> lookup(const DelayMap::mapped_type &byName, const Card &card, const std::string &name);
+    std::optional<std::int64_t> lookup(const DelayMap::mapped_type &byName, const Card &card, const std::string &name) const;
 
     std::vector<std::vector<Card>> m_cards;
     std::vector<SharedVector<Proxy>> m_members;
     std::vector<std::string> m_urls;
+    std::vector<std::string> m_reached;
     std::vector<std::string> m_selectedNames;
 };

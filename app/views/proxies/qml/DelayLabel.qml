@@ -13,10 +13,8 @@ Item {
 
     property var screen: null
     property ProxyCardFields card: null
-    // Whether the label shows: a hidden one reads nothing of its card.
-    property bool shown: true
     property bool alignRight: false
-    readonly property string tone: shown && card ? card.delayTone : "none"
+    readonly property string tone: card ? card.delayTone : "none"
     readonly property real line: Measure.labelSmallHeight
 
     implicitWidth: tone === "none" || tone === "testing" ? line : valueText.implicitWidth
@@ -37,14 +35,17 @@ Item {
         size: label.line
         color: Theme.primary
     }
-    CircularProgress {
-        objectName: "delaySpinner"
-        visible: label.tone === "testing"
+    // Made while a test runs only: every card on the page has a label, and hardly any a test.
+    Loader {
+        active: label.tone === "testing"
         x: label.alignRight ? parent.width - width : 0
         width: label.line
         height: label.line
-        strokeWidth: 2
-        indeterminate: true
+        sourceComponent: CircularProgress {
+            objectName: "delaySpinner"
+            strokeWidth: 2
+            indeterminate: true
+        }
     }
     Text {
         id: valueText
@@ -53,7 +54,7 @@ Item {
         visible: label.tone !== "none" && label.tone !== "testing"
         width: parent.width
         height: label.line
-        text: label.shown && label.card ? label.card.delayText : ""
+        text: label.card ? label.card.delayText : ""
         font: Theme.labelSmall.font
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
@@ -67,7 +68,6 @@ Item {
         objectName: "delayTestArea"
         readonly property real shownWidth: label.tone === "none" || label.tone === "testing"
                                            ? label.line : Math.min(label.width, valueText.implicitWidth)
-        visible: label.shown
         x: (label.alignRight ? label.width - shownWidth : 0) - Theme.tokens.spaceXs
         y: -Theme.tokens.spaceXs
         width: shownWidth + 2 * Theme.tokens.spaceXs

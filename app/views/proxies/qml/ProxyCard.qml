@@ -52,6 +52,13 @@ ProxyCardFields {
     function takeKeyboard(reason) {
         area.forceActiveFocus(reason)
     }
+    // A latency label is made for the form the card shows only (a page holds a screenful of
+    // cards, and the hidden forms' labels, each with its press area, were most of a card's
+    // objects). A loader makes it in a context of its own, so the card hands itself over here.
+    function attachLabel(label) {
+        label.card = root
+        label.screen = Qt.binding(() => root.screen)
+    }
     ProxyCardFrame {
         id: frame
         anchors.fill: parent
@@ -117,15 +124,15 @@ ProxyCardFields {
                     wrapMode: Text.Wrap
                     verticalAlignment: Text.AlignVCenter
                 }
-                DelayLabel {
+                Loader {
                     id: delayRow
-                    width: Math.max(40, implicitWidth)
+                    active: root.rowForm
                     anchors.verticalCenter: parent.verticalCenter
-                    screen: root.screen
-                    card: root
-                    shown: root.rowForm
-                    alignRight: true
-                    visible: root.rowForm
+                    onLoaded: root.attachLabel(item)
+                    sourceComponent: DelayLabel {
+                        width: Math.max(40, implicitWidth)
+                        alignRight: true
+                    }
                 }
             }
 
@@ -171,12 +178,11 @@ ProxyCardFields {
                     maximumLineCount: 1
                 }
                 Item { width: 1; height: Theme.tokens.spaceSm; visible: root.showDesc }
-                DelayLabel {
-                    visible: root.cardType === "expand"
+                Loader {
+                    active: root.expandForm
                     width: parent.width
-                    screen: root.screen
-                    card: root
-                    shown: root.expandForm
+                    onLoaded: root.attachLabel(item)
+                    sourceComponent: DelayLabel {}
                 }
                 Item {
                     visible: root.cardType !== "expand"
@@ -194,15 +200,16 @@ ProxyCardFields {
                         color: Theme.withAlpha(Theme.onSurface, 0.8)
                         elide: Text.ElideRight
                     }
-                    DelayLabel {
+                    Loader {
                         id: protocolDelay
+                        active: root.compactForm
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        width: Math.max(40, implicitWidth)
-                        screen: root.screen
-                        card: root
-                        shown: root.compactForm
-                        alignRight: true
+                        onLoaded: root.attachLabel(item)
+                        sourceComponent: DelayLabel {
+                            width: Math.max(40, implicitWidth)
+                            alignRight: true
+                        }
                     }
                 }
             }
@@ -210,21 +217,23 @@ ProxyCardFields {
     }
 
     // The stored selection of an automatic group.
-    Rectangle {
-        objectName: "ProxyComputedMark"
-        visible: root.computed && root.marked
+    Loader {
+        active: root.computed && root.marked
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: Theme.tokens.spaceMd
-        width: mark.width + Theme.tokens.spaceMd
-        height: width
-        radius: width / 2
-        color: Theme.secondaryContainer
-        SelectIcon {
-            id: mark
-            anchors.centerIn: parent
-            width: Theme.tokens.iconSizeSm
-            height: Theme.tokens.iconSizeSm
+        sourceComponent: Rectangle {
+            objectName: "ProxyComputedMark"
+            width: mark.width + Theme.tokens.spaceMd
+            height: width
+            radius: width / 2
+            color: Theme.secondaryContainer
+            SelectIcon {
+                id: mark
+                anchors.centerIn: parent
+                width: Theme.tokens.iconSizeSm
+                height: Theme.tokens.iconSizeSm
+            }
         }
     }
 }

@@ -139,6 +139,19 @@ protected:
         walk(root);
         return found;
     }
+    // Items with that objectName, shown or not.
+    static std::vector<QQuickItem *> allItems(QQuickItem *root, const QString &name)
+    {
+        std::vector<QQuickItem *> found;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == name)
+                found.push_back(item);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(root);
+        return found;
+    }
     static QRectF sceneRect(const QQuickItem *item)
     {
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));

@@ -205,18 +205,6 @@ TEST_F(ProxiesPageScreen, OnlyTheTabPageOnTheScreenHoldsCards)
     ScreenKit::Scene scene(QSize(width, 700));
     ASSERT_TRUE(load(scene, width));
     const QRectF window(0, 0, width, 700);
-    // Every item of that name in the item tree, shown or not.
-    const auto allItems = [&](QQuickItem *root, const QString &name) {
-        std::vector<QQuickItem *> found;
-        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-            if (item->objectName() == name)
-                found.push_back(item);
-            for (QQuickItem *child : item->childItems())
-                walk(child);
-        };
-        walk(root);
-        return found;
-    };
     const auto grids = [&] { return allItems(scene.window()->contentItem(), QStringLiteral("proxyGrid")); };
     // Every grid the pages view holds: the one on the screen with its group's cards, the others
     // with none at all (shown or not).
@@ -267,6 +255,61 @@ TEST_F(ProxiesPageScreen, OnlyTheTabPageOnTheScreenHoldsCards)
         grid = settledOn();
     }
     EXPECT_EQ(grid->property("contentY").toDouble(), 300.0) << "Group-1's position, kept while its page was away";
+}
+
+// A card holds the parts of the form it shows and no others: one latency label, a spinner only
+// while its test runs, the automatic group's mark only on the stored selection. A screenful of
+// cards is most of what a big profile's page holds.
+TEST_F(ProxiesPageScreen, ACardHoldsOnlyThePartsItShows)
+{
+    for (const ProxyCardType type : {ProxyCardType::expand, ProxyCardType::shrink, ProxyCardType::min}) {
+        SCOPED_TRACE(int(type));
+        style([&](ProxiesStyleProps &p) { p.cardType = type; });
+        ScreenKit::Scene scene(QSize(1000, 700));
+        ASSERT_TRUE(load(scene, 1000));
+        for (const char *tab : {"tab_Main", "tab_Auto"}) {
+            QQuickItem *button = scene.find(QString::fromLatin1(tab));
+            ASSERT_TRUE(button);
+            QTest::mouseClick(scene.window(), Qt::LeftButton, {}, sceneRect(button).center().toPoint());
+            // The pages slide on the real clock; the page left behind lets its cards go.
+            const QString group = QString::fromLatin1(tab).mid(4);
+            const auto cardsOfTab = [&] {
+                const auto cards = allItems(scene.window()->contentItem(), QStringLiteral("ProxyCard"));
+                for (QQuickItem *card : cards)
+                    if (card->property("groupName").toString() != group)
+                        return std::vector<QQuickItem *>{};
+                return cards;
+            };
+            QElapsedTimer waited;
+            waited.start();
+            while (cardsOfTab().size() < 4 && waited.elapsed() < 10000)
+                scene.settle(50, 500);
+            scene.settle();
+            int spinners = 0;
+            int marks = 0;
+            const auto cards = cardsOfTab();
+            ASSERT_GE(cards.size(), 4u) << tab;
+            for (QQuickItem *card : cards) {
+                const QString name = card->property("name").toString();
+                const auto labels = allItems(card, QStringLiteral("DelayLabel"));
+                ASSERT_EQ(labels.size(), 1u) << name.toStdString();
+                EXPECT_TRUE(labels.front()->isVisible()) << name.toStdString();
+                const bool testing = card->property("delayTone").toString() == QStringLiteral("testing");
+                const auto spinner = allItems(card, QStringLiteral("delaySpinner"));
+                EXPECT_EQ(spinner.size(), testing ? 1u : 0u) << name.toStdString();
+                spinners += int(spinner.size());
+                const bool marked = card->property("marked").toBool() && card->property("groupType").toString() == "URLTest";
+                const auto mark = allItems(card, QStringLiteral("ProxyComputedMark"));
+                EXPECT_EQ(mark.size(), marked ? 1u : 0u) << name.toStdString();
+                marks += int(mark.size());
+                for (QQuickItem *item : mark)
+                    EXPECT_TRUE(item->isVisible());
+            }
+            // The fixture's Main has one proxy under test; Auto one stored selection.
+            EXPECT_EQ(spinners, std::string(tab) == "tab_Main" ? 1 : 0) << tab;
+            EXPECT_EQ(marks, std::string(tab) == "tab_Auto" ? 1 : 0) << tab;
+        }
+    }
 }
 
 TEST_F(ProxiesPageScreen, CardPressesSelectAfterTheDebounceOrShowTheTip)
