@@ -127,23 +127,19 @@ protected:
     // Items with that objectName that a user can see.
     static std::vector<QQuickItem *> visibleItems(QQuickItem *root, const QString &name)
     {
-        std::vector<QQuickItem *> found;
-        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-            if (!item->isVisible() || item->opacity() == 0)
-                return;
-            if (item->objectName() == name)
-                found.push_back(item);
-            for (QQuickItem *child : item->childItems())
-                walk(child);
-        };
-        walk(root);
-        return found;
+        return itemsNamed(root, name, true);
     }
     // Items with that objectName, shown or not.
     static std::vector<QQuickItem *> allItems(QQuickItem *root, const QString &name)
     {
+        return itemsNamed(root, name, false);
+    }
+    static std::vector<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name, bool shownOnly)
+    {
         std::vector<QQuickItem *> found;
         std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (shownOnly && (!item->isVisible() || item->opacity() == 0))
+                return;
             if (item->objectName() == name)
                 found.push_back(item);
             for (QQuickItem *child : item->childItems())
