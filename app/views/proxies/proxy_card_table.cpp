@@ -21,6 +21,16 @@ bool isGroupType(const std::string &type)
     return types.count(type) > 0;
 }
 
+// The index of a value in a table of the distinct ones, added when new.
+std::uint32_t internIn(std::vector<std::string> &table, std::unordered_map<std::string, std::uint32_t> &index,
+                       const std::string &value)
+{
+    const auto [it, added] = index.try_emplace(value, std::uint32_t(table.size()));
+    if (added)
+        table.push_back(value);
+    return it->second;
+}
+
 } // namespace
 
 std::optional<std::int64_t> ProxyCardTable::lookup(const DelayMap::mapped_type &byName, const Card &card,
@@ -50,20 +60,11 @@ std::vector<ProxyCardTable::Position> ProxyCardTable::refresh(const ProxiesSnaps
 
     m_urls.clear();
     std::unordered_map<std::string, std::uint32_t> urlIndex;
-    const auto indexOf = [&](std::string url) {
-        const auto [it, added] = urlIndex.try_emplace(std::move(url), std::uint32_t(m_urls.size()));
-        if (added)
-            m_urls.push_back(it->first);
-        return it->second;
-    };
+    const auto indexOf = [&](const std::string &url) { return internIn(m_urls, urlIndex, url); };
     m_reached.clear();
     std::unordered_map<std::string, std::uint32_t> reachedIndex;
-    const auto reachedOf = [&](const std::string &name) {
-        const auto [it, added] = reachedIndex.try_emplace(name, std::uint32_t(m_reached.size() + 1));
-        if (added)
-            m_reached.push_back(name);
-        return it->second;
-    };
+    // One past the index: 0 stands for the card's own name.
+    const auto reachedOf = [&](const std::string &name) { return internIn(m_reached, reachedIndex, name) + 1; };
 
     bool reshaped = m_cards.size() != s.shown.size();
     std::vector<std::vector<Card>> cards(s.shown.size());
